@@ -1,0 +1,30 @@
+// Every setting the program keeps, in one place: its section, key and default. All live
+// under the application name "Vellicor".
+//
+//   section    key          holds                                         default
+//   Config     interf1      chosen position in the chooser (0-based, -1)  "0"
+//   Config     text1.text   the incoming price box, exactly as typed      "0.0"
+//   Config     text2.text   the outgoing price box, exactly as typed      "0.0"
+//   Config     AutoStart    "1" start at logon, "0" not                   "1"
+//   FirstRun   data         date of the first start, short date format    "0"
+#pragma once
+
+#include <string_view>
+
+namespace ombrisk::settings {
+
+inline constexpr std::string_view kApp = "Vellicor";
+
+struct Setting {
+  std::string_view section;
+  std::string_view key;
+  std::string_view default_text;
+};
+
+inline constexpr Setting kInterf1{"Config", "interf1", "0"};
+inline constexpr Setting kText1{"Config", "text1.text", "0.0"};
+inline constexpr Setting kText2{"Config", "text2.text", "0.0"};
+inline constexpr Setting kAutoStart{"Config", "AutoStart", "1"};
+inline constexpr Setting kFirstRun{"FirstRun", "data", "0"};
+
+}  // namespace ombrisk::settings

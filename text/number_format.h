@@ -1,0 +1,17 @@
+// Renders a double by one of the display's number patterns: ".#", ".##" and "0.##". The "."
+// is the locale's decimal separator and is always written; each "#" allows one decimal digit,
+// trailing zero decimals are dropped (a whole value ends with the bare separator); the integer
+// part is written in full without grouping, and "0" writes a zero integer part as "0".
+// Rounding is half away from zero on the value's 15-significant-digit decimal form.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/locale.h"
+
+namespace ombrisk {
+
+std::string FormatNumber(double value, std::string_view pattern, const Locale& locale);
+
+}  // namespace ombrisk

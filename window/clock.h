@@ -1,0 +1,15 @@
+// Today's date, injected so the first-run step can be tested on any day.
+#pragma once
+
+#include "stats/c_interface.h"  // OleDate
+
+namespace ombrisk {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // The current date without time of day, as an OLE date.
+  virtual OleDate Today() const = 0;
+};
+
+}  // namespace ombrisk

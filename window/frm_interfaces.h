@@ -1,0 +1,105 @@
+// The program's one window, without a toolkit: its controls' state, its window-level state and
+// every handler and sequence. The front ends build widgets from the layout table, mirror the
+// control models below, forward user actions and events to the handlers, and implement the
+// hosts; everything the program does happens here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "base/message_box.h"
+#include "persist/app_facts.h"
+#include "persist/logon_start.h"
+#include "persist/settings_store.h"
+#include "stats/c_ip_helper.h"
+#include "stats/if_table_query.h"
+#include "text/locale.h"
+#include "window/clock.h"
+#include "window/controls.h"
+#include "window/hosts.h"
+#include "window/tray_icon.h"
+
+namespace ombrisk {
+
+// What the form needs from the outside world; all of it outlives the form.
+struct FormServices {
+  IfTableQuery& table;
+  MessageBox& message_box;
+  SettingsStore& settings;
+  LogonStart& logon_start;
+  const AppFacts& app_facts;
+  const Clock& clock;
+  WindowHost& window;
+  TrayHost& tray;
+  Locale locale;
+};
+
+class frmInterfaces {
+ public:
+  explicit frmInterfaces(FormServices services);
+  frmInterfaces(const frmInterfaces&) = delete;
+  frmInterfaces& operator=(const frmInterfaces&) = delete;
+
+  // Controls, named as in the layout table.
+  ComboBox Combo1;
+  Label Label3;
+  Label Label4;
+  Label Label8;
+  Label Label7;
+  TextBox Text1;
+  TextBox Text2;
+  CheckBox Check_autoStart;
+  std::array<Label, 1> lblMoney1;
+  std::array<Label, 2> Label1;
+
+  // Window events.
+  void Form_Load();
+  // Unloads the window: the shutdown sequence runs once, then the host ends the program.
+  // Closing the window, "&Exit", a termination signal and the end of the session all come here.
+  void Unload();
+  void Form_MouseMove(int button, int shift, double x, double y);
+
+  // Control events.
+  void Timer2_Timer();
+  void Command1_Click();
+  void Combo1_Click();
+  void Label1_Click(int index);
+  void Check_autoStart_Click();
+  void cmdHide_Click();
+  void mPopRestore_Click();
+  void mPopExit_Click();
+
+  // The tray icon's notifications, decoded by the front end.
+  void TrayNotification(TrayEvent event);
+  // A notification area appeared (a late tray at logon, a restarted shell): add the icon again.
+  void TrayCreated();
+
+  void UpdateInterfaceInfo2(std::int16_t intIndex);
+
+  // Window-level state, readable for the front ends and the tests.
+  const CIpHelper* IpHelper() const { return IpHelper_.get(); }
+  const CInterfacePtr& CurrentInterface() const { return CurrentInterface_; }
+  bool AutoStartOn() const { return AutoStartOn_; }
+  OleDate FirstRunDate() const { return FirstRunDate_; }
+  const TrayIcon& GetTrayIcon() const { return TrayIcon_; }
+  bool TrayIconShown() const { return tray_icon_shown_; }
+  bool Unloaded() const { return unloaded_; }
+
+ private:
+  void Form_Unload();
+  void FillChooser();
+  void RestoreIndex();
+  void AddTrayIcon();
+
+  FormServices services_;
+  std::unique_ptr<CIpHelper> IpHelper_;
+  CInterfacePtr CurrentInterface_;
+  bool AutoStartOn_ = false;
+  OleDate FirstRunDate_ = 0.0;
+  TrayIcon TrayIcon_;
+  bool tray_icon_shown_ = false;
+  bool unloaded_ = false;
+};
+
+}  // namespace ombrisk

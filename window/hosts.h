@@ -1,0 +1,46 @@
+// What the form asks of the window toolkit, in words that name no toolkit: the front ends
+// (Qt on Linux, Win32 on Windows) implement these so that the form's logic runs and is
+// tested without a display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ombrisk {
+
+struct TrayIcon;
+
+enum class WindowState : int { kNormal = 0, kMinimized = 1 };
+
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+  virtual void Show() = 0;  // not modal
+  virtual void Hide() = 0;
+  virtual void SetWindowState(WindowState state) = 0;
+  virtual void SetForeground() = 0;
+  // Opens the pop-up menu "&SysTray" at the pointer and returns once it has closed, after the
+  // chosen item's handler (mPopRestore_Click / mPopExit_Click on the form) has run.
+  virtual void PopupMenu() = 0;
+  // The form has run its shutdown sequence: destroy the window and end the program.
+  virtual void Quit() = 0;
+  // Opens the maker's web site. No shell: the front end hands the link to the desktop.
+  virtual void OpenWebSite(const std::string& url) = 0;
+  // The platform's handles for the tray record (0 where the platform has none).
+  virtual std::uintptr_t WindowHandle() const { return 0; }
+  virtual std::uintptr_t IconHandle() const { return 0; }
+};
+
+class TrayHost {
+ public:
+  virtual ~TrayHost() = default;
+  // Returns whether the icon could be shown (a notification area exists and took it).
+  virtual bool Add(const TrayIcon& icon) = 0;
+  virtual void Modify(const TrayIcon& icon) = 0;
+  virtual void Delete(const TrayIcon& icon) = 0;
+};
+
+// What happened over the tray icon, as the front end decodes it.
+enum class TrayEvent { kPointerMoved, kLeftClick, kLeftDoubleClick, kRightClick };
+
+}  // namespace ombrisk
