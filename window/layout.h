@@ -34,8 +34,8 @@ struct Control {
   Kind kind;
   std::string_view text;  // caption or initial text
   Rect rect;
-  std::optional<Font> font;       // none: the default dialog font
-  std::optional<Rgb> fore_color;  // none: the system colour
+  std::optional<Font> font = std::nullopt;       // none: the default dialog font
+  std::optional<Rgb> fore_color = std::nullopt;  // none: the system colour
   Align align = Align::kLeft;
   bool auto_size = false;  // sizes itself to its caption
   bool border = true;      // text boxes: false for the borderless price boxes
