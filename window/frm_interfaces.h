@@ -54,6 +54,9 @@ class frmInterfaces {
   std::array<Label, 2> Label1;
 
   // Window events.
+  // The start-up sequence. It ends by hiding the window when the tray icon could be added and
+  // by showing it when not, so the window is never out of reach; the front end shows nothing
+  // by itself.
   void Form_Load();
   // Unloads the window: the shutdown sequence runs once, then the host ends the program.
   // Closing the window, "&Exit", a termination signal and the end of the session all come here.
@@ -66,11 +69,16 @@ class frmInterfaces {
   void Combo1_Click();
   void Label1_Click(int index);
   void Check_autoStart_Click();
+  // Minimises and hides the window. While no tray icon is shown it only minimises: hidden,
+  // the window could not be brought back by any means.
   void cmdHide_Click();
   void mPopRestore_Click();
   void mPopExit_Click();
 
-  // The tray icon's notifications, decoded by the front end.
+  // The tray icon's notifications, decoded by the front end: a left click or double click
+  // restores the window (normal, shown, refreshed), a right click opens the pop-up menu and
+  // then refreshes unless "&Exit" unloaded the window, and a mere pointer movement does
+  // nothing, so resting the pointer on the icon only shows the tip.
   void TrayNotification(TrayEvent event);
   // A notification area appeared (a late tray at logon, a restarted shell): add the icon again.
   void TrayCreated();
@@ -91,6 +99,8 @@ class frmInterfaces {
   void FillChooser();
   void RestoreIndex();
   void AddTrayIcon();
+  void RestoreAndRefresh();
+  void PopupAndRefresh();
 
   FormServices services_;
   std::unique_ptr<CIpHelper> IpHelper_;
@@ -99,6 +109,7 @@ class frmInterfaces {
   OleDate FirstRunDate_ = 0.0;
   TrayIcon TrayIcon_;
   bool tray_icon_shown_ = false;
+  bool loaded_ = false;
   bool unloaded_ = false;
 };
 

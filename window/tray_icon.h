@@ -23,6 +23,12 @@ struct TrayIcon {
   std::uintptr_t hIcon = 0;
   std::array<char16_t, kTipLength> szTip{};
 
+  // The window the icon belongs to and the picture it shows, both set once when it is added.
+  void SetOwner(std::uintptr_t window, std::uintptr_t icon) {
+    hWnd = window;
+    hIcon = icon;
+  }
+
   // Stores the text (its callers end it with a NUL) left-justified, blanks after. A text that
   // does not fit, or that lacks its NUL, is cut to 63 characters and ended with a NUL.
   void SetTip(std::string_view utf8_text);

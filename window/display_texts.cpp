@@ -1,0 +1,59 @@
+#include "window/display_texts.h"
+
+#include <cmath>
+#include <string>
+
+#include "text/number_format.h"
+#include "text/price_parse.h"
+
+namespace ombrisk {
+
+std::string FigureText(std::uint32_t octets, const Locale& locale) {
+  // Counters at and above 2^31 are large positive values: the conversion is unsigned.
+  const double n = static_cast<double>(octets);
+  if (n <= kByteRangeMax) return std::to_string(octets) + " байт.";
+  if (n <= kKilobyteRangeMax) return FormatNumber(n / 1024.0, ".#", locale) + " Кб.";
+  return FormatNumber(n / 1048576.0, ".##", locale) + " Мб.";
+}
+
+std::string ReceivedCaption(std::uint32_t octets, const Locale& locale) {
+  return std::string(kReceivedPrefix) + FigureText(octets, locale);
+}
+
+std::string SentCaption(std::uint32_t octets, const Locale& locale) {
+  return std::string(kSentPrefix) + FigureText(octets, locale);
+}
+
+double SessionCost(std::uint32_t received, std::uint32_t sent, std::string_view incoming_price,
+                   std::string_view outgoing_price) {
+  // Element 1 is the incoming direction, element 0 the outgoing one; each step is rounded to
+  // a double on its own, in the order below.
+  double traffic[2];
+  double price_per_octet[2];
+  double cost[2];
+  traffic[1] = static_cast<double>(received);
+  traffic[0] = static_cast<double>(sent);
+  price_per_octet[1] = ParsePrice(incoming_price) / 1048576.0;
+  price_per_octet[0] = ParsePrice(outgoing_price) / 1048576.0;
+  cost[1] = price_per_octet[1] * traffic[1];
+  cost[0] = price_per_octet[0] * traffic[0];
+  return cost[1] + cost[0];
+}
+
+std::string CostNumberText(double total, const Locale& locale) {
+  // An overflow or an invalid operation anywhere on the way leaves the total infinite or NaN.
+  if (!std::isfinite(total)) return std::string(kNoCostText);
+  return FormatNumber(total, "0.##", locale);
+}
+
+std::string CostCaption(double total, const Locale& locale) {
+  return std::string(kCostPrefix) + CostNumberText(total, locale) + std::string(kRoubles);
+}
+
+std::string TipText(double total, const Locale& locale) {
+  std::string tip = CostNumberText(total, locale) + std::string(kRoubles);
+  tip.push_back('\0');
+  return tip;
+}
+
+}  // namespace ombrisk

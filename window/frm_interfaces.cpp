@@ -1,0 +1,296 @@
+#include "window/frm_interfaces.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "base/failure.h"
+#include "persist/module_function.h"
+#include "persist/settings.h"
+#include "text/conversions.h"
+#include "window/display_texts.h"
+#include "window/guarded.h"
+#include "window/layout.h"
+
+namespace ombrisk {
+namespace {
+
+constexpr std::string_view kChooserPrompt = "Выберете интерфейс";
+// The tip until the first refresh shows a cost.
+constexpr std::string_view kFirstTip{"Vellicor\0", 9};
+
+std::string InitialText(std::string_view control_name) {
+  const layout::Control* control = layout::Find(control_name);
+  return control != nullptr ? std::string(control->text) : std::string();
+}
+
+std::string Read(const SettingsStore& store, const settings::Setting& setting) {
+  return store.ReadSetting(std::string(settings::kApp), std::string(setting.section),
+                           std::string(setting.key), setting.default_text);
+}
+
+void Write(SettingsStore& store, const settings::Setting& setting, const std::string& value) {
+  store.WriteSetting(std::string(settings::kApp), std::string(setting.section),
+                     std::string(setting.key), value);
+}
+
+}  // namespace
+
+frmInterfaces::frmInterfaces(FormServices services)
+    : Combo1(std::string(kChooserPrompt)),
+      Label3(InitialText("Label3")),
+      Label4(InitialText("Label4")),
+      Label8(InitialText("Label8")),
+      Label7(InitialText("Label7")),
+      Text1(InitialText("Text1")),
+      Text2(InitialText("Text2")),
+      lblMoney1{Label(InitialText("lblMoney1(0)"))},
+      Label1{Label(InitialText("Label1(0)")), Label(InitialText("Label1(1)"))},
+      services_(std::move(services)) {
+  Combo1.on_click = [this] { Combo1_Click(); };
+  Check_autoStart.on_click = [this] { Check_autoStart_Click(); };
+  for (int i = 0; i < static_cast<int>(Label1.size()); ++i) {
+    Label1[static_cast<std::size_t>(i)].on_click = [this, i] { Label1_Click(i); };
+  }
+  // A typed price is kept at once, so a run that ends without unloading the window (killed,
+  // crashed) loses nothing; the shutdown stores both prices again.
+  Text1.on_user_edit = [this] { Write(services_.settings, settings::kText1, Text1.Text()); };
+  Text2.on_user_edit = [this] { Write(services_.settings, settings::kText2, Text2.Text()); };
+}
+
+void frmInterfaces::Form_Load() {
+  if (loaded_) return;
+  loaded_ = true;
+
+  IpHelper_ = std::make_unique<CIpHelper>(services_.table, services_.message_box);
+  // The list is empty here and is not cleared first.
+  FillChooser();
+
+  // From here on a failing step is skipped and the next one runs.
+  Guarded([&] { RestoreIndex(); });
+
+  Guarded([&] { Text1.SetText(Read(services_.settings, settings::kText1)); });
+  Guarded([&] { Text2.SetText(Read(services_.settings, settings::kText2)); });
+
+  // Only the exact texts count: anything else leaves autostart off and the text as stored.
+  Guarded([&] {
+    const std::string auto_start = Read(services_.settings, settings::kAutoStart);
+    if (auto_start == "1") {
+      AutoStartOn_ = true;
+    } else if (auto_start == "0") {
+      AutoStartOn_ = false;
+    }
+  });
+  if (AutoStartOn_) {
+    // Ticking changes the box, so its Click runs first and enables autostart once; the entry is
+    // then written a second time here.
+    Guarded([&] { Check_autoStart.SetValue(CheckBox::kChecked); });
+    Guarded([&] { EnableAutoStart(services_.app_facts, services_.logon_start); });
+  }
+  if (!AutoStartOn_) {
+    // The box is unticked already: no Click, and the stored text stays as it was.
+    Guarded([&] { Check_autoStart.SetValue(CheckBox::kUnchecked); });
+    Guarded([&] { DisableAutoStart(services_.app_facts, services_.logon_start); });
+  }
+
+  // The first-run date is written once; a text that reads as no date (or as the date zero)
+  // counts as none and is replaced.
+  std::string first_run;
+  Guarded([&] { first_run = Read(services_.settings, settings::kFirstRun); });
+  Guarded([&] { FirstRunDate_ = TextToDate(first_run, services_.locale); });
+  Guarded([&] {
+    if (FirstRunDate_ == 0.0) {
+      Write(services_.settings, settings::kFirstRun,
+            DateToShortText(services_.clock.Today(), services_.locale));
+    }
+  });
+
+  Guarded([&] {
+    TrayIcon_.SetOwner(services_.window.WindowHandle(), services_.window.IconHandle());
+    TrayIcon_.SetTip(kFirstTip);
+  });
+  Guarded([&] { AddTrayIcon(); });
+  // Hidden, the window comes back only through the icon: without one it stays shown.
+  Guarded([&] {
+    if (tray_icon_shown_) {
+      services_.window.Hide();
+    } else {
+      services_.window.Show();
+    }
+  });
+}
+
+void frmInterfaces::Unload() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  try {
+    Form_Unload();
+  } catch (...) {
+    // The program ends all the same; the failure goes on to the caller.
+    services_.window.Quit();
+    throw;
+  }
+  services_.window.Quit();
+}
+
+void frmInterfaces::Form_Unload() {
+  if (tray_icon_shown_) {
+    tray_icon_shown_ = false;
+    services_.tray.Delete(TrayIcon_);
+  }
+  Write(services_.settings, settings::kInterf1, std::to_string(Combo1.ListIndex()));
+  Write(services_.settings, settings::kText1, Text1.Text());
+  Write(services_.settings, settings::kText2, Text2.Text());
+}
+
+void frmInterfaces::FillChooser() {
+  // One snapshot; CurrentInterface walks it and is left empty, as a finished loop leaves it.
+  const CInterfacesPtr snapshot = IpHelper_->Interfaces();
+  for (const CInterfacePtr& record : *snapshot) {
+    CurrentInterface_ = record;
+    Combo1.AddItem(CurrentInterface_->InterfaceDescription());
+  }
+  CurrentInterface_.reset();
+}
+
+void frmInterfaces::RestoreIndex() {
+  // A text that is no number or does not fit 16 bits fails here: no selection, no fallback.
+  const std::int16_t index =
+      TextToInt16(Read(services_.settings, settings::kInterf1), services_.locale);
+  try {
+    Combo1.SetListIndex(index);
+  } catch (const Failure& failure) {
+    if (failure.code() != ErrorCode::kInvalidPropertyValue) throw;
+    // Past the end of the list (interfaces were removed): the first entry. With an empty list
+    // this fails too, and the caller's guard skips it.
+    Combo1.SetListIndex(0);
+  }
+}
+
+void frmInterfaces::AddTrayIcon() { tray_icon_shown_ = services_.tray.Add(TrayIcon_); }
+
+void frmInterfaces::Command1_Click() {
+  IpHelper_ = std::make_unique<CIpHelper>(services_.table, services_.message_box);
+  Combo1.Clear();
+  FillChooser();
+  Guarded([&] { RestoreIndex(); });
+}
+
+void frmInterfaces::Combo1_Click() {
+  // The chooser keeps the position, not the description: the position is what is stored.
+  Write(services_.settings, settings::kInterf1, std::to_string(Combo1.ListIndex()));
+}
+
+void frmInterfaces::Label1_Click(int /*index*/) {
+  // Both elements open the same site; the host name is a constant, nothing typed reaches it.
+  services_.window.OpenWebSite("http://" + std::string(layout::kMakerHost));
+}
+
+void frmInterfaces::Check_autoStart_Click() {
+  if (Check_autoStart.GetValue() == CheckBox::kChecked) {
+    EnableAutoStart(services_.app_facts, services_.logon_start);
+    Write(services_.settings, settings::kAutoStart, "1");
+    AutoStartOn_ = true;
+  }
+  // The state is read again: the first branch may have run handlers of its own.
+  if (Check_autoStart.GetValue() == CheckBox::kUnchecked) {
+    DisableAutoStart(services_.app_facts, services_.logon_start);
+    Write(services_.settings, settings::kAutoStart, "0");
+    AutoStartOn_ = false;
+  }
+}
+
+void frmInterfaces::Timer2_Timer() {
+  if (!loaded_ || unloaded_) return;
+  const int index = Combo1.ListIndex();
+  if (index == -1) return;
+  if (index >= std::numeric_limits<std::int16_t>::max()) return;  // no such position to show
+  UpdateInterfaceInfo2(static_cast<std::int16_t>(index + 1));
+}
+
+void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
+  if (!IpHelper_) return;
+  // The position must exist in a first snapshot; a position equal to the count passes.
+  if (intIndex > IpHelper_->Interfaces()->Count()) return;
+
+  CurrentInterface_ = IpHelper_->Interfaces()->Item(static_cast<std::int64_t>(intIndex));
+  // The table shrank between the two reads, or the second read failed: the captions and the
+  // tip keep their texts until the next refresh.
+  if (!CurrentInterface_) return;
+
+  const std::uint32_t received = CurrentInterface_->OctetsReceived();
+  const std::uint32_t sent = CurrentInterface_->OctetsSent();
+  Label3.SetCaption(ReceivedCaption(received, services_.locale));
+  Label4.SetCaption(SentCaption(sent, services_.locale));
+
+  // The boxes are read on every refresh, so a typed price counts from the next tick.
+  const double total = SessionCost(received, sent, Text1.Text(), Text2.Text());
+  lblMoney1[0].SetCaption(CostCaption(total, services_.locale));
+
+  TrayIcon_.SetTip(TipText(total, services_.locale));
+  // Without an icon the tip waits in the record for the icon to be added again.
+  if (tray_icon_shown_) services_.tray.Modify(TrayIcon_);
+}
+
+void frmInterfaces::cmdHide_Click() {
+  services_.window.SetWindowState(WindowState::kMinimized);
+  if (tray_icon_shown_) services_.window.Hide();
+}
+
+void frmInterfaces::Form_MouseMove(int button, int /*shift*/, double /*x*/, double /*y*/) {
+  if (unloaded_) return;
+  // Only one button alone counts: the left restores, the right opens the menu.
+  if (button == 1) {
+    RestoreAndRefresh();
+  } else if (button == 2) {
+    PopupAndRefresh();
+  }
+}
+
+void frmInterfaces::mPopRestore_Click() {
+  services_.window.SetWindowState(WindowState::kNormal);
+  services_.window.SetForeground();
+  services_.window.Show();
+}
+
+void frmInterfaces::mPopExit_Click() { Unload(); }
+
+void frmInterfaces::TrayNotification(TrayEvent event) {
+  if (!loaded_ || unloaded_) return;
+  switch (event) {
+    case TrayEvent::kLeftClick:
+    case TrayEvent::kLeftDoubleClick:
+      RestoreAndRefresh();
+      break;
+    case TrayEvent::kRightClick:
+      PopupAndRefresh();
+      break;
+    case TrayEvent::kPointerMoved:
+      // The pointer resting on the icon shows its tip; the window stays as it is.
+      break;
+  }
+}
+
+void frmInterfaces::TrayCreated() {
+  if (!loaded_ || unloaded_) return;
+  // The new notification area knows nothing of the icon: add it again, with the latest tip.
+  AddTrayIcon();
+}
+
+void frmInterfaces::RestoreAndRefresh() {
+  services_.window.SetWindowState(WindowState::kNormal);
+  services_.window.Show();
+  Command1_Click();
+}
+
+void frmInterfaces::PopupAndRefresh() {
+  services_.window.SetWindowState(WindowState::kNormal);
+  // Modal: returns after the chosen item's handler has run.
+  services_.window.PopupMenu();
+  // "&Exit" unloaded the window while the menu was open: nothing more runs.
+  if (unloaded_) return;
+  Command1_Click();
+}
+
+}  // namespace ombrisk
