@@ -1,0 +1,135 @@
+#include "persist/settings_qt.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ombrisk {
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+std::string ConfigHomeFromEnvironment() {
+  const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+  // a relative XDG_CONFIG_HOME is no valid setting and is ignored
+  if (!xdg.isEmpty() && xdg.startsWith('/')) return xdg.toStdString();
+  return QDir::homePath().toStdString() + "/.config";
+}
+
+// The application name becomes a folder and a file name: only a plain name will do.
+bool PlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+QString SettingsKey(const std::string& section, const std::string& key) {
+  return QString::fromStdString(section) + u'/' + QString::fromStdString(key);
+}
+
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+FileIdentity Identify(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return {true, info.st_dev, info.st_ino};
+}
+
+// Makes the folder if needed and keeps it private to the user.
+bool PrepareFolder(const std::string& folder) {
+  if (!QDir().mkpath(QString::fromStdString(folder))) return false;
+  return ::chmod(folder.c_str(), kFolderMode) == 0;
+}
+
+// A new file starts out private; QSettings keeps the mode of the file it replaces.
+bool PrepareFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
+  if (fd < 0) return false;
+  const bool private_mode = ::fchmod(fd, kFileMode) == 0;
+  ::close(fd);
+  return private_mode;
+}
+
+// The rename that replaced the file is durable only once the folder is synced too.
+bool SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: nothing to sync there
+  ::close(fd);
+  return synced;
+}
+
+}  // namespace
+
+QtSettingsBackend::QtSettingsBackend() : config_home_(ConfigHomeFromEnvironment()) {}
+
+QtSettingsBackend::QtSettingsBackend(std::string config_home)
+    : config_home_(std::move(config_home)) {}
+
+std::string QtSettingsBackend::FilePath(const std::string& app) const {
+  if (!PlainName(app)) return {};
+  return config_home_ + "/" + app + "/" + app + ".conf";
+}
+
+std::optional<std::string> QtSettingsBackend::Read(const std::string& app,
+                                                   const std::string& section,
+                                                   const std::string& key) {
+  const std::string path = FilePath(app);
+  if (path.empty()) return std::nullopt;
+  // A missing, unreadable or garbled file reads as empty: whatever QSettings could parse is
+  // there, the rest is missing and gives the defaults.
+  QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
+  const QVariant value = settings.value(SettingsKey(section, key));
+  if (!value.isValid()) return std::nullopt;
+  // The program writes only texts, and QSettings quotes what it would read back otherwise. A
+  // hand-edited "0,5" comes back as a list, which is the text joined again.
+  if (value.typeId() == QMetaType::QStringList) {
+    return value.toStringList().join(u',').toStdString();
+  }
+  if (value.typeId() == QMetaType::QByteArray) return value.toByteArray().toStdString();
+  if (!value.canConvert<QString>()) return std::nullopt;
+  return value.toString().toStdString();
+}
+
+bool QtSettingsBackend::Write(const std::string& app, const std::string& section,
+                              const std::string& key, const std::string& value) {
+  const std::string path = FilePath(app);
+  if (path.empty()) return false;
+  const std::string folder = config_home_ + "/" + app;
+  if (!PrepareFolder(folder) || !PrepareFile(path)) return false;
+
+  const FileIdentity before = Identify(path);
+  QSettings::Status status = QSettings::NoError;
+  {
+    QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
+    settings.setValue(SettingsKey(section, key), QString::fromStdString(value));
+    settings.sync();
+    status = settings.status();
+  }
+  // QSettings saves through a temporary file renamed over the old one, so a kept write leaves
+  // a new file in place. The status alone cannot tell: once the old file failed to parse it
+  // stays FormatError whether the new one was saved or not.
+  const FileIdentity after = Identify(path);
+  const bool replaced =
+      after.exists && (after.device != before.device || after.inode != before.inode);
+  if (status == QSettings::AccessError || !replaced) return false;
+  if (::chmod(path.c_str(), kFileMode) != 0) return false;
+  return SyncFolder(folder);
+}
+
+}  // namespace ombrisk

@@ -1,0 +1,131 @@
+#include "text/number_format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace ombrisk {
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+struct Pattern {
+  bool zero_integer = false;  // "0" before the separator: a zero integer part is written as "0"
+  bool separator = false;
+  int decimals = 0;  // one per "#" after the separator
+};
+
+Pattern ReadPattern(std::string_view pattern) {
+  Pattern result;
+  const auto point = pattern.find('.');
+  const auto integer_part = pattern.substr(0, point);
+  result.zero_integer = integer_part.find('0') != std::string_view::npos;
+  if (point != std::string_view::npos) {
+    result.separator = true;
+    for (char c : pattern.substr(point + 1)) {
+      if (c == '#') ++result.decimals;
+    }
+  }
+  return result;
+}
+
+// The magnitude as its 15 significant decimal digits and the power of ten of the first one:
+// value = 0.d1d2...d15 * 10^(exponent + 1).
+struct DecimalForm {
+  std::string digits;
+  int exponent = 0;
+};
+
+DecimalForm ToDecimalForm(double magnitude) {
+  char buffer[64];
+  // "%.14e" is independent of the C locale's decimal point only in the digits and the exponent;
+  // the point itself is skipped below, whatever character it is.
+  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, magnitude);
+  DecimalForm form;
+  const char* p = buffer;
+  for (; *p != '\0' && *p != 'e' && *p != 'E'; ++p) {
+    if (*p >= '0' && *p <= '9') form.digits.push_back(*p);
+  }
+  if (*p != '\0') form.exponent = std::atoi(p + 1);
+  return form;
+}
+
+// Rounds half away from zero at `keep` digits (counted from the first significant one); may
+// add a leading "1" on carry, which raises the exponent.
+void RoundAt(DecimalForm& form, int keep) {
+  const int length = static_cast<int>(form.digits.size());
+  if (keep >= length) return;
+  if (keep < 0) {  // every digit lies below the last decimal kept
+    form.digits.assign(1, '0');
+    form.exponent = 0;
+    return;
+  }
+  const bool up = form.digits[static_cast<std::size_t>(keep)] >= '5';
+  form.digits.resize(static_cast<std::size_t>(keep));
+  if (up) {
+    int i = keep - 1;
+    for (; i >= 0; --i) {
+      auto& digit = form.digits[static_cast<std::size_t>(i)];
+      if (digit == '9') {
+        digit = '0';
+      } else {
+        ++digit;
+        break;
+      }
+    }
+    if (i < 0) {
+      form.digits.insert(form.digits.begin(), '1');
+      ++form.exponent;
+    }
+  }
+  if (form.digits.empty()) {
+    form.digits.assign(1, '0');
+    form.exponent = 0;
+  }
+}
+
+std::string NonFinite(double value) {
+  if (std::isnan(value)) return "NaN";
+  return value < 0 ? "-Infinity" : "Infinity";
+}
+
+}  // namespace
+
+std::string FormatNumber(double value, std::string_view pattern, const Locale& locale) {
+  // A non-finite value has no decimal form; it is named instead, so a display that did not
+  // catch it shows something readable.
+  if (!std::isfinite(value)) return NonFinite(value);
+
+  const Pattern p = ReadPattern(pattern);
+  DecimalForm form = ToDecimalForm(std::fabs(value));
+  RoundAt(form, form.exponent + 1 + p.decimals);
+
+  const bool zero = form.digits.find_first_not_of('0') == std::string::npos;
+  const int integer_digits = zero ? 0 : form.exponent + 1;
+  auto digit_at = [&form](int index) {
+    return index >= 0 && index < static_cast<int>(form.digits.size())
+               ? form.digits[static_cast<std::size_t>(index)]
+               : '0';
+  };
+
+  std::string text;
+  // A negative value that rounds to zero is written without its minus: "-0." would tell the
+  // user of a cost that is not there.
+  if (value < 0 && !zero) text.push_back('-');
+  if (integer_digits > 0) {
+    for (int i = 0; i < integer_digits; ++i) text.push_back(digit_at(i));
+  } else if (p.zero_integer) {
+    text.push_back('0');
+  }
+  if (p.separator) text += locale.decimal_separator;
+  std::string decimals;
+  for (int i = 0; i < p.decimals; ++i)
+    decimals.push_back(zero ? '0' : digit_at(integer_digits + i));
+  const auto last = decimals.find_last_not_of('0');
+  decimals.resize(last == std::string::npos ? 0 : last + 1);
+  text += decimals;
+  return text;
+}
+
+}  // namespace ombrisk
