@@ -1,0 +1,343 @@
+// The rtnetlink table source against `ip -s -j link show`, inside network namespaces the test
+// makes and removes: veth pairs and ifb links (this kernel has no dummy driver), one alias, and
+// UDP traffic between two namespaces so the octet counters move. Needs root (CI runs as root);
+// elsewhere it skips and says why.
+#include "stats/if_table_linux.h"
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "stats/c_ip_helper.h"
+#include "stats/if_table.h"
+#include "tests/support/fake_message_box.h"
+
+namespace ombrisk {
+namespace {
+
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+
+CommandResult Shell(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> chunk{};
+  std::size_t n;
+  while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) result.output.append(chunk.data(), n);
+  result.status = pclose(pipe);
+  return result;
+}
+
+// Runs `body` on a thread that has entered the namespace: sockets it opens live there.
+void InNamespace(const std::string& ns, const std::function<void()>& body) {
+  std::string error;
+  std::thread worker([&] {
+    const int fd = open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || setns(fd, CLONE_NEWNET) != 0) {
+      error = "cannot enter namespace " + ns;
+      if (fd >= 0) close(fd);
+      return;
+    }
+    close(fd);
+    body();
+  });
+  worker.join();
+  ASSERT_EQ(error, "");
+}
+
+// One link as `ip -s -j link show` reports it.
+struct IpLink {
+  std::uint32_t index = 0;
+  std::string name;
+  std::string link_type;
+  std::uint32_t mtu = 0;
+  std::string address;
+  std::string operstate;
+  std::string flags;  // ",UP,LOWER_UP," and so on, with commas around each
+  std::uint64_t rx_bytes = 0;
+  std::uint64_t tx_bytes = 0;
+  std::string alias;
+};
+
+// python3 reduces the JSON to one tab-separated line per link.
+std::map<std::uint32_t, IpLink> IpLinks(const std::string& ns) {
+  const std::string reduce =
+      "import json,sys\n"
+      "for l in json.load(sys.stdin):\n"
+      "  s=l['stats64']\n"
+      "  print('\\t'.join(str(x) for x in [l['ifindex'], l['ifname'], l['link_type'], l['mtu'],"
+      " l.get('address',''), l['operstate'], ','+','.join(l['flags'])+',', s['rx']['bytes'],"
+      " s['tx']['bytes'], l.get('ifalias','-')]))\n";
+  const CommandResult r =
+      Shell("ip netns exec " + ns + " ip -s -j link show | python3 -c \"" + reduce + "\"");
+  std::map<std::uint32_t, IpLink> links;
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::istringstream lines(r.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    IpLink l;
+    std::string index, mtu, rx, tx;
+    std::getline(fields, index, '\t');
+    std::getline(fields, l.name, '\t');
+    std::getline(fields, l.link_type, '\t');
+    std::getline(fields, mtu, '\t');
+    std::getline(fields, l.address, '\t');
+    std::getline(fields, l.operstate, '\t');
+    std::getline(fields, l.flags, '\t');
+    std::getline(fields, rx, '\t');
+    std::getline(fields, tx, '\t');
+    std::getline(fields, l.alias, '\t');
+    l.index = static_cast<std::uint32_t>(std::stoul(index));
+    l.mtu = static_cast<std::uint32_t>(std::stoul(mtu));
+    l.rx_bytes = std::stoull(rx);
+    l.tx_bytes = std::stoull(tx);
+    links[l.index] = l;
+  }
+  return links;
+}
+
+// "0a:00:27:00:00:ff" in the table's address form: "A-00-27-00-00-FF".
+std::string AddressText(const std::string& colon_hex) {
+  std::string text;
+  std::istringstream bytes(colon_hex);
+  std::string byte;
+  while (std::getline(bytes, byte, ':')) {
+    const auto value = static_cast<unsigned>(std::stoul(byte, nullptr, 16));
+    char digits[4];
+    std::snprintf(digits, sizeof digits, value == 0 ? "00" : "%X", value);
+    text += digits;
+    text += '-';
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+std::uint32_t ExpectedType(const std::string& link_type) {
+  if (link_type == "ether") return 6;
+  if (link_type == "loopback") return 24;
+  return 1;
+}
+
+std::uint32_t ExpectedOperStatus(const IpLink& l) {
+  const bool up = l.flags.find(",UP,") != std::string::npos;
+  const bool lower_up = l.flags.find(",LOWER_UP,") != std::string::npos;
+  if (l.operstate == "UP") return 5;                     // operational
+  if (l.operstate == "DORMANT") return 3;                // connecting
+  if (l.operstate == "UNKNOWN" && up && lower_up) return 5;
+  if (l.operstate == "NOTPRESENT" || l.operstate == "TESTING") return 0;
+  return up ? 2 : 0;  // no carrier: disconnected; disabled: non-operational
+}
+
+class LinuxIfTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to create network namespaces";
+    ns_ = "ombrisk-test-" + std::to_string(getpid());
+    peer_ = ns_ + "-peer";
+    const CommandResult add = Shell("ip netns add " + ns_);
+    if (add.status != 0) GTEST_SKIP() << "network namespaces not permitted here: " << add.output;
+    made_ns_ = true;
+    ASSERT_EQ(Shell("ip netns add " + peer_).status, 0);
+    made_peer_ = true;
+    const std::vector<std::string> setup = {
+        // No IPv6: its unsolicited packets would move the counters between two readings.
+        "ip netns exec " + ns_ + " sysctl -qw net.ipv6.conf.all.disable_ipv6=1",
+        "ip netns exec " + ns_ + " sysctl -qw net.ipv6.conf.default.disable_ipv6=1",
+        "ip netns exec " + peer_ + " sysctl -qw net.ipv6.conf.all.disable_ipv6=1",
+        "ip netns exec " + peer_ + " sysctl -qw net.ipv6.conf.default.disable_ipv6=1",
+        "ip -n " + ns_ + " link set lo up",
+        "ip -n " + ns_ + " link add ombr0 type veth peer name ombr1 netns " + peer_,
+        "ip -n " + ns_ + " link set ombr0 address 02:00:0a:00:00:ff mtu 1400 alias "
+        "'Ombrisk test uplink'",
+        "ip -n " + ns_ + " addr add 10.211.0.1/24 dev ombr0",
+        "ip -n " + ns_ + " link set ombr0 up",
+        "ip -n " + peer_ + " addr add 10.211.0.2/24 dev ombr1",
+        "ip -n " + peer_ + " link set ombr1 up",
+        "ip -n " + ns_ + " link add ombrA type veth peer name ombrB",
+        "ip -n " + ns_ + " link set ombrA up",  // its peer stays down
+        "ip -n " + ns_ + " link add ombrifb0 type ifb",
+        "ip -n " + ns_ + " link add ombrifb1 type ifb",
+        "ip -n " + ns_ + " link set ombrifb0 up",
+    };
+    for (const auto& command : setup) {
+      const CommandResult r = Shell(command);
+      ASSERT_EQ(r.status, 0) << command << ": " << r.output;
+    }
+  }
+
+  void TearDown() override {
+    if (made_peer_) Shell("ip netns del " + peer_);
+    if (made_ns_) Shell("ip netns del " + ns_);
+  }
+
+  // UDP from the namespace to its peer: ARP both ways, the datagrams out, ICMP errors back.
+  void SendTraffic() {
+    InNamespace(ns_, [] {
+      const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      ASSERT_GE(s, 0);
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_port = htons(9);
+      inet_pton(AF_INET, "10.211.0.2", &to.sin_addr);
+      const std::string payload(1000, 'o');
+      for (int i = 0; i < 50; ++i) {
+        sendto(s, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        usleep(2000);
+      }
+      close(s);
+    });
+  }
+
+  CInterfacesPtr Snapshot() {
+    CInterfacesPtr collection;
+    InNamespace(ns_, [&] {
+      LinuxIfTableQuery query;
+      testing::FakeMessageBox box;
+      CIpHelper reader(query, box);
+      collection = reader.Interfaces();
+      EXPECT_TRUE(box.shown.empty());
+    });
+    return collection;
+  }
+
+  std::string ns_;
+  std::string peer_;
+  bool made_ns_ = false;
+  bool made_peer_ = false;
+};
+
+TEST_F(LinuxIfTableTest, EveryRowMatchesWhatIpReports) {
+  SendTraffic();
+  // Counters may still move right after the traffic: compare once two snapshots around the
+  // `ip` reading agree.
+  CInterfacesPtr snapshot;
+  std::map<std::uint32_t, IpLink> links;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const auto before = Snapshot();
+    links = IpLinks(ns_);
+    snapshot = Snapshot();
+    bool stable = before->Count() == snapshot->Count();
+    for (std::int64_t k = 1; stable && k <= snapshot->Count(); ++k) {
+      stable = before->Item(k)->OctetsReceived() == snapshot->Item(k)->OctetsReceived() &&
+               before->Item(k)->OctetsSent() == snapshot->Item(k)->OctetsSent();
+    }
+    if (stable) break;
+    usleep(100000);
+  }
+  ASSERT_EQ(links.size(), 6u);  // lo, ombr0, ombrA, ombrB, ombrifb0, ombrifb1
+  ASSERT_EQ(snapshot->Count(), static_cast<std::int32_t>(links.size()));
+
+  bool saw_alias = false;
+  bool saw_traffic = false;
+  for (const auto& record : *snapshot) {
+    const auto found = links.find(record->InterfaceIndex());
+    ASSERT_NE(found, links.end()) << record->InterfaceIndex();
+    const IpLink& l = found->second;
+    SCOPED_TRACE(l.name);
+    EXPECT_EQ(record->InterfaceName(), l.name);
+    EXPECT_EQ(record->InterfaceDescription(), l.alias == "-" ? l.name : l.alias);
+    EXPECT_EQ(record->InterfaceType(), ExpectedType(l.link_type));
+    EXPECT_EQ(record->MaximumTransmissionUnit(), l.mtu);
+    EXPECT_EQ(record->AdapterAddress(), AddressText(l.address));
+    EXPECT_EQ(record->AdminStatus(), l.flags.find(",UP,") != std::string::npos ? 1u : 2u);
+    EXPECT_EQ(record->OperationalStatus(), ExpectedOperStatus(l));
+    EXPECT_EQ(record->OctetsReceived(), static_cast<std::uint32_t>(l.rx_bytes % 4294967296u));
+    EXPECT_EQ(record->OctetsSent(), static_cast<std::uint32_t>(l.tx_bytes % 4294967296u));
+    EXPECT_EQ(record->LastChange(), 0.0);
+    if (l.name == "ombr0") {
+      saw_alias = true;
+      EXPECT_EQ(record->InterfaceDescription(), "Ombrisk test uplink");
+      EXPECT_EQ(record->AdapterAddress(), "2-00-A-00-00-FF");
+      EXPECT_EQ(record->MaximumTransmissionUnit(), 1400u);
+      EXPECT_EQ(record->AdminStatus(), 1u);
+      EXPECT_EQ(record->OperationalStatus(), 5u);
+      saw_traffic = record->OctetsSent() >= 50u * 1000u;
+    }
+    if (l.name == "ombrifb1") {
+      EXPECT_EQ(record->AdminStatus(), 2u);
+      EXPECT_EQ(record->OperationalStatus(), 0u);
+    }
+    if (l.name == "ombrA") {
+      EXPECT_EQ(record->OperationalStatus(), 2u);  // its peer is down: no carrier
+    }
+  }
+  EXPECT_TRUE(saw_alias);
+  EXPECT_TRUE(saw_traffic) << "the UDP traffic did not show on ombr0";
+}
+
+TEST_F(LinuxIfTableTest, TwoCallContract) {
+  InNamespace(ns_, [&] {
+    LinuxIfTableQuery query;
+    const std::uint32_t six_rows = 4 + 6 * 860;
+
+    std::uint32_t size = 0;
+    EXPECT_EQ(query.GetIfTable(nullptr, &size, false), 122u);
+    EXPECT_EQ(size, six_rows);
+
+    // One byte short of the table: 122 and the needed size again.
+    std::vector<std::uint8_t> small(six_rows - 1);
+    size = static_cast<std::uint32_t>(small.size());
+    EXPECT_EQ(query.GetIfTable(small.data(), &size, false), 122u);
+    EXPECT_EQ(size, six_rows);
+
+    std::vector<std::uint8_t> table(six_rows);
+    size = six_rows;
+    ASSERT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
+    EXPECT_EQ(size, six_rows);
+    EXPECT_EQ(table[0] | table[1] << 8 | table[2] << 16 | table[3] << 24, 6);
+    // The name of row 1 is lo in UTF-16LE.
+    EXPECT_EQ(table[4 + if_table::kName], 'l');
+    EXPECT_EQ(table[4 + if_table::kName + 1], 0);
+    EXPECT_EQ(table[4 + if_table::kName + 2], 'o');
+    EXPECT_EQ(table[4 + if_table::kName + 4], 0);
+
+    // The table grows after a size query: the buffer of the old size gets 122 and the new size.
+    size = 0;
+    EXPECT_EQ(query.GetIfTable(nullptr, &size, false), 122u);
+    EXPECT_EQ(size, six_rows);
+    LinuxIfTableQuery fresh;
+    ASSERT_EQ(Shell("ip -n " + ns_ + " link add ombrifb2 type ifb").status, 0);
+    size = six_rows;
+    EXPECT_EQ(fresh.GetIfTable(table.data(), &size, false), 122u);
+    EXPECT_EQ(size, six_rows + 860);
+    // The size call and the fill of one read share the dump taken by the size call.
+    size = six_rows;
+    EXPECT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
+    EXPECT_EQ(table[0], 6);
+    // Nothing is kept past that fill: the next fill dumps afresh and sees seven rows.
+    table.assign(six_rows + 860, 0);
+    size = six_rows + 860;
+    EXPECT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
+    EXPECT_EQ(table[0], 7);
+  });
+}
+
+TEST(LinuxIfTableDecodeTest, DescriptionsAreUtf8) {
+  using namespace std::string_literals;
+  const LinuxIfTableQuery query;
+  EXPECT_EQ(query.DecodeDescription("eth0 uplink"), "eth0 uplink");
+  EXPECT_EQ(query.DecodeDescription("\xD0\xA1\xD0\xB5\xD1\x82\xD1\x8C\0"s),
+            "\xD0\xA1\xD0\xB5\xD1\x82\xD1\x8C\0"s);
+  EXPECT_EQ(query.DecodeDescription("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(query.DecodeDescription(""), "");
+}
+
+}  // namespace
+}  // namespace ombrisk
