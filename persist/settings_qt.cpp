@@ -18,7 +18,6 @@
 namespace ombrisk {
 namespace {
 
-constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 
 std::string ConfigHomeFromEnvironment() {
@@ -50,19 +49,25 @@ FileIdentity Identify(const std::string& path) {
   return {true, info.st_dev, info.st_ino};
 }
 
-// Makes the folder if needed and keeps it private to the user.
-bool PrepareFolder(const std::string& folder) {
-  if (!QDir().mkpath(QString::fromStdString(folder))) return false;
-  return ::chmod(folder.c_str(), kFolderMode) == 0;
+// Takes the group's and others' rights away; the owner's rights stay as the user set them.
+bool MakePrivate(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  const mode_t mode = info.st_mode & 07777;
+  return (mode & 077) == 0 || ::chmod(path.c_str(), mode & 0700) == 0;
 }
 
-// A new file starts out private; QSettings keeps the mode of the file it replaces.
+// Makes the folder if needed (0700 when new) and keeps it private to the user.
+bool PrepareFolder(const std::string& folder) {
+  if (!QDir().mkpath(QString::fromStdString(folder))) return false;
+  return MakePrivate(folder);
+}
+
+// A new file starts out 0600; QSettings keeps the mode of the file it replaces.
 bool PrepareFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
-  if (fd < 0) return false;
-  const bool private_mode = ::fchmod(fd, kFileMode) == 0;
-  ::close(fd);
-  return private_mode;
+  if (fd >= 0) ::close(fd);
+  return MakePrivate(path);
 }
 
 // The rename that replaced the file is durable only once the folder is synced too.
@@ -114,22 +119,29 @@ bool QtSettingsBackend::Write(const std::string& app, const std::string& section
   if (!PrepareFolder(folder) || !PrepareFile(path)) return false;
 
   const FileIdentity before = Identify(path);
-  QSettings::Status status = QSettings::NoError;
-  {
-    QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
-    settings.setValue(SettingsKey(section, key), QString::fromStdString(value));
-    settings.sync();
-    status = settings.status();
-  }
+  const QString settings_key = SettingsKey(section, key);
+  QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
+  const QVariant previous = settings.value(settings_key);
+  settings.setValue(settings_key, QString::fromStdString(value));
+  settings.sync();
   // QSettings saves through a temporary file renamed over the old one, so a kept write leaves
   // a new file in place. The status alone cannot tell: once the old file failed to parse it
   // stays FormatError whether the new one was saved or not.
   const FileIdentity after = Identify(path);
   const bool replaced =
       after.exists && (after.device != before.device || after.inode != before.inode);
-  if (status == QSettings::AccessError || !replaced) return false;
-  if (::chmod(path.c_str(), kFileMode) != 0) return false;
-  return SyncFolder(folder);
+  if (settings.status() == QSettings::AccessError || !replaced) {
+    // QSettings shares its unsaved changes with every later instance on the same file; the
+    // value put back keeps later reads telling what the disk holds.
+    if (previous.isValid()) {
+      settings.setValue(settings_key, previous);
+    } else {
+      settings.remove(settings_key);
+    }
+    settings.sync();
+    return false;
+  }
+  return MakePrivate(path) && SyncFolder(folder);
 }
 
 }  // namespace ombrisk

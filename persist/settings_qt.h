@@ -3,7 +3,8 @@
 // path and ~/.config otherwise ("Vellicor" lives in ~/.config/Vellicor/Vellicor.conf, sections
 // as [Config] and [FirstRun] groups). Every write is on the disk before Write returns: QSettings
 // replaces the file through a temporary one and a rename, and the folder is synced after it.
-// The folder is kept 0700 and the file 0600. Reading creates nothing.
+// The folder and the file are private to the user: new ones are made 0700 and 0600, and
+// rights a group or others hold are taken away at each write. Reading creates nothing.
 #pragma once
 
 #include <optional>

@@ -1,0 +1,294 @@
+#include "persist/settings_qt.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ombrisk {
+namespace {
+
+// Each test gets its own configuration folder through XDG_CONFIG_HOME, set before a backend
+// is made (the backend takes the folder from the environment when it is constructed).
+class QtSettingsBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ombrisk-settings-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    SaveEnv("XDG_CONFIG_HOME", saved_xdg_);
+    SaveEnv("HOME", saved_home_);
+    ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+  }
+
+  void TearDown() override {
+    RestoreEnv("XDG_CONFIG_HOME", saved_xdg_);
+    RestoreEnv("HOME", saved_home_);
+    QDir(QString::fromStdString(root_)).removeRecursively();
+  }
+
+  static void SaveEnv(const char* name, std::optional<std::string>& saved) {
+    if (const char* value = std::getenv(name)) saved = value;
+  }
+  static void RestoreEnv(const char* name, const std::optional<std::string>& saved) {
+    if (saved) {
+      ::setenv(name, saved->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+
+  std::string Folder() const { return root_ + "/Vellicor"; }
+  std::string File() const { return root_ + "/Vellicor/Vellicor.conf"; }
+
+  void WriteFile(const std::string& contents) const {
+    ::mkdir(Folder().c_str(), 0700);
+    std::ofstream(File(), std::ios::binary | std::ios::trunc) << contents;
+  }
+  std::string ReadFile() const {
+    std::ifstream in(File(), std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+  }
+  static mode_t Mode(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+  }
+
+  std::string root_;
+  std::optional<std::string> saved_xdg_;
+  std::optional<std::string> saved_home_;
+};
+
+TEST_F(QtSettingsBackendTest, HostileValuesComeBackExactlyInAFreshInstance) {
+  const std::vector<std::string> values = {
+      "",    "abc",     "0,5",         "1,2,3",      "=",
+      ";",   "[",       "#",           "\"",         "'a'",
+      "\\",  "a\\b\\",  " lead",       "trail ",     "  both  ",
+      "\t",  "a=b;c",   "[Config]",    "@Invalid()", "@ByteArray(x)",
+      "@@",  "@",       "line\nbreak", "Цена 1 Мб.", "0.0",
+      "%20", "a\"b\"c",
+  };
+  {
+    QtSettingsBackend writer;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      ASSERT_TRUE(writer.Write("Vellicor", "Config", "k" + std::to_string(i), values[i])) << i;
+    }
+  }
+  QtSettingsBackend reader;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(reader.Read("Vellicor", "Config", "k" + std::to_string(i)), values[i])
+        << "value \"" << values[i] << '"';
+  }
+}
+
+TEST_F(QtSettingsBackendTest, TheProgramsSettingsLandInOneIniFile) {
+  QtSettingsBackend backend;
+  ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "2"));
+  ASSERT_TRUE(backend.Write("Vellicor", "Config", "text1.text", "1.5"));
+  ASSERT_TRUE(backend.Write("Vellicor", "FirstRun", "data", "13.12.2026"));
+  EXPECT_EQ(backend.FilePath("Vellicor"), File());
+  const std::string contents = ReadFile();
+  EXPECT_NE(contents.find("[Config]"), std::string::npos) << contents;
+  EXPECT_NE(contents.find("interf1=2"), std::string::npos) << contents;
+  EXPECT_NE(contents.find("text1.text=1.5"), std::string::npos) << contents;
+  EXPECT_NE(contents.find("[FirstRun]"), std::string::npos) << contents;
+  EXPECT_NE(contents.find("data=13.12.2026"), std::string::npos) << contents;
+  // a later write replaces the value and keeps the others
+  ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "-1"));
+  QtSettingsBackend fresh;
+  EXPECT_EQ(fresh.Read("Vellicor", "Config", "interf1"), "-1");
+  EXPECT_EQ(fresh.Read("Vellicor", "Config", "text1.text"), "1.5");
+  EXPECT_EQ(fresh.Read("Vellicor", "FirstRun", "data"), "13.12.2026");
+}
+
+TEST_F(QtSettingsBackendTest, NamesAreCaseSensitiveAndMissingReadsAsNothing) {
+  QtSettingsBackend backend;
+  ASSERT_TRUE(backend.Write("Vellicor", "Config", "AutoStart", "1"));
+  EXPECT_EQ(backend.Read("Vellicor", "Config", "AutoStart"), "1");
+  EXPECT_EQ(backend.Read("Vellicor", "Config", "autostart"), std::nullopt);
+  EXPECT_EQ(backend.Read("Vellicor", "config", "AutoStart"), std::nullopt);
+  EXPECT_EQ(backend.Read("Vellicor", "FirstRun", "data"), std::nullopt);
+  EXPECT_EQ(backend.Read("Other", "Config", "AutoStart"), std::nullopt);
+}
+
+TEST_F(QtSettingsBackendTest, ReadingCreatesNothing) {
+  QtSettingsBackend backend;
+  EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), std::nullopt);
+  EXPECT_FALSE(QDir(QString::fromStdString(Folder())).exists());
+}
+
+TEST_F(QtSettingsBackendTest, FileAndFolderArePrivate) {
+  QtSettingsBackend backend;
+  ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "0"));
+  EXPECT_EQ(Mode(Folder()), 0700u);
+  EXPECT_EQ(Mode(File()), 0600u);
+  // a folder and file someone opened up are made private again at the next write
+  ::chmod(Folder().c_str(), 0755);
+  ::chmod(File().c_str(), 0644);
+  ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "1"));
+  EXPECT_EQ(Mode(Folder()), 0700u);
+  EXPECT_EQ(Mode(File()), 0600u);
+}
+
+TEST_F(QtSettingsBackendTest, TheFileIsReplacedNotRewrittenInPlace) {
+  QtSettingsBackend backend;
+  ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "0"));
+  struct stat before {};
+  ASSERT_EQ(::stat(File().c_str(), &before), 0);
+  ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "1"));
+  struct stat after {};
+  ASSERT_EQ(::stat(File().c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);
+  // nothing but the settings file is left in the folder
+  EXPECT_EQ(QDir(QString::fromStdString(Folder()))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"Vellicor.conf"});
+}
+
+TEST_F(QtSettingsBackendTest, DamagedFilesReadAsDefaultsAndAreWrittenOver) {
+  const std::string good = "[Config]\ninterf1=3\ntext1.text=2.5\n";
+  struct Damage {
+    const char* name;
+    std::string contents;
+    bool interf1_survives;  // whether the readable part still holds interf1
+  };
+  const std::vector<Damage> damages = {
+      {"empty", "", false},
+      {"truncated", good.substr(0, good.size() - 6), true},
+      {"garbage", std::string("\x00\xff\xfe[[[=\n\x01\x02;;==\n]]", 19), false},
+      {"unclosed section", "[Config\ninterf1=4\n", false},
+      {"good then garbage", good + "\x00\x01\x02 ]]][[ \xff\n", true},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    WriteFile(damage.contents);
+    {
+      QtSettingsBackend backend;
+      const auto interf1 = backend.Read("Vellicor", "Config", "interf1");
+      if (damage.interf1_survives) {
+        EXPECT_EQ(interf1, "3");
+      }
+      EXPECT_EQ(backend.Read("Vellicor", "FirstRun", "data"), std::nullopt);
+      ASSERT_TRUE(backend.Write("Vellicor", "FirstRun", "data", "13.12.2026"));
+      // what was readable before the write is still there after it
+      EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), interf1);
+    }
+    QtSettingsBackend fresh;
+    EXPECT_EQ(fresh.Read("Vellicor", "FirstRun", "data"), "13.12.2026");
+    ::unlink(File().c_str());
+  }
+}
+
+TEST_F(QtSettingsBackendTest, HandEditedValues) {
+  WriteFile(
+      "[Config]\n"
+      "text1.text=0,5\n"  // unquoted comma: QSettings reads a list
+      "text2.text=\"0,5\"\n"
+      "interf1=@Invalid()\n"  // an unescaped "@" form that holds no text
+      "AutoStart=@ByteArray(1)\n");
+  QtSettingsBackend backend;
+  EXPECT_EQ(backend.Read("Vellicor", "Config", "text1.text"), "0,5");
+  EXPECT_EQ(backend.Read("Vellicor", "Config", "text2.text"), "0,5");
+  EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), std::nullopt);
+  EXPECT_EQ(backend.Read("Vellicor", "Config", "AutoStart"), "1");
+}
+
+// Tests run as root in CI, and root writes into folders whatever their mode says, so the
+// failures are made with paths that cannot be folders at all: a regular file where the
+// settings folder (or a folder above it) should be.
+TEST_F(QtSettingsBackendTest, AWriteThatCannotBeKeptReportsFalse) {
+  {
+    std::ofstream(Folder()) << "not a folder";
+    QtSettingsBackend backend;
+    EXPECT_FALSE(backend.Write("Vellicor", "Config", "interf1", "1"));
+    EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), std::nullopt);
+    ::unlink(Folder().c_str());
+  }
+  {
+    const std::string blocker = root_ + "/file";
+    std::ofstream(blocker) << "x";
+    ::setenv("XDG_CONFIG_HOME", (blocker + "/config").c_str(), 1);
+    QtSettingsBackend backend;
+    EXPECT_FALSE(backend.Write("Vellicor", "Config", "interf1", "1"));
+  }
+  {
+    ::setenv("XDG_CONFIG_HOME", "/proc/ombrisk-no-such-folder", 1);
+    QtSettingsBackend backend;
+    EXPECT_FALSE(backend.Write("Vellicor", "Config", "interf1", "1"));
+  }
+}
+
+TEST_F(QtSettingsBackendTest, AFullDiskLeavesTheStoredValues) {
+  QtSettingsBackend backend;
+  ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "2"));
+  // a file size limit stands in for a full disk, for root as for anyone: the new file
+  // cannot be written out, the old one stays
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = saved;
+  tiny.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const bool written = backend.Write("Vellicor", "Config", "interf1", std::string(100, '3'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous_handler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), "2");
+  EXPECT_EQ(QtSettingsBackend().Read("Vellicor", "Config", "interf1"), "2");
+  // the next write that fits is kept, without the failed value
+  ASSERT_TRUE(backend.Write("Vellicor", "Config", "text1.text", "1.5"));
+  EXPECT_EQ(QtSettingsBackend().Read("Vellicor", "Config", "interf1"), "2");
+  EXPECT_EQ(QtSettingsBackend().Read("Vellicor", "Config", "text1.text"), "1.5");
+}
+
+TEST_F(QtSettingsBackendTest, AFolderInTheFilesPlace) {
+  QtSettingsBackend backend;
+  ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "2"));
+  ASSERT_EQ(::unlink(File().c_str()), 0);
+  ASSERT_EQ(::mkdir(File().c_str(), 0700), 0);
+  EXPECT_FALSE(backend.Write("Vellicor", "Config", "interf1", "3"));
+  EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), std::nullopt);
+}
+
+TEST_F(QtSettingsBackendTest, ReadOnlyFolderForAnOrdinaryUser) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  QtSettingsBackend backend;
+  ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "2"));
+  ::chmod(Folder().c_str(), 0500);
+  EXPECT_FALSE(backend.Write("Vellicor", "Config", "interf1", "3"));
+  ::chmod(Folder().c_str(), 0700);
+  EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), "2");
+}
+
+TEST_F(QtSettingsBackendTest, WithoutXdgConfigHomeTheHomeConfigFolder) {
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::setenv("HOME", root_.c_str(), 1);
+  QtSettingsBackend backend;
+  EXPECT_EQ(backend.FilePath("Vellicor"), root_ + "/.config/Vellicor/Vellicor.conf");
+  ::setenv("XDG_CONFIG_HOME", "relative/path", 1);  // not absolute: ignored
+  EXPECT_EQ(QtSettingsBackend().FilePath("Vellicor"), root_ + "/.config/Vellicor/Vellicor.conf");
+}
+
+TEST_F(QtSettingsBackendTest, AppNamesThatAreNoPlainFileName) {
+  QtSettingsBackend backend;
+  for (const char* app : {"", ".", "..", "a/b", "../Vellicor"}) {
+    EXPECT_EQ(backend.FilePath(app), "") << app;
+    EXPECT_FALSE(backend.Write(app, "Config", "interf1", "1")) << app;
+    EXPECT_EQ(backend.Read(app, "Config", "interf1"), std::nullopt) << app;
+  }
+}
+
+}  // namespace
+}  // namespace ombrisk
