@@ -1,0 +1,40 @@
+# The Windows adapters (GetIfTable, the registry store, the Run value, locale, clock, module
+# facts, the message box) and, with OMBRISK_GUI, the Win32 front end `Ombrisk.exe`.
+file(GLOB ombrisk_win32_sources CONFIGURE_DEPENDS
+  base/*_win32.cpp stats/*_win32.cpp text/*_win32.cpp persist/*_win32.cpp window/*_win32.cpp)
+add_library(ombrisk_win32 STATIC ${ombrisk_win32_sources})
+target_compile_definitions(ombrisk_win32 PUBLIC
+  UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+target_link_libraries(ombrisk_win32 PUBLIC ombrisk_core iphlpapi advapi32 user32 PRIVATE ombrisk_options)
+
+if(OMBRISK_GUI)
+  enable_language(RC)
+  # The icon is drawn once, as XPM; the .ico the resource script takes is made from it here.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(ombrisk_ico ${CMAKE_CURRENT_BINARY_DIR}/res/ombrisk.ico)
+  add_custom_command(OUTPUT ${ombrisk_ico}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/res
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/cmake/xpm_to_ico.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.xpm ${ombrisk_ico}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.xpm ${CMAKE_CURRENT_SOURCE_DIR}/cmake/xpm_to_ico.py
+    COMMENT "Making res/ombrisk.ico from res/ombrisk.xpm"
+    VERBATIM)
+  add_custom_target(ombrisk_icon DEPENDS ${ombrisk_ico})
+  # The resources: compiled on their own, without the C++ warning flags windres would refuse.
+  add_library(ombrisk_resources OBJECT res/ombrisk.rc)
+  set_source_files_properties(res/ombrisk.rc PROPERTIES
+    OBJECT_DEPENDS "${ombrisk_ico};${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.manifest")
+  target_include_directories(ombrisk_resources PRIVATE
+    ${CMAKE_CURRENT_SOURCE_DIR}/res ${CMAKE_CURRENT_BINARY_DIR}/res)
+  add_dependencies(ombrisk_resources ombrisk_icon)
+
+  file(GLOB ombrisk_win32_gui_sources CONFIGURE_DEPENDS window/win32/*.cpp)
+  add_executable(Ombrisk WIN32 ${ombrisk_win32_gui_sources} $<TARGET_OBJECTS:ombrisk_resources>)
+  set_target_properties(Ombrisk PROPERTIES OUTPUT_NAME Ombrisk)
+  target_compile_options(Ombrisk PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-municode>)
+  # Statically linked: the program needs no DLL beyond the system's own.
+  target_link_options(Ombrisk PRIVATE -municode -static -static-libgcc -static-libstdc++
+    $<$<CONFIG:Release>:-s>)
+  target_link_libraries(Ombrisk PRIVATE ombrisk_win32
+    iphlpapi user32 shell32 gdi32 advapi32 comctl32 ombrisk_options)
+endif()

@@ -1,0 +1,15 @@
+#include "window/clock_win32.h"
+
+#include <windows.h>
+
+#include "text/conversions.h"
+
+namespace ombrisk {
+
+OleDate LocalClockWin32::Today() const {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return DateFromYmd(now.wYear, now.wMonth, now.wDay);
+}
+
+}  // namespace ombrisk

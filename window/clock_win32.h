@@ -1,0 +1,13 @@
+// Today's date from the system's local time.
+#pragma once
+
+#include "window/clock.h"
+
+namespace ombrisk {
+
+class LocalClockWin32 final : public Clock {
+ public:
+  OleDate Today() const override;
+};
+
+}  // namespace ombrisk

@@ -1,0 +1,43 @@
+// Ombrisk on Windows: the adapters, the window and the form put together; the program ends
+// when the form has unloaded.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "base/message_box_win32.h"
+#include "persist/app_facts_win32.h"
+#include "persist/logon_start_win32.h"
+#include "persist/settings_registry_win32.h"
+#include "persist/settings_store.h"
+#include "stats/if_table_win32.h"
+#include "text/locale_win32.h"
+#include "text/wide_win32.h"
+#include "window/clock_win32.h"
+#include "window/frm_interfaces.h"
+#include "window/win32/main_window.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/,
+                    int /*show*/) {
+  using namespace ombrisk;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  IfTableWin32 table;
+  MessageBoxWin32 message_box;
+  RegistrySettingsBackend registry;
+  // A GUI program has no standard error: a setting that could not be kept goes to the debugger.
+  SettingsStore settings(registry, [](const std::string& message) {
+    OutputDebugStringW((L"Ombrisk: " + WideFromUtf8(message) + L"\n").c_str());
+  });
+  RunKeyLogonStart logon_start;
+  ModuleAppFacts app_facts;
+  LocalClockWin32 clock;
+
+  win32::MainWindow window(instance);
+  if (!window.Create()) return 1;
+  frmInterfaces form(FormServices{table, message_box, settings, logon_start, app_facts, clock,
+                                  window, window, SystemLocaleWin32()});
+  window.Load(form);
+  return window.Run();
+}

@@ -1,0 +1,290 @@
+#include "window/win32/main_window.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+#include <exception>
+
+#include "text/wide_win32.h"
+#include "window/input_win32.h"
+#include "window/layout.h"
+#include "window/tray_icon.h"
+
+namespace ombrisk::win32 {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"OmbriskMainWindow";
+constexpr wchar_t kOwnerClass[] = L"OmbriskOwner";
+constexpr UINT_PTR kTimerId = 2;
+constexpr UINT kMenuRestore = 1;
+constexpr UINT kMenuExit = 2;
+constexpr int kIconResource = 1;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+double TwipsFromPixels(int pixels, double dpi) { return pixels * 1440.0 / dpi; }
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance) : instance_(instance) {}
+
+MainWindow::~MainWindow() {
+  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+  if (owner_ != nullptr) DestroyWindow(owner_);
+  if (small_icon_ != nullptr) DestroyIcon(small_icon_);
+}
+
+bool MainWindow::Create() {
+  icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                        0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  small_icon_ = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+
+  WNDCLASSEXW owner_class{};
+  owner_class.cbSize = sizeof owner_class;
+  owner_class.lpfnWndProc = DefWindowProcW;
+  owner_class.hInstance = instance_;
+  owner_class.lpszClassName = kOwnerClass;
+  RegisterClassExW(&owner_class);
+
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = Procedure;
+  window_class.hInstance = instance_;
+  window_class.hIcon = icon_;
+  window_class.hIconSm = small_icon_;
+  window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = kWindowClass;
+  if (RegisterClassExW(&window_class) == 0) return false;
+
+  HDC screen = GetDC(nullptr);
+  dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  if (dpi_ <= 0) dpi_ = 96.0;
+
+  // Owned windows get no taskbar button; the owner itself is never shown.
+  owner_ = CreateWindowExW(0, kOwnerClass, L"Ombrisk", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                           instance_, nullptr);
+
+  RECT frame{0, 0, layout::TwipsToPixels(layout::kClientWidth, dpi_),
+             layout::TwipsToPixels(layout::kClientHeight, dpi_)};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  // Centred on the screen: the owner is an invisible window of no size.
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  hwnd_ = CreateWindowExW(kExStyle, kWindowClass, WideFromUtf8(layout::kWindowCaption).c_str(),
+                          kStyle, left, top, width, height, owner_, nullptr, instance_, this);
+  if (hwnd_ == nullptr) return false;
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+  taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
+  return true;
+}
+
+void MainWindow::Load(frmInterfaces& form) {
+  form_ = &form;
+  widgets_ = std::make_unique<Widgets>(
+      hwnd_, dpi_, [this](const std::function<void()>& handler) { Dispatch(handler); });
+  widgets_->Build(form);
+  Dispatch([&form] { form.Form_Load(); });
+  if (!ended_) SetTimer(hwnd_, kTimerId, layout::kTimerIntervalMs, nullptr);
+}
+
+int MainWindow::Run() {
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Tab, the arrow keys and the rest of the dialog keyboard, with Unicode text intact.
+    if (hwnd_ != nullptr && IsDialogMessageW(hwnd_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+void MainWindow::Dispatch(const std::function<void()>& handler) {
+  ++depth_;
+  try {
+    handler();
+  } catch (const std::exception& failure) {
+    OutputDebugStringW((L"Ombrisk: " + WideFromUtf8(failure.what()) + L"\n").c_str());
+  }
+  --depth_;
+}
+
+LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr || self->hwnd_ != hwnd) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return self->Handle(message, wparam, lparam);
+}
+
+LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (form_ != nullptr && message == taskbar_created_ && taskbar_created_ != 0) {
+    Dispatch([this] { form_->TrayCreated(); });
+    return 0;
+  }
+  switch (message) {
+    case WM_TIMER:
+      if (wparam == kTimerId && form_ != nullptr && depth_ == 0) {
+        Dispatch([this] { form_->Timer2_Timer(); });
+      }
+      return 0;
+    case kTrayCallbackMessage:
+      if (form_ != nullptr && depth_ == 0) {
+        if (const auto event = DecodeTrayCallback(lparam)) {
+          Dispatch([this, event] { form_->TrayNotification(*event); });
+        }
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+      if (form_ != nullptr && depth_ == 0) {
+        const int button = ButtonState(wparam);
+        const int shift = ShiftState(wparam, GetKeyState(VK_MENU) < 0);
+        const double x = TwipsFromPixels(static_cast<short>(LOWORD(lparam)), dpi_);
+        const double y = TwipsFromPixels(static_cast<short>(HIWORD(lparam)), dpi_);
+        Dispatch([this, button, shift, x, y] { form_->Form_MouseMove(button, shift, x, y); });
+      }
+      return 0;
+    case WM_COMMAND:
+      if (widgets_ != nullptr && lparam != 0) {
+        widgets_->OnCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));
+      }
+      return 0;  // Enter and Escape (IDOK, IDCANCEL) do nothing
+    case WM_CTLCOLORSTATIC:
+      if (widgets_ != nullptr) {
+        return widgets_->OnCtlColorStatic(reinterpret_cast<HDC>(wparam),
+                                          reinterpret_cast<HWND>(lparam));
+      }
+      break;
+    case WM_ACTIVATE:
+      // Give the focus back to the control that had it, the first in the focus order at first.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd_, focus)) focus_ = focus;
+      } else if (widgets_ != nullptr) {
+        SetFocus(focus_ != nullptr ? focus_ : widgets_->FirstTabStop());
+      }
+      return 0;
+    case WM_CLOSE:
+      EndProgram();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam != FALSE) EndProgram();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+void MainWindow::EndProgram() {
+  // The form's Unload runs the shutdown sequence once and asks for Quit; if it never got that
+  // far, the program still ends.
+  if (form_ != nullptr) Dispatch([this] { form_->Unload(); });
+  Quit();
+}
+
+void MainWindow::Show() {
+  ShowWindow(hwnd_, state_ == WindowState::kMinimized ? SW_SHOWMINIMIZED
+                    : IsIconic(hwnd_)                 ? SW_RESTORE
+                                                      : SW_SHOW);
+}
+
+void MainWindow::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+
+void MainWindow::SetWindowState(WindowState state) {
+  state_ = state;
+  // A hidden window takes its state when it is next shown.
+  if (!IsWindowVisible(hwnd_)) return;
+  if (state == WindowState::kMinimized && !IsIconic(hwnd_)) ShowWindow(hwnd_, SW_MINIMIZE);
+  if (state == WindowState::kNormal && IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+}
+
+void MainWindow::SetForeground() { SetForegroundWindow(hwnd_); }
+
+void MainWindow::PopupMenu() {
+  HMENU bar = CreatePopupMenu();
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, kMenuRestore, WideFromUtf8(layout::kMenuRestore).c_str());
+  AppendMenuW(menu, MF_STRING, kMenuExit, WideFromUtf8(layout::kMenuExit).c_str());
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu),
+              WideFromUtf8(layout::kMenuCaption).c_str());
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  // Without the foreground the menu would not close when the user clicks elsewhere.
+  SetForegroundWindow(hwnd_);
+  const auto chosen = static_cast<UINT>(
+      TrackPopupMenu(GetSubMenu(bar, 0), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+                     pointer.x, pointer.y, 0, hwnd_, nullptr));
+  PostMessageW(hwnd_, WM_NULL, 0, 0);
+  DestroyMenu(bar);  // and the menu inside it
+  if (form_ == nullptr) return;
+  // The chosen item's handler runs before the call that opened the menu returns.
+  if (chosen == kMenuRestore) form_->mPopRestore_Click();
+  if (chosen == kMenuExit) form_->mPopExit_Click();
+}
+
+void MainWindow::Quit() {
+  if (ended_) return;
+  ended_ = true;
+  KillTimer(hwnd_, kTimerId);
+  DestroyWindow(hwnd_);
+  PostQuitMessage(0);
+}
+
+void MainWindow::OpenWebSite(const std::string& /*url*/) {
+  // The command line is the program's own constant: "explorer", two blanks, the maker's site.
+  // Nothing handed in reaches it, and no shell reads it.
+  std::wstring command = L"explorer  http://" + WideFromUtf8(layout::kMakerHost);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWMINIMIZED;  // 2: minimised and activated
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                     &startup, &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+}
+
+std::uintptr_t MainWindow::WindowHandle() const { return reinterpret_cast<std::uintptr_t>(hwnd_); }
+
+std::uintptr_t MainWindow::IconHandle() const { return reinterpret_cast<std::uintptr_t>(icon_); }
+
+bool MainWindow::Notify(DWORD message, const TrayIcon& icon) {
+  // The first version of the record, with the W tip of 64 characters; the callback is the
+  // window's own tray message (input_win32.h), not its mouse-move message.
+  NOTIFYICONDATAW data{};
+  data.cbSize = NOTIFYICONDATAW_V1_SIZE;
+  data.hWnd = hwnd_;
+  data.uID = icon.uID;
+  data.uFlags = icon.uFlags;
+  data.uCallbackMessage = kTrayCallbackMessage;
+  data.hIcon = icon.hIcon != 0 ? reinterpret_cast<HICON>(icon.hIcon) : icon_;
+  static_assert(sizeof data.szTip / sizeof data.szTip[0] >= TrayIcon::kTipLength);
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  std::memcpy(data.szTip, icon.szTip.data(), TrayIcon::kTipLength * sizeof(char16_t));
+  data.szTip[TrayIcon::kTipLength - 1] = L'\0';  // the shell always finds the end of the tip
+  return Shell_NotifyIconW(message, &data) != FALSE;
+}
+
+bool MainWindow::Add(const TrayIcon& icon) { return Notify(NIM_ADD, icon); }
+
+void MainWindow::Modify(const TrayIcon& icon) { Notify(NIM_MODIFY, icon); }
+
+void MainWindow::Delete(const TrayIcon& icon) { Notify(NIM_DELETE, icon); }
+
+}  // namespace ombrisk::win32

@@ -1,0 +1,73 @@
+// The program's window on Windows and the two hosts the form drives: the window itself (show,
+// hide, state, the pop-up menu, the end of the program, the maker's site) and its tray icon
+// (Shell_NotifyIconW). The window has a fixed dialog frame with a close button only and no
+// taskbar button (a hidden window owns it); its controls come from the layout table.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "window/frm_interfaces.h"
+#include "window/hosts.h"
+#include "window/win32/widgets.h"
+
+namespace ombrisk::win32 {
+
+class MainWindow final : public WindowHost, public TrayHost {
+ public:
+  explicit MainWindow(HINSTANCE instance);
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+  ~MainWindow() override;
+
+  // Creates the window, hidden and centred on the screen; false when Windows refused.
+  bool Create();
+  // Builds the controls for the form, runs its start-up sequence and starts the timer.
+  void Load(frmInterfaces& form);
+  // The message loop, until the program ends; returns the exit code.
+  int Run();
+
+  // WindowHost
+  void Show() override;
+  void Hide() override;
+  void SetWindowState(WindowState state) override;
+  void SetForeground() override;
+  void PopupMenu() override;
+  void Quit() override;
+  void OpenWebSite(const std::string& url) override;
+  std::uintptr_t WindowHandle() const override;
+  std::uintptr_t IconHandle() const override;
+
+  // TrayHost
+  bool Add(const TrayIcon& icon) override;
+  void Modify(const TrayIcon& icon) override;
+  void Delete(const TrayIcon& icon) override;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  // Runs one form handler. Handlers do not nest: a timer tick or a tray notification that
+  // arrives inside one (a message box's or a menu's own loop) is dropped. A failure that
+  // escapes a handler ends here: it must not unwind through Windows' own frames.
+  void Dispatch(const std::function<void()>& handler);
+  bool Notify(DWORD message, const TrayIcon& icon);
+  void EndProgram();
+
+  HINSTANCE instance_;
+  HWND owner_ = nullptr;
+  HWND hwnd_ = nullptr;
+  HICON icon_ = nullptr;
+  HICON small_icon_ = nullptr;
+  UINT taskbar_created_ = 0;
+  double dpi_ = 96.0;
+  frmInterfaces* form_ = nullptr;
+  std::unique_ptr<Widgets> widgets_;
+  HWND focus_ = nullptr;  // the control that had the focus when the window was deactivated
+  WindowState state_ = WindowState::kNormal;
+  int depth_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace ombrisk::win32

@@ -1,0 +1,301 @@
+#include "window/win32/widgets.h"
+
+#include <commctrl.h>
+
+#include <cmath>
+#include <string_view>
+
+#include "text/wide_win32.h"
+
+namespace ombrisk::win32 {
+namespace {
+
+constexpr int kFirstId = 100;  // clear of IDOK and IDCANCEL, which no button answers
+constexpr int kComboListRows = 10;
+
+std::wstring WindowTextW(HWND hwnd) {
+  const int length = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int got = GetWindowTextW(hwnd, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+  return text;
+}
+
+std::string WindowText(HWND hwnd) { return Utf8FromWide(WindowTextW(hwnd)); }
+
+bool IsTabStop(std::string_view name) {
+  for (std::string_view stop : layout::TabOrder()) {
+    if (stop == name) return true;
+  }
+  return false;
+}
+
+DWORD StyleOf(const layout::Control& control) {
+  const bool center = control.align == layout::Align::kCenter;
+  switch (control.kind) {
+    case layout::Kind::kLabel: {
+      DWORD style = SS_NOPREFIX | (center ? SS_CENTER : SS_LEFT);
+      if (!center && !control.word_wrap) style = SS_NOPREFIX | SS_LEFTNOWORDWRAP;
+      if (control.name.starts_with("Label1(")) style |= SS_NOTIFY;  // the link takes clicks
+      return style;
+    }
+    case layout::Kind::kTextBox:
+      return ES_AUTOHSCROLL | (center ? ES_CENTER : ES_LEFT);
+    case layout::Kind::kComboBox:
+      return CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;  // no CBS_SORT: the list keeps its order
+    case layout::Kind::kButton:
+      return BS_PUSHBUTTON;
+    case layout::Kind::kCheckBox:
+      return BS_AUTOCHECKBOX;
+    case layout::Kind::kLine:
+      return SS_ETCHEDHORZ;
+  }
+  return 0;
+}
+
+const wchar_t* ClassOf(layout::Kind kind) {
+  switch (kind) {
+    case layout::Kind::kTextBox:
+      return WC_EDITW;
+    case layout::Kind::kComboBox:
+      return WC_COMBOBOXW;
+    case layout::Kind::kButton:
+    case layout::Kind::kCheckBox:
+      return WC_BUTTONW;
+    case layout::Kind::kLabel:
+    case layout::Kind::kLine:
+      return WC_STATICW;
+  }
+  return WC_STATICW;
+}
+
+}  // namespace
+
+Widgets::Widgets(HWND parent, double dpi, Dispatch dispatch)
+    : parent_(parent), dpi_(dpi), dispatch_(std::move(dispatch)) {
+  // The default dialog font, 8 pt sans serif, with the Cyrillic character set so the Russian
+  // captions find their glyphs.
+  dialog_font_ = MakeFont(layout::Font{"MS Shell Dlg", 8.0, false, RUSSIAN_CHARSET});
+}
+
+Widgets::~Widgets() {
+  for (HFONT font : fonts_) DeleteObject(font);
+}
+
+int Widgets::Px(int twips) const { return layout::TwipsToPixels(twips, dpi_); }
+
+HFONT Widgets::MakeFont(const layout::Font& font) {
+  const int height = -static_cast<int>(std::lround(font.points * dpi_ / 72.0));
+  HFONT handle = CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                             FALSE, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                             WideFromUtf8(font.face).c_str());
+  fonts_.push_back(handle);
+  return handle;
+}
+
+void Widgets::Build(frmInterfaces& form) {
+  form_ = &form;
+  const auto controls = layout::Controls();
+  widgets_.reserve(controls.size());
+  // Creation order is z-order, and z-order is the order Tab walks: the focus order first.
+  for (std::string_view name : layout::TabOrder()) {
+    const layout::Control* control = layout::Find(name);
+    if (control != nullptr) Create(*control, kFirstId + static_cast<int>(widgets_.size()));
+  }
+  for (const layout::Control& control : controls) {
+    if (!IsTabStop(control.name)) Create(control, kFirstId + static_cast<int>(widgets_.size()));
+  }
+  if (!widgets_.empty()) first_tab_stop_ = widgets_.front().hwnd;
+
+  for (Widget& widget : widgets_) {
+    const std::string_view name = widget.layout->name;
+    if (name == "Combo1") BindCombo(widget, form.Combo1);
+    else if (name == "Label3") BindLabel(widget, form.Label3);
+    else if (name == "Label4") BindLabel(widget, form.Label4);
+    else if (name == "Label8") BindLabel(widget, form.Label8);
+    else if (name == "Label7") BindLabel(widget, form.Label7);
+    else if (name == "Text1") BindTextBox(widget, form.Text1);
+    else if (name == "Text2") BindTextBox(widget, form.Text2);
+    else if (name == "Check_autoStart") BindCheckBox(widget, form.Check_autoStart);
+    else if (name == "lblMoney1(0)" || name == "lblMoney1") BindLabel(widget, form.lblMoney1[0]);
+    else if (name == "Label1(0)") BindLabel(widget, form.Label1[0]);
+    else if (name == "Label1(1)") BindLabel(widget, form.Label1[1]);
+  }
+}
+
+Widgets::Widget& Widgets::Create(const layout::Control& control, int id) {
+  DWORD style = WS_CHILD | WS_VISIBLE | StyleOf(control);
+  if (IsTabStop(control.name)) style |= WS_TABSTOP;
+  const DWORD ex_style =
+      control.kind == layout::Kind::kTextBox && control.border ? WS_EX_CLIENTEDGE : 0;
+  int width = Px(control.rect.width);
+  int height = Px(control.rect.height);
+  if (control.kind == layout::Kind::kLine) height = 2;  // the etched line is two pixels tall
+  // A combo box's height includes its drop-down list; the box itself takes its font's height.
+  if (control.kind == layout::Kind::kComboBox) height += kComboListRows * Px(195);
+  HWND hwnd = CreateWindowExW(ex_style, ClassOf(control.kind), WideFromUtf8(control.text).c_str(),
+                              style, Px(control.rect.left), Px(control.rect.top), width, height,
+                              parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent_, GWLP_HINSTANCE)),
+                              nullptr);
+  HFONT font = control.font ? MakeFont(*control.font) : dialog_font_;
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  widgets_.push_back(Widget{&control, hwnd, font});
+  Widget& widget = widgets_.back();
+  if (control.auto_size) FitToText(widget);
+  return widget;
+}
+
+void Widgets::FitToText(const Widget& widget) const {
+  // An auto-sized label keeps its place and takes the size of its caption in its font.
+  HDC dc = GetDC(widget.hwnd);
+  HGDIOBJ old = SelectObject(dc, widget.font);
+  const std::wstring text = WindowTextW(widget.hwnd);
+  RECT box{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(widget.hwnd, dc);
+  // One character to spare: where the font's glyphs are drawn from a linked face (Wine's
+  // Latin in a Cyrillic font) they come out wider than measured, and the last one was lost.
+  const int width = text.empty() ? 0 : box.right - box.left + metrics.tmAveCharWidth;
+  SetWindowPos(widget.hwnd, nullptr, 0, 0, width, metrics.tmHeight,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Widgets::BindLabel(Widget& widget, Label& model) {
+  const Widget* self = &widget;
+  model.on_change = [this, self, &model] {
+    // The figures are rewritten five times a second, mostly with the same text.
+    if (WindowText(self->hwnd) == model.Caption()) return;
+    SetWindowTextW(self->hwnd, WideFromUtf8(model.Caption()).c_str());
+    if (self->layout->auto_size) FitToText(*self);
+  };
+  model.on_change();
+}
+
+void Widgets::BindTextBox(Widget& widget, TextBox& model) {
+  const Widget* self = &widget;
+  model.on_change = [this, self, &model] {
+    // Only when the texts differ: rewriting what the user just typed would move the caret.
+    if (WindowText(self->hwnd) == model.Text()) return;
+    mirroring_ = true;
+    SetWindowTextW(self->hwnd, WideFromUtf8(model.Text()).c_str());
+    mirroring_ = false;
+  };
+  model.on_change();
+}
+
+void Widgets::BindCombo(Widget& widget, ComboBox& model) {
+  const Widget* self = &widget;
+  model.on_change = [this, self, &model] {
+    HWND combo = self->hwnd;
+    mirroring_ = true;
+    // The list: entries are only ever cleared or appended, so append what is missing and
+    // rebuild only when the lists part ways.
+    const auto& list = model.List();
+    const auto shown = static_cast<std::size_t>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    bool same_prefix = shown <= list.size();
+    for (std::size_t i = 0; same_prefix && i < shown; ++i) {
+      const auto length = SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+      std::wstring entry(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry.data()));
+      entry.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+      same_prefix = Utf8FromWide(entry) == list[i];
+    }
+    std::size_t next = shown;
+    if (!same_prefix) {
+      SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+      next = 0;
+    }
+    for (; next < list.size(); ++next) {
+      SendMessageW(combo, CB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(WideFromUtf8(list[next]).c_str()));
+    }
+    // The selection, then the text field: taking the selection away empties the field, so
+    // typed text is put back with its caret.
+    const auto selected = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    if (selected != model.ListIndex()) {
+      DWORD start = 0;
+      DWORD end = 0;
+      SendMessageW(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(model.ListIndex()), 0);
+      if (WindowText(combo) != model.Text()) {
+        SetWindowTextW(combo, WideFromUtf8(model.Text()).c_str());
+        SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
+      }
+    } else if (WindowText(combo) != model.Text()) {
+      SetWindowTextW(combo, WideFromUtf8(model.Text()).c_str());
+    }
+    mirroring_ = false;
+  };
+  model.on_change();
+}
+
+void Widgets::BindCheckBox(Widget& widget, CheckBox& model) {
+  const Widget* self = &widget;
+  model.on_change = [self, &model] {
+    const int value = model.GetValue();
+    const WPARAM state = value == CheckBox::kChecked   ? BST_CHECKED
+                         : value == CheckBox::kGrayed ? BST_INDETERMINATE
+                                                      : BST_UNCHECKED;
+    SendMessageW(self->hwnd, BM_SETCHECK, state, 0);
+  };
+  model.on_change();
+}
+
+Widgets::Widget* Widgets::ById(WORD id) {
+  const int index = static_cast<int>(id) - kFirstId;
+  if (index < 0 || index >= static_cast<int>(widgets_.size())) return nullptr;
+  return &widgets_[static_cast<std::size_t>(index)];
+}
+
+bool Widgets::OnCommand(WORD id, WORD code, HWND control) {
+  Widget* widget = ById(id);
+  if (widget == nullptr || widget->hwnd != control || form_ == nullptr) return false;
+  frmInterfaces& form = *form_;
+  const std::string_view name = widget->layout->name;
+  if (name == "Combo1") {
+    if (code == CBN_SELCHANGE) {
+      const auto index = static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0));
+      if (index >= 0) dispatch_([&form, index] { form.Combo1.UserSelect(index); });
+    } else if (code == CBN_EDITCHANGE && !mirroring_) {
+      std::string text = WindowText(control);
+      dispatch_([&form, &text] { form.Combo1.UserType(std::move(text)); });
+    }
+  } else if (name == "Text1" || name == "Text2") {
+    if (code == EN_CHANGE && !mirroring_) {
+      TextBox& box = name == "Text1" ? form.Text1 : form.Text2;
+      std::string text = WindowText(control);
+      dispatch_([&box, &text] { box.UserEdit(std::move(text)); });
+    }
+  } else if (name == "Check_autoStart") {
+    if (code == BN_CLICKED) dispatch_([&form] { form.Check_autoStart.UserClick(); });
+  } else if (name == "Command1") {
+    if (code == BN_CLICKED) dispatch_([&form] { form.Command1_Click(); });
+  } else if (name == "cmdHide") {
+    if (code == BN_CLICKED) dispatch_([&form] { form.cmdHide_Click(); });
+  } else if (name == "Label1(0)" || name == "Label1(1)") {
+    const int index = name == "Label1(0)" ? 0 : 1;
+    if (code == STN_CLICKED) dispatch_([&form, index] { form.Label1_Click(index); });
+  }
+  return true;
+}
+
+LRESULT Widgets::OnCtlColorStatic(HDC dc, HWND control) const {
+  for (const Widget& widget : widgets_) {
+    if (widget.hwnd != control) continue;
+    if (const auto& colour = widget.layout->fore_color) {
+      SetTextColor(dc, RGB(colour->r, colour->g, colour->b));
+    }
+    break;
+  }
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+}  // namespace ombrisk::win32

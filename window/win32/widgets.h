@@ -1,0 +1,68 @@
+// The window's controls as Win32 child windows, built from the layout table: STATIC labels,
+// borderless EDIT boxes, a drop-down COMBOBOX, push buttons, an auto check box and an etched
+// line. Each widget mirrors its model in the form through the model's change observer; only
+// what the user does goes back to the form (a pick or typing in the chooser, an edit, a click).
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "window/frm_interfaces.h"
+#include "window/layout.h"
+
+namespace ombrisk::win32 {
+
+class Widgets {
+ public:
+  // Runs a form handler for a user action (the window wraps them all in one place).
+  using Dispatch = std::function<void(const std::function<void()>&)>;
+
+  Widgets(HWND parent, double dpi, Dispatch dispatch);
+  Widgets(const Widgets&) = delete;
+  Widgets& operator=(const Widgets&) = delete;
+  ~Widgets();
+
+  // Creates every control (tab stops first, in the layout's tab order, so that the z-order is
+  // the focus order) and binds them to the form's models.
+  void Build(frmInterfaces& form);
+
+  // WM_COMMAND from a control; false when it is none of ours.
+  bool OnCommand(WORD id, WORD code, HWND control);
+  // WM_CTLCOLORSTATIC: the label's own colour on the window's background.
+  LRESULT OnCtlColorStatic(HDC dc, HWND control) const;
+  HWND FirstTabStop() const { return first_tab_stop_; }
+
+ private:
+  struct Widget {
+    const layout::Control* layout = nullptr;
+    HWND hwnd = nullptr;
+    HFONT font = nullptr;
+  };
+
+  Widget& Create(const layout::Control& control, int id);
+  HFONT MakeFont(const layout::Font& font);
+  void FitToText(const Widget& widget) const;
+  void BindLabel(Widget& widget, Label& model);
+  void BindTextBox(Widget& widget, TextBox& model);
+  void BindCombo(Widget& widget, ComboBox& model);
+  void BindCheckBox(Widget& widget, CheckBox& model);
+  Widget* ById(WORD id);
+  int Px(int twips) const;
+
+  HWND parent_;
+  double dpi_;
+  Dispatch dispatch_;
+  frmInterfaces* form_ = nullptr;
+  HFONT dialog_font_ = nullptr;
+  std::vector<HFONT> fonts_;
+  std::vector<Widget> widgets_;  // reserved up front: handlers keep pointers into it
+  HWND first_tab_stop_ = nullptr;
+  // Set while a model's state is written into its widget, so that the notifications this
+  // causes (EN_CHANGE from SetWindowText) are not taken for the user's.
+  bool mirroring_ = false;
+};
+
+}  // namespace ombrisk::win32
