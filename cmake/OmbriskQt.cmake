@@ -1,0 +1,32 @@
+# The Linux desktop program `ombrisk`: the Qt 6 Widgets front end over ombrisk_linux, and what
+# `cmake --install` puts where a desktop finds it.
+include(GNUInstallDirs)
+find_package(Qt6 REQUIRED COMPONENTS Gui Widgets)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+
+# The front end without main(), so the qt tests link what the program runs.
+file(GLOB ombrisk_qt_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/window/qt/*.cpp)
+list(FILTER ombrisk_qt_sources EXCLUDE REGEX "/main\\.cpp$")
+add_library(ombrisk_qt STATIC ${ombrisk_qt_sources})
+target_link_libraries(ombrisk_qt PUBLIC ombrisk_linux Qt6::Widgets PRIVATE PkgConfig::XCB ombrisk_options)
+
+add_executable(ombrisk window/qt/main.cpp)
+target_link_libraries(ombrisk PRIVATE ombrisk_qt ombrisk_options)
+
+# The icon theme takes PNG: the XPM, the one picture, converted by Qt at build time.
+add_executable(ombrisk_icon_png res/xpm_to_png.cpp)
+target_include_directories(ombrisk_icon_png PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(ombrisk_icon_png PRIVATE Qt6::Gui ombrisk_options)
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/ombrisk.png
+  COMMAND ombrisk_icon_png ${CMAKE_CURRENT_BINARY_DIR}/ombrisk.png
+  DEPENDS ombrisk_icon_png ${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.xpm
+  COMMENT "Converting the icon to PNG")
+add_custom_target(ombrisk_icon ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/ombrisk.png)
+
+install(TARGETS ombrisk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES res/ombrisk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ombrisk.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(FILES res/ombrisk.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
+install(FILES res/ombrisk.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -1,0 +1,13 @@
+// Today's date from the system clock in the user's time zone.
+#pragma once
+
+#include "window/clock.h"
+
+namespace ombrisk {
+
+class SystemClock final : public Clock {
+ public:
+  OleDate Today() const override;
+};
+
+}  // namespace ombrisk

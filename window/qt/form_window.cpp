@@ -1,0 +1,366 @@
+#include "window/qt/form_window.h"
+
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include "window/frm_interfaces.h"
+#include "window/layout.h"
+#include "window/qt/qt_text.h"
+
+namespace ombrisk {
+namespace {
+
+// Controls without a font of their own use the dialog font: 8 pt, Arial's metrics (Liberation
+// Sans through fontconfig), which the layout's sizes were made for.
+QFont DialogFont() {
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSizeF(8.0);
+  return font;
+}
+
+QFont ToQFont(const layout::Font& spec) {
+  QFont font(ToQString(spec.face));
+  font.setPointSizeF(spec.points);
+  font.setBold(spec.bold);
+  return font;
+}
+
+// A label that takes the mouse: a click on it is its own, and a drag over it does not reach
+// the window.
+class ClickLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void()> on_click;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    event->accept();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        on_click) {
+      on_click();
+    }
+  }
+};
+
+Qt::CheckState ToCheckState(int value) {
+  switch (value) {
+    case CheckBox::kChecked: return Qt::Checked;
+    case CheckBox::kGrayed: return Qt::PartiallyChecked;
+    default: return Qt::Unchecked;
+  }
+}
+
+void MirrorLabel(QLabel* widget, const Label& model, bool auto_size) {
+  const QString caption = ToQString(model.Caption());
+  if (widget->text() == caption) return;
+  widget->setText(caption);
+  if (auto_size) widget->adjustSize();
+}
+
+void MirrorTextBox(QLineEdit* widget, const TextBox& model) {
+  // Setting the same text again would move the cursor of a user who is typing.
+  const QString text = ToQString(model.Text());
+  if (widget->text() != text) widget->setText(text);
+}
+
+void MirrorComboBox(QComboBox* widget, const ComboBox& model) {
+  const std::vector<std::string>& list = model.List();
+  // Entries are only ever appended between two clears: add what is new, rebuild otherwise.
+  int kept = widget->count();
+  bool prefix = kept <= model.ListCount();
+  for (int i = 0; prefix && i < kept; ++i) {
+    prefix = widget->itemText(i) == ToQString(list[static_cast<std::size_t>(i)]);
+  }
+  if (!prefix) {
+    widget->clear();
+    kept = 0;
+  }
+  for (int i = kept; i < model.ListCount(); ++i) {
+    widget->addItem(ToQString(list[static_cast<std::size_t>(i)]));
+  }
+
+  QLineEdit* edit = widget->lineEdit();
+  const QString text = ToQString(model.Text());
+  const bool typed_here = edit->text() == text;
+  const int cursor = edit->cursorPosition();
+  if (widget->currentIndex() != model.ListIndex()) widget->setCurrentIndex(model.ListIndex());
+  if (edit->text() != text) edit->setText(text);
+  if (typed_here) edit->setCursorPosition(cursor);
+}
+
+void MirrorCheckBox(QCheckBox* widget, const CheckBox& model) {
+  const Qt::CheckState state = ToCheckState(model.GetValue());
+  if (state == Qt::PartiallyChecked) widget->setTristate(true);
+  if (widget->checkState() != state) widget->setCheckState(state);
+}
+
+Label* LabelModel(frmInterfaces& form, std::string_view name) {
+  if (name == "Label3") return &form.Label3;
+  if (name == "Label4") return &form.Label4;
+  if (name == "Label8") return &form.Label8;
+  if (name == "Label7") return &form.Label7;
+  if (name == "lblMoney1(0)") return &form.lblMoney1[0];
+  if (name == "Label1(0)") return &form.Label1[0];
+  if (name == "Label1(1)") return &form.Label1[1];
+  return nullptr;
+}
+
+TextBox* TextBoxModel(frmInterfaces& form, std::string_view name) {
+  if (name == "Text1") return &form.Text1;
+  if (name == "Text2") return &form.Text2;
+  return nullptr;
+}
+
+}  // namespace
+
+void Forward(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "ombrisk: %s\n", failure.what());
+  }
+}
+
+FormWindow::FormWindow()
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("frmInterfaces"));
+  setWindowTitle(ToQString(layout::kWindowCaption));
+  setFont(DialogFont());
+  Build();
+  setFixedSize(ToPixelsX(layout::kClientWidth), ToPixelsY(layout::kClientHeight));
+}
+
+int FormWindow::ToPixelsX(int twips) const { return layout::TwipsToPixels(twips, logicalDpiX()); }
+int FormWindow::ToPixelsY(int twips) const { return layout::TwipsToPixels(twips, logicalDpiY()); }
+
+QWidget* FormWindow::Control(std::string_view name) const {
+  const auto found = controls_.find(name);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+void FormWindow::Build() {
+  for (const layout::Control& spec : layout::Controls()) {
+    QWidget* widget = nullptr;
+    const QString text = ToQString(spec.text);
+    switch (spec.kind) {
+      case layout::Kind::kLabel: {
+        auto* label = new ClickLabel(text, this);
+        Qt::Alignment align = Qt::AlignTop;
+        align |= spec.align == layout::Align::kCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+        label->setAlignment(align);
+        label->setWordWrap(spec.word_wrap);
+        widget = label;
+        break;
+      }
+      case layout::Kind::kTextBox: {
+        auto* edit = new QLineEdit(text, this);
+        edit->setFrame(spec.border);
+        edit->setTextMargins(0, 0, 0, 0);
+        edit->setAlignment(spec.align == layout::Align::kCenter ? Qt::AlignCenter
+                                                                : Qt::AlignLeft | Qt::AlignVCenter);
+        widget = edit;
+        break;
+      }
+      case layout::Kind::kComboBox: {
+        auto* combo = new QComboBox(this);
+        combo->setEditable(true);
+        // The list stays as the form fills it: nothing typed is added, nothing is completed.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+        combo->setEditText(text);
+        widget = combo;
+        break;
+      }
+      case layout::Kind::kButton: {
+        auto* button = new QPushButton(text, this);
+        // No button reacts to Enter.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        widget = button;
+        break;
+      }
+      case layout::Kind::kCheckBox:
+        widget = new QCheckBox(text, this);
+        break;
+      case layout::Kind::kLine: {
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Plain);
+        line->setLineWidth(1);
+        widget = line;
+        break;
+      }
+    }
+    widget->setObjectName(ToQString(spec.name));
+    if (spec.font) widget->setFont(ToQFont(*spec.font));
+    if (spec.fore_color) {
+      QPalette palette = widget->palette();
+      palette.setColor(QPalette::WindowText,
+                       QColor(spec.fore_color->r, spec.fore_color->g, spec.fore_color->b));
+      widget->setPalette(palette);
+    }
+    const int height = spec.kind == layout::Kind::kLine ? 1 : ToPixelsY(spec.rect.height);
+    widget->setGeometry(ToPixelsX(spec.rect.left), ToPixelsY(spec.rect.top),
+                        ToPixelsX(spec.rect.width), height);
+    if (spec.kind == layout::Kind::kLabel) {
+      if (spec.auto_size) widget->adjustSize();
+      // Labels lie beneath the other controls, as windowless labels do.
+      widget->lower();
+    }
+    if (spec.kind == layout::Kind::kLabel || spec.kind == layout::Kind::kLine) {
+      widget->setFocusPolicy(Qt::NoFocus);
+    }
+    controls_.emplace(std::string(spec.name), widget);
+  }
+
+  const auto order = layout::TabOrder();
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QWidget* first = Control(order[i - 1]);
+    QWidget* second = Control(order[i]);
+    if (first != nullptr && second != nullptr) setTabOrder(first, second);
+  }
+  // The first control in the tab order has the focus when the window first shows.
+  if (!order.empty()) {
+    if (QWidget* first = Control(order.front())) first->setFocus();
+  }
+}
+
+void FormWindow::Bind(frmInterfaces& form) {
+  form_ = &form;
+
+  for (const layout::Control& spec : layout::Controls()) {
+    QWidget* widget = Control(spec.name);
+    if (Label* caption = LabelModel(form, spec.name)) {
+      auto* label = static_cast<ClickLabel*>(widget);
+      const bool auto_size = spec.auto_size;
+      caption->on_change = [label, caption, auto_size] { MirrorLabel(label, *caption, auto_size); };
+      label->on_click = [caption] {
+        if (caption->on_click) Forward(caption->on_click);
+      };
+      MirrorLabel(label, *caption, auto_size);
+    } else if (TextBox* box = TextBoxModel(form, spec.name)) {
+      auto* edit = static_cast<QLineEdit*>(widget);
+      box->on_change = [edit, box] { MirrorTextBox(edit, *box); };
+      QObject::connect(edit, &QLineEdit::textEdited, edit, [box](const QString& text) {
+        Forward([&] { box->UserEdit(text.toStdString()); });
+      });
+      MirrorTextBox(edit, *box);
+    } else if (spec.name == "Combo1") {
+      auto* combo = static_cast<QComboBox*>(widget);
+      ComboBox* model = &form.Combo1;
+      model->on_change = [combo, model] { MirrorComboBox(combo, *model); };
+      // activated comes from the user alone (mouse, arrow keys, wheel), never from code.
+      QObject::connect(combo, &QComboBox::activated, combo, [combo, model](int index) {
+        Forward([&] { model->UserSelect(index); });
+        MirrorComboBox(combo, *model);
+      });
+      QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
+                       [model](const QString& text) {
+                         Forward([&] { model->UserType(text.toStdString()); });
+                       });
+      MirrorComboBox(combo, *model);
+    } else if (spec.name == "Check_autoStart") {
+      auto* check = static_cast<QCheckBox*>(widget);
+      CheckBox* model = &form.Check_autoStart;
+      model->on_change = [check, model] { MirrorCheckBox(check, *model); };
+      QObject::connect(check, &QCheckBox::clicked, check, [check, model] {
+        Forward([&] { model->UserClick(); });
+        // The box toggled itself; the model has the last word.
+        MirrorCheckBox(check, *model);
+      });
+      MirrorCheckBox(check, *model);
+    } else if (spec.name == "Command1") {
+      QObject::connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, widget,
+                       [&form] { Forward([&] { form.Command1_Click(); }); });
+    } else if (spec.name == "cmdHide") {
+      QObject::connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, widget,
+                       [&form] { Forward([&] { form.cmdHide_Click(); }); });
+    }
+  }
+}
+
+void FormWindow::ShowWindow() {
+  if (!shown_before_) {
+    shown_before_ = true;
+    if (const QScreen* where = screen() != nullptr ? screen() : QGuiApplication::primaryScreen()) {
+      const QRect area = where->availableGeometry();
+      move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+  }
+  if (!isVisible()) MarkSkipTaskbar();
+  show();
+}
+
+void FormWindow::MarkSkipTaskbar() {
+  // The window has no taskbar button. X11 says so with a window state set before the window
+  // is mapped (the window manager drops it whenever the window is withdrawn); Qt keeps the
+  // states it finds when it maps the window.
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr) return;
+  xcb_connection_t* connection = x11->connection();
+  const auto intern = [connection](const char* name) -> xcb_atom_t {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (reply == nullptr) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+  };
+  const xcb_atom_t state = intern("_NET_WM_STATE");
+  const xcb_atom_t states[] = {intern("_NET_WM_STATE_SKIP_TASKBAR"),
+                               intern("_NET_WM_STATE_SKIP_PAGER")};
+  if (state == XCB_ATOM_NONE || states[0] == XCB_ATOM_NONE || states[1] == XCB_ATOM_NONE) return;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), state,
+                      XCB_ATOM_ATOM, 32, 2, states);
+  xcb_flush(connection);
+}
+
+void FormWindow::CloseForQuit() {
+  quitting_ = true;
+  close();
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (quitting_ || form_ == nullptr) return;
+  // Closing the window unloads the form; its host then ends the program.
+  Forward([this] { form_->Unload(); });
+}
+
+void FormWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (form_ == nullptr) return;
+  // Qt's button bits are the toolkit's: 1 left, 2 right, 4 middle.
+  const int button =
+      static_cast<int>(event->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
+  int shift = 0;
+  if (event->modifiers() & Qt::ShiftModifier) shift |= 1;
+  if (event->modifiers() & Qt::ControlModifier) shift |= 2;
+  if (event->modifiers() & Qt::AltModifier) shift |= 4;
+  const double x = event->position().x() * 1440.0 / logicalDpiX();
+  const double y = event->position().y() * 1440.0 / logicalDpiY();
+  Forward([&] { form_->Form_MouseMove(button, shift, x, y); });
+}
+
+}  // namespace ombrisk

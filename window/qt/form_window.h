@@ -1,0 +1,55 @@
+// The program's one window on Linux: Qt widgets built from the layout table, each mirroring its
+// control model on the form. Only what the user does goes back to the form (a pick in the
+// chooser, typing, a click, a price edited, a drag over the window), so a change made by the
+// form never comes back to it as an event.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <QWidget>
+
+namespace ombrisk {
+
+class frmInterfaces;
+
+class FormWindow : public QWidget {
+ public:
+  FormWindow();
+
+  // Mirrors the form's controls into the widgets and forwards the user's actions to it. The
+  // form outlives the window's use of it.
+  void Bind(frmInterfaces& form);
+
+  // The widget of the layout control of that name ("Combo1", "Label1(1)"), or nullptr.
+  QWidget* Control(std::string_view name) const;
+  // Twips to this window's pixels.
+  int ToPixelsX(int twips) const;
+  int ToPixelsY(int twips) const;
+
+  // Shows the window, centred on the screen the first time.
+  void ShowWindow();
+  // The form has unloaded: close without asking it again.
+  void CloseForQuit();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  void Build();
+  void MarkSkipTaskbar();
+
+  frmInterfaces* form_ = nullptr;
+  bool quitting_ = false;
+  bool shown_before_ = false;
+  std::map<std::string, QWidget*, std::less<>> controls_;
+};
+
+// Runs a call into the form from a Qt event. Qt cannot carry an exception through its event
+// loop, so one that escapes a handler is reported on standard error here and the program goes on.
+void Forward(const std::function<void()>& call);
+
+}  // namespace ombrisk

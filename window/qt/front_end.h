@@ -1,0 +1,60 @@
+// The Linux front end put together: the window built from the layout, the window and tray
+// hosts, the message box, the form, and the timer that drives it. main() hands it the
+// platform's services; the tests hand it fakes.
+#pragma once
+
+#include <functional>
+
+#include <QTimer>
+
+#include "persist/app_facts.h"
+#include "persist/logon_start.h"
+#include "persist/settings_store.h"
+#include "stats/if_table_query.h"
+#include "text/locale.h"
+#include "window/clock.h"
+#include "window/frm_interfaces.h"
+#include "window/qt/form_window.h"
+#include "window/qt/tray_host.h"
+#include "window/qt/window_host.h"
+
+namespace ombrisk {
+
+// What the front end takes from outside; all of it outlives the front end.
+struct PlatformServices {
+  IfTableQuery& table;
+  SettingsStore& settings;
+  LogonStart& logon_start;
+  const AppFacts& app_facts;
+  const Clock& clock;
+  Locale locale;
+  // Ends the program once the form has unloaded; empty: leave the event loop with status 0.
+  std::function<void()> quit;
+};
+
+class QtFrontEnd {
+ public:
+  explicit QtFrontEnd(const PlatformServices& services);
+  QtFrontEnd(const QtFrontEnd&) = delete;
+  QtFrontEnd& operator=(const QtFrontEnd&) = delete;
+
+  // Loads the form: the start-up sequence, which leaves the window hidden behind its tray icon
+  // (or shown, when there is no notification area).
+  void Start();
+
+  frmInterfaces& Form() { return form_; }
+  FormWindow& Window() { return window_; }
+  QtWindowHost& WindowHost() { return window_host_; }
+  QtTrayHost& Tray() { return tray_host_; }
+  QTimer& Timer2() { return timer_; }
+
+ private:
+  FormWindow window_;
+  QtMessageBox message_box_;
+  QtWindowHost window_host_;
+  QtTrayHost tray_host_;
+  frmInterfaces form_;
+  QTimer timer_;
+};
+
+}  // namespace ombrisk

@@ -1,0 +1,51 @@
+// ombrisk: meters the traffic of one network interface and shows what the connection costs.
+// The program takes no command line of its own (Qt's own options, such as -platform, work).
+
+#include <QApplication>
+#include <QSessionManager>
+
+#include "persist/app_facts_linux.h"
+#include "persist/autostart_xdg_linux.h"
+#include "persist/settings_qt.h"
+#include "persist/settings_store.h"
+#include "stats/if_table_linux.h"
+#include "text/locale_qt.h"
+#include "window/clock_linux.h"
+#include "window/qt/front_end.h"
+#include "window/qt/program_icon.h"
+#include "window/qt/termination_signals.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Ombrisk"));
+  QApplication::setDesktopFileName(QStringLiteral("ombrisk"));
+  QApplication::setWindowIcon(ombrisk::ProgramIcon());
+  // The window hides to the tray: hiding it, or closing a menu or a message box while it is
+  // hidden, must not end the program. Only the form's unload does.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  ombrisk::LinuxIfTableQuery table;
+  ombrisk::QtSettingsBackend backend;
+  ombrisk::SettingsStore settings(backend);
+  ombrisk::XdgAutostart autostart;
+  ombrisk::LinuxAppFacts app_facts;
+  ombrisk::SystemClock clock;
+
+  ombrisk::QtFrontEnd front_end(ombrisk::PlatformServices{
+      table, settings, autostart, app_facts, clock, ombrisk::SystemLocaleQt(), {}});
+  ombrisk::frmInterfaces& form = front_end.Form();
+
+  // Every orderly end unloads the form once: a termination signal, the session's end, and a
+  // quit that did not come through the form.
+  const auto unload = [&form] {
+    if (!form.Unloaded()) ombrisk::Forward([&form] { form.Unload(); });
+  };
+  ombrisk::TerminationSignals termination(unload);
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                   [&unload](QSessionManager&) { unload(); });
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, unload);
+
+  front_end.Start();
+  if (form.Unloaded()) return 0;
+  return QApplication::exec();
+}

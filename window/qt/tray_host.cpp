@@ -1,0 +1,75 @@
+#include "window/qt/tray_host.h"
+
+#include "window/qt/program_icon.h"
+#include "window/qt/qt_text.h"
+#include "window/tray_icon.h"
+
+namespace ombrisk {
+
+QtTrayHost::QtTrayHost() : tray_available([] { return QSystemTrayIcon::isSystemTrayAvailable(); }) {
+  watch_.setInterval(kWatchIntervalMs);
+  QObject::connect(&watch_, &QTimer::timeout, [this] { Watch(); });
+}
+
+QtTrayHost::~QtTrayHost() = default;
+
+bool QtTrayHost::Add(const TrayIcon& icon) {
+  if (!tray_available()) {
+    // Nothing to show the icon in yet: look again now and then.
+    watch_.start();
+    return false;
+  }
+  watch_.stop();
+  tip_ = ToQString(icon.Tip());
+  if (!icon_) {
+    icon_ = std::make_unique<QSystemTrayIcon>(ProgramIcon());
+    QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
+                     [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
+  }
+  icon_->setToolTip(tip_);
+  icon_->show();
+  return true;
+}
+
+void QtTrayHost::Modify(const TrayIcon& icon) {
+  if (!icon_) return;
+  // The tip changes five times a second only while the cost does; the same text is not sent
+  // to the notification area again.
+  QString tip = ToQString(icon.Tip());
+  if (tip == tip_) return;
+  tip_ = std::move(tip);
+  icon_->setToolTip(tip_);
+}
+
+void QtTrayHost::Delete(const TrayIcon& /*icon*/) {
+  watch_.stop();
+  if (!icon_) return;
+  icon_->hide();
+  icon_.reset();
+}
+
+void QtTrayHost::Activated(QSystemTrayIcon::ActivationReason reason) {
+  if (!on_event) return;
+  switch (reason) {
+    case QSystemTrayIcon::Trigger:
+      on_event(TrayEvent::kLeftClick);
+      break;
+    case QSystemTrayIcon::DoubleClick:
+      on_event(TrayEvent::kLeftDoubleClick);
+      break;
+    case QSystemTrayIcon::Context:
+      on_event(TrayEvent::kRightClick);
+      break;
+    case QSystemTrayIcon::MiddleClick:
+    case QSystemTrayIcon::Unknown:
+      break;  // no path of the form's starts from these
+  }
+}
+
+void QtTrayHost::Watch() {
+  if (!tray_available()) return;
+  watch_.stop();
+  if (on_tray_created) on_tray_created();
+}
+
+}  // namespace ombrisk

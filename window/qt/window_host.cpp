@@ -1,0 +1,75 @@
+#include "window/qt/window_host.h"
+
+#include <utility>
+
+#include <QAction>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "persist/app_facts.h"
+#include "window/frm_interfaces.h"
+#include "window/layout.h"
+#include "window/qt/form_window.h"
+#include "window/qt/qt_text.h"
+
+namespace ombrisk {
+
+QtWindowHost::QtWindowHost(FormWindow& window, std::function<void()> quit)
+    : window_(window), quit_(std::move(quit)) {}
+
+void QtWindowHost::Show() { window_.ShowWindow(); }
+
+void QtWindowHost::Hide() { window_.hide(); }
+
+void QtWindowHost::SetWindowState(WindowState state) {
+  Qt::WindowStates states = window_.windowState();
+  if (state == WindowState::kMinimized) {
+    states |= Qt::WindowMinimized;
+  } else {
+    states &= ~Qt::WindowMinimized;
+  }
+  window_.setWindowState(states);
+}
+
+void QtWindowHost::SetForeground() {
+  window_.raise();
+  window_.activateWindow();
+}
+
+void QtWindowHost::PopupMenu() {
+  QMenu menu(ToQString(layout::kMenuCaption));
+  QAction* restore = menu.addAction(ToQString(layout::kMenuRestore));
+  QAction* exit = menu.addAction(ToQString(layout::kMenuExit));
+  // exec returns once the menu has closed; the chosen item's handler runs before this call
+  // returns, as the form expects.
+  QAction* chosen =
+      choose_menu_item ? choose_menu_item(menu) : menu.exec(QCursor::pos());
+  if (form_ == nullptr) return;
+  if (chosen == restore) {
+    Forward([this] { form_->mPopRestore_Click(); });
+  } else if (chosen == exit) {
+    Forward([this] { form_->mPopExit_Click(); });
+  }
+}
+
+void QtWindowHost::Quit() {
+  window_.CloseForQuit();
+  if (quit_) quit_();
+}
+
+void QtWindowHost::OpenWebSite(const std::string& url) {
+  // The desktop's handler for the link opens it; no shell sees the text.
+  QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+void QtMessageBox::Show(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::NoIcon, caption.empty() ? QString::fromUtf8(kAppTitle)
+                                                       : ToQString(caption),
+                  ToQString(text), QMessageBox::Ok);
+  box.exec();
+}
+
+}  // namespace ombrisk

@@ -1,0 +1,51 @@
+// The window host and the message box on Qt: show, hide, minimise and raise the window, the
+// modal pop-up menu "&SysTray" at the pointer, the end of the program, the maker's site handed
+// to the desktop (no shell, no command line), and a QMessageBox with one OK button.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "base/message_box.h"
+#include "window/hosts.h"
+
+class QMenu;
+class QAction;
+
+namespace ombrisk {
+
+class FormWindow;
+class frmInterfaces;
+
+class QtWindowHost final : public WindowHost {
+ public:
+  // `quit` ends the program once the form has unloaded; the program's own leaves the event
+  // loop with status 0.
+  QtWindowHost(FormWindow& window, std::function<void()> quit);
+  // The form whose menu handlers the pop-up menu runs.
+  void SetForm(frmInterfaces& form) { form_ = &form; }
+
+  void Show() override;
+  void Hide() override;
+  void SetWindowState(WindowState state) override;
+  void SetForeground() override;
+  void PopupMenu() override;
+  void Quit() override;
+  void OpenWebSite(const std::string& url) override;
+
+  // Runs the open menu in place of the user, for tests: gets the menu as shown and returns the
+  // action chosen (nullptr: dismissed). Empty: the user chooses.
+  std::function<QAction*(QMenu&)> choose_menu_item;
+
+ private:
+  FormWindow& window_;
+  frmInterfaces* form_ = nullptr;
+  std::function<void()> quit_;
+};
+
+class QtMessageBox final : public MessageBox {
+ public:
+  void Show(const std::string& text, const std::string& caption) override;
+};
+
+}  // namespace ombrisk
