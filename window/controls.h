@@ -37,7 +37,7 @@ class TextBox {
  public:
   explicit TextBox(std::string text = {}) : text_(std::move(text)) {}
   const std::string& Text() const { return text_; }
-  void SetText(std::string text);  // from code
+  void SetText(std::string text);   // from code
   void UserEdit(std::string text);  // the user typed: text changes, then on_user_edit runs
 
   ClickHandler on_user_edit;
@@ -56,11 +56,13 @@ class ComboBox {
   const std::string& Text() const { return text_; }
   int ListIndex() const { return list_index_; }
 
-  void Clear();                         // behaviour 4
-  void AddItem(std::string entry);      // at the end, unsorted
-  void SetListIndex(int index);         // behaviours 1 and 2 (throws Failure 380)
-  void UserSelect(int index);           // the user picked entry index: selection, text, Click
-  void UserType(std::string text);      // behaviour 5
+  void Clear();                     // behaviour 4
+  void AddItem(std::string entry);  // at the end, unsorted
+  // Behaviours 1 and 2 (throws Failure 380). An entry's text goes to the text field; -1 takes
+  // the selection away and empties the field.
+  void SetListIndex(int index);
+  void UserSelect(int index);       // the user picked entry index: selection, text, Click
+  void UserType(std::string text);  // behaviour 5
 
   ClickHandler on_click;
   ChangeObserver on_change;

@@ -124,6 +124,12 @@ void frmInterfaces::Form_Load() {
 void frmInterfaces::Unload() {
   if (unloaded_) return;
   unloaded_ = true;
+  // A window that never loaded has nothing to store: its defaults must not replace the
+  // stored settings.
+  if (!loaded_) {
+    services_.window.Quit();
+    return;
+  }
   try {
     Form_Unload();
   } catch (...) {

@@ -28,10 +28,8 @@ constexpr std::array kControls{
             .kind = Kind::kButton,
             .text = "Обновить",
             .rect = {2640, 480, 855, 375}},
-    Control{.name = "cmdHide",
-            .kind = Kind::kButton,
-            .text = "Скрыть",
-            .rect = {3480, 480, 855, 375}},
+    Control{
+        .name = "cmdHide", .kind = Kind::kButton, .text = "Скрыть", .rect = {3480, 480, 855, 375}},
     Control{.name = "Label4",
             .kind = Kind::kLabel,
             .text = "Отправлено:",

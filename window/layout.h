@@ -18,7 +18,7 @@ struct Font {
   std::string_view face;  // "Arial", "Tahoma"
   double points;          // 8.25, 9.75
   bool bold;
-  int charset;            // 204: Cyrillic
+  int charset;  // 204: Cyrillic
 };
 
 struct Rgb {

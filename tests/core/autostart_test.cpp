@@ -1,7 +1,6 @@
 // Starting at logon: the start-up rule that brings the box and the entry in line with the
 // stored choice, and the box's Click.
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>

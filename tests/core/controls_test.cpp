@@ -3,7 +3,6 @@
 #include "window/controls.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -47,8 +46,8 @@ TEST(ComboBoxTest, IndexFromCodeSelectsShowsTheEntryAndRaisesClickEveryTime) {
   EXPECT_EQ(c.combo.ListIndex(), 1);
   EXPECT_EQ(c.combo.Text(), "wlan0");
   c.combo.SetListIndex(1);  // the same index again still raises Click
-  EXPECT_EQ(c.events, (std::vector<std::string>{"change", "click:1:wlan0", "change",
-                                                "click:1:wlan0"}));
+  EXPECT_EQ(c.events,
+            (std::vector<std::string>{"change", "click:1:wlan0", "change", "click:1:wlan0"}));
 }
 
 TEST(ComboBoxTest, IndexMinusOneFromCodeTakesTheSelectionAwayAndRaisesClick) {

@@ -2,10 +2,9 @@
 // Russian and English regional settings. Every expected text is written out by hand.
 #include "window/display_texts.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -24,15 +23,15 @@ struct FigureCase {
 const std::vector<FigureCase> kFigureCases{
     {0, "0 байт.", "0 байт."},
     {1, "1 байт.", "1 байт."},
-    {1024, "1024 байт.", "1024 байт."},          // still the byte range
-    {1025, "1, Кб.", "1. Кб."},                  // 1.0009765625 KB
+    {1024, "1024 байт.", "1024 байт."},  // still the byte range
+    {1025, "1, Кб.", "1. Кб."},          // 1.0009765625 KB
     {1536, "1,5 Кб.", "1.5 Кб."},
-    {1048575, "1024, Кб.", "1024. Кб."},         // 1023.9990234375 KB
-    {1048576, "1024, Кб.", "1024. Кб."},         // still the kilobyte range
-    {1048577, "1, Мб.", "1. Мб."},               // 1.00000095... MB
-    {1179648, "1,13 Мб.", "1.13 Мб."},           // 1.125 MB: the half goes up
-    {2147483648u, "2048, Мб.", "2048. Мб."},     // 2^31 is a large positive value
-    {4294967295u, "4096, Мб.", "4096. Мб."},     // 2^32 - 1: 4095.99999904... MB
+    {1048575, "1024, Кб.", "1024. Кб."},      // 1023.9990234375 KB
+    {1048576, "1024, Кб.", "1024. Кб."},      // still the kilobyte range
+    {1048577, "1, Мб.", "1. Мб."},            // 1.00000095... MB
+    {1179648, "1,13 Мб.", "1.13 Мб."},        // 1.125 MB: the half goes up
+    {2147483648u, "2048, Мб.", "2048. Мб."},  // 2^31 is a large positive value
+    {4294967295u, "4096, Мб.", "4096. Мб."},  // 2^32 - 1: 4095.99999904... MB
 };
 
 TEST(DisplayTextsTest, ReceivedAndSentCaptionsInBothLocales) {

@@ -3,7 +3,6 @@
 #include "window/frm_interfaces.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,13 +73,9 @@ TEST(FormTest, FirstStartWithAnEmptyStore) {
   EXPECT_EQ(form.CurrentInterface(), nullptr);
   // The whole start-up as the outside world saw it: the choice stored at once, autostart
   // written twice, today's date, the icon, and the window hidden.
-  EXPECT_EQ(h.journal, (Calls{"Write:Config/interf1=0",
-                              "Logon.Write:Ombrisk|" + kPath,
-                              "Write:Config/AutoStart=1",
-                              "Logon.Write:Ombrisk|" + kPath,
-                              "Write:FirstRun/data=13.12.2026",
-                              "Tray.Add:Vellicor",
-                              "Hide"}));
+  EXPECT_EQ(h.journal, (Calls{"Write:Config/interf1=0", "Logon.Write:Ombrisk|" + kPath,
+                              "Write:Config/AutoStart=1", "Logon.Write:Ombrisk|" + kPath,
+                              "Write:FirstRun/data=13.12.2026", "Tray.Add:Vellicor", "Hide"}));
   EXPECT_FALSE(h.window.visible);
   EXPECT_TRUE(form.TrayIconShown());
   ASSERT_EQ(h.tray.records.size(), 1u);
@@ -228,12 +223,9 @@ TEST(FormTest, AFailingStartUpStepIsSkippedAndTheRestRuns) {
   // Ticking ran the box's Click, whose first call failed: "1" was never written; the second
   // call failed too; everything after went on.
   EXPECT_EQ(form.Check_autoStart.GetValue(), CheckBox::kChecked);
-  EXPECT_EQ(h.journal, (Calls{"Write:Config/interf1=0",
-                              "Logon.Write:Ombrisk|" + kPath,
-                              "Logon.Write:Ombrisk|" + kPath,
-                              "Write:FirstRun/data=13.12.2026",
-                              "Tray.Add:Vellicor",
-                              "Hide"}));
+  EXPECT_EQ(h.journal, (Calls{"Write:Config/interf1=0", "Logon.Write:Ombrisk|" + kPath,
+                              "Logon.Write:Ombrisk|" + kPath, "Write:FirstRun/data=13.12.2026",
+                              "Tray.Add:Vellicor", "Hide"}));
 }
 
 // ---- the refresh tick ----------------------------------------------------------------------
@@ -402,9 +394,7 @@ struct MenuCase {
 
 const std::vector<MenuCase> kMenuCases{
     {"dismissed", 0, {"State:0", "Popup", "Write:Config/interf1=0"}},
-    {"Restore",
-     1,
-     {"State:0", "Popup", "State:0", "Foreground", "Show", "Write:Config/interf1=0"}},
+    {"Restore", 1, {"State:0", "Popup", "State:0", "Foreground", "Show", "Write:Config/interf1=0"}},
     {"Exit",
      2,
      {"State:0", "Popup", "Tray.Delete", "Write:Config/interf1=0", "Write:Config/text1.text=0.0",
@@ -545,6 +535,14 @@ TEST(ShutdownTest, PricesTypedAndTheWindowClosedAreShownAtTheNextStart) {
   EXPECT_EQ(third.Text2.Text(), "0,5 руб");
 }
 
+TEST(ShutdownTest, AWindowThatNeverLoadedStoresNothing) {
+  FormHarness h;
+  h.Store(settings::kInterf1, "2");
+  h.Make().Unload();
+  EXPECT_EQ(h.journal, (Calls{"Quit"}));
+  EXPECT_EQ(h.Stored(settings::kInterf1), "2");
+}
+
 // ---- mended faults -------------------------------------------------------------------------
 
 TEST(MendedTest, TypedPricesAreStoredAtOnceSoAKilledRunLosesNothing) {
@@ -591,8 +589,8 @@ TEST(MendedTest, WithoutATrayTheWindowStaysReachable) {
   EXPECT_TRUE(form.TrayIconShown());
   form.cmdHide_Click();
   form.Timer2_Timer();
-  EXPECT_EQ(h.journal, (Calls{"State:1", "Tray.Add:3, руб.", "State:1", "Hide",
-                              "Tray.Modify:3, руб."}));
+  EXPECT_EQ(h.journal,
+            (Calls{"State:1", "Tray.Add:3, руб.", "State:1", "Hide", "Tray.Modify:3, руб."}));
   EXPECT_FALSE(h.window.visible);
 }
 

@@ -2,7 +2,6 @@
 #include "window/layout.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -90,8 +89,8 @@ TEST(LayoutTest, FiguresAndCostHaveTheirFontsAndColoursTheRestTheDefaults) {
     EXPECT_FALSE(c->font.has_value());
   }
 
-  for (std::string_view name : {"Combo1", "Command1", "cmdHide", "Label8", "Text1", "Label7",
-                                "Text2", "Check_autoStart"}) {
+  for (std::string_view name :
+       {"Combo1", "Command1", "cmdHide", "Label8", "Text1", "Label7", "Text2", "Check_autoStart"}) {
     const Control* c = Find(name);
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(c->font.has_value()) << name;
@@ -146,8 +145,8 @@ TEST(LayoutTest, WindowTimerMenuAndMakersHost) {
 TEST(LayoutTest, TabOrderStartsAtTheOutgoingPrice) {
   const auto order = TabOrder();
   EXPECT_EQ(std::vector<std::string_view>(order.begin(), order.end()),
-            (std::vector<std::string_view>{"Text2", "Text1", "Combo1", "Check_autoStart",
-                                           "cmdHide", "Command1"}));
+            (std::vector<std::string_view>{"Text2", "Text1", "Combo1", "Check_autoStart", "cmdHide",
+                                           "Command1"}));
   for (std::string_view name : order) EXPECT_NE(Find(name), nullptr) << name;
 }
 

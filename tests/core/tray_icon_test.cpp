@@ -2,7 +2,6 @@
 #include "window/tray_icon.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace ombrisk {

@@ -95,8 +95,8 @@ std::uint32_t SequencedIfTableQuery::GetIfTable(std::uint8_t* buffer, std::uint3
     const int n = snapshots - first_step_snapshot_;
     ++snapshots;
     if (!steps.empty()) {
-      const Step& step = steps[static_cast<std::size_t>(
-          std::min(n, static_cast<int>(steps.size()) - 1))];
+      const Step& step =
+          steps[static_cast<std::size_t>(std::min(n, static_cast<int>(steps.size()) - 1))];
       scripted_.table = BuildIfTable(step.rows);
       scripted_.fill_result.reset();
       if (step.fill_fails) scripted_.fill_result = 122;

@@ -45,8 +45,8 @@ struct FormHarness {
   }
 
   void Store(const settings::Setting& setting, const std::string& value) {
-    memory.Set(std::string(settings::kApp), std::string(setting.section),
-               std::string(setting.key), value);
+    memory.Set(std::string(settings::kApp), std::string(setting.section), std::string(setting.key),
+               value);
   }
 
   // The stored text, or "<missing>".
