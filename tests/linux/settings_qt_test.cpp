@@ -17,6 +17,8 @@
 namespace ombrisk {
 namespace {
 
+using namespace std::string_literals;
+
 // Each test gets its own configuration folder through XDG_CONFIG_HOME, set before a backend
 // is made (the backend takes the folder from the environment when it is constructed).
 class QtSettingsBackendTest : public ::testing::Test {
@@ -167,9 +169,9 @@ TEST_F(QtSettingsBackendTest, DamagedFilesReadAsDefaultsAndAreWrittenOver) {
   const std::vector<Damage> damages = {
       {"empty", "", false},
       {"truncated", good.substr(0, good.size() - 6), true},
-      {"garbage", std::string("\x00\xff\xfe[[[=\n\x01\x02;;==\n]]", 19), false},
+      {"garbage", "\x00\xff\xfe[[[=\n\x01\x02;;==\n]]"s, false},
       {"unclosed section", "[Config\ninterf1=4\n", false},
-      {"good then garbage", good + "\x00\x01\x02 ]]][[ \xff\n", true},
+      {"good then garbage", good + "\x00\x01\x02 ]]][[ \xff\n"s, true},
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.name);
