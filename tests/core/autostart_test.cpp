@@ -81,6 +81,15 @@ TEST(AutoStartTest, TickingWritesTheEntryAndStoresOn) {
   EXPECT_EQ(h.journal, (Calls{kWrite, "Write:Config/AutoStart=1"}));
 }
 
+TEST(AutoStartTest, AGreyedBoxDoesNeither) {
+  FormHarness h;
+  h.table.SetRows({Row("eth0")});
+  frmInterfaces& form = h.Start();
+  form.Check_autoStart.SetValue(CheckBox::kGrayed);
+  EXPECT_TRUE(h.journal.empty());
+  EXPECT_TRUE(form.AutoStartOn());
+}
+
 TEST(AutoStartTest, TheProgramPathIsHandedOverUnquotedWhateverItHolds) {
   FormHarness h;
   h.table.SetRows({Row("eth0")});
