@@ -43,6 +43,7 @@ std::string AddressText(const RowView& row) {
       std::min<std::size_t>(row.U32(if_table::kPhysAddrLen), if_table::kPhysAddrBytes);
   const std::uint8_t* bytes = row.At(if_table::kPhysAddr);
   std::string text;
+  text.reserve(3 * length);
   for (std::size_t i = 0; i < length; ++i) {
     const std::uint8_t b = bytes[i];
     if (b == 0) {
@@ -60,12 +61,23 @@ std::string AddressText(const RowView& row) {
 // The wide name: little-endian UTF-16 units up to the first NUL unit, or all 256.
 std::string NameText(const RowView& row) {
   const std::uint8_t* bytes = row.At(if_table::kName);
-  std::u16string units;
-  for (std::size_t i = 0; i < if_table::kNameUnits; ++i) {
-    const auto unit = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  auto unit_at = [bytes](std::size_t i) {
+    return static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  };
+  std::size_t length = 0;
+  bool ascii = true;
+  for (; length < if_table::kNameUnits; ++length) {
+    const char16_t unit = unit_at(length);
     if (unit == 0) break;
-    units += unit;
+    ascii = ascii && unit < 0x80;
   }
+  if (ascii) {  // the usual name, converted without a detour through UTF-16
+    std::string text(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(bytes[2 * i]);
+    return text;
+  }
+  std::u16string units(length, u'\0');
+  for (std::size_t i = 0; i < length; ++i) units[i] = unit_at(i);
   return Utf16ToUtf8(units);
 }
 

@@ -124,9 +124,20 @@ enum StatsField : std::size_t {
 };
 constexpr std::size_t kStatsCoreFields = 9;
 
-std::string_view AttrText(const nlattr* attr) {
-  const auto* text = static_cast<const char*>(mnl_attr_get_payload(attr));
-  return {text, strnlen(text, mnl_attr_get_payload_len(attr))};
+const std::uint8_t* Payload(const nlattr* attr) {
+  return reinterpret_cast<const std::uint8_t*>(attr) + NLA_HDRLEN;
+}
+
+std::uint32_t AttrU32(const nlattr* attr) {
+  std::uint32_t value;
+  std::memcpy(&value, Payload(attr), sizeof value);
+  return value;
+}
+
+// A string attribute up to its NUL, never past its payload.
+std::string_view AttrText(const nlattr* attr, std::size_t length) {
+  const auto* text = reinterpret_cast<const char*>(Payload(attr));
+  return {text, strnlen(text, length)};
 }
 
 void PutName(std::uint8_t* row, std::string_view name) {
@@ -146,55 +157,67 @@ void PutName(std::uint8_t* row, std::string_view name) {
   }
 }
 
-void PutRow(std::uint8_t* row, const nlmsghdr* nlh) {
-  namespace t = if_table;
-  std::memset(row, 0, t::kRowSize);
+struct SocketCloser {
+  void operator()(mnl_socket* socket) const { mnl_socket_close(socket); }
+};
+
+}  // namespace
+
+void LinuxIfTableQuery::ParseLink(const void* message, Link& link) {
+  const auto* nlh = static_cast<const nlmsghdr*>(message);
   const auto* ifi = static_cast<const ifinfomsg*>(mnl_nlmsg_get_payload(nlh));
 
-  std::string_view name;
-  std::string_view alias;
   const std::uint8_t* stats64 = nullptr;
   const std::uint8_t* stats32 = nullptr;
   std::size_t stats_len = 0;
   std::uint8_t operstate = IF_OPER_UNKNOWN;
+  link.name.clear();
+  link.alias.clear();
+  link.mtu = 0;
+  link.out_qlen = 0;
+  link.phys_addr_len = 0;
 
-  const auto* tail = static_cast<const char*>(mnl_nlmsg_get_payload_tail(nlh));
-  for (auto* attr = static_cast<const nlattr*>(mnl_nlmsg_get_payload_offset(nlh, sizeof(ifinfomsg)));
-       mnl_attr_ok(attr, static_cast<int>(tail - reinterpret_cast<const char*>(attr)));
-       attr = mnl_attr_next(attr)) {
-    const std::uint16_t length = mnl_attr_get_payload_len(attr);
-    switch (mnl_attr_get_type(attr)) {
+  // The attributes are walked in place rather than through libmnl's per-attribute calls: the
+  // walk runs for every attribute of every link on every snapshot.
+  const auto* at = reinterpret_cast<const std::uint8_t*>(nlh) + NLMSG_SPACE(sizeof(ifinfomsg));
+  const auto* end = reinterpret_cast<const std::uint8_t*>(nlh) + nlh->nlmsg_len;
+  while (end - at >= static_cast<std::ptrdiff_t>(sizeof(nlattr))) {
+    const auto* attr = reinterpret_cast<const nlattr*>(at);
+    if (attr->nla_len < sizeof(nlattr) || attr->nla_len > end - at) break;
+    at += NLA_ALIGN(attr->nla_len);
+    const auto length = static_cast<std::uint16_t>(attr->nla_len - NLA_HDRLEN);
+    switch (attr->nla_type & NLA_TYPE_MASK) {
       case IFLA_IFNAME:
-        name = AttrText(attr);
+        link.name = AttrText(attr, length);
         break;
       case IFLA_IFALIAS:
-        alias = AttrText(attr);
+        link.alias = AttrText(attr, length);
         break;
       case IFLA_MTU:
-        if (length >= 4) PutU32(row + t::kMtu, mnl_attr_get_u32(attr));
+        if (length >= 4) link.mtu = AttrU32(attr);
         break;
       case IFLA_TXQLEN:
-        if (length >= 4) PutU32(row + t::kOutQLen, mnl_attr_get_u32(attr));
+        if (length >= 4) link.out_qlen = AttrU32(attr);
         break;
       case IFLA_OPERSTATE:
-        if (length >= 1) operstate = mnl_attr_get_u8(attr);
+        if (length >= 1) operstate = *Payload(attr);
         break;
       case IFLA_ADDRESS: {
         // At most the field's 8 bytes: longer hardware addresses (InfiniBand) are cut there.
-        const std::size_t bytes = std::min<std::size_t>(length, t::kPhysAddrBytes);
-        PutU32(row + t::kPhysAddrLen, static_cast<std::uint32_t>(bytes));
-        std::memcpy(row + t::kPhysAddr, mnl_attr_get_payload(attr), bytes);
+        const std::size_t bytes = std::min<std::size_t>(length, if_table::kPhysAddrBytes);
+        link.phys_addr_len = static_cast<std::uint32_t>(bytes);
+        std::memcpy(link.phys_addr, Payload(attr), bytes);
         break;
       }
       case IFLA_STATS64:
         if (length >= kStatsCoreFields * 8) {
-          stats64 = static_cast<const std::uint8_t*>(mnl_attr_get_payload(attr));
+          stats64 = Payload(attr);
           stats_len = length;
         }
         break;
       case IFLA_STATS:
         if (length >= kStatsCoreFields * 4) {
-          stats32 = static_cast<const std::uint8_t*>(mnl_attr_get_payload(attr));
+          stats32 = Payload(attr);
           if (!stats64) stats_len = length;
         }
         break;
@@ -203,49 +226,33 @@ void PutRow(std::uint8_t* row, const nlmsghdr* nlh) {
     }
   }
 
-  PutU32(row + t::kIndex, static_cast<std::uint32_t>(ifi->ifi_index));
-  PutU32(row + t::kType, InterfaceType(ifi->ifi_type));
-  // Speed stays 0: the kernel tells it only per interface through ethtool, too dear for a
-  // snapshot taken ten times a second, and nothing reads it.
-  PutU32(row + t::kAdminStatus, (ifi->ifi_flags & IFF_UP) != 0 ? kAdminUp : kAdminDown);
-  PutU32(row + t::kOperStatus, OperationalStatus(operstate, ifi->ifi_flags));
+  link.index = static_cast<std::uint32_t>(ifi->ifi_index);
+  link.type = InterfaceType(ifi->ifi_type);
+  link.admin_status = (ifi->ifi_flags & IFF_UP) != 0 ? kAdminUp : kAdminDown;
+  link.oper_status = OperationalStatus(operstate, ifi->ifi_flags);
 
-  if (stats64 || stats32) {
-    const bool wide = stats64 != nullptr;
-    const std::uint8_t* s = wide ? stats64 : stats32;
-    const std::size_t width = wide ? 8 : 4;
-    auto get = [&](std::size_t field) -> std::uint32_t {
-      if ((field + 1) * width > stats_len) return 0;
-      return wide ? Low32(s, field) : Field32(s, field);
-    };
-    const std::uint32_t rx_packets = get(kRxPackets);
-    const std::uint32_t multicast = get(kMulticast);
-    PutU32(row + t::kInOctets, get(kRxBytes));
-    // The kernel counts multicast among the received packets; the table keeps them apart.
-    PutU32(row + t::kInUcastPkts, rx_packets >= multicast ? rx_packets - multicast : rx_packets);
-    PutU32(row + t::kInNUcastPkts, multicast);
-    PutU32(row + t::kInDiscards, get(kRxDropped));
-    PutU32(row + t::kInErrors, get(kRxErrors));
-    PutU32(row + t::kInUnknownProtos, get(kRxNoHandler));
-    PutU32(row + t::kOutOctets, get(kTxBytes));
-    // Sent multicast is not counted apart by the kernel: every sent packet reads as unicast.
-    PutU32(row + t::kOutUcastPkts, get(kTxPackets));
-    PutU32(row + t::kOutDiscards, get(kTxDropped));
-    PutU32(row + t::kOutErrors, get(kTxErrors));
-  }
-
-  PutName(row, name);
-  const std::string_view description = alias.empty() ? name : alias;
-  const std::size_t descr_len = std::min(description.size(), t::kDescrBytes);
-  PutU32(row + t::kDescrLen, static_cast<std::uint32_t>(descr_len));
-  std::memcpy(row + t::kDescr, description.data(), descr_len);
+  const bool wide = stats64 != nullptr;
+  const std::uint8_t* s = wide ? stats64 : stats32;
+  const std::size_t width = wide ? 8 : 4;
+  auto get = [&](std::size_t field) -> std::uint32_t {
+    if (s == nullptr || (field + 1) * width > stats_len) return 0;
+    return wide ? Low32(s, field) : Field32(s, field);
+  };
+  const std::uint32_t rx_packets = get(kRxPackets);
+  const std::uint32_t multicast = get(kMulticast);
+  link.in_octets = get(kRxBytes);
+  // The kernel counts multicast among the received packets; the table keeps them apart.
+  link.in_ucast_pkts = rx_packets >= multicast ? rx_packets - multicast : rx_packets;
+  link.in_nucast_pkts = multicast;
+  link.in_discards = get(kRxDropped);
+  link.in_errors = get(kRxErrors);
+  link.in_unknown_protos = get(kRxNoHandler);
+  link.out_octets = get(kTxBytes);
+  // The kernel does not count sent multicast apart: every sent packet reads as unicast.
+  link.out_ucast_pkts = get(kTxPackets);
+  link.out_discards = get(kTxDropped);
+  link.out_errors = get(kTxErrors);
 }
-
-struct SocketCloser {
-  void operator()(mnl_socket* socket) const { mnl_socket_close(socket); }
-};
-
-}  // namespace
 
 std::uint32_t LinuxIfTableQuery::GetIfTable(std::uint8_t* buffer, std::uint32_t* size,
                                             bool /*sort*/) {
@@ -263,7 +270,7 @@ std::uint32_t LinuxIfTableQuery::GetIfTable(std::uint8_t* buffer, std::uint32_t*
     }
   }
   const std::uint64_t needed =
-      if_table::kCountSize + static_cast<std::uint64_t>(links_) * if_table::kRowSize;
+      if_table::kCountSize + static_cast<std::uint64_t>(link_count_) * if_table::kRowSize;
   if (needed > UINT32_MAX) {
     Forget();
     return kErrorGenFailure;
@@ -285,22 +292,17 @@ std::uint32_t LinuxIfTableQuery::GetIfTable(std::uint8_t* buffer, std::uint32_t*
 }
 
 std::string LinuxIfTableQuery::DecodeDescription(std::string_view bytes) const {
+  // ASCII is UTF-8 as it stands; anything else goes through the decoder, which replaces
+  // ill-formed sequences.
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return std::string(bytes);
   return Utf16ToUtf8(Utf8ToUtf16(bytes));
 }
 
 void LinuxIfTableQuery::Forget() {
   kept_ = false;
-  used_ = 0;
-  links_ = 0;
-}
-
-void LinuxIfTableQuery::Reserve(std::size_t capacity) {
-  if (capacity <= capacity_) return;
-  const std::size_t grown = std::max(capacity, capacity_ * 2);
-  auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
-  if (used_ > 0) std::memcpy(bigger.get(), messages_.get(), used_);
-  messages_ = std::move(bigger);
-  capacity_ = grown;
+  link_count_ = 0;
 }
 
 LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::Dump() {
@@ -311,7 +313,7 @@ LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::Dump() {
     const DumpOutcome outcome = DumpOnce(chunk, retry_bigger, interrupted);
     if (outcome == DumpOutcome::kNoSocket) return outcome;
     if (outcome == DumpOutcome::kDone && !interrupted) return outcome;
-    if (outcome == DumpOutcome::kFailed && !retry_bigger && !interrupted) return outcome;
+    if (outcome == DumpOutcome::kFailed && !retry_bigger && !interrupted) break;
     // A message larger than the read: take the dump again with a read that holds it.
     if (retry_bigger) {
       if (chunk >= kLargestChunk) break;
@@ -330,8 +332,8 @@ LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::DumpOnce(std::size_t chunk, bo
     // No netlink here at all is "not supported"; running out of descriptors or memory is a
     // failed query, which the next read retries.
     const int error = errno;
-    const bool transient = error == EMFILE || error == ENFILE || error == ENOMEM ||
-                           error == ENOBUFS;
+    const bool transient =
+        error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS;
     return transient ? DumpOutcome::kFailed : DumpOutcome::kNoSocket;
   }
   if (mnl_socket_bind(socket.get(), 0, MNL_SOCKET_AUTOPID) < 0) return DumpOutcome::kFailed;
@@ -347,51 +349,70 @@ LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::DumpOnce(std::size_t chunk, bo
   ifi->ifi_family = AF_UNSPEC;
   if (mnl_socket_sendto(socket.get(), nlh, nlh->nlmsg_len) < 0) return DumpOutcome::kFailed;
 
+  // The read never shrinks: a smaller read than the kernel's datagram would cut it.
+  if (receive_size_ < chunk) {
+    receive_ = std::make_unique_for_overwrite<std::uint8_t[]>(chunk);
+    receive_size_ = chunk;
+  }
   for (;;) {
-    if (used_ + chunk > static_cast<std::size_t>(INT32_MAX)) return DumpOutcome::kFailed;
-    Reserve(used_ + chunk);
-    std::uint8_t* datagram = messages_.get() + used_;
-    const ssize_t received = mnl_socket_recvfrom(socket.get(), datagram, chunk);
+    const ssize_t received = mnl_socket_recvfrom(socket.get(), receive_.get(), receive_size_);
     if (received < 0) {
       if (errno == EINTR) continue;
       retry_bigger = errno == ENOSPC;  // the datagram was cut: never use a cut dump
       interrupted = errno == ENOBUFS;  // the kernel dropped part of it
       return DumpOutcome::kFailed;
     }
+    if (received == 0) return DumpOutcome::kFailed;  // the socket closed mid-dump
     int left = static_cast<int>(received);
-    bool done = false;
-    const auto* msg = reinterpret_cast<const nlmsghdr*>(datagram);
+    const auto* msg = reinterpret_cast<const nlmsghdr*>(receive_.get());
     for (; mnl_nlmsg_ok(msg, left); msg = mnl_nlmsg_next(msg, &left)) {
       if (msg->nlmsg_seq != seq || msg->nlmsg_pid != portid) return DumpOutcome::kFailed;
       if ((msg->nlmsg_flags & NLM_F_DUMP_INTR) != 0) interrupted = true;
       if (msg->nlmsg_type == NLMSG_ERROR) return DumpOutcome::kFailed;
-      if (msg->nlmsg_type == NLMSG_DONE) {
-        done = true;
-        break;
-      }
+      if (msg->nlmsg_type == NLMSG_DONE) return DumpOutcome::kDone;
       if (msg->nlmsg_type == RTM_NEWLINK) {
         if (msg->nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg))) return DumpOutcome::kFailed;
-        ++links_;
+        if (link_count_ == links_.size()) links_.emplace_back();
+        ParseLink(msg, links_[link_count_]);
+        ++link_count_;
       }
     }
-    if (!done && left >= static_cast<int>(sizeof(nlmsghdr))) return DumpOutcome::kFailed;
-    used_ += MNL_ALIGN(static_cast<std::size_t>(received));
-    if (done) return DumpOutcome::kDone;
-    if (received == 0) return DumpOutcome::kFailed;  // the socket closed mid-dump
+    if (left >= static_cast<int>(sizeof(nlmsghdr))) return DumpOutcome::kFailed;
   }
 }
 
 void LinuxIfTableQuery::LayOut(std::uint8_t* table) const {
-  PutU32(table, links_);
-  std::uint8_t* row = table + if_table::kCountSize;
-  int left = static_cast<int>(used_);
-  const auto* msg = reinterpret_cast<const nlmsghdr*>(messages_.get());
-  std::uint32_t written = 0;
-  for (; written < links_ && mnl_nlmsg_ok(msg, left); msg = mnl_nlmsg_next(msg, &left)) {
-    if (msg->nlmsg_type != RTM_NEWLINK) continue;
-    PutRow(row, msg);
-    row += if_table::kRowSize;
-    ++written;
+  namespace t = if_table;
+  PutU32(table, static_cast<std::uint32_t>(link_count_));
+  std::uint8_t* row = table + t::kCountSize;
+  for (std::size_t k = 0; k < link_count_; ++k, row += t::kRowSize) {
+    const Link& link = links_[k];
+    std::memset(row, 0, t::kRowSize);
+    PutName(row, link.name);
+    PutU32(row + t::kIndex, link.index);
+    PutU32(row + t::kType, link.type);
+    PutU32(row + t::kMtu, link.mtu);
+    // Speed stays 0: the kernel tells it only per interface through ethtool, too dear for a
+    // snapshot taken ten times a second, and nothing reads it.
+    PutU32(row + t::kPhysAddrLen, link.phys_addr_len);
+    std::memcpy(row + t::kPhysAddr, link.phys_addr, t::kPhysAddrBytes);
+    PutU32(row + t::kAdminStatus, link.admin_status);
+    PutU32(row + t::kOperStatus, link.oper_status);
+    PutU32(row + t::kInOctets, link.in_octets);
+    PutU32(row + t::kInUcastPkts, link.in_ucast_pkts);
+    PutU32(row + t::kInNUcastPkts, link.in_nucast_pkts);
+    PutU32(row + t::kInDiscards, link.in_discards);
+    PutU32(row + t::kInErrors, link.in_errors);
+    PutU32(row + t::kInUnknownProtos, link.in_unknown_protos);
+    PutU32(row + t::kOutOctets, link.out_octets);
+    PutU32(row + t::kOutUcastPkts, link.out_ucast_pkts);
+    PutU32(row + t::kOutDiscards, link.out_discards);
+    PutU32(row + t::kOutErrors, link.out_errors);
+    PutU32(row + t::kOutQLen, link.out_qlen);
+    const std::string& description = link.alias.empty() ? link.name : link.alias;
+    const std::size_t descr_len = std::min(description.size(), t::kDescrBytes);
+    PutU32(row + t::kDescrLen, static_cast<std::uint32_t>(descr_len));
+    std::memcpy(row + t::kDescr, description.data(), descr_len);
   }
 }
 

@@ -3,8 +3,8 @@
 // bits of the kernel's 64-bit ones, names go out as UTF-16LE, and the description is the
 // interface alias when one is set, else the name, in UTF-8.
 //
-// The two calls of one read share one dump: the size call dumps and keeps the messages, the
-// fill call that follows lays them out and lets them go. A fill call with nothing kept dumps
+// The two calls of one read share one dump: the size call dumps and keeps what each link's row
+// needs, the fill call that follows lays the rows out and lets them go. A fill call with nothing kept dumps
 // afresh and answers 122 when the table has outgrown the buffer. Nothing survives a fill call.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stats/if_table_query.h"
 
@@ -32,18 +33,42 @@ class LinuxIfTableQuery : public IfTableQuery {
  private:
   enum class DumpOutcome { kDone, kNoSocket, kFailed };
 
+  // What one row needs, taken from one RTM_NEWLINK message while its datagram is at hand.
+  struct Link {
+    std::uint32_t index = 0;
+    std::uint32_t type = 0;
+    std::uint32_t mtu = 0;
+    std::uint32_t admin_status = 0;
+    std::uint32_t oper_status = 0;
+    std::uint32_t out_qlen = 0;
+    std::uint32_t in_octets = 0;
+    std::uint32_t in_ucast_pkts = 0;
+    std::uint32_t in_nucast_pkts = 0;
+    std::uint32_t in_discards = 0;
+    std::uint32_t in_errors = 0;
+    std::uint32_t in_unknown_protos = 0;
+    std::uint32_t out_octets = 0;
+    std::uint32_t out_ucast_pkts = 0;
+    std::uint32_t out_discards = 0;
+    std::uint32_t out_errors = 0;
+    std::uint32_t phys_addr_len = 0;
+    std::uint8_t phys_addr[8] = {};
+    std::string name;
+    std::string alias;
+  };
+
+  static void ParseLink(const void* message, Link& link);
   DumpOutcome Dump();
   DumpOutcome DumpOnce(std::size_t chunk, bool& retry_bigger, bool& interrupted);
-  void Reserve(std::size_t capacity);
   void Forget();
   void LayOut(std::uint8_t* table) const;
 
-  // The messages of the latest dump, datagrams laid end to end, each padded to 4 bytes. The
-  // storage is reused from one dump to the next; the messages are not.
-  std::unique_ptr<std::uint8_t[]> messages_;
-  std::size_t capacity_ = 0;
-  std::size_t used_ = 0;
-  std::uint32_t links_ = 0;
+  // The receive buffer and the links' storage are reused from one dump to the next; what they
+  // hold is not.
+  std::unique_ptr<std::uint8_t[]> receive_;
+  std::size_t receive_size_ = 0;
+  std::vector<Link> links_;
+  std::size_t link_count_ = 0;
   bool kept_ = false;
   std::uint32_t sequence_ = 0;
 };

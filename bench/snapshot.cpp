@@ -1,0 +1,230 @@
+// What one read of CIpHelper::Interfaces() costs with the rtnetlink source, against what the
+// kernel makes any reader pay: a bare RTM_GETLINK dump (socket, request, every datagram
+// received, messages walked, nothing parsed), and a parse of /proc/net/dev. Measured at 4, 100,
+// 1000 and 4000 interfaces (lo and ifb links) in a network namespace the program makes, enters
+// and removes; needs root. After the runs it prints each snapshot's ratio to the bare dump.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "base/message_box.h"
+#include "stats/c_ip_helper.h"
+#include "stats/if_table_linux.h"
+
+namespace {
+
+constexpr int kScales[] = {4, 100, 1000, 4000};
+
+// One namespace per scale, so runs of different scales can interleave: lo and ifb links.
+std::string g_prefix;
+std::map<int, int> g_namespace_fds;
+
+struct SilentMessageBox : ombrisk::MessageBox {
+  int shown = 0;
+  void Show(const std::string&, const std::string&) override { ++shown; }
+};
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::string NamespaceName(int scale) { return g_prefix + std::to_string(scale); }
+
+// Makes the namespace of one scale: lo up and scale - 1 ifb links, added in one batch.
+bool MakeNamespace(int scale) {
+  const std::string ns = NamespaceName(scale);
+  if (!Shell("ip netns add " + ns)) return false;
+  const std::string batch = "/tmp/" + ns + ".batch";
+  FILE* f = std::fopen(batch.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "link set lo up\n");
+  for (int i = 1; i < scale; ++i) std::fprintf(f, "link add ombrb%d type ifb\n", i);
+  std::fclose(f);
+  const bool made = Shell("ip -n " + ns + " -batch " + batch);
+  std::remove(batch.c_str());
+  const int fd = open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
+  if (!made || fd < 0) return false;
+  g_namespace_fds[scale] = fd;
+  return true;
+}
+
+void RemoveNamespaces() {
+  for (const auto& [scale, fd] : g_namespace_fds) {
+    close(fd);
+    Shell("ip netns del " + NamespaceName(scale));
+  }
+}
+
+// Every run starts by entering the namespace of its scale.
+void ScaleSetup(const benchmark::State& state) {
+  if (setns(g_namespace_fds.at(static_cast<int>(state.range(0))), CLONE_NEWNET) != 0) {
+    std::abort();
+  }
+}
+
+void BM_Snapshot(benchmark::State& state) {
+  ombrisk::LinuxIfTableQuery query;
+  SilentMessageBox box;
+  ombrisk::CIpHelper reader(query, box);
+  for (auto _ : state) {
+    auto collection = reader.Interfaces();
+    if (collection->Count() != state.range(0)) state.SkipWithError("wrong row count");
+    benchmark::DoNotOptimize(collection);
+  }
+}
+
+// The baseline: socket, request, every datagram of the dump received and its messages walked.
+void BM_BareDump(benchmark::State& state) {
+  std::vector<char> buffer(64 * 1024);
+  for (auto _ : state) {
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    sockaddr_nl local{};
+    local.nl_family = AF_NETLINK;
+    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    struct {
+      nlmsghdr header;
+      ifinfomsg body;
+    } request{};
+    request.header.nlmsg_len = NLMSG_LENGTH(sizeof(ifinfomsg));
+    request.header.nlmsg_type = RTM_GETLINK;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.header.nlmsg_seq = 1;
+    request.body.ifi_family = AF_UNSPEC;
+    send(fd, &request, request.header.nlmsg_len, 0);
+    int links = 0;
+    bool done = false;
+    while (!done) {
+      const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+      if (n <= 0) break;
+      int left = static_cast<int>(n);
+      for (auto* msg = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(msg, left);
+           msg = NLMSG_NEXT(msg, left)) {
+        if (msg->nlmsg_type == NLMSG_DONE || msg->nlmsg_type == NLMSG_ERROR) {
+          done = true;
+          break;
+        }
+        if (msg->nlmsg_type == RTM_NEWLINK) ++links;
+      }
+    }
+    close(fd);
+    if (links != state.range(0)) state.SkipWithError("wrong link count");
+    benchmark::DoNotOptimize(links);
+  }
+}
+
+// /proc/net/dev read whole and parsed: the name and the sixteen counters of every line.
+void BM_ProcNetDev(benchmark::State& state) {
+  std::string text;
+  for (auto _ : state) {
+    text.clear();
+    const int fd = open("/proc/thread-self/net/dev", O_RDONLY | O_CLOEXEC);
+    char chunk[65536];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
+    close(fd);
+    int links = 0;
+    unsigned long long sum = 0;
+    std::size_t line = text.find('\n', text.find('\n') + 1) + 1;  // two header lines
+    while (line < text.size()) {
+      const std::size_t colon = text.find(':', line);
+      const std::size_t end = text.find('\n', line);
+      const char* p = text.c_str() + colon + 1;
+      for (int i = 0; i < 16; ++i) {
+        char* next;
+        sum += std::strtoull(p, &next, 10);
+        p = next;
+      }
+      ++links;
+      line = end + 1;
+    }
+    if (links != state.range(0)) state.SkipWithError("wrong line count");
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// Keeps each run's time per iteration to print the ratios after the console report.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // With repetitions the median stands for the run; without, the one run does.
+    for (const auto& run : runs) {
+      if (run.error_occurred) continue;
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (single || median) {
+        times_[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      }
+    }
+  }
+
+  void PrintRatios() const {
+    std::printf("\nreal time per read (us), and the ratio to the bare dump (real time; CPU time)\n");
+    std::printf("%10s %12s %12s %14s %18s %18s\n", "interfaces", "snapshot", "bare dump",
+                "/proc/net/dev", "snapshot/dump", "proc/dump");
+    for (const int scale : kScales) {
+      // Built in steps: GCC 12 warns falsely (-Wrestrict) on "/" + std::to_string(...).
+      std::string suffix = "/";
+      suffix += std::to_string(scale);
+      suffix += "/real_time";
+      const auto snapshot = times_.find("BM_Snapshot" + suffix);
+      const auto dump = times_.find("BM_BareDump" + suffix);
+      const auto proc = times_.find("BM_ProcNetDev" + suffix);
+      if (snapshot == times_.end() || dump == times_.end() || proc == times_.end()) continue;
+      // Times are in the runs' unit, microseconds.
+      const Times& s = snapshot->second;
+      const Times& d = dump->second;
+      const Times& p = proc->second;
+      std::printf("%10d %12.1f %12.1f %14.1f %8.2fx; %5.2fx %8.2fx; %5.2fx\n", scale, s.real,
+                  d.real, p.real, s.real / d.real, s.cpu / d.cpu, p.real / d.real,
+                  p.cpu / d.cpu);
+    }
+  }
+
+ private:
+  struct Times {
+    double real;
+    double cpu;
+  };
+  std::map<std::string, Times> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (geteuid() != 0) {
+    std::fprintf(stderr, "bench_snapshot: needs root to make a network namespace\n");
+    return 1;
+  }
+  g_prefix = "ombrisk-bench-" + std::to_string(getpid()) + "-";
+  std::atexit(RemoveNamespaces);
+  for (const int scale : kScales) {
+    if (!MakeNamespace(scale)) {
+      std::fprintf(stderr, "bench_snapshot: cannot make the namespace of %d links\n", scale);
+      return 1;
+    }
+  }
+
+  for (const int scale : kScales) {
+    for (auto* bench : {benchmark::RegisterBenchmark("BM_BareDump", BM_BareDump),
+                        benchmark::RegisterBenchmark("BM_Snapshot", BM_Snapshot),
+                        benchmark::RegisterBenchmark("BM_ProcNetDev", BM_ProcNetDev)}) {
+      bench->Arg(scale)->Setup(ScaleSetup)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    }
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
