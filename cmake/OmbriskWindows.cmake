@@ -1,5 +1,10 @@
 # The Windows adapters (GetIfTable, the registry store, the Run value, locale, clock, module
 # facts, the message box) and, with OMBRISK_GUI, the Win32 front end `Ombrisk.exe`.
+# Every Windows program here is linked statically (the C++ runtime, libgcc, winpthread): the
+# shipped one imports nothing but system DLLs, and the tests start under wine64 without a
+# search path for the toolchain's DLLs.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
 file(GLOB ombrisk_win32_sources CONFIGURE_DEPENDS
   base/*_win32.cpp stats/*_win32.cpp text/*_win32.cpp persist/*_win32.cpp window/*_win32.cpp)
 add_library(ombrisk_win32 STATIC ${ombrisk_win32_sources})
@@ -32,9 +37,7 @@ if(OMBRISK_GUI)
   add_executable(Ombrisk WIN32 ${ombrisk_win32_gui_sources} $<TARGET_OBJECTS:ombrisk_resources>)
   set_target_properties(Ombrisk PROPERTIES OUTPUT_NAME Ombrisk)
   target_compile_options(Ombrisk PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-municode>)
-  # Statically linked: the program needs no DLL beyond the system's own.
-  target_link_options(Ombrisk PRIVATE -municode -static -static-libgcc -static-libstdc++
-    $<$<CONFIG:Release>:-s>)
+  target_link_options(Ombrisk PRIVATE -municode $<$<CONFIG:Release>:-s>)
   target_link_libraries(Ombrisk PRIVATE ombrisk_win32
     iphlpapi user32 shell32 gdi32 advapi32 comctl32 ombrisk_options)
 endif()

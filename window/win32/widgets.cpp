@@ -35,7 +35,11 @@ DWORD StyleOf(const layout::Control& control) {
   switch (control.kind) {
     case layout::Kind::kLabel: {
       DWORD style = SS_NOPREFIX | (center ? SS_CENTER : SS_LEFT);
-      if (!center && !control.word_wrap) style = SS_NOPREFIX | SS_LEFTNOWORDWRAP;
+      // A label that sizes itself to its caption has no room to align in: drawn from the left,
+      // the room to spare stays at its right end.
+      if ((!center || control.auto_size) && !control.word_wrap) {
+        style = SS_NOPREFIX | SS_LEFTNOWORDWRAP;
+      }
       if (control.name.starts_with("Label1(")) style |= SS_NOTIFY;  // the link takes clicks
       return style;
     }

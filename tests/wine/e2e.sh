@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Ombrisk.exe as a user meets it, under wine64 on a virtual display with a window manager
+# (openbox: without one Wine waits two seconds on every hide) and a system tray (trayer):
+# it starts hidden with its icon docked in the tray, a click on the icon shows the window
+# (a screenshot is saved), a price typed into the window and the close button end up in the
+# registry with the other settings, and the Run value holds the quoted path.
+# usage: e2e.sh path/to/Ombrisk.exe output-folder      (exit 77: a tool is missing, skipped)
+set -uo pipefail
+exe=$(realpath "$1")
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+run=$here/../../scripts/wine-run
+mkdir -p "$out"
+rm -f "$out"/*.png "$out"/*.log "$out"/display
+
+for tool in Xvfb openbox trayer xdotool xwininfo import python3 flock; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed: skipped"; exit 77; }
+done
+
+# The build's own prefix, as scripts/wine-run finds it.
+dir=$(dirname "$exe")
+while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+export WINEPREFIX=${WINEPREFIX:-$dir/wineprefix}
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+pids=()
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  "$wineserver" -k 2>/dev/null
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
+# wait_for SECONDS COMMAND...: polls until the command succeeds
+wait_for() {
+  local tries=$(($1 * 5))
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
+export DISPLAY=:$(head -1 "$out/display")
+openbox --sm-disable >"$out/openbox.log" 2>&1 &
+pids+=($!)
+trayer --edge top --align right --widthtype pixel --width 100 --height 32 >"$out/trayer.log" 2>&1 &
+pids+=($!)
+wait_for 10 python3 "$here/x11.py" tray-owner || fail "trayer did not take the system tray"
+
+# A first start: no settings, no Run value. A Wine session left from a run without a display
+# would keep its tray-less desktop process, so it is ended first.
+"$wineserver" -k 2>/dev/null
+"$run" reg delete 'HKCU\Software\Vellicor' /f >/dev/null 2>&1
+"$run" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Ombrisk /f >/dev/null 2>&1
+
+(cd "$out" && exec "$run" "$exe") >"$out/ombrisk.log" 2>&1 &
+app=$!
+
+window=""
+find_window() { window=$(xdotool search --name '^Tarvelin' 2>/dev/null | head -1); [ -n "$window" ]; }
+# The docked icon: Wine's icon window inside trayer's panel; prints "x y" of its centre.
+icon_centre() {
+  xwininfo -root -tree | awk '
+    /"panel"/ { indent = match($0, /[^ ]/); inside = 1; next }
+    inside && match($0, /[^ ]/) <= indent { exit }
+    inside && /explorer\.exe/ {
+      split($(NF - 1), size, /[x+]/); split($NF, at, /\+/)
+      print at[2] + int(size[1] / 2), at[3] + int(size[2] / 2); found = 1; exit }
+    END { exit !found }'
+}
+mapped() { xwininfo -id "$window" | grep -q "Map State: IsViewable"; }
+
+wait_for 60 find_window || fail "no window appeared"
+wait_for 30 icon_centre || fail "the tray icon was not docked"
+sleep 1
+mapped && fail "the window is shown after start-up; it should start hidden"
+echo "e2e: started hidden, icon docked at $(icon_centre)"
+import -window root "$out/ombrisk-hidden.png"
+
+# Wine's icon window may let the very first click after docking pass unseen: a few tries.
+shown=""
+for attempt in 1 2 3; do
+  read -r x y < <(icon_centre)
+  xdotool mousemove 1 1
+  sleep 0.3
+  xdotool mousemove "$x" "$y"
+  sleep 0.3
+  xdotool click 1
+  if wait_for 4 mapped; then shown=$attempt; break; fi
+done
+[ -n "$shown" ] || fail "a click on the tray icon did not show the window"
+echo "e2e: a click on the icon showed the window (click $shown)"
+
+# The focus is on the outgoing price box when the window is first shown.
+xdotool windowactivate --sync "$window" >/dev/null 2>&1
+sleep 0.5
+xdotool key --delay 50 End BackSpace BackSpace BackSpace
+xdotool type --delay 50 "2.5"
+sleep 1.5  # a few ticks: the captions and the tip follow the chosen interface
+import -window root "$out/ombrisk-shown.png"
+echo "e2e: screenshot $out/ombrisk-shown.png"
+
+python3 "$here/x11.py" close "$window"
+wait_for 20 bash -c "! kill -0 $app" || fail "the program did not end on WM_CLOSE"
+wait "$app"
+status=$?
+app=""
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+wait_for 10 bash -c '! "$0"' icon_centre 2>/dev/null
+echo "e2e: WM_CLOSE ended the program"
+
+# The registry as the next start will find it.
+query() { "$run" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print; found = 1 } END { exit !found }'; }
+expect() {
+  local got
+  got=$(query "$1" "$2") || fail "$1\\$2 is missing"
+  [ "$got" = "$3" ] || fail "$1\\$2 is '$got', expected '$3'"
+  echo "e2e: $1\\$2 = $got"
+}
+config='HKCU\Software\Vellicor\Config'
+expect "$config" interf1 0
+expect "$config" text1.text 0.0
+expect "$config" text2.text 2.5
+expect "$config" AutoStart 1
+first_run=$(query 'HKCU\Software\Vellicor\FirstRun' data) || fail "FirstRun\\data is missing"
+case "$first_run" in
+  "$(date +%-m/%-d/%Y)" | "$(date +%d.%m.%Y)") echo "e2e: FirstRun\\data = $first_run" ;;
+  *) fail "FirstRun\\data is '$first_run', not today's date" ;;
+esac
+expect 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' Ombrisk "\"Z:${exe//\//\\}\""
+echo "e2e: passed"

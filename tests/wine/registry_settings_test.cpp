@@ -1,0 +1,78 @@
+#include "persist/settings_registry_win32.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/wine/scratch_registry.h"
+
+namespace ombrisk {
+namespace {
+
+using testing::ScratchRegistry;
+
+class RegistrySettingsTest : public ScratchRegistry {
+ protected:
+  RegistrySettingsBackend backend_;
+};
+
+TEST_F(RegistrySettingsTest, ValuesComeBackExactly) {
+  std::string long_text;
+  while (long_text.size() < 3000) long_text += "Цена 1 Мб. 0123456789 ";
+  struct Case {
+    const char* name;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"empty", ""},
+      {"price", "0.0"},
+      {"negative index", "-1"},
+      {"cyrillic", "Выберете интерфейс"},
+      {"blanks kept", "  1,5  "},
+      {"long, above 2 KB", long_text},
+      {"a NUL inside", std::string("a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(backend_.Write("Vellicor", "Config", c.name, c.value)) << c.name;
+    EXPECT_EQ(backend_.Read("Vellicor", "Config", c.name), c.value) << c.name;
+  }
+}
+
+TEST_F(RegistrySettingsTest, StoredAsRegSzUnderTheApplicationAndSection) {
+  ASSERT_TRUE(backend_.Write("Vellicor", "FirstRun", "data", "13.12.2026"));
+  const auto raw = ReadRaw(L"Software\\Vellicor\\FirstRun", L"data");
+  ASSERT_TRUE(raw.has_value());
+  EXPECT_EQ(raw->type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(raw->data, std::wstring(L"13.12.2026\0", 11));
+}
+
+TEST_F(RegistrySettingsTest, AWriteReplacesTheValueBefore) {
+  ASSERT_TRUE(backend_.Write("Vellicor", "Config", "interf1", "3"));
+  ASSERT_TRUE(backend_.Write("Vellicor", "Config", "interf1", "0"));
+  EXPECT_EQ(backend_.Read("Vellicor", "Config", "interf1"), "0");
+}
+
+TEST_F(RegistrySettingsTest, MissingApplicationSectionOrKeyReadsAsNothingAndCreatesNothing) {
+  EXPECT_EQ(backend_.Read("Vellicor", "Config", "interf1"), std::nullopt);
+  EXPECT_FALSE(KeyExists(L"Software\\Vellicor"));
+  ASSERT_TRUE(backend_.Write("Vellicor", "Config", "AutoStart", "1"));
+  EXPECT_EQ(backend_.Read("Vellicor", "Config", "interf1"), std::nullopt);
+  EXPECT_EQ(backend_.Read("Vellicor", "FirstRun", "data"), std::nullopt);
+  EXPECT_FALSE(KeyExists(L"Software\\Vellicor\\FirstRun"));
+}
+
+TEST_F(RegistrySettingsTest, AValueOfAnotherTypeIsNoText) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Vellicor\\Config", 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD number = 1;
+  RegSetValueExW(key, L"AutoStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                 sizeof number);
+  RegCloseKey(key);
+  EXPECT_EQ(backend_.Read("Vellicor", "Config", "AutoStart"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ombrisk
