@@ -316,9 +316,10 @@ void FormWindow::MarkSkipTaskbar() {
   // The window has no taskbar button. X11 says so with a window state set before the window
   // is mapped (the window manager drops it whenever the window is withdrawn); Qt keeps the
   // states it finds when it maps the window.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) return;
   const auto intern = [connection](const char* name) -> xcb_atom_t {
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);

@@ -45,8 +45,7 @@ void QtWindowHost::PopupMenu() {
   QAction* exit = menu.addAction(ToQString(layout::kMenuExit));
   // exec returns once the menu has closed; the chosen item's handler runs before this call
   // returns, as the form expects.
-  QAction* chosen =
-      choose_menu_item ? choose_menu_item(menu) : menu.exec(QCursor::pos());
+  QAction* chosen = menu.exec(QCursor::pos());
   if (form_ == nullptr) return;
   if (chosen == restore) {
     Forward([this] { form_->mPopRestore_Click(); });

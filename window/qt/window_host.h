@@ -9,9 +9,6 @@
 #include "base/message_box.h"
 #include "window/hosts.h"
 
-class QMenu;
-class QAction;
-
 namespace ombrisk {
 
 class FormWindow;
@@ -32,10 +29,6 @@ class QtWindowHost final : public WindowHost {
   void PopupMenu() override;
   void Quit() override;
   void OpenWebSite(const std::string& url) override;
-
-  // Runs the open menu in place of the user, for tests: gets the menu as shown and returns the
-  // action chosen (nullptr: dismissed). Empty: the user chooses.
-  std::function<QAction*(QMenu&)> choose_menu_item;
 
  private:
   FormWindow& window_;

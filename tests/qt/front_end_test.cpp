@@ -1,0 +1,460 @@
+// The Qt front end as a user meets it, on the offscreen platform: the widgets the layout table
+// describes, the user's actions reaching the form, the form's changes reaching the widgets,
+// and the tray and hide paths showing and hiding the window.
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "persist/autostart_xdg_linux.h"
+#include "persist/settings_store.h"
+#include "tests/support/fakes.h"
+#include "tests/support/memory_settings.h"
+#include "window/qt/front_end.h"
+
+namespace ombrisk {
+namespace {
+
+using testing::Row;
+
+// Collects the links the desktop is asked to open, in place of the user's browser.
+class LinkCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<QUrl> urls;
+
+ public slots:
+  void Open(const QUrl& url) { urls.push_back(url); }
+};
+
+// One front end over fakes: a table of three interfaces, settings in memory, a notification
+// area that exists unless a test says otherwise.
+class FrontEndTest : public ::testing::Test {
+ protected:
+  FrontEndTest() {
+    table.SetRows({Row("lo", 0, 0), Row("eth0", 1048576, 524288), Row("wlan0", 4096, 2048)});
+  }
+
+  void Make(LogonStart& logon_start) {
+    front = std::make_unique<QtFrontEnd>(PlatformServices{
+        table, store, logon_start, facts, clock, Locale::English(), [this] { ++quits; }});
+    front->Tray().tray_available = [this] { return tray_exists; };
+  }
+  void Make() { Make(logon); }
+  void Start() {
+    if (!front) Make();
+    front->Start();
+  }
+
+  std::string Stored(const std::string& section, const std::string& key) {
+    return store.ReadSetting("Vellicor", section, key, "<none>");
+  }
+  template <typename T>
+  T* Widget(const char* name) {
+    return dynamic_cast<T*>(front->Window().Control(name));
+  }
+  // The user picks an item of the pop-up menu by its access key once the menu is open.
+  void ChooseFromMenu(Qt::Key key) {
+    menu_key_ = key;
+    QObject::disconnect(&menu_watch_, nullptr, nullptr, nullptr);
+    menu_watch_.setInterval(10);
+    QObject::connect(&menu_watch_, &QTimer::timeout, [this] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr || !menu->isVisible()) return;
+      menu_watch_.stop();
+      menu_title_ = menu->title();
+      QTest::keyClick(menu, menu_key_);
+    });
+    menu_watch_.start();
+  }
+  QTimer menu_watch_;
+  Qt::Key menu_key_ = Qt::Key_Escape;
+  QString menu_title_;
+
+  testing::SequencedIfTableQuery table;
+  testing::MemorySettingsBackend memory;
+  SettingsStore store{memory};
+  testing::FakeLogonStart logon;
+  testing::FakeAppFacts facts;
+  testing::FakeClock clock;
+  bool tray_exists = true;
+  int quits = 0;
+  std::unique_ptr<QtFrontEnd> front;
+};
+
+TEST_F(FrontEndTest, WindowIsBuiltFromTheLayout) {
+  Make();
+  FormWindow& window = front->Window();
+  // The sizes below are the layout's twips at 96 dpi, 15 twips to the pixel.
+  ASSERT_EQ(window.logicalDpiX(), 96);
+  ASSERT_EQ(window.logicalDpiY(), 96);
+
+  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Tarvelin \u00ae by Mossery"));
+  EXPECT_EQ(window.size(), QSize(295, 160));  // 4425 x 2400 twips
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  const Qt::WindowFlags flags = window.windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+
+  struct Expected {
+    const char* name;
+    const char* text;
+    QRect rect;          // a label that sizes itself: only its top left corner is fixed
+    bool auto_size;
+    const char* family;  // nullptr: the dialog font, Arial 8 pt
+    double points;
+    bool bold;
+    QColor color;        // invalid: the system's
+  };
+  const std::vector<Expected> expected{
+      {"Combo1", "Выберете интерфейс", {8, 8, 281, 21}, false, nullptr, 8, false, {}},
+      {"Label3", "Принято:", {8, 32, 50, 14}, true, "Arial", 8.25, true, {}},
+      {"Command1", "Обновить", {176, 32, 57, 25}, false, nullptr, 8, false, {}},
+      {"cmdHide", "Скрыть", {232, 32, 57, 25}, false, nullptr, 8, false, {}},
+      {"Label4", "Отправлено:", {8, 48, 71, 14}, true, "Arial", 8.25, true, {}},
+      {"Label8", "Цена 1 Мб. входяших данных (руб)", {8, 72, 173, 13}, true, nullptr, 8, false, {}},
+      {"Text1", "0.0", {200, 72, 33, 13}, false, nullptr, 8, false, {}},
+      {"Label7", "Цена 1 Мб. переданных данных (руб)", {8, 88, 187, 13}, true, nullptr, 8, false,
+       {}},
+      {"Text2", "0.0", {200, 88, 33, 13}, false, nullptr, 8, false, {}},
+      {"Line2", "", {8, 104, 280, 1}, false, nullptr, 8, false, {}},
+      {"Check_autoStart", "Автозагрузка", {8, 112, 97, 17}, false, nullptr, 8, false, {}},
+      {"lblMoney1(0)", "Стоимость за сессию: 0 руб.", {144, 112, 145, 32}, false, "Tahoma", 9.75,
+       true, QColor(128, 0, 128)},
+      {"Label1(0)", "Сайт бесплатно: ", {8, 131, 86, 13}, true, nullptr, 8, false,
+       QColor(0, 0, 128)},
+      {"Label1(1)", "www.vellicor.ru", {8, 144, 90, 13}, true, nullptr, 8, false,
+       QColor(0, 0, 128)},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.name);
+    QWidget* widget = window.Control(e.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->parentWidget(), &window);
+    EXPECT_EQ(widget->objectName(), QString::fromUtf8(e.name));
+
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) text = combo->currentText();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+    EXPECT_EQ(text, QString::fromUtf8(e.text));
+
+    if (e.auto_size) {
+      EXPECT_EQ(widget->pos(), e.rect.topLeft());
+      // Sized to its caption: the whole caption fits, on one line.
+      const QFontMetrics metrics(widget->font());
+      EXPECT_GE(widget->width(), metrics.horizontalAdvance(text));
+      EXPECT_GE(widget->height(), metrics.height());
+      EXPECT_LT(widget->height(), 2 * metrics.height());
+    } else {
+      EXPECT_EQ(widget->geometry(), e.rect);
+    }
+
+    const QFont font = widget->font();
+    EXPECT_EQ(font.family(), QString::fromUtf8(e.family != nullptr ? e.family : "Arial"));
+    EXPECT_DOUBLE_EQ(font.pointSizeF(), e.points);
+    EXPECT_EQ(font.bold(), e.bold);
+    if (e.color.isValid()) {
+      EXPECT_EQ(widget->palette().color(QPalette::WindowText), e.color);
+    }
+  }
+
+  auto* combo = Widget<QComboBox>("Combo1");
+  EXPECT_TRUE(combo->isEditable());
+  EXPECT_EQ(combo->count(), 0);
+  for (const char* name : {"Text1", "Text2"}) {
+    auto* edit = Widget<QLineEdit>(name);
+    EXPECT_FALSE(edit->hasFrame()) << name;
+    EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter) << name;
+  }
+  EXPECT_TRUE(Widget<QLabel>("lblMoney1(0)")->wordWrap());
+  EXPECT_EQ(Widget<QLabel>("lblMoney1(0)")->alignment() & Qt::AlignHorizontal_Mask,
+            Qt::AlignHCenter);
+  EXPECT_EQ(Widget<QLabel>("Label7")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  EXPECT_EQ(Widget<QFrame>("Line2")->frameShape(), QFrame::HLine);
+  EXPECT_FALSE(Widget<QCheckBox>("Check_autoStart")->isChecked());
+  for (const char* name : {"Command1", "cmdHide"}) {
+    auto* button = Widget<QPushButton>(name);
+    EXPECT_FALSE(button->autoDefault()) << name;
+    EXPECT_FALSE(button->isDefault()) << name;
+  }
+
+  // Tab order: Text2, Text1, Combo1, Check_autoStart, cmdHide, Command1; labels take no focus.
+  std::vector<QString> order;
+  QWidget* at = Widget<QWidget>("Text2");
+  for (int i = 0; i < 6; ++i) {
+    order.push_back(at->objectName());
+    do {
+      at = at->nextInFocusChain();
+    } while (at->focusPolicy() == Qt::NoFocus || at->parentWidget() != &window);
+  }
+  EXPECT_EQ(order, (std::vector<QString>{"Text2", "Text1", "Combo1", "Check_autoStart",
+                                         "cmdHide", "Command1"}));
+  for (const char* name : {"Label3", "Label4", "Label8", "Label7", "lblMoney1(0)", "Label1(0)",
+                           "Label1(1)", "Line2"}) {
+    EXPECT_EQ(window.Control(name)->focusPolicy(), Qt::NoFocus) << name;
+  }
+}
+
+TEST_F(FrontEndTest, StartUpMirrorsTheFormIntoTheWidgets) {
+  memory.Set("Vellicor", "Config", "interf1", "2");
+  memory.Set("Vellicor", "Config", "text1.text", "1,5");
+  memory.Set("Vellicor", "Config", "AutoStart", "0");
+  Start();
+
+  auto* combo = Widget<QComboBox>("Combo1");
+  ASSERT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->itemText(0), "lo");
+  EXPECT_EQ(combo->itemText(1), "eth0");
+  EXPECT_EQ(combo->itemText(2), "wlan0");
+  EXPECT_EQ(combo->currentIndex(), 2);
+  EXPECT_EQ(combo->currentText(), "wlan0");
+  EXPECT_EQ(Widget<QLineEdit>("Text1")->text(), "1,5");
+  EXPECT_EQ(Widget<QLineEdit>("Text2")->text(), "0.0");
+  EXPECT_FALSE(Widget<QCheckBox>("Check_autoStart")->isChecked());
+}
+
+TEST_F(FrontEndTest, UserPickInTheChooserStoresTheIndex) {
+  Start();
+  auto* combo = Widget<QComboBox>("Combo1");
+  ASSERT_EQ(front->Form().Combo1.ListIndex(), 0);
+  ASSERT_EQ(Stored("Config", "interf1"), "0");
+
+  // The arrow key is a choice by the user, as a pick from the list is.
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(front->Form().Combo1.ListIndex(), 1);
+  EXPECT_EQ(front->Form().Combo1.Text(), "eth0");
+  EXPECT_EQ(Stored("Config", "interf1"), "1");
+  EXPECT_EQ(combo->currentText(), "eth0");
+
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(Stored("Config", "interf1"), "2");
+
+  // A change made by the form is mirrored, and is not taken for a user's choice.
+  const auto writes = memory.writes.size();
+  front->Form().Combo1.SetListIndex(0);
+  EXPECT_EQ(combo->currentIndex(), 0);
+  EXPECT_EQ(combo->currentText(), "lo");
+  EXPECT_EQ(memory.writes.size(), writes + 1);  // the one write of Combo1_Click
+}
+
+TEST_F(FrontEndTest, TypingInTheChooserLeavesNoSelection) {
+  Start();
+  auto* combo = Widget<QComboBox>("Combo1");
+  QLineEdit* edit = combo->lineEdit();
+  ASSERT_EQ(front->Form().Combo1.ListIndex(), 0);
+  const auto writes = memory.writes.size();
+
+  edit->setFocus();
+  edit->end(false);
+  QTest::keyClicks(edit, "x1");
+  // Cyrillic arrives as key events carrying their text.
+  for (const char* letter : {"ж", "я"}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(letter));
+    QApplication::sendEvent(edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
+                      QString::fromUtf8(letter));
+    QApplication::sendEvent(edit, &release);
+  }
+
+  EXPECT_EQ(front->Form().Combo1.ListIndex(), -1);
+  EXPECT_EQ(front->Form().Combo1.Text(), "lox1жя");
+  EXPECT_EQ(edit->text(), QString::fromUtf8("lox1жя"));
+  EXPECT_EQ(edit->cursorPosition(), 6);
+  EXPECT_EQ(memory.writes.size(), writes);  // no Click, nothing stored
+
+  // The display stops: nothing is chosen, so the next ticks leave the captions alone.
+  const QString cost = Widget<QLabel>("lblMoney1(0)")->text();
+  QTest::qWait(450);
+  EXPECT_EQ(Widget<QLabel>("lblMoney1(0)")->text(), cost);
+}
+
+TEST_F(FrontEndTest, EditedPriceChangesTheCostOnTheNextTick) {
+  memory.Set("Vellicor", "Config", "interf1", "1");  // eth0: 1 MB in, 0.5 MB out
+  Start();
+  auto* money = Widget<QLabel>("lblMoney1(0)");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return front->Form().CurrentInterface() != nullptr; }, 2000));
+  EXPECT_EQ(money->text(), QString::fromUtf8("Стоимость за сессию: 0. руб."));
+
+  for (const auto& [name, price] : {std::pair{"Text1", "2"}, std::pair{"Text2", "3"}}) {
+    QLineEdit* edit = Widget<QLineEdit>(name);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, price);
+  }
+  // Each price is stored as soon as it is typed.
+  EXPECT_EQ(Stored("Config", "text1.text"), "2");
+  EXPECT_EQ(Stored("Config", "text2.text"), "3");
+  EXPECT_EQ(front->Form().Text1.Text(), "2");
+
+  // 1 MB at 2 roubles plus 0.5 MB at 3 roubles.
+  const QString expected = QString::fromUtf8("Стоимость за сессию: 3.5 руб.");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return money->text() == expected; }, 2000))
+      << money->text().toStdString();
+  ASSERT_NE(front->Tray().Icon(), nullptr);
+  EXPECT_EQ(front->Tray().Icon()->toolTip(), QString::fromUtf8("3.5 руб."));
+}
+
+TEST_F(FrontEndTest, CheckBoxWritesAndDeletesTheAutostartEntry) {
+  QTemporaryDir config;
+  ASSERT_TRUE(config.isValid());
+  const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  XdgAutostart autostart;
+  Make(autostart);
+  const std::string entry = config.path().toStdString() + "/autostart/Ombrisk.desktop";
+  const auto exists = [&entry] { return std::ifstream(entry).good(); };
+
+  Start();  // no AutoStart stored: on
+  auto* check = Widget<QCheckBox>("Check_autoStart");
+  EXPECT_TRUE(check->isChecked());
+  ASSERT_TRUE(exists());
+  std::stringstream text;
+  text << std::ifstream(entry).rdbuf();
+  EXPECT_NE(text.str().find("\nExec=\"/opt/Ombrisk/bin/ombrisk\"\n"), std::string::npos);
+  EXPECT_EQ(Stored("Config", "AutoStart"), "1");
+
+  QTest::mouseClick(check, Qt::LeftButton);
+  EXPECT_FALSE(check->isChecked());
+  EXPECT_EQ(front->Form().Check_autoStart.GetValue(), CheckBox::kUnchecked);
+  EXPECT_FALSE(exists());
+  EXPECT_EQ(Stored("Config", "AutoStart"), "0");
+
+  QTest::mouseClick(check, Qt::LeftButton);
+  EXPECT_TRUE(check->isChecked());
+  EXPECT_TRUE(exists());
+  EXPECT_EQ(Stored("Config", "AutoStart"), "1");
+
+  front.reset();
+  if (saved.isNull()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", saved);
+  }
+}
+
+TEST_F(FrontEndTest, HideAndTheTrayIconShowAndHideTheWindow) {
+  Start();
+  FormWindow& window = front->Window();
+  QSystemTrayIcon* icon = front->Tray().Icon();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->toolTip(), "Vellicor");
+  EXPECT_FALSE(window.isVisible());
+
+  emit icon->activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.isMinimized());
+
+  QTest::mouseClick(Widget<QPushButton>("cmdHide"), Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);
+
+  emit icon->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+
+  window.hide();
+  // Neither the middle button nor a mere pointer over the icon shows the window.
+  emit icon->activated(QSystemTrayIcon::MiddleClick);
+  EXPECT_FALSE(window.isVisible());
+
+  // A right click opens the pop-up menu; "&Restore" shows the window.
+  ChooseFromMenu(Qt::Key_R);
+  emit icon->activated(QSystemTrayIcon::Context);
+  EXPECT_EQ(menu_title_, "&SysTray");
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(quits, 0);
+
+  // Dismissed without a choice: the window stays as it is, the list is rebuilt.
+  const int snapshots = table.snapshots;
+  ChooseFromMenu(Qt::Key_Escape);
+  emit icon->activated(QSystemTrayIcon::Context);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_GT(table.snapshots, snapshots);
+  EXPECT_EQ(quits, 0);
+
+  // The right button dragged over the window opens the same menu; "&Exit" unloads the form.
+  front->Form().Text1.SetText("7");
+  ChooseFromMenu(Qt::Key_E);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(150, 150), QPointF(150, 150), Qt::NoButton,
+                   Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drag);
+  EXPECT_TRUE(front->Form().Unloaded());
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(front->Tray().Icon(), nullptr);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(Stored("Config", "text1.text"), "7");
+}
+
+TEST_F(FrontEndTest, ClosingTheWindowUnloadsOnce) {
+  Start();
+  front->Window().ShowWindow();
+  front->Form().Text2.SetText("4");
+  EXPECT_TRUE(front->Window().close());
+  EXPECT_TRUE(front->Form().Unloaded());
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(front->Tray().Icon(), nullptr);
+  EXPECT_EQ(Stored("Config", "text2.text"), "4");
+  front->Form().Unload();
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(FrontEndTest, WithoutATrayTheWindowStaysShownUntilOneAppears) {
+  tray_exists = false;
+  Start();
+  FormWindow& window = front->Window();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(front->Tray().Icon(), nullptr);
+  EXPECT_TRUE(front->Tray().Watching());
+
+  // Hide does not hide into nothing.
+  QTest::mouseClick(Widget<QPushButton>("cmdHide"), Qt::LeftButton);
+  EXPECT_TRUE(window.isVisible());
+
+  tray_exists = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return front->Tray().Icon() != nullptr; }, 3000));
+  EXPECT_FALSE(front->Tray().Watching());
+  EXPECT_TRUE(front->Form().TrayIconShown());
+  QTest::mouseClick(Widget<QPushButton>("cmdHide"), Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(FrontEndTest, LinkLabelsOpenTheMakersSite) {
+  LinkCatcher catcher;
+  QDesktopServices::setUrlHandler("http", &catcher, "Open");
+  Start();
+  QTest::mouseClick(Widget<QLabel>("Label1(0)"), Qt::LeftButton);
+  QTest::mouseClick(Widget<QLabel>("Label1(1)"), Qt::LeftButton);
+  QTest::mouseClick(Widget<QLabel>("Label3"), Qt::LeftButton);  // no link here
+  QDesktopServices::unsetUrlHandler("http");
+  EXPECT_EQ(catcher.urls,
+            (std::vector<QUrl>{QUrl("http://www.vellicor.ru"), QUrl("http://www.vellicor.ru")}));
+}
+
+}  // namespace
+}  // namespace ombrisk
+
+#include "front_end_test.moc"
