@@ -17,9 +17,12 @@ std::int16_t TextToInt16(std::string_view text, const Locale& locale);
 
 // OLE Automation dates: days since 1899-12-30.
 OleDate DateFromYmd(int year, int month, int day);
-// Text in the locale's short date format to a date (time of day 0); throws Failure(13).
+// Text in the locale's short date format to a date (time of day 0); throws Failure(13). The
+// separators ".", "/", "-" and blanks are taken wherever the format has one; years of one or
+// two digits are 2000-2029 for 00-29 and 1930-1999 for 30-99. 30.12.1899 gives 0.
 OleDate TextToDate(std::string_view text, const Locale& locale);
-// The date part of an OLE date as text in the locale's short date format.
+// The date part of an OLE date as text in the locale's short date format; a date outside
+// 100-01-01 .. 9999-12-31 (or not finite) throws Failure(6).
 std::string DateToShortText(OleDate date, const Locale& locale);
 
 }  // namespace ombrisk

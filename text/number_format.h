@@ -2,7 +2,9 @@
 // is the locale's decimal separator and is always written; each "#" allows one decimal digit,
 // trailing zero decimals are dropped (a whole value ends with the bare separator); the integer
 // part is written in full without grouping, and "0" writes a zero integer part as "0".
-// Rounding is half away from zero on the value's 15-significant-digit decimal form.
+// Rounding is half away from zero on the value's 15-significant-digit decimal form. A negative
+// value that rounds to zero is written without its minus; NaN and the infinities are written
+// "NaN", "Infinity" and "-Infinity".
 #pragma once
 
 #include <string>
