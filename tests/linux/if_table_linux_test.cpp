@@ -156,12 +156,10 @@ class LinuxIfTableTest : public ::testing::Test {
     made_ns_ = true;
     ASSERT_EQ(Shell("ip netns add " + peer_).status, 0);
     made_peer_ = true;
+    // No IPv6: its unsolicited packets would move the counters between two readings.
+    DisableIpv6(ns_);
+    DisableIpv6(peer_);
     const std::vector<std::string> setup = {
-        // No IPv6: its unsolicited packets would move the counters between two readings.
-        "ip netns exec " + ns_ + " sysctl -qw net.ipv6.conf.all.disable_ipv6=1",
-        "ip netns exec " + ns_ + " sysctl -qw net.ipv6.conf.default.disable_ipv6=1",
-        "ip netns exec " + peer_ + " sysctl -qw net.ipv6.conf.all.disable_ipv6=1",
-        "ip netns exec " + peer_ + " sysctl -qw net.ipv6.conf.default.disable_ipv6=1",
         "ip -n " + ns_ + " link set lo up",
         "ip -n " + ns_ + " link add ombr0 type veth peer name ombr1 netns " + peer_,
         "ip -n " + ns_ + " link set ombr0 address 02:00:0a:00:00:ff mtu 1400 alias "
@@ -185,6 +183,20 @@ class LinuxIfTableTest : public ::testing::Test {
   void TearDown() override {
     if (made_peer_) Shell("ip netns del " + peer_);
     if (made_ns_) Shell("ip netns del " + ns_);
+  }
+
+  // /proc/sys/net answers for the namespace of the thread that opens it. A kernel without IPv6
+  // has nothing to disable.
+  static void DisableIpv6(const std::string& ns) {
+    InNamespace(ns, [] {
+      for (const char* path : {"/proc/sys/net/ipv6/conf/all/disable_ipv6",
+                               "/proc/sys/net/ipv6/conf/default/disable_ipv6"}) {
+        const int fd = open(path, O_WRONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        EXPECT_EQ(write(fd, "1", 1), 1) << path;
+        close(fd);
+      }
+    });
   }
 
   // UDP from the namespace to its peer: ARP both ways, the datagrams out, ICMP errors back.
