@@ -1,8 +1,10 @@
 #include "text/conversions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,48 +129,116 @@ int ExpandYear(int year, int digits) {
   return year < 30 ? 2000 + year : 1900 + year;
 }
 
+// What a date text must look like under a format: its fields in order, the characters that
+// may stand between them, and whether one may follow the last ("yyyy. MM. dd.").
+struct DateShape {
+  std::vector<Field> order;
+  std::string separators = "./-";
+  bool trailing_separator = false;
+};
+
+DateShape ReadShape(std::string_view format) {
+  DateShape shape;
+  for (const auto& token : ReadFormat(format)) {
+    shape.trailing_separator = !token.field;
+    if (token.field) {
+      shape.order.push_back(token.which);
+      continue;
+    }
+    for (char c : token.literal) {
+      if (!Blank(c)) shape.separators.push_back(c);
+    }
+  }
+  return shape;
+}
+
+struct NumberGroup {
+  int value = 0;
+  int digits = 0;
+};
+
+void SkipBlanks(std::string_view& rest) {
+  while (!rest.empty() && Blank(rest.front())) rest.remove_prefix(1);
+}
+
+// The runs of digits of a date text; nothing when anything else than blanks and at most one
+// separator stands between them.
+std::optional<std::vector<NumberGroup>> SplitNumbers(std::string_view text,
+                                                     const DateShape& shape) {
+  std::string_view rest = TrimBlanks(text);
+  std::vector<NumberGroup> groups;
+  while (!rest.empty()) {
+    if (!groups.empty()) {
+      const auto before = rest.size();
+      SkipBlanks(rest);
+      if (!rest.empty() && shape.separators.find(rest.front()) != std::string::npos) {
+        rest.remove_prefix(1);
+      }
+      SkipBlanks(rest);
+      if (rest.size() == before) return std::nullopt;
+      if (rest.empty()) {
+        if (!shape.trailing_separator) return std::nullopt;
+        break;
+      }
+    }
+    NumberGroup group;
+    for (; !rest.empty() && Digit(rest.front()); rest.remove_prefix(1)) {
+      if (++group.digits > 4) return std::nullopt;
+      group.value = group.value * 10 + (rest.front() - '0');
+    }
+    if (group.digits == 0) return std::nullopt;
+    groups.push_back(group);
+  }
+  return groups;
+}
+
+// A decimal number as typed: sign, integer digits, fraction digits (either may be empty).
+struct DecimalText {
+  bool negative = false;
+  std::string_view integer;
+  std::string_view fraction;
+};
+
+bool AllDigits(std::string_view part) { return std::all_of(part.begin(), part.end(), Digit); }
+
+std::optional<DecimalText> ReadDecimal(std::string_view text, std::string_view separator) {
+  DecimalText number;
+  std::string_view rest = TrimBlanks(text);
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+    number.negative = rest.front() == '-';
+    rest.remove_prefix(1);
+  }
+  const auto point = separator.empty() ? std::string_view::npos : rest.find(separator);
+  number.integer = rest.substr(0, point);
+  if (point != std::string_view::npos) number.fraction = rest.substr(point + separator.size());
+  if (number.integer.empty() && number.fraction.empty()) return std::nullopt;
+  if (!AllDigits(number.integer) || !AllDigits(number.fraction)) return std::nullopt;
+  return number;
+}
+
+// Rounds a fraction away by the digits themselves, so a half is a half exactly: ties go to
+// the even neighbour.
+std::int64_t RoundHalfToEven(std::int64_t whole, std::string_view fraction) {
+  if (fraction.empty()) return whole;
+  const char first = fraction.front();
+  const bool above_half = fraction.substr(1).find_first_not_of('0') != std::string_view::npos;
+  const bool tie = first == '5' && !above_half;
+  if (first > '5' || (first == '5' && above_half) || (tie && whole % 2 == 1)) return whole + 1;
+  return whole;
+}
+
 }  // namespace
 
 std::int16_t TextToInt16(std::string_view text, const Locale& locale) {
-  std::string_view rest = TrimBlanks(text);
-  bool negative = false;
-  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
-    negative = rest.front() == '-';
-    rest.remove_prefix(1);
-  }
-  std::string_view integer;
-  std::string_view fraction;
-  const auto& separator = locale.decimal_separator;
-  const auto point = separator.empty() ? std::string_view::npos : rest.find(separator);
-  if (point == std::string_view::npos) {
-    integer = rest;
-  } else {
-    integer = rest.substr(0, point);
-    fraction = rest.substr(point + separator.size());
-  }
-  auto all_digits = [](std::string_view part) {
-    for (char c : part) {
-      if (!Digit(c)) return false;
-    }
-    return true;
-  };
-  if ((integer.empty() && fraction.empty()) || !all_digits(integer) || !all_digits(fraction)) {
-    NoNumber(text);
-  }
-
-  // The value is taken from the decimal text itself, so a half is a half exactly.
+  const auto number = ReadDecimal(text, locale.decimal_separator);
+  if (!number) NoNumber(text);
+  std::string_view integer = number->integer;
   while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
   if (integer.size() > 5) throw Failure(ErrorCode::kOverflow, "Overflow: " + std::string(text));
-  std::int64_t magnitude = 0;
-  for (char c : integer) magnitude = magnitude * 10 + (c - '0');
-  if (!fraction.empty()) {
-    const char first = fraction.front();
-    const bool beyond_half = fraction.substr(1).find_first_not_of('0') != std::string_view::npos;
-    if (first > '5' || (first == '5' && beyond_half) || (first == '5' && magnitude % 2 == 1)) {
-      ++magnitude;
-    }
-  }
-  const std::int64_t value = negative ? -magnitude : magnitude;
+  std::int64_t whole = 0;
+  for (char c : integer) whole = whole * 10 + (c - '0');
+  const std::int64_t magnitude = RoundHalfToEven(whole, number->fraction);
+  const std::int64_t value = number->negative ? -magnitude : magnitude;
   if (value < INT16_MIN || value > INT16_MAX) {
     throw Failure(ErrorCode::kOverflow, "Overflow: " + std::string(text));
   }
@@ -184,71 +254,20 @@ OleDate DateFromYmd(int year, int month, int day) {
 // them the user may type any of ".", "/", "-" or the format's own separator, with blanks
 // around it, or blanks alone. Two-digit (and one-digit) years go through ExpandYear.
 OleDate TextToDate(std::string_view text, const Locale& locale) {
-  const auto tokens = ReadFormat(locale.short_date_format);
-  std::vector<Field> order;
-  bool trailing_literal = false;
-  for (const auto& token : tokens) {
-    if (token.field) order.push_back(token.which);
-    trailing_literal = !token.field;
-  }
-  std::string separators = "./-";
-  for (const auto& token : tokens) {
-    if (!token.field) {
-      for (char c : token.literal) {
-        if (!Blank(c)) separators.push_back(c);
-      }
-    }
-  }
-  auto separator = [&separators](char c) { return separators.find(c) != std::string::npos; };
-
-  std::string_view rest = TrimBlanks(text);
-  struct Group {
-    int value = 0;
-    int digits = 0;
-  };
-  std::vector<Group> groups;
-  while (!rest.empty()) {
-    if (!groups.empty()) {
-      // blanks, at most one separator, blanks
-      const auto before = rest.size();
-      while (!rest.empty() && Blank(rest.front())) rest.remove_prefix(1);
-      if (!rest.empty() && separator(rest.front())) rest.remove_prefix(1);
-      while (!rest.empty() && Blank(rest.front())) rest.remove_prefix(1);
-      if (rest.size() == before) NoDate(text);
-      if (rest.empty()) {
-        if (!trailing_literal) NoDate(text);  // "13.12.2026." only where the format ends so
-        break;
-      }
-    }
-    Group group;
-    while (!rest.empty() && Digit(rest.front())) {
-      if (++group.digits > 4) NoDate(text);
-      group.value = group.value * 10 + (rest.front() - '0');
-      rest.remove_prefix(1);
-    }
-    if (group.digits == 0) NoDate(text);
-    groups.push_back(group);
-  }
-  if (order.size() != 3 || groups.size() != 3) NoDate(text);
+  const DateShape shape = ReadShape(locale.short_date_format);
+  const auto groups = SplitNumbers(text, shape);
+  if (!groups || groups->size() != 3 || shape.order.size() != 3) NoDate(text);
 
   int year = 0;
   int month = 0;
   int day = 0;
   for (std::size_t i = 0; i < 3; ++i) {
-    const Group& group = groups[i];
-    switch (order[i]) {
-      case Field::kDay:
-        if (group.digits > 2) NoDate(text);
-        day = group.value;
-        break;
-      case Field::kMonth:
-        if (group.digits > 2) NoDate(text);
-        month = group.value;
-        break;
-      case Field::kYear:
-        year = ExpandYear(group.value, group.digits);
-        break;
-    }
+    const NumberGroup& group = (*groups)[i];
+    const Field field = shape.order[i];
+    if (field != Field::kYear && group.digits > 2) NoDate(text);
+    if (field == Field::kDay) day = group.value;
+    if (field == Field::kMonth) month = group.value;
+    if (field == Field::kYear) year = ExpandYear(group.value, group.digits);
   }
   if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 ||
       day > DaysInMonth(year, month)) {
