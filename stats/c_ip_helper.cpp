@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "persist/app_facts.h"
 #include "stats/if_table.h"
 #include "text/utf.h"
 
@@ -15,7 +16,6 @@ namespace ombrisk {
 namespace {
 
 constexpr const char* kNotSupportedText = "IP Helper is not supported by this system.";
-constexpr const char* kApplicationTitle = "Ombrisk";
 
 // The table's numbers are little-endian whatever the host.
 std::uint32_t ReadU32(const std::uint8_t* p) {
@@ -111,7 +111,7 @@ void CIpHelper::FillInterfaces() {
 
   std::uint32_t size = 0;
   if (query_.GetIfTable(nullptr, &size, false) == if_table::kErrorNotSupported) {
-    message_box_.Show(kNotSupportedText, kApplicationTitle);
+    message_box_.Show(kNotSupportedText, kAppTitle);  // the application title as caption
     return;
   }
 
