@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# What the program costs while it sits in the tray: the real ombrisk on a virtual display
+# (Xvfb, openbox, trayer) with the first interface chosen and the window hidden, measured for
+# a minute: CPU time as a share of one core (utime + stime from /proc/PID/stat) and peak
+# resident memory (VmHWM). nload -t 200, which also redraws one interface's traffic five times
+# a second, runs beside it as the baseline. Also: start-up to the icon docked in the tray.
+# Not a test: it reports figures and checks them against the targets (0.1 % of a core, 30 MB,
+# 300 ms).
+#
+# usage: bench/idle.sh [path/to/ombrisk] [seconds]      (default: build/linux/ombrisk, 60)
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+binary=$(realpath "${1:-$here/../build/linux/ombrisk}")
+seconds=${2:-60}
+starts=5
+
+for tool in Xvfb openbox trayer xdotool xwininfo nload script python3; do
+  command -v "$tool" >/dev/null || { echo "idle: $tool is not installed (scripts/install-deps)"; exit 1; }
+done
+[ -x "$binary" ] || { echo "idle: no program at $binary"; exit 1; }
+
+work=$(mktemp -d /tmp/ombrisk-idle-XXXXXX)
+pids=()
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+die() { echo "idle: $*" >&2; exit 1; }
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+now_ms() { date +%s%3N; }
+# CPU ticks (user + system) of a process: fields 14 and 15 of /proc/PID/stat, counted after
+# the command name, which may hold blanks.
+cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+# Of the resident pages now: the process's own (anonymous) and its proportional share (PSS) of
+# the shared ones, which library pages shared with other programs count in only in part.
+private_kb() { awk '/^RssAnon:/ { print $2 }' "/proc/$1/status"; }
+pss_kb() { awk '/^Pss:/ { print $2 }' "/proc/$1/smaps_rollup"; }
+icon_docked() {
+  local w
+  for w in $(xdotool search --class trayer 2>/dev/null); do
+    xwininfo -tree -id "$w" | grep -q '("ombrisk" "Ombrisk")' && return 0
+  done
+  return 1
+}
+
+export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY SESSION_MANAGER
+mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+wait_for 10 test -s "$work/display" || die "Xvfb did not start"
+export DISPLAY=:$(head -1 "$work/display")
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+trayer --edge top --align right --widthtype pixel --width 120 --height 32 >/dev/null 2>&1 &
+pids+=($!)
+wait_for 10 python3 "$here/../tests/e2e/tray_owner.py" || die "trayer did not take the tray"
+
+# Start-up: from launching the program to its icon docked, each time a first start with no
+# settings (the slowest start: every setting and the autostart entry are written).
+startup=()
+for ((n = 0; n < starts; n++)); do
+  export HOME=$work/home$n XDG_CONFIG_HOME=$work/home$n/.config
+  mkdir -p "$HOME"
+  t0=$(now_ms)
+  "$binary" >"$work/ombrisk$n.log" 2>&1 &
+  app=$!
+  for ((i = 0; i < 1000; i++)); do
+    icon_docked && break
+    sleep 0.005
+  done
+  t1=$(now_ms)
+  icon_docked || die "the icon did not dock (start $n)"
+  startup+=($((t1 - t0)))
+  if ((n < starts - 1)); then
+    kill -TERM "$app"
+    wait "$app"
+    app=""
+    sleep 0.3  # the tray lets go of the icon
+  fi
+done
+sorted=($(printf '%s\n' "${startup[@]}" | sort -n))
+startup_median=${sorted[$((starts / 2))]}
+
+# The last start stays: hidden, the first interface chosen (interf1=0 on a first start).
+xdotool search --onlyvisible --name '^Tarvelin' >/dev/null 2>&1 && die "the window is shown"
+grep -q '^interf1=0$' "$XDG_CONFIG_HOME/Vellicor/Vellicor.conf" || die "no interface chosen"
+
+# The baseline: nload on the same interface, redrawing every 200 ms, on a pseudo-terminal.
+iface=$(awk -F: 'NR > 2 { gsub(/ /, "", $1); print $1; exit }' /proc/net/dev)
+sleep "$((seconds + 30))" | TERM=xterm script -qfc "nload -t 200 -m $iface" /dev/null >/dev/null 2>&1 &
+script_pid=$!
+pids+=($script_pid)
+# nload runs under script, directly or through a shell.
+descendant_nload() {
+  local p child
+  for p in "$1" $(pgrep -P "$1"); do
+    for child in $(pgrep -x -P "$p" nload); do echo "$child"; return 0; done
+  done
+  return 1
+}
+nload_pid=""
+for ((i = 0; i < 50; i++)); do
+  nload_pid=$(descendant_nload "$script_pid") && break
+  sleep 0.1
+done
+[ -n "$nload_pid" ] || die "nload did not start"
+
+sleep 2  # both past their start-up
+tick=$(getconf CLK_TCK)
+a0=$(cpu_ticks "$app")
+b0=$(cpu_ticks "$nload_pid")
+w0=$(now_ms)
+sleep "$seconds"
+a1=$(cpu_ticks "$app")
+b1=$(cpu_ticks "$nload_pid")
+w1=$(now_ms)
+a_peak=$(peak_kb "$app")
+b_peak=$(peak_kb "$nload_pid")
+a_private=$(private_kb "$app")
+b_private=$(private_kb "$nload_pid")
+a_pss=$(pss_kb "$app")
+b_pss=$(pss_kb "$nload_pid")
+kill "$nload_pid" 2>/dev/null
+
+share() { awk -v t="$1" -v hz="$tick" -v ms="$2" 'BEGIN { printf "%.3f", 100 * t / hz / (ms / 1000) }'; }
+a_cpu=$(share $((a1 - a0)) $((w1 - w0)))
+b_cpu=$(share $((b1 - b0)) $((w1 - w0)))
+mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
+
+echo "idle: $seconds s hidden in the tray, interface $iface chosen (index 0), $((w1 - w0)) ms measured"
+printf '  %-24s %16s %14s %12s %9s\n' "" "CPU % of a core" "peak RSS (MB)" "private (MB)" "PSS (MB)"
+printf '  %-24s %16s %14s %12s %9s\n' "ombrisk" "$a_cpu" "$(mb "$a_peak")" "$(mb "$a_private")" "$(mb "$a_pss")"
+printf '  %-24s %16s %14s %12s %9s\n' "nload -t 200 (baseline)" "$b_cpu" "$(mb "$b_peak")" "$(mb "$b_private")" "$(mb "$b_pss")"
+echo "  load average while measured: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+echo "  CPU ticks: ombrisk $((a1 - a0)), nload $((b1 - b0)) at $tick per second"
+echo "  start-up to the icon docked: median ${startup_median} ms of ${startup[*]} ms (first starts)"
+
+verdict=0
+awk -v c="$a_cpu" 'BEGIN { exit !(c <= 0.1) }' || { echo "  MISSED: CPU above 0.1 % of a core"; verdict=1; }
+[ "$a_peak" -le $((30 * 1024)) ] || { echo "  MISSED: peak RSS above 30 MB"; verdict=1; }
+[ "$startup_median" -le 300 ] || { echo "  MISSED: start-up above 300 ms"; verdict=1; }
+[ "$verdict" -eq 0 ] && echo "  all targets met"
+exit "$verdict"
