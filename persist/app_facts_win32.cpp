@@ -25,8 +25,8 @@ std::wstring ModuleFileName() {
 
 ModulePathParts SplitModulePath(std::wstring_view path) {
   const std::size_t slash = path.find_last_of(L"\\/");
-  std::wstring_view folder = slash == std::wstring_view::npos ? std::wstring_view{}
-                                                              : path.substr(0, slash);
+  std::wstring_view folder =
+      slash == std::wstring_view::npos ? std::wstring_view{} : path.substr(0, slash);
   const std::wstring_view file = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
   // The root of a drive keeps its backslash ("C:\"); any other folder is given without one.
   if (folder.size() == 2 && folder[1] == L':') folder = path.substr(0, 3);

@@ -1,9 +1,9 @@
 #include "persist/settings_registry_win32.h"
 
-#include <windows.h>
-
 #include <cstring>
 #include <vector>
+
+#include <windows.h>
 
 #include "text/wide_win32.h"
 

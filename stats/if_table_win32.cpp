@@ -1,7 +1,10 @@
 #include "stats/if_table_win32.h"
 
+// iphlpapi.h builds on windows.h
+// clang-format off
 #include <windows.h>
 #include <iphlpapi.h>
+// clang-format on
 
 #include <cstddef>
 

@@ -1,12 +1,11 @@
 // The smaller Windows adapters: the executable's path split into folder and base name, text
 // between UTF-8 and UTF-16, the mouse and tray messages in the form's terms, the user's
 // regional settings.
-#include <windows.h>
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <windows.h>
 
 #include "persist/app_facts_win32.h"
 #include "text/locale_win32.h"
@@ -83,14 +82,10 @@ TEST(TrayCallback, DecodesTheMouseMessageItCarries) {
     std::optional<TrayEvent> event;
   };
   const std::vector<Case> cases = {
-      {WM_LBUTTONUP, TrayEvent::kLeftClick},
-      {WM_LBUTTONDBLCLK, TrayEvent::kLeftDoubleClick},
-      {WM_RBUTTONUP, TrayEvent::kRightClick},
-      {WM_MOUSEMOVE, TrayEvent::kPointerMoved},
-      {WM_LBUTTONDOWN, std::nullopt},
-      {WM_RBUTTONDOWN, std::nullopt},
-      {WM_MBUTTONUP, std::nullopt},
-      {WM_RBUTTONDBLCLK, std::nullopt},
+      {WM_LBUTTONUP, TrayEvent::kLeftClick},  {WM_LBUTTONDBLCLK, TrayEvent::kLeftDoubleClick},
+      {WM_RBUTTONUP, TrayEvent::kRightClick}, {WM_MOUSEMOVE, TrayEvent::kPointerMoved},
+      {WM_LBUTTONDOWN, std::nullopt},         {WM_RBUTTONDOWN, std::nullopt},
+      {WM_MBUTTONUP, std::nullopt},           {WM_RBUTTONDBLCLK, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeTrayCallback(c.lparam), c.event) << c.lparam;
   EXPECT_EQ(kTrayCallbackMessage, static_cast<unsigned>(WM_APP + 1));

@@ -114,8 +114,9 @@ wait "$app"
 status=$?
 app=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
-wait_for 10 bash -c '! "$0"' icon_centre 2>/dev/null
-echo "e2e: WM_CLOSE ended the program"
+icon_gone() { ! icon_centre; }
+wait_for 10 icon_gone || fail "the tray icon stayed after the program ended"
+echo "e2e: WM_CLOSE ended the program and took its tray icon away"
 
 # The registry as the next start will find it.
 query() { "$run" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print; found = 1 } END { exit !found }'; }

@@ -2,12 +2,11 @@
 // row per host interface, its description the interface's name and its index the kernel's. The
 // test reads the host's own view through Wine's Z: drive (/proc/net/dev and /sys/class/net) and
 // compares names, indexes and the loopback's type; counters move, so they are not compared.
-#include "stats/if_table_win32.h"
-
-#include <gtest/gtest.h>
+#include "stats/if_table.h"
 
 #include <algorithm>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
@@ -15,7 +14,7 @@
 
 #include "base/message_box.h"
 #include "stats/c_ip_helper.h"
-#include "stats/if_table.h"
+#include "stats/if_table_win32.h"
 
 namespace ombrisk {
 namespace {

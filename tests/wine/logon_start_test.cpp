@@ -1,9 +1,7 @@
-#include "persist/logon_start_win32.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 
+#include "persist/logon_start_win32.h"
 #include "tests/wine/scratch_registry.h"
 
 namespace ombrisk {

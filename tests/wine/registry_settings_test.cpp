@@ -1,10 +1,8 @@
-#include "persist/settings_registry_win32.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include "persist/settings_registry_win32.h"
 #include "tests/wine/scratch_registry.h"
 
 namespace ombrisk {

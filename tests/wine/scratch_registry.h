@@ -3,12 +3,11 @@
 // and nothing of the prefix's own user hive is touched. The key is deleted afterwards.
 #pragma once
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <windows.h>
 
 namespace ombrisk::testing {
 

@@ -1,7 +1,11 @@
 // Ombrisk on Windows: the adapters, the window and the form put together; the program ends
 // when the form has unloaded.
+
+// commctrl.h builds on windows.h
+// clang-format off
 #include <windows.h>
 #include <commctrl.h>
+// clang-format on
 
 #include <string>
 

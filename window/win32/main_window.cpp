@@ -1,9 +1,9 @@
 #include "window/win32/main_window.h"
 
-#include <shellapi.h>
-
 #include <cstring>
 #include <exception>
+
+#include <shellapi.h>
 
 #include "text/wide_win32.h"
 #include "window/input_win32.h"
@@ -35,11 +35,11 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create() {
-  icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                                        0, 0, LR_DEFAULTSIZE | LR_SHARED));
-  small_icon_ = static_cast<HICON>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 0,
+                                        0, LR_DEFAULTSIZE | LR_SHARED));
+  small_icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource),
+                                              IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                              GetSystemMetrics(SM_CYSMICON), 0));
 
   WNDCLASSEXW owner_class{};
   owner_class.cbSize = sizeof owner_class;
@@ -226,8 +226,8 @@ void MainWindow::PopupMenu() {
   // Without the foreground the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(hwnd_);
   const auto chosen = static_cast<UINT>(
-      TrackPopupMenu(GetSubMenu(bar, 0), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
-                     pointer.x, pointer.y, 0, hwnd_, nullptr));
+      TrackPopupMenu(GetSubMenu(bar, 0), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pointer.x,
+                     pointer.y, 0, hwnd_, nullptr));
   PostMessageW(hwnd_, WM_NULL, 0, 0);
   DestroyMenu(bar);  // and the menu inside it
   if (form_ == nullptr) return;

@@ -4,10 +4,10 @@
 // taskbar button (a hidden window owns it); its controls come from the layout table.
 #pragma once
 
-#include <windows.h>
-
 #include <functional>
 #include <memory>
+
+#include <windows.h>
 
 #include "window/frm_interfaces.h"
 #include "window/hosts.h"

@@ -1,9 +1,9 @@
 #include "window/win32/widgets.h"
 
-#include <commctrl.h>
-
 #include <cmath>
 #include <string_view>
+
+#include <commctrl.h>
 
 #include "text/wide_win32.h"
 
@@ -90,10 +90,10 @@ int Widgets::Px(int twips) const { return layout::TwipsToPixels(twips, dpi_); }
 
 HFONT Widgets::MakeFont(const layout::Font& font) {
   const int height = -static_cast<int>(std::lround(font.points * dpi_ / 72.0));
-  HFONT handle = CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                             FALSE, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                             WideFromUtf8(font.face).c_str());
+  HFONT handle =
+      CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                  static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, WideFromUtf8(font.face).c_str());
   fonts_.push_back(handle);
   return handle;
 }
@@ -114,17 +114,28 @@ void Widgets::Build(frmInterfaces& form) {
 
   for (Widget& widget : widgets_) {
     const std::string_view name = widget.layout->name;
-    if (name == "Combo1") BindCombo(widget, form.Combo1);
-    else if (name == "Label3") BindLabel(widget, form.Label3);
-    else if (name == "Label4") BindLabel(widget, form.Label4);
-    else if (name == "Label8") BindLabel(widget, form.Label8);
-    else if (name == "Label7") BindLabel(widget, form.Label7);
-    else if (name == "Text1") BindTextBox(widget, form.Text1);
-    else if (name == "Text2") BindTextBox(widget, form.Text2);
-    else if (name == "Check_autoStart") BindCheckBox(widget, form.Check_autoStart);
-    else if (name == "lblMoney1(0)" || name == "lblMoney1") BindLabel(widget, form.lblMoney1[0]);
-    else if (name == "Label1(0)") BindLabel(widget, form.Label1[0]);
-    else if (name == "Label1(1)") BindLabel(widget, form.Label1[1]);
+    if (name == "Combo1")
+      BindCombo(widget, form.Combo1);
+    else if (name == "Label3")
+      BindLabel(widget, form.Label3);
+    else if (name == "Label4")
+      BindLabel(widget, form.Label4);
+    else if (name == "Label8")
+      BindLabel(widget, form.Label8);
+    else if (name == "Label7")
+      BindLabel(widget, form.Label7);
+    else if (name == "Text1")
+      BindTextBox(widget, form.Text1);
+    else if (name == "Text2")
+      BindTextBox(widget, form.Text2);
+    else if (name == "Check_autoStart")
+      BindCheckBox(widget, form.Check_autoStart);
+    else if (name == "lblMoney1(0)" || name == "lblMoney1")
+      BindLabel(widget, form.lblMoney1[0]);
+    else if (name == "Label1(0)")
+      BindLabel(widget, form.Label1[0]);
+    else if (name == "Label1(1)")
+      BindLabel(widget, form.Label1[1]);
   }
 }
 
@@ -138,11 +149,11 @@ Widgets::Widget& Widgets::Create(const layout::Control& control, int id) {
   if (control.kind == layout::Kind::kLine) height = 2;  // the etched line is two pixels tall
   // A combo box's height includes its drop-down list; the box itself takes its font's height.
   if (control.kind == layout::Kind::kComboBox) height += kComboListRows * Px(195);
-  HWND hwnd = CreateWindowExW(ex_style, ClassOf(control.kind), WideFromUtf8(control.text).c_str(),
-                              style, Px(control.rect.left), Px(control.rect.top), width, height,
-                              parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent_, GWLP_HINSTANCE)),
-                              nullptr);
+  HWND hwnd = CreateWindowExW(
+      ex_style, ClassOf(control.kind), WideFromUtf8(control.text).c_str(), style,
+      Px(control.rect.left), Px(control.rect.top), width, height, parent_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent_, GWLP_HINSTANCE)), nullptr);
   HFONT font = control.font ? MakeFont(*control.font) : dialog_font_;
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   widgets_.push_back(Widget{&control, hwnd, font});
@@ -244,7 +255,7 @@ void Widgets::BindCheckBox(Widget& widget, CheckBox& model) {
   const Widget* self = &widget;
   model.on_change = [self, &model] {
     const int value = model.GetValue();
-    const WPARAM state = value == CheckBox::kChecked   ? BST_CHECKED
+    const WPARAM state = value == CheckBox::kChecked  ? BST_CHECKED
                          : value == CheckBox::kGrayed ? BST_INDETERMINATE
                                                       : BST_UNCHECKED;
     SendMessageW(self->hwnd, BM_SETCHECK, state, 0);

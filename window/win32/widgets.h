@@ -4,11 +4,11 @@
 // what the user does goes back to the form (a pick or typing in the chooser, an edit, a click).
 #pragma once
 
-#include <windows.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <windows.h>
 
 #include "window/frm_interfaces.h"
 #include "window/layout.h"
