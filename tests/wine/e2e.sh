@@ -104,6 +104,9 @@ xdotool windowactivate --sync "$window" >/dev/null 2>&1
 sleep 0.5
 xdotool key --delay 50 End BackSpace BackSpace BackSpace
 xdotool type --delay 50 "2.5"
+# Tab goes on to the incoming price box, the next in the focus order.
+xdotool key --delay 50 Tab End BackSpace BackSpace BackSpace
+xdotool type --delay 50 "1.5"
 sleep 1.5  # a few ticks: the captions and the tip follow the chosen interface
 import -window root "$out/ombrisk-shown.png"
 echo "e2e: screenshot $out/ombrisk-shown.png"
@@ -128,7 +131,7 @@ expect() {
 }
 config='HKCU\Software\Vellicor\Config'
 expect "$config" interf1 0
-expect "$config" text1.text 0.0
+expect "$config" text1.text 1.5
 expect "$config" text2.text 2.5
 expect "$config" AutoStart 1
 first_run=$(query 'HKCU\Software\Vellicor\FirstRun' data) || fail "FirstRun\\data is missing"
