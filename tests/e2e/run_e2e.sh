@@ -4,8 +4,9 @@
 #
 #   tray       the tray is there at start: the window stays unmapped and the icon docks; the
 #              settings and the autostart entry are as a first start leaves them; a click on
-#              the icon maps the window (a screenshot is saved); SIGTERM ends the program with
-#              status 0, the icon gone and the settings written.
+#              the icon maps the window (a screenshot is saved); SIGTERM, and at later starts
+#              SIGINT and SIGHUP, end the program with status 0, the icon gone and the
+#              settings written.
 #   late-tray  no tray at start: the window is mapped and stays so; a tray started two seconds
 #              later gets the icon; the window manager's close (Alt+F4) ends the program with
 #              status 0 and the settings written.
@@ -160,6 +161,18 @@ case $scenario in
     [ "$(setting Config text1.text)" = 0.0 ] && [ "$(setting Config text2.text)" = 0.0 ] ||
       fail "the prices were not written at the end"
     [ "$(setting Config interf1)" = 0 ] || fail "interf1 changed at the end"
+
+    # The other termination signals end it in order too; a start with settings stays hidden.
+    for signal in INT HUP; do
+      start_program
+      wait_for 10 icon_window || fail "the icon did not dock again"
+      main_window && fail "the window is mapped after a start with settings"
+      sed -i 's/^text2.text=.*/text2.text=gone/' "$XDG_CONFIG_HOME/Vellicor/Vellicor.conf"
+      kill -"$signal" "$app"
+      expect_orderly_end "SIG$signal"
+      icon_window && fail "the icon is still in the tray after SIG$signal"
+      [ "$(setting Config text2.text)" = 0.0 ] || fail "the prices were not written after SIG$signal"
+    done
     ;;
 
   late-tray)

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -452,6 +453,36 @@ TEST_F(FrontEndTest, LinkLabelsOpenTheMakersSite) {
   QDesktopServices::unsetUrlHandler("http");
   EXPECT_EQ(catcher.urls,
             (std::vector<QUrl>{QUrl("http://www.vellicor.ru"), QUrl("http://www.vellicor.ru")}));
+}
+
+TEST(QtMessageBoxTest, ShowsTheTextWithOneOkButtonAndNoIcon) {
+  QtMessageBox message_box;
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::Critical;
+  QList<QAbstractButton*> buttons;
+  QMessageBox::StandardButtons standard;
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (shown == nullptr) return;
+    watch.stop();
+    title = shown->windowTitle();
+    text = shown->text();
+    icon = shown->icon();
+    buttons = shown->buttons();
+    standard = shown->standardButtons();
+    shown->button(QMessageBox::Ok)->click();
+  });
+  watch.start();
+  // Returns once the user has closed the box.
+  message_box.Show("Не поддерживается", "Ombrisk");
+  EXPECT_EQ(title, "Ombrisk");
+  EXPECT_EQ(text, QString::fromUtf8("Не поддерживается"));
+  EXPECT_EQ(icon, QMessageBox::NoIcon);
+  EXPECT_EQ(buttons.size(), 1);
+  EXPECT_EQ(standard, QMessageBox::Ok);
 }
 
 }  // namespace
