@@ -59,6 +59,7 @@ std::uint32_t InterfaceType(unsigned short arphrd) {
     case ARPHRD_TUNNEL6:
     case ARPHRD_SIT:
     case ARPHRD_IPGRE:
+    case ARPHRD_IP6GRE:
       return kTypeTunnel;
     default:
       return kTypeOther;

@@ -129,10 +129,23 @@ std::string AddressText(const std::string& colon_hex) {
   return text;
 }
 
+// ip's names of the ARPHRD types; a kernel with tunnel modules loaded gives every new
+// namespace fallback devices of its own (sit0, tunl0, gre0, ip6tnl0...).
 std::uint32_t ExpectedType(const std::string& link_type) {
   if (link_type == "ether") return 6;
   if (link_type == "loopback") return 24;
+  if (link_type == "ppp") return 23;
+  if (link_type == "ieee802.11") return 71;
+  if (link_type == "ipip" || link_type == "tunnel6" || link_type == "sit" || link_type == "gre" ||
+      link_type == "gre6") {
+    return 131;
+  }
   return 1;
+}
+
+// ip writes colon-separated hex only for these; tunnels show IP addresses in their own forms.
+bool HasColonHexAddress(const std::string& link_type) {
+  return link_type == "ether" || link_type == "loopback";
 }
 
 std::uint32_t ExpectedOperStatus(const IpLink& l) {
@@ -253,7 +266,8 @@ TEST_F(LinuxIfTableTest, EveryRowMatchesWhatIpReports) {
     if (stable) break;
     usleep(100000);
   }
-  ASSERT_EQ(links.size(), 6u);  // lo, ombr0, ombrA, ombrB, ombrifb0, ombrifb1
+  // lo, ombr0, ombrA, ombrB, ombrifb0, ombrifb1, and any fallback tunnels of the kernel.
+  ASSERT_GE(links.size(), 6u);
   ASSERT_EQ(snapshot->Count(), static_cast<std::int32_t>(links.size()));
 
   bool saw_alias = false;
@@ -267,7 +281,9 @@ TEST_F(LinuxIfTableTest, EveryRowMatchesWhatIpReports) {
     EXPECT_EQ(record->InterfaceDescription(), l.alias == "-" ? l.name : l.alias);
     EXPECT_EQ(record->InterfaceType(), ExpectedType(l.link_type));
     EXPECT_EQ(record->MaximumTransmissionUnit(), l.mtu);
-    EXPECT_EQ(record->AdapterAddress(), AddressText(l.address));
+    if (HasColonHexAddress(l.link_type)) {
+      EXPECT_EQ(record->AdapterAddress(), AddressText(l.address));
+    }
     EXPECT_EQ(record->AdminStatus(), l.flags.find(",UP,") != std::string::npos ? 1u : 2u);
     EXPECT_EQ(record->OperationalStatus(), ExpectedOperStatus(l));
     EXPECT_EQ(record->OctetsReceived(), static_cast<std::uint32_t>(l.rx_bytes % 4294967296u));
@@ -297,23 +313,26 @@ TEST_F(LinuxIfTableTest, EveryRowMatchesWhatIpReports) {
 TEST_F(LinuxIfTableTest, TwoCallContract) {
   InNamespace(ns_, [&] {
     LinuxIfTableQuery query;
-    const std::uint32_t six_rows = 4 + 6 * 860;
+    const auto rows = static_cast<std::uint32_t>(IpLinks(ns_).size());
+    ASSERT_GE(rows, 6u);
+    const std::uint32_t table_size = 4 + rows * 860;
 
     std::uint32_t size = 0;
     EXPECT_EQ(query.GetIfTable(nullptr, &size, false), 122u);
-    EXPECT_EQ(size, six_rows);
+    EXPECT_EQ(size, table_size);
 
     // One byte short of the table: 122 and the needed size again.
-    std::vector<std::uint8_t> small(six_rows - 1);
+    std::vector<std::uint8_t> small(table_size - 1);
     size = static_cast<std::uint32_t>(small.size());
     EXPECT_EQ(query.GetIfTable(small.data(), &size, false), 122u);
-    EXPECT_EQ(size, six_rows);
+    EXPECT_EQ(size, table_size);
 
-    std::vector<std::uint8_t> table(six_rows);
-    size = six_rows;
+    std::vector<std::uint8_t> table(table_size);
+    size = table_size;
     ASSERT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
-    EXPECT_EQ(size, six_rows);
-    EXPECT_EQ(table[0] | table[1] << 8 | table[2] << 16 | table[3] << 24, 6);
+    EXPECT_EQ(size, table_size);
+    EXPECT_EQ(static_cast<std::uint32_t>(table[0] | table[1] << 8 | table[2] << 16 | table[3] << 24),
+              rows);
     // The name of row 1 is lo in UTF-16LE.
     EXPECT_EQ(table[4 + if_table::kName], 'l');
     EXPECT_EQ(table[4 + if_table::kName + 1], 0);
@@ -323,21 +342,21 @@ TEST_F(LinuxIfTableTest, TwoCallContract) {
     // The table grows after a size query: the buffer of the old size gets 122 and the new size.
     size = 0;
     EXPECT_EQ(query.GetIfTable(nullptr, &size, false), 122u);
-    EXPECT_EQ(size, six_rows);
+    EXPECT_EQ(size, table_size);
     LinuxIfTableQuery fresh;
     ASSERT_EQ(Shell("ip -n " + ns_ + " link add ombrifb2 type ifb").status, 0);
-    size = six_rows;
+    size = table_size;
     EXPECT_EQ(fresh.GetIfTable(table.data(), &size, false), 122u);
-    EXPECT_EQ(size, six_rows + 860);
+    EXPECT_EQ(size, table_size + 860);
     // The size call and the fill of one read share the dump taken by the size call.
-    size = six_rows;
+    size = table_size;
     EXPECT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
-    EXPECT_EQ(table[0], 6);
-    // Nothing is kept past that fill: the next fill dumps afresh and sees seven rows.
-    table.assign(six_rows + 860, 0);
-    size = six_rows + 860;
+    EXPECT_EQ(table[0], rows);
+    // Nothing is kept past that fill: the next fill dumps afresh and sees the new row.
+    table.assign(table_size + 860, 0);
+    size = table_size + 860;
     EXPECT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
-    EXPECT_EQ(table[0], 7);
+    EXPECT_EQ(table[0], rows + 1);
   });
 }
 
