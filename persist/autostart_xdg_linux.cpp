@@ -74,6 +74,21 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
+bool FileHolds(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  std::string found;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || found.size() > text.size()) break;
+    found.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return found == text;
+}
+
 // Replaces `path` with `text`: the old file or the new one, never a part of either.
 bool ReplaceFile(const std::string& folder, const std::string& path, const std::string& text) {
   std::string temp = path + ".XXXXXX";
@@ -135,7 +150,11 @@ void XdgAutostart::Write(const std::string& title, const std::string& program_pa
                            "Exec=" + DesktopExecValue(program_path) + "\n"
                            "Icon=ombrisk\n"
                            "Terminal=false\n";
-  if (!MakeFolders(folder) || !ReplaceFile(folder, EntryPath(title), text)) {
+  const std::string path = EntryPath(title);
+  // Every start writes the entry (twice when autostart is on); one that already says the same
+  // is left alone, which spares the disk two synced writes per start.
+  if (FileHolds(path, text)) return;
+  if (!MakeFolders(folder) || !ReplaceFile(folder, path, text)) {
     // The program runs on either way; the line says why the desktop will not start it.
     std::fprintf(stderr, "ombrisk: could not write the autostart entry in %s: %s\n",
                  folder.c_str(), std::strerror(errno));

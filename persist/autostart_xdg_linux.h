@@ -3,7 +3,8 @@
 // The entry starts the program by its absolute path, quoted by the Desktop Entry rules so that
 // any path (blanks, quotes, $, backticks, backslashes, %) comes back unchanged. The file is
 // replaced atomically (a temporary file, synced, then renamed), so a crash leaves the old entry
-// or the new one, never half of one. Deleting a missing entry is no error.
+// or the new one, never half of one; an entry that already says the same is left as it is.
+// Deleting a missing entry is no error.
 #pragma once
 
 #include <string>

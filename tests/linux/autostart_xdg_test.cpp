@@ -165,6 +165,27 @@ TEST_F(XdgAutostartTest, WritesTheWholeEntryPrivately) {
   EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
+TEST_F(XdgAutostartTest, AnEntryThatSaysTheSameIsLeftAlone) {
+  XdgAutostart autostart(config_.string());
+  const fs::path entry = config_ / "autostart" / "Ombrisk.desktop";
+  autostart.Write("Ombrisk", "/usr/bin/ombrisk");
+  struct stat first {};
+  ASSERT_EQ(stat(entry.c_str(), &first), 0);
+
+  // The same entry again: the very same file stays (a replacement would be a new inode).
+  autostart.Write("Ombrisk", "/usr/bin/ombrisk");
+  struct stat again {};
+  ASSERT_EQ(stat(entry.c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, first.st_ino);
+
+  // Another path, or a file changed by hand, is replaced.
+  autostart.Write("Ombrisk", "/usr/local/bin/ombrisk");
+  EXPECT_NE(ReadFile(entry).find("Exec=\"/usr/local/bin/ombrisk\"\n"), std::string::npos);
+  std::ofstream(entry, std::ios::app) << "Hidden=true\n";
+  autostart.Write("Ombrisk", "/usr/local/bin/ombrisk");
+  EXPECT_EQ(ReadFile(entry).find("Hidden"), std::string::npos);
+}
+
 TEST_F(XdgAutostartTest, HostilePathsComeBackUnchanged) {
   const std::vector<std::string> paths{
       "/home/user/My Programs/ombrisk",

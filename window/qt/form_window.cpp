@@ -166,6 +166,8 @@ void FormWindow::Build() {
     switch (spec.kind) {
       case layout::Kind::kLabel: {
         auto* label = new ClickLabel(text, this);
+        // Captions are shown as they are, never read as markup.
+        label->setTextFormat(Qt::PlainText);
         Qt::Alignment align = Qt::AlignTop;
         align |= spec.align == layout::Align::kCenter ? Qt::AlignHCenter : Qt::AlignLeft;
         label->setAlignment(align);

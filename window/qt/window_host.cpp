@@ -68,6 +68,7 @@ void QtMessageBox::Show(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::NoIcon, caption.empty() ? QString::fromUtf8(kAppTitle)
                                                        : ToQString(caption),
                   ToQString(text), QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
