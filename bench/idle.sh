@@ -70,33 +70,48 @@ trayer --edge top --align right --widthtype pixel --width 120 --height 32 >/dev/
 pids+=($!)
 wait_for 10 python3 "$here/../tests/e2e/tray_owner.py" || die "trayer did not take the tray"
 
-# Start-up: from launching the program to its icon docked, each time a first start with no
-# settings (the slowest start: every setting and the autostart entry are written).
-startup=()
-for ((n = 0; n < starts; n++)); do
-  export HOME=$work/home$n XDG_CONFIG_HOME=$work/home$n/.config
-  mkdir -p "$HOME"
+# Start-up: from launching the program to its icon docked. First starts (no settings: every
+# setting and the autostart entry are written) in fresh homes, then starts with the settings
+# of the first, as at every logon.
+start_once() {
+  local t0 t1
   t0=$(now_ms)
-  "$binary" >"$work/ombrisk$n.log" 2>&1 &
+  "$binary" >>"$work/ombrisk.log" 2>&1 &
   app=$!
   for ((i = 0; i < 1000; i++)); do
     icon_docked && break
     sleep 0.005
   done
   t1=$(now_ms)
-  icon_docked || die "the icon did not dock (start $n)"
-  startup+=($((t1 - t0)))
-  if ((n < starts - 1)); then
-    kill -TERM "$app"
-    wait "$app"
-    app=""
-    sleep 0.3  # the tray lets go of the icon
-  fi
+  icon_docked || die "the icon did not dock"
+  elapsed=$((t1 - t0))
+}
+stop_app() {
+  kill -TERM "$app"
+  wait "$app"
+  app=""
+  sleep 0.3  # the tray lets go of the icon
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+first_starts=()
+for ((n = 0; n < starts; n++)); do
+  export HOME=$work/home$n XDG_CONFIG_HOME=$work/home$n/.config
+  mkdir -p "$HOME"
+  start_once
+  first_starts+=("$elapsed")
+  stop_app
 done
-sorted=($(printf '%s\n' "${startup[@]}" | sort -n))
-startup_median=${sorted[$((starts / 2))]}
+export HOME=$work/home0 XDG_CONFIG_HOME=$work/home0/.config
+later_starts=()
+for ((n = 0; n < starts; n++)); do
+  start_once
+  later_starts+=("$elapsed")
+  ((n < starts - 1)) && stop_app
+done
+first_median=$(median "${first_starts[@]}")
+startup_median=$(median "${later_starts[@]}")
 
-# The last start stays: hidden, the first interface chosen (interf1=0 on a first start).
+# The last start stays: hidden, the first interface chosen (interf1=0 since the first start).
 xdotool search --onlyvisible --name '^Tarvelin' >/dev/null 2>&1 && die "the window is shown"
 grep -q '^interf1=0$' "$XDG_CONFIG_HOME/Vellicor/Vellicor.conf" || die "no interface chosen"
 
@@ -148,7 +163,8 @@ printf '  %-24s %16s %14s %12s %9s\n' "ombrisk" "$a_cpu" "$(mb "$a_peak")" "$(mb
 printf '  %-24s %16s %14s %12s %9s\n' "nload -t 200 (baseline)" "$b_cpu" "$(mb "$b_peak")" "$(mb "$b_private")" "$(mb "$b_pss")"
 echo "  load average while measured: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo "  CPU ticks: ombrisk $((a1 - a0)), nload $((b1 - b0)) at $tick per second"
-echo "  start-up to the icon docked: median ${startup_median} ms of ${startup[*]} ms (first starts)"
+echo "  start-up to the icon docked: median ${startup_median} ms of ${later_starts[*]} ms (starts with settings)"
+echo "                               median ${first_median} ms of ${first_starts[*]} ms (first starts)"
 
 verdict=0
 awk -v c="$a_cpu" 'BEGIN { exit !(c <= 0.1) }' || { echo "  MISSED: CPU above 0.1 % of a core"; verdict=1; }
