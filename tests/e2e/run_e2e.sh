@@ -4,7 +4,8 @@
 #
 #   tray       the tray is there at start: the window stays unmapped and the icon docks; the
 #              settings and the autostart entry are as a first start leaves them; a click on
-#              the icon maps the window (a screenshot is saved); SIGTERM, and at later starts
+#              the icon maps the window (a screenshot is saved); a restarted tray gets the
+#              icon again; SIGTERM, and at later starts
 #              SIGINT and SIGHUP, end the program with status 0, the icon gone and the
 #              settings written.
 #   late-tray  no tray at start: the window is mapped and stays so; a tray started two seconds
@@ -71,8 +72,9 @@ wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' |
 
 start_tray() {
   trayer --edge top --align right --widthtype pixel --width 120 --height 32 \
-    >"$out/trayer.log" 2>&1 &
-  pids+=($!)
+    >>"$out/trayer.log" 2>&1 &
+  tray_pid=$!
+  pids+=($tray_pid)
   wait_for 10 python3 "$here/tray_owner.py" || fail "trayer did not take the system tray"
 }
 # The icon's window, docked somewhere inside one of the tray's windows.
@@ -154,6 +156,14 @@ case $scenario in
     sleep 0.5  # a few ticks of the display
     import -window root "$out/screenshot.png" || fail "no screenshot"
     note "screenshot: $out/screenshot.png"
+
+    # The tray restarts (a desktop shell restarting): the icon docks in the new one.
+    kill "$tray_pid"
+    wait "$tray_pid" 2>/dev/null
+    wait_for 5 sh -c '! python3 "$0"' "$here/tray_owner.py" || fail "trayer did not go away"
+    start_tray
+    wait_for 10 icon_window || fail "the icon did not dock in the restarted tray"
+    note "the tray restarted: icon docked again as window $(icon_window)"
 
     kill -TERM "$app"
     expect_orderly_end SIGTERM
