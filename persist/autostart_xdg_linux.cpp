@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,11 +21,20 @@ std::string EscapeStringValue(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -36,8 +45,8 @@ std::string HomeFolder() {
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr && found->pw_dir != nullptr) {
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr) {
     return found->pw_dir;
   }
   return {};
@@ -144,20 +153,25 @@ void XdgAutostart::Write(const std::string& title, const std::string& program_pa
   const std::string config = ConfigHome();
   if (config.empty()) return;
   const std::string folder = config + "/autostart";
-  const std::string text = "[Desktop Entry]\n"
-                           "Type=Application\n"
-                           "Name=" + EscapeStringValue(title) + "\n"
-                           "Exec=" + DesktopExecValue(program_path) + "\n"
-                           "Icon=ombrisk\n"
-                           "Terminal=false\n";
+  const std::string text =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=" +
+      EscapeStringValue(title) +
+      "\n"
+      "Exec=" +
+      DesktopExecValue(program_path) +
+      "\n"
+      "Icon=ombrisk\n"
+      "Terminal=false\n";
   const std::string path = EntryPath(title);
   // Every start writes the entry (twice when autostart is on); one that already says the same
   // is left alone, which spares the disk two synced writes per start.
   if (FileHolds(path, text)) return;
   if (!MakeFolders(folder) || !ReplaceFile(folder, path, text)) {
     // The program runs on either way; the line says why the desktop will not start it.
-    std::fprintf(stderr, "ombrisk: could not write the autostart entry in %s: %s\n",
-                 folder.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "ombrisk: could not write the autostart entry in %s: %s\n", folder.c_str(),
+                 std::strerror(errno));
   }
 }
 

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,12 +35,23 @@ std::optional<std::vector<std::string>> ParseExec(const std::string& value) {
     }
     if (++i == value.size()) return std::nullopt;
     switch (value[i]) {
-      case 's': unescaped += ' '; break;
-      case 'n': unescaped += '\n'; break;
-      case 't': unescaped += '\t'; break;
-      case 'r': unescaped += '\r'; break;
-      case '\\': unescaped += '\\'; break;
-      default: return std::nullopt;  // no other string escape exists
+      case 's':
+        unescaped += ' ';
+        break;
+      case 'n':
+        unescaped += '\n';
+        break;
+      case 't':
+        unescaped += '\t';
+        break;
+      case 'r':
+        unescaped += '\r';
+        break;
+      case '\\':
+        unescaped += '\\';
+        break;
+      default:
+        return std::nullopt;  // no other string escape exists
     }
   }
 

@@ -2,7 +2,10 @@
 // describes, the user's actions reaching the form, the form's changes reaching the widgets,
 // and the tray and hide paths showing and hiding the window.
 
+#include "window/qt/front_end.h"
+
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,13 +28,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include "persist/autostart_xdg_linux.h"
 #include "persist/settings_store.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
-#include "window/qt/front_end.h"
 
 namespace ombrisk {
 namespace {
@@ -58,8 +59,8 @@ class FrontEndTest : public ::testing::Test {
   }
 
   void Make(LogonStart& logon_start) {
-    front = std::make_unique<QtFrontEnd>(PlatformServices{
-        table, store, logon_start, facts, clock, Locale::English(), [this] { ++quits; }});
+    front = std::make_unique<QtFrontEnd>(PlatformServices{table, store, logon_start, facts, clock,
+                                                          Locale::English(), [this] { ++quits; }});
     front->Tray().tray_available = [this] { return tray_exists; };
   }
   void Make() { Make(logon); }
@@ -122,12 +123,12 @@ TEST_F(FrontEndTest, WindowIsBuiltFromTheLayout) {
   struct Expected {
     const char* name;
     const char* text;
-    QRect rect;          // a label that sizes itself: only its top left corner is fixed
+    QRect rect;  // a label that sizes itself: only its top left corner is fixed
     bool auto_size;
     const char* family;  // nullptr: the dialog font, Arial 8 pt
     double points;
     bool bold;
-    QColor color;        // invalid: the system's
+    QColor color;  // invalid: the system's
   };
   const std::vector<Expected> expected{
       {"Combo1", "Выберете интерфейс", {8, 8, 281, 21}, false, nullptr, 8, false, {}},
@@ -137,16 +138,40 @@ TEST_F(FrontEndTest, WindowIsBuiltFromTheLayout) {
       {"Label4", "Отправлено:", {8, 48, 71, 14}, true, "Arial", 8.25, true, {}},
       {"Label8", "Цена 1 Мб. входяших данных (руб)", {8, 72, 173, 13}, true, nullptr, 8, false, {}},
       {"Text1", "0.0", {200, 72, 33, 13}, false, nullptr, 8, false, {}},
-      {"Label7", "Цена 1 Мб. переданных данных (руб)", {8, 88, 187, 13}, true, nullptr, 8, false,
+      {"Label7",
+       "Цена 1 Мб. переданных данных (руб)",
+       {8, 88, 187, 13},
+       true,
+       nullptr,
+       8,
+       false,
        {}},
       {"Text2", "0.0", {200, 88, 33, 13}, false, nullptr, 8, false, {}},
       {"Line2", "", {8, 104, 280, 1}, false, nullptr, 8, false, {}},
       {"Check_autoStart", "Автозагрузка", {8, 112, 97, 17}, false, nullptr, 8, false, {}},
-      {"lblMoney1(0)", "Стоимость за сессию: 0 руб.", {144, 112, 145, 32}, false, "Tahoma", 9.75,
-       true, QColor(128, 0, 128)},
-      {"Label1(0)", "Сайт бесплатно: ", {8, 131, 86, 13}, true, nullptr, 8, false,
+      {"lblMoney1(0)",
+       "Стоимость за сессию: 0 руб.",
+       {144, 112, 145, 32},
+       false,
+       "Tahoma",
+       9.75,
+       true,
+       QColor(128, 0, 128)},
+      {"Label1(0)",
+       "Сайт бесплатно: ",
+       {8, 131, 86, 13},
+       true,
+       nullptr,
+       8,
+       false,
        QColor(0, 0, 128)},
-      {"Label1(1)", "www.vellicor.ru", {8, 144, 90, 13}, true, nullptr, 8, false,
+      {"Label1(1)",
+       "www.vellicor.ru",
+       {8, 144, 90, 13},
+       true,
+       nullptr,
+       8,
+       false,
        QColor(0, 0, 128)},
   };
   for (const Expected& e : expected) {
@@ -212,8 +237,8 @@ TEST_F(FrontEndTest, WindowIsBuiltFromTheLayout) {
       at = at->nextInFocusChain();
     } while (at->focusPolicy() == Qt::NoFocus || at->parentWidget() != &window);
   }
-  EXPECT_EQ(order, (std::vector<QString>{"Text2", "Text1", "Combo1", "Check_autoStart",
-                                         "cmdHide", "Command1"}));
+  EXPECT_EQ(order, (std::vector<QString>{"Text2", "Text1", "Combo1", "Check_autoStart", "cmdHide",
+                                         "Command1"}));
   for (const char* name : {"Label3", "Label4", "Label8", "Label7", "lblMoney1(0)", "Label1(0)",
                            "Label1(1)", "Line2"}) {
     EXPECT_EQ(window.Control(name)->focusPolicy(), Qt::NoFocus) << name;

@@ -1,9 +1,9 @@
 // The qt tier runs without a display: one QApplication on the offscreen platform for every test.
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 #include <QApplication>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,12 +1,13 @@
 #include "window/qt/form_window.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
+#include <xcb/xcb.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 
 #include "window/frm_interfaces.h"
 #include "window/layout.h"
@@ -64,9 +64,12 @@ class ClickLabel : public QLabel {
 
 Qt::CheckState ToCheckState(int value) {
   switch (value) {
-    case CheckBox::kChecked: return Qt::Checked;
-    case CheckBox::kGrayed: return Qt::PartiallyChecked;
-    default: return Qt::Unchecked;
+    case CheckBox::kChecked:
+      return Qt::Checked;
+    case CheckBox::kGrayed:
+      return Qt::PartiallyChecked;
+    default:
+      return Qt::Unchecked;
   }
 }
 
@@ -277,10 +280,9 @@ void FormWindow::Bind(frmInterfaces& form) {
         Forward([&] { model->UserSelect(index); });
         MirrorComboBox(combo, *model);
       });
-      QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
-                       [model](const QString& text) {
-                         Forward([&] { model->UserType(text.toStdString()); });
-                       });
+      QObject::connect(
+          combo->lineEdit(), &QLineEdit::textEdited, combo,
+          [model](const QString& text) { Forward([&] { model->UserType(text.toStdString()); }); });
       MirrorComboBox(combo, *model);
     } else if (spec.name == "Check_autoStart") {
       auto* check = static_cast<QCheckBox*>(widget);

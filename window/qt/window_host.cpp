@@ -65,8 +65,8 @@ void QtWindowHost::OpenWebSite(const std::string& url) {
 }
 
 void QtMessageBox::Show(const std::string& text, const std::string& caption) {
-  QMessageBox box(QMessageBox::NoIcon, caption.empty() ? QString::fromUtf8(kAppTitle)
-                                                       : ToQString(caption),
+  QMessageBox box(QMessageBox::NoIcon,
+                  caption.empty() ? QString::fromUtf8(kAppTitle) : ToQString(caption),
                   ToQString(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.exec();
