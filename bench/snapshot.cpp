@@ -1,6 +1,7 @@
-// What one read of CIpHelper::Interfaces() costs with the rtnetlink source, against what the
-// kernel makes any reader pay: a bare RTM_GETLINK dump (socket, request, every datagram
-// received, messages walked, nothing parsed), and a parse of /proc/net/dev. Measured at 4, 100,
+// What one read of CIpHelper::Interfaces() costs with the rtnetlink source (and the source's
+// two calls alone), against what the kernel makes any reader pay: a bare RTM_GETLINK dump
+// (socket, request, every datagram received, messages walked, nothing parsed), and a parse of
+// /proc/net/dev. Measured at 4, 100,
 // 1000 and 4000 interfaces (lo and ifb links) in a network namespace the program makes, enters
 // and removes; needs root. After the runs it prints each snapshot's ratio to the bare dump.
 #include <cstdio>
@@ -79,6 +80,19 @@ void BM_Snapshot(benchmark::State& state) {
     auto collection = reader.Interfaces();
     if (collection->Count() != state.range(0)) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(collection);
+  }
+}
+
+// The Linux source alone: both calls of one read, the rows laid out, no records.
+void BM_TableQuery(benchmark::State& state) {
+  ombrisk::LinuxIfTableQuery query;
+  std::vector<std::uint8_t> buffer;
+  for (auto _ : state) {
+    std::uint32_t size = 0;
+    query.GetIfTable(nullptr, &size, false);
+    buffer.resize(size);
+    if (query.GetIfTable(buffer.data(), &size, false) != 0) state.SkipWithError("query failed");
+    benchmark::DoNotOptimize(buffer.data());
   }
 }
 
@@ -169,26 +183,32 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void PrintRatios() const {
     std::printf("\nreal time per read (us), and the ratio to the bare dump (real time; CPU time)\n");
-    std::printf("%10s %12s %12s %14s %18s %18s\n", "interfaces", "snapshot", "bare dump",
-                "/proc/net/dev", "snapshot/dump", "proc/dump");
+    std::printf("%10s %10s %10s %10s %10s %16s %16s %16s\n", "interfaces", "snapshot", "query",
+                "bare dump", "proc", "snapshot/dump", "query/dump", "proc/dump");
     for (const int scale : kScales) {
       // Built in steps: GCC 12 warns falsely (-Wrestrict) on "/" + std::to_string(...).
       std::string suffix = "/";
       suffix += std::to_string(scale);
       suffix += "/real_time";
       const auto snapshot = times_.find("BM_Snapshot" + suffix);
+      const auto query = times_.find("BM_TableQuery" + suffix);
       const auto dump = times_.find("BM_BareDump" + suffix);
       const auto proc = times_.find("BM_ProcNetDev" + suffix);
-      if (snapshot == times_.end() || dump == times_.end() || proc == times_.end()) continue;
+      if (snapshot == times_.end() || query == times_.end() || dump == times_.end() ||
+          proc == times_.end()) {
+        continue;
+      }
       // Times are in the runs' unit, microseconds.
       const Times& s = snapshot->second;
+      const Times& q = query->second;
       const Times& d = dump->second;
       const Times& p = proc->second;
-      std::printf("%10d %12.1f %12.1f %14.1f %8.2fx; %5.2fx %8.2fx; %5.2fx\n", scale, s.real,
-                  d.real, p.real, s.real / d.real, s.cpu / d.cpu, p.real / d.real,
-                  p.cpu / d.cpu);
+      std::printf("%10d %10.1f %10.1f %10.1f %10.1f %7.2fx; %5.2fx %7.2fx; %5.2fx %7.2fx; %5.2fx\n",
+                  scale, s.real, q.real, d.real, p.real, s.real / d.real, s.cpu / d.cpu,
+                  q.real / d.real, q.cpu / d.cpu, p.real / d.real, p.cpu / d.cpu);
     }
   }
+
 
  private:
   struct Times {
@@ -218,6 +238,7 @@ int main(int argc, char** argv) {
   for (const int scale : kScales) {
     for (auto* bench : {benchmark::RegisterBenchmark("BM_BareDump", BM_BareDump),
                         benchmark::RegisterBenchmark("BM_Snapshot", BM_Snapshot),
+                        benchmark::RegisterBenchmark("BM_TableQuery", BM_TableQuery),
                         benchmark::RegisterBenchmark("BM_ProcNetDev", BM_ProcNetDev)}) {
       bench->Arg(scale)->Setup(ScaleSetup)->UseRealTime()->Unit(benchmark::kMicrosecond);
     }
