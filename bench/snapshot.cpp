@@ -1,9 +1,10 @@
 // What one read of CIpHelper::Interfaces() costs with the rtnetlink source (and the source's
 // two calls alone), against what the kernel makes any reader pay: a bare RTM_GETLINK dump
 // (socket, request, every datagram received, messages walked, nothing parsed), and a parse of
-// /proc/net/dev. Measured at 4, 100,
-// 1000 and 4000 interfaces (lo and ifb links) in a network namespace the program makes, enters
-// and removes; needs root. After the runs it prints each snapshot's ratio to the bare dump.
+// /proc/net/dev. Measured at 4, 100, 1000 and 4000 interfaces (lo and ifb links), each scale in
+// a network namespace of its own that the program makes, enters and removes; needs root. After
+// the runs it prints each one's ratio to the bare dump. Run with --benchmark_repetitions=N
+// --benchmark_enable_random_interleaving=true on a busy machine: the medians are compared.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
