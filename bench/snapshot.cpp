@@ -5,18 +5,18 @@
 // a network namespace of its own that the program makes, enters and removes; needs root. After
 // the runs it prints each one's ratio to the bare dump. Run with --benchmark_repetitions=N
 // --benchmark_enable_random_interleaving=true on a busy machine: the medians are compared.
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sched.h>
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -183,7 +183,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    std::printf("\nreal time per read (us), and the ratio to the bare dump (real time; CPU time)\n");
+    std::printf(
+        "\nreal time per read (us), and the ratio to the bare dump (real time; CPU time)\n");
     std::printf("%10s %10s %10s %10s %10s %16s %16s %16s\n", "interfaces", "snapshot", "query",
                 "bare dump", "proc", "snapshot/dump", "query/dump", "proc/dump");
     for (const int scale : kScales) {
@@ -209,7 +210,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   q.real / d.real, q.cpu / d.cpu, p.real / d.real, p.cpu / d.cpu);
     }
   }
-
 
  private:
   struct Times {

@@ -4,8 +4,9 @@
 // interface alias when one is set, else the name, in UTF-8.
 //
 // The two calls of one read share one dump: the size call dumps and keeps what each link's row
-// needs, the fill call that follows lays the rows out and lets them go. A fill call with nothing kept dumps
-// afresh and answers 122 when the table has outgrown the buffer. Nothing survives a fill call.
+// needs, the fill call that follows lays the rows out and lets them go. A fill call with nothing
+// kept dumps afresh and answers 122 when the table has outgrown the buffer. Nothing survives a fill
+// call.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,9 @@
 #include "stats/c_interface.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace ombrisk {
 namespace {
@@ -111,9 +110,9 @@ TEST(CInterfaceTest, SettingOnePropertyLeavesEveryOtherAlone) {
 TEST(CInterfaceTest, TextsWithNulsAreKeptWhole) {
   using namespace std::string_literals;
   const std::vector<std::string> texts = {
-      "Realtek PCIe GbE\0"s,           // a description whose length counted the NUL
-      "eth\0hidden tail"s,             // NUL in the middle
-      "\0\0"s,                         // nothing but NULs
+      "Realtek PCIe GbE\0"s,          // a description whose length counted the NUL
+      "eth\0hidden tail"s,            // NUL in the middle
+      "\0\0"s,                        // nothing but NULs
       "Адаптер \xE2\x80\x94 Wi-Fi"s,  // non-ASCII UTF-8
   };
   for (const auto& text : texts) {

@@ -1,11 +1,10 @@
 #include "stats/c_interfaces.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/failure.h"
 
@@ -92,8 +91,9 @@ TEST(CInterfacesTest, RemoveShiftsLaterRecordsUp) {
 TEST(CInterfacesTest, RemoveReportsABadPositionAndKeepsTheRecords) {
   const auto collection = Collection(2);
   const std::vector<std::pair<const char*, IndexKey>> bad = {
-      {"past Count", std::int64_t{5}}, {"zero", std::int64_t{0}}, {"negative", std::int64_t{-1}},
-      {"text", std::string("eth0")},   {"nothing", std::monostate{}}, {"fraction", 1.5},
+      {"past Count", std::int64_t{5}}, {"zero", std::int64_t{0}},
+      {"negative", std::int64_t{-1}},  {"text", std::string("eth0")},
+      {"nothing", std::monostate{}},   {"fraction", 1.5},
   };
   for (const auto& [name, key] : bad) {
     try {

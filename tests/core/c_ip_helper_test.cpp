@@ -1,10 +1,9 @@
 #include "stats/c_ip_helper.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/fake_message_box.h"
 #include "tests/support/if_table_builder.h"
@@ -246,10 +245,11 @@ TEST_F(CIpHelperTest, AddressText) {
       {"one zero byte", 1, {0x00}, "00"},
       {"one byte below 16", 1, {0x0A}, "A"},
       {"six bytes", 6, {0x00, 0x1A, 0x2B, 0x0C, 0x00, 0xFF}, "00-1A-2B-C-00-FF"},
-      {"eight bytes", 8, {0x01, 0x10, 0xA0, 0x0F, 0xFF, 0x00, 0x7E, 0x80},
+      {"eight bytes", 8, {0x01, 0x10, 0xA0, 0x0F, 0xFF, 0x00, 0x7E, 0x80}, "1-10-A0-F-FF-00-7E-80"},
+      {"length past the field reads eight",
+       4000000000u,
+       {0x01, 0x10, 0xA0, 0x0F, 0xFF, 0x00, 0x7E, 0x80},
        "1-10-A0-F-FF-00-7E-80"},
-      {"length past the field reads eight", 4000000000u,
-       {0x01, 0x10, 0xA0, 0x0F, 0xFF, 0x00, 0x7E, 0x80}, "1-10-A0-F-FF-00-7E-80"},
       {"length below the bytes present", 2, {0xDE, 0xAD, 0xBE, 0xEF}, "DE-AD"},
   };
   for (const auto& c : cases) {

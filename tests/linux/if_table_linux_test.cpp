@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,9 +17,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,7 +39,8 @@ CommandResult Shell(const std::string& command) {
   if (!pipe) return result;
   std::array<char, 4096> chunk{};
   std::size_t n;
-  while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) result.output.append(chunk.data(), n);
+  while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+    result.output.append(chunk.data(), n);
   result.status = pclose(pipe);
   return result;
 }
@@ -151,8 +152,8 @@ bool HasColonHexAddress(const std::string& link_type) {
 std::uint32_t ExpectedOperStatus(const IpLink& l) {
   const bool up = l.flags.find(",UP,") != std::string::npos;
   const bool lower_up = l.flags.find(",LOWER_UP,") != std::string::npos;
-  if (l.operstate == "UP") return 5;                     // operational
-  if (l.operstate == "DORMANT") return 3;                // connecting
+  if (l.operstate == "UP") return 5;       // operational
+  if (l.operstate == "DORMANT") return 3;  // connecting
   if (l.operstate == "UNKNOWN" && up && lower_up) return 5;
   if (l.operstate == "NOTPRESENT" || l.operstate == "TESTING") return 0;
   return up ? 2 : 0;  // no carrier: disconnected; disabled: non-operational
@@ -175,8 +176,9 @@ class LinuxIfTableTest : public ::testing::Test {
     const std::vector<std::string> setup = {
         "ip -n " + ns_ + " link set lo up",
         "ip -n " + ns_ + " link add ombr0 type veth peer name ombr1 netns " + peer_,
-        "ip -n " + ns_ + " link set ombr0 address 02:00:0a:00:00:ff mtu 1400 alias "
-        "'Ombrisk test uplink'",
+        "ip -n " + ns_ +
+            " link set ombr0 address 02:00:0a:00:00:ff mtu 1400 alias "
+            "'Ombrisk test uplink'",
         "ip -n " + ns_ + " addr add 10.211.0.1/24 dev ombr0",
         "ip -n " + ns_ + " link set ombr0 up",
         "ip -n " + peer_ + " addr add 10.211.0.2/24 dev ombr1",
@@ -331,8 +333,9 @@ TEST_F(LinuxIfTableTest, TwoCallContract) {
     size = table_size;
     ASSERT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
     EXPECT_EQ(size, table_size);
-    EXPECT_EQ(static_cast<std::uint32_t>(table[0] | table[1] << 8 | table[2] << 16 | table[3] << 24),
-              rows);
+    EXPECT_EQ(
+        static_cast<std::uint32_t>(table[0] | table[1] << 8 | table[2] << 16 | table[3] << 24),
+        rows);
     // The name of row 1 is lo in UTF-16LE.
     EXPECT_EQ(table[4 + if_table::kName], 'l');
     EXPECT_EQ(table[4 + if_table::kName + 1], 0);
@@ -366,7 +369,10 @@ TEST(LinuxIfTableDecodeTest, DescriptionsAreUtf8) {
   EXPECT_EQ(query.DecodeDescription("eth0 uplink"), "eth0 uplink");
   EXPECT_EQ(query.DecodeDescription("\xD0\xA1\xD0\xB5\xD1\x82\xD1\x8C\0"s),
             "\xD0\xA1\xD0\xB5\xD1\x82\xD1\x8C\0"s);
-  EXPECT_EQ(query.DecodeDescription("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(query.DecodeDescription("a\xFF"
+                                    "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(query.DecodeDescription(""), "");
 }
 
