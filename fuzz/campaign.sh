@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# A fuzzing campaign: builds the libFuzzer programs with clang under ASan and UBSan (in
+# build/fuzz), runs each target for a while (two at a time), adds the inputs that reached new
+# code to fuzz/corpus/<target>/ (at most a few dozen per target, the smallest kept), and writes
+# executions and findings per target to fuzz/campaign.txt. A finding leaves its input in
+# build/fuzz/findings/ and makes the script fail; fix it, add a test, rerun.
+#
+# usage: [FUZZ_BUILD=folder] fuzz/campaign.sh [seconds per target, default 600] [target...]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-600}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(number_text conversions if_table settings_ini)
+build=${FUZZ_BUILD:-build/fuzz}  # the libFuzzer build folder
+findings=$build/findings
+cap=40  # files per target's corpus
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DOMBRISK_FUZZ=ON -DOMBRISK_GUI=OFF >/dev/null || exit 1
+cmake --build "$build" --target "${targets[@]/#/fuzz_}" || exit 1
+mkdir -p "$findings"
+
+options() {
+  case "$1" in
+    # Text inputs stay short: a price box or a date is a line, not a page.
+    number_text | conversions) echo "-max_len=256" ;;
+    if_table) echo "-max_len=40000" ;;
+    # QSettings keeps parsed files in a process-wide cache on purpose, which the per-input
+    # leak check would take for leaks (and pay a full heap scan for each input); LeakSanitizer
+    # still checks the whole run at exit.
+    settings_ini) echo "-max_len=4096 -detect_leaks=0" ;;
+  esac
+}
+
+run() {
+  local t=$1 work
+  work=$(mktemp -d)
+  cp fuzz/corpus/"$t"/* "$work"/
+  # shellcheck disable=SC2046
+  "$build/fuzz/fuzz_$t" $(options "$t") -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$findings/$t-" "$work" >"$findings/$t.log" 2>&1
+  echo "$?" >"$findings/$t.rc"
+  # New inputs that add coverage over the corpus, the smallest first, up to the cap.
+  local merged
+  merged=$(mktemp -d)
+  cp fuzz/corpus/"$t"/* "$merged"/
+  "$build/fuzz/fuzz_$t" $(options "$t") -merge=1 "$merged" "$work" >"$findings/$t.merge.log" 2>&1
+  local room=$((cap - $(ls fuzz/corpus/"$t" | wc -l)))
+  for f in $(ls -Sr "$merged"); do
+    [ "$room" -le 0 ] && break
+    if [ ! -e "fuzz/corpus/$t/$f" ]; then
+      cp "$merged/$f" "fuzz/corpus/$t/$f"
+      room=$((room - 1))
+    fi
+  done
+  rm -rf "$work" "$merged"
+}
+
+# Two at a time: the machine has two cores.
+running=0
+for t in "${targets[@]}"; do
+  run "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge 2 ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+wait
+
+status=0
+{
+  echo "# Fuzz campaign of $(date -u +%Y-%m-%d), $seconds s per target, libFuzzer + ASan + UBSan"
+  printf '%-14s %14s %10s %8s %s\n' target executions exec/s corpus findings
+  for t in "${targets[@]}"; do
+    log=$findings/$t.log
+    execs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log" | tail -1)
+    rate=$(awk '/stat::average_exec_per_sec/ {print $2}' "$log" | tail -1)
+    found=$(ls "$findings/$t"-crash-* "$findings/$t"-leak-* "$findings/$t"-timeout-* \
+              "$findings/$t"-oom-* 2>/dev/null | wc -l)
+    printf '%-14s %14s %10s %8s %s\n' "$t" "${execs:-?}" "${rate:-?}" \
+      "$(ls fuzz/corpus/"$t" | wc -l)" "$found"
+    [ "$found" -eq 0 ] && [ "$(cat "$findings/$t.rc")" -eq 0 ] || status=1
+  done
+} | tee fuzz/campaign.txt
+[ "$status" -eq 0 ] || echo "campaign: findings or failures, see $findings/" >&2
+exit "$status"
