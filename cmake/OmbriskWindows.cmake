@@ -33,11 +33,17 @@ if(OMBRISK_GUI)
     ${CMAKE_CURRENT_SOURCE_DIR}/res ${CMAKE_CURRENT_BINARY_DIR}/res)
   add_dependencies(ombrisk_resources ombrisk_icon)
 
-  file(GLOB ombrisk_win32_gui_sources CONFIGURE_DEPENDS window/win32/*.cpp)
-  add_executable(Ombrisk WIN32 ${ombrisk_win32_gui_sources} $<TARGET_OBJECTS:ombrisk_resources>)
+  # The front end as a library (the window, its controls, the hosts), so that its wiring is
+  # tested on its own; the program is its wWinMain and its resources.
+  file(GLOB ombrisk_win32_front_sources CONFIGURE_DEPENDS window/win32/*.cpp)
+  list(FILTER ombrisk_win32_front_sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(ombrisk_win32_front STATIC ${ombrisk_win32_front_sources})
+  target_link_libraries(ombrisk_win32_front PUBLIC ombrisk_win32
+    iphlpapi user32 shell32 gdi32 advapi32 comctl32 PRIVATE ombrisk_options)
+
+  add_executable(Ombrisk WIN32 window/win32/main.cpp $<TARGET_OBJECTS:ombrisk_resources>)
   set_target_properties(Ombrisk PROPERTIES OUTPUT_NAME Ombrisk)
-  target_compile_options(Ombrisk PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-municode>)
+  target_compile_options(Ombrisk PRIVATE -municode)
   target_link_options(Ombrisk PRIVATE -municode $<$<CONFIG:Release>:-s>)
-  target_link_libraries(Ombrisk PRIVATE ombrisk_win32
-    iphlpapi user32 shell32 gdi32 advapi32 comctl32 ombrisk_options)
+  target_link_libraries(Ombrisk PRIVATE ombrisk_win32_front ombrisk_options)
 endif()

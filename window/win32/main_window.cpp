@@ -57,7 +57,9 @@ bool MainWindow::Create() {
   window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kWindowClass;
-  if (RegisterClassExW(&window_class) == 0) return false;
+  if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    return false;
+  }
 
   HDC screen = GetDC(nullptr);
   dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
@@ -151,6 +153,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         const double y = TwipsFromPixels(static_cast<short>(HIWORD(lparam)), dpi_);
         Dispatch([this, button, shift, x, y] { form_->Form_MouseMove(button, shift, x, y); });
       }
+      return 0;
+    case kChooserCatchUpMessage:
+      if (widgets_ != nullptr) widgets_->CatchUpChooser();
       return 0;
     case WM_COMMAND:
       if (widgets_ != nullptr && lparam != 0) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include <windows.h>
 
@@ -28,6 +29,12 @@ class MainWindow final : public WindowHost, public TrayHost {
   void Load(frmInterfaces& form);
   // The message loop, until the program ends; returns the exit code.
   int Run();
+
+  HWND Handle() const { return hwnd_; }
+  // A control by its layout name, or null before Load.
+  HWND ControlHandle(std::string_view name) const {
+    return widgets_ != nullptr ? widgets_->Handle(name) : nullptr;
+  }
 
   // WindowHost
   void Show() override;

@@ -77,9 +77,9 @@ const wchar_t* ClassOf(layout::Kind kind) {
 
 Widgets::Widgets(HWND parent, double dpi, Dispatch dispatch)
     : parent_(parent), dpi_(dpi), dispatch_(std::move(dispatch)) {
-  // The default dialog font, 8 pt sans serif, with the Cyrillic character set so the Russian
-  // captions find their glyphs.
-  dialog_font_ = MakeFont(layout::Font{"MS Shell Dlg", 8.0, false, RUSSIAN_CHARSET});
+  // The default dialog font, 8 pt sans serif. The system's dialog face has the Cyrillic
+  // glyphs; asking for the Cyrillic character set on top of it can trade it for another face.
+  dialog_font_ = MakeFont(layout::Font{"MS Shell Dlg", 8.0, false, DEFAULT_CHARSET});
 }
 
 Widgets::~Widgets() {
@@ -207,6 +207,7 @@ void Widgets::BindTextBox(Widget& widget, TextBox& model) {
 void Widgets::BindCombo(Widget& widget, ComboBox& model) {
   const Widget* self = &widget;
   model.on_change = [this, self, &model] {
+    if (typing_) return;  // kChooserCatchUpMessage follows
     HWND combo = self->hwnd;
     mirroring_ = true;
     // The list: entries are only ever cleared or appended, so append what is missing and
@@ -263,6 +264,17 @@ void Widgets::BindCheckBox(Widget& widget, CheckBox& model) {
   model.on_change();
 }
 
+void Widgets::CatchUpChooser() {
+  if (form_ != nullptr && form_->Combo1.on_change) form_->Combo1.on_change();
+}
+
+HWND Widgets::Handle(std::string_view name) const {
+  for (const Widget& widget : widgets_) {
+    if (widget.layout->name == name) return widget.hwnd;
+  }
+  return nullptr;
+}
+
 Widgets::Widget* Widgets::ById(WORD id) {
   const int index = static_cast<int>(id) - kFirstId;
   if (index < 0 || index >= static_cast<int>(widgets_.size())) return nullptr;
@@ -280,7 +292,10 @@ bool Widgets::OnCommand(WORD id, WORD code, HWND control) {
       if (index >= 0) dispatch_([&form, index] { form.Combo1.UserSelect(index); });
     } else if (code == CBN_EDITCHANGE && !mirroring_) {
       std::string text = WindowText(control);
+      typing_ = true;
       dispatch_([&form, &text] { form.Combo1.UserType(std::move(text)); });
+      typing_ = false;
+      PostMessageW(parent_, kChooserCatchUpMessage, 0, 0);
     }
   } else if (name == "Text1" || name == "Text2") {
     if (code == EN_CHANGE && !mirroring_) {

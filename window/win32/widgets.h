@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
@@ -14,6 +15,10 @@
 #include "window/layout.h"
 
 namespace ombrisk::win32 {
+
+// Posted to the window after the user typed into the chooser: the chooser's widget catches up
+// with its model (no selection) once the edit control has finished with the keystroke.
+inline constexpr UINT kChooserCatchUpMessage = WM_APP + 2;
 
 class Widgets {
  public:
@@ -33,7 +38,11 @@ class Widgets {
   bool OnCommand(WORD id, WORD code, HWND control);
   // WM_CTLCOLORSTATIC: the label's own colour on the window's background.
   LRESULT OnCtlColorStatic(HDC dc, HWND control) const;
+  // kChooserCatchUpMessage: mirror the chooser's model into its widget.
+  void CatchUpChooser();
   HWND FirstTabStop() const { return first_tab_stop_; }
+  // The control of that layout name ("Combo1", "Label1(1)"), or null.
+  HWND Handle(std::string_view name) const;
 
  private:
   struct Widget {
@@ -63,6 +72,10 @@ class Widgets {
   // Set while a model's state is written into its widget, so that the notifications this
   // causes (EN_CHANGE from SetWindowText) are not taken for the user's.
   bool mirroring_ = false;
+  // Set while the user's typing in the chooser is handed to the form: the edit control is in
+  // the middle of the keystroke, and changing its text or the selection now would pull the
+  // text from under it.
+  bool typing_ = false;
 };
 
 }  // namespace ombrisk::win32

@@ -1,0 +1,251 @@
+// The Win32 front end's wiring, on a real window under Wine with the form's outside world
+// faked: controls built from the layout table, each widget mirroring its model, and only what
+// the user does going back to the form. Runs on a virtual display (with-xvfb.sh).
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+#include <windows.h>
+
+#include "persist/settings.h"
+#include "persist/settings_store.h"
+#include "tests/support/fake_message_box.h"
+#include "tests/support/fakes.h"
+#include "tests/support/memory_settings.h"
+#include "text/wide_win32.h"
+#include "window/frm_interfaces.h"
+#include "window/input_win32.h"
+#include "window/win32/main_window.h"
+
+namespace ombrisk {
+namespace {
+
+using testing::FakeAppFacts;
+using testing::FakeClock;
+using testing::FakeLogonStart;
+using testing::FakeMessageBox;
+using testing::Journal;
+using testing::JournalingSettingsBackend;
+using testing::MemorySettingsBackend;
+using testing::SequencedIfTableQuery;
+
+constexpr UINT_PTR kTimerId = 2;
+
+std::wstring Text(HWND hwnd) {
+  wchar_t text[256] = {};
+  GetWindowTextW(hwnd, text, 256);
+  return text;
+}
+
+class FrontEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table_.SetRows(
+        {testing::Row("Ethernet adapter", 3 * 1048576, 512), testing::Row("Loopback", 100, 100)});
+    ASSERT_TRUE(window_.Create());
+    form_ = std::make_unique<frmInterfaces>(FormServices{table_, message_box_, settings_,
+                                                         logon_start_, app_facts_, clock_, window_,
+                                                         window_, Locale::English()});
+    window_.Load(*form_);
+    hwnd_ = window_.Handle();
+    journal_.clear();
+  }
+
+  void TearDown() override {
+    // A WM_QUIT left by a test must not reach the next one.
+    MSG message;
+    PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  }
+
+  HWND Control(const char* name) {
+    HWND control = window_.ControlHandle(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+
+  // Sends a control's notification the way the control itself does.
+  void Notify(HWND control, WORD code) {
+    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
+                 reinterpret_cast<LPARAM>(control));
+  }
+
+  std::string Stored(const settings::Setting& setting) {
+    const auto value = memory_.Read(std::string(settings::kApp), std::string(setting.section),
+                                    std::string(setting.key));
+    return value ? *value : "<missing>";
+  }
+
+  bool Journalled(const std::string& call) const {
+    return std::find(journal_.begin(), journal_.end(), call) != journal_.end();
+  }
+
+  Journal journal_;
+  SequencedIfTableQuery table_;
+  FakeMessageBox message_box_;
+  MemorySettingsBackend memory_;
+  JournalingSettingsBackend backend_{memory_, &journal_};
+  SettingsStore settings_{backend_};
+  FakeLogonStart logon_start_{&journal_};
+  FakeAppFacts app_facts_;
+  FakeClock clock_;
+  // The form outlives the window: destroying the window may still notify it.
+  std::unique_ptr<frmInterfaces> form_;
+  win32::MainWindow window_{GetModuleHandleW(nullptr)};
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(FrontEnd, TheWindowIsBuiltFromTheLayoutAndStartsHidden) {
+  EXPECT_FALSE(IsWindowVisible(hwnd_));
+  EXPECT_EQ(Text(hwnd_), L"Tarvelin ® by Mossery");
+
+  // A fixed dialog frame with a close button only, owned by a hidden window (no taskbar
+  // button).
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  EXPECT_TRUE(ex_style & WS_EX_DLGMODALFRAME);
+  HWND owner = GetWindow(hwnd_, GW_OWNER);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_FALSE(IsWindowVisible(owner));
+
+  // 4425 x 2400 twips at 96 dpi, 15 twips to the pixel; Label3 at (120, 480) twips.
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  ASSERT_EQ(dpi, 96);
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  EXPECT_EQ(client.right, 295);
+  EXPECT_EQ(client.bottom, 160);
+  RECT label{};
+  GetWindowRect(Control("Label3"), &label);
+  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&label), 2);
+  EXPECT_EQ(label.left, 8);
+  EXPECT_EQ(label.top, 32);
+
+  HWND combo = Control("Combo1");
+  const auto combo_style = static_cast<DWORD>(GetWindowLongPtrW(combo, GWL_STYLE));
+  EXPECT_EQ(combo_style & 3, static_cast<DWORD>(CBS_DROPDOWN));
+  EXPECT_FALSE(combo_style & CBS_SORT);
+  const auto text1_style = static_cast<DWORD>(GetWindowLongPtrW(Control("Text1"), GWL_STYLE));
+  EXPECT_TRUE(text1_style & ES_CENTER);
+  EXPECT_FALSE(text1_style & WS_BORDER);
+  const auto line_style = static_cast<DWORD>(GetWindowLongPtrW(Control("Line2"), GWL_STYLE));
+  EXPECT_EQ(line_style & SS_TYPEMASK, static_cast<DWORD>(SS_ETCHEDHORZ));
+  EXPECT_EQ(Text(Control("Label8")), L"Цена 1 Мб. входяших данных (руб)");
+}
+
+TEST_F(FrontEnd, TheWidgetsShowWhatStartUpLeftInTheModels) {
+  HWND combo = Control("Combo1");
+  ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
+  wchar_t entry[64] = {};
+  SendMessageW(combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(entry));
+  EXPECT_STREQ(entry, L"Loopback");
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(Text(combo), L"Ethernet adapter");
+  EXPECT_EQ(Text(Control("Text1")), L"0.0");
+  // No AutoStart stored: the box is ticked at start-up.
+  EXPECT_EQ(SendMessageW(Control("Check_autoStart"), BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+TEST_F(FrontEnd, TabWalksTheFocusOrder) {
+  const char* order[] = {"Text2",   "Text1",    "Combo1", "Check_autoStart",
+                         "cmdHide", "Command1", "Text2"};
+  for (int i = 0; i + 1 < 7; ++i) {
+    EXPECT_EQ(GetNextDlgTabItem(hwnd_, Control(order[i]), FALSE), Control(order[i + 1]))
+        << "after " << order[i];
+  }
+}
+
+TEST_F(FrontEnd, AUsersPickGoesToTheFormAndACodesPickToTheWidget) {
+  HWND combo = Control("Combo1");
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  Notify(combo, CBN_SELCHANGE);
+  EXPECT_EQ(form_->Combo1.ListIndex(), 1);
+  EXPECT_EQ(Stored(settings::kInterf1), "1");
+
+  form_->Combo1.SetListIndex(0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(Text(combo), L"Ethernet adapter");
+}
+
+TEST_F(FrontEnd, TypingInTheChooserLeavesNoSelectionAndKeepsTheTypedText) {
+  HWND edit = FindWindowExW(Control("Combo1"), nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  SendMessageW(edit, WM_CHAR, L'р', 1);
+  EXPECT_EQ(form_->Combo1.ListIndex(), -1);
+  EXPECT_EQ(form_->Combo1.Text(), "р");
+  // The widget catches up once the keystroke is done: no selection, the typed text kept.
+  MSG message;
+  while (PeekMessageW(&message, hwnd_, win32::kChooserCatchUpMessage, win32::kChooserCatchUpMessage,
+                      PM_REMOVE)) {
+    DispatchMessageW(&message);
+  }
+  EXPECT_EQ(SendMessageW(Control("Combo1"), CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(Text(Control("Combo1")), L"р");
+}
+
+TEST_F(FrontEnd, TypedPricesReachTheModelButTextFromCodeDoesNotComeBack) {
+  HWND text1 = Control("Text1");
+  form_->Text1.SetText("7,5");
+  EXPECT_EQ(Text(text1), L"7,5");
+  EXPECT_EQ(form_->Text1.Text(), "7,5");
+  EXPECT_TRUE(journal_.empty()) << journal_.front();  // no edit of the user's was seen
+
+  SendMessageW(text1, EM_SETSEL, 3, 3);
+  SendMessageW(text1, WM_CHAR, L'0', 1);
+  EXPECT_EQ(form_->Text1.Text(), "7,50");
+
+  HWND text2 = Control("Text2");
+  SendMessageW(text2, EM_SETSEL, 3, 3);
+  SendMessageW(text2, WM_CHAR, L'р', 1);  // Cyrillic arrives whole through the W calls
+  EXPECT_EQ(form_->Text2.Text(), "0.0р");
+}
+
+TEST_F(FrontEnd, ClickingTheCheckBoxSwitchesAutostartOff) {
+  HWND check = Control("Check_autoStart");
+  SendMessageW(check, BM_CLICK, 0, 0);
+  EXPECT_EQ(form_->Check_autoStart.GetValue(), CheckBox::kUnchecked);
+  EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(Stored(settings::kAutoStart), "0");
+  EXPECT_TRUE(Journalled("Logon.Delete:Ombrisk"));
+}
+
+TEST_F(FrontEnd, TheTrayIconAndTheMouseShowTheWindowAndTheHideButtonHidesIt) {
+  SendMessageW(hwnd_, kTrayCallbackMessage, 1, WM_MOUSEMOVE);  // the pointer over the icon
+  EXPECT_FALSE(IsWindowVisible(hwnd_));
+  SendMessageW(hwnd_, kTrayCallbackMessage, 1, WM_LBUTTONUP);
+  EXPECT_TRUE(IsWindowVisible(hwnd_));
+
+  SendMessageW(Control("cmdHide"), BM_CLICK, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(hwnd_));
+
+  // A left-button movement over the client area shows it too.
+  SendMessageW(hwnd_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(150, 70));
+  EXPECT_TRUE(IsWindowVisible(hwnd_));
+}
+
+TEST_F(FrontEnd, ATimerTickRewritesTheCaptionsInTheWidgets) {
+  SendMessageW(hwnd_, WM_TIMER, kTimerId, 0);
+  EXPECT_NE(form_->Label3.Caption(), "Принято:");
+  EXPECT_EQ(Text(Control("Label3")), WideFromUtf8(form_->Label3.Caption()));
+  EXPECT_EQ(Text(Control("Label4")), WideFromUtf8(form_->Label4.Caption()));
+  EXPECT_EQ(Text(Control("lblMoney1(0)")), WideFromUtf8(form_->lblMoney1[0].Caption()));
+}
+
+TEST_F(FrontEnd, CloseRunsTheShutdownOnceAndEndsTheMessageLoop) {
+  form_->Text2.SetText("2,5");
+  SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(form_->Unloaded());
+  EXPECT_FALSE(IsWindow(hwnd_));
+  EXPECT_EQ(Stored(settings::kText2), "2,5");
+  EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "Write:Config/interf1=0"), 1);
+  MSG quit{};
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace
+}  // namespace ombrisk
