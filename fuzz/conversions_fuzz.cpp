@@ -82,8 +82,10 @@ bool ReferenceInt16(std::string_view text, const std::string& separator, bool* o
   long long whole = std::stoll(integer);
   // Half to even: compare the fraction with one half, digit by digit.
   const char first = fraction.empty() ? '0' : fraction[0];
-  const bool rest_zero = fraction.size() <= 1 || fraction.find_first_not_of('0', 1) == std::string::npos;
-  if (first > '5' || (first == '5' && !rest_zero) || (first == '5' && rest_zero && whole % 2 == 1)) {
+  const bool rest_zero =
+      fraction.size() <= 1 || fraction.find_first_not_of('0', 1) == std::string::npos;
+  if (first > '5' || (first == '5' && !rest_zero) ||
+      (first == '5' && rest_zero && whole % 2 == 1)) {
     ++whole;
   }
   if (negative) whole = -whole;
@@ -100,17 +102,15 @@ void CheckInt16(std::string_view text, const Locale& locale) {
     const int value = ombrisk::TextToInt16(text, locale);
     FUZZ_CHECK(!checked || (!overflow && value == reference),
                "TextToInt16(\"%s\", \"%s\") gave %d, expected %s %d", Printable(text).c_str(),
-               locale.decimal_separator.c_str(), value, overflow ? "overflow of" : "",
-               reference);
+               locale.decimal_separator.c_str(), value, overflow ? "overflow of" : "", reference);
   } catch (const Failure& failure) {
     const ErrorCode code = failure.code();
     FUZZ_CHECK(code == ErrorCode::kOverflow || code == ErrorCode::kTypeMismatch,
                "TextToInt16(\"%s\") failed with code %d", Printable(text).c_str(),
                static_cast<int>(code));
     FUZZ_CHECK(!checked || (overflow && code == ErrorCode::kOverflow),
-               "TextToInt16(\"%s\", \"%s\") failed with %d, expected %d",
-               Printable(text).c_str(), locale.decimal_separator.c_str(),
-               static_cast<int>(code), reference);
+               "TextToInt16(\"%s\", \"%s\") failed with %d, expected %d", Printable(text).c_str(),
+               locale.decimal_separator.c_str(), static_cast<int>(code), reference);
   }
 }
 
@@ -119,9 +119,8 @@ void CheckDateText(std::string_view text, const Locale& locale) {
   try {
     date = ombrisk::TextToDate(text, locale);
   } catch (const Failure& failure) {
-    FUZZ_CHECK(failure.code() == ErrorCode::kTypeMismatch,
-               "TextToDate(\"%s\") failed with code %d", Printable(text).c_str(),
-               static_cast<int>(failure.code()));
+    FUZZ_CHECK(failure.code() == ErrorCode::kTypeMismatch, "TextToDate(\"%s\") failed with code %d",
+               Printable(text).c_str(), static_cast<int>(failure.code()));
     return;
   }
   FUZZ_CHECK(std::isfinite(date) && std::floor(date) == date,
@@ -156,8 +155,8 @@ void CheckBuiltDate(const std::uint8_t* bytes, const Locale& locale, bool russia
     FUZZ_CHECK(false, "TextToDate(\"%s\") failed with %d", text.c_str(),
                static_cast<int>(failure.code()));
   }
-  FUZZ_CHECK(read == expected, "TextToDate(\"%s\") gave %.17g, expected %.17g", text.c_str(),
-             read, expected);
+  FUZZ_CHECK(read == expected, "TextToDate(\"%s\") gave %.17g, expected %.17g", text.c_str(), read,
+             expected);
   const std::string written = ombrisk::DateToShortText(expected, locale);
   FUZZ_CHECK(written == text, "DateToShortText(%.17g) gave \"%s\", expected \"%s\"", expected,
              Printable(written).c_str(), text.c_str());

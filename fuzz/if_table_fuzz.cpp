@@ -185,16 +185,17 @@ void CheckRecord(const ombrisk::CInterface& record, const std::uint8_t* row, int
   FUZZ_CHECK(record.LastChange() == 0.0, "row %d: LastChange was set", position);
 
   const std::uint32_t descr_length = Le32(row + t::kDescrLen);
-  const std::string expected_description = Latin1ToUtf8(
-      std::string_view(reinterpret_cast<const char*>(row + t::kDescr),
-                       std::min<std::size_t>(descr_length, t::kDescrBytes)));
+  const std::string expected_description =
+      Latin1ToUtf8(std::string_view(reinterpret_cast<const char*>(row + t::kDescr),
+                                    std::min<std::size_t>(descr_length, t::kDescrBytes)));
   FUZZ_CHECK(record.InterfaceDescription() == expected_description,
              "row %d: description of %zu bytes, expected %zu", position,
              record.InterfaceDescription().size(), expected_description.size());
 
   if (Le32(row + t::kPhysAddrLen) <= t::kPhysAddrBytes) {
-    FUZZ_CHECK(record.AdapterAddress() == ExpectedAddress(row), "row %d: address \"%s\", expected \"%s\"",
-               position, record.AdapterAddress().c_str(), ExpectedAddress(row).c_str());
+    FUZZ_CHECK(record.AdapterAddress() == ExpectedAddress(row),
+               "row %d: address \"%s\", expected \"%s\"", position, record.AdapterAddress().c_str(),
+               ExpectedAddress(row).c_str());
   }
   const std::string name = ExpectedName(row);
   if (name != "\x01") {
@@ -277,11 +278,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++position;
   }
   // The totals may wrap in a narrower type; their low 32 bits are the sum's either way.
-  FUZZ_CHECK(static_cast<std::uint32_t>(reader.BytesReceived()) == static_cast<std::uint32_t>(received) &&
-                 static_cast<std::uint32_t>(reader.BytesSent()) == static_cast<std::uint32_t>(sent),
-             "totals %llu/%llu, rows sum to %llu/%llu",
-             static_cast<unsigned long long>(reader.BytesReceived()),
-             static_cast<unsigned long long>(reader.BytesSent()),
-             static_cast<unsigned long long>(received), static_cast<unsigned long long>(sent));
+  FUZZ_CHECK(
+      static_cast<std::uint32_t>(reader.BytesReceived()) == static_cast<std::uint32_t>(received) &&
+          static_cast<std::uint32_t>(reader.BytesSent()) == static_cast<std::uint32_t>(sent),
+      "totals %llu/%llu, rows sum to %llu/%llu",
+      static_cast<unsigned long long>(reader.BytesReceived()),
+      static_cast<unsigned long long>(reader.BytesSent()),
+      static_cast<unsigned long long>(received), static_cast<unsigned long long>(sent));
   return 0;
 }

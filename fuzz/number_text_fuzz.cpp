@@ -107,8 +107,8 @@ bool TieAtFifteen(double magnitude) {
 }
 
 struct Rendered {
-  std::string text;      // with a minus sign for a negative value
-  bool rounds_to_zero;   // then the minus sign is the formatter's choice
+  std::string text;     // with a minus sign for a negative value
+  bool rounds_to_zero;  // then the minus sign is the formatter's choice
 };
 
 // The pattern's reference: the 15-digit decimal form, rounded half away from zero to the

@@ -14,10 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdlib.h>
 #include <string>
 #include <string_view>
-
-#include <stdlib.h>
 
 #include "fuzz/fuzz_check.h"
 #include "persist/settings.h"
@@ -64,8 +63,9 @@ std::string Printable(std::string_view text) {
 // every write to the disk); removed at exit.
 const std::filesystem::path& Scratch() {
   static const std::filesystem::path folder = [] {
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                           ? "/dev/shm"
+                                           : std::filesystem::temp_directory_path();
     std::string name = (base / "ombrisk-settings-fuzz-XXXXXX").string();
     FUZZ_CHECK(::mkdtemp(name.data()) != nullptr, "cannot make %s", name.c_str());
     std::atexit([] { std::filesystem::remove_all(Scratch()); });
@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::filesystem::create_directories(home / "Vellicor");
 
   const std::size_t value_length = std::min<std::size_t>(data[1] % 40, size - 2);
-  const std::string value = Latin1ToUtf8(
-      std::string_view(reinterpret_cast<const char*>(data + 2), value_length));
+  const std::string value =
+      Latin1ToUtf8(std::string_view(reinterpret_cast<const char*>(data + 2), value_length));
   {
     std::ofstream file(home / "Vellicor" / "Vellicor.conf", std::ios::binary);
     file.write(reinterpret_cast<const char*>(data + 2 + value_length),

@@ -6,12 +6,11 @@
 // counters over powers of two, the costs half-rouble prices times counters, so every value is
 // an exact binary fraction and rounds exactly). The peak resident size after 100 000 ticks and
 // at the end must agree within 1 %: nothing the form does may pile up.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -75,8 +74,8 @@ struct Price {
   std::uint64_t halves;
 };
 constexpr Price kPrices[] = {
-    {"0.0", 0}, {"1", 2}, {"2.5", 5}, {" 3 ", 6}, {"1,5", 2},
-    {"abc", 0}, {"0.5 руб", 1}, {"", 0}, {"10", 20}, {"\t7.", 14},
+    {"0.0", 0}, {"1", 2},       {"2.5", 5}, {" 3 ", 6}, {"1,5", 2},
+    {"abc", 0}, {"0.5 руб", 1}, {"", 0},    {"10", 20}, {"\t7.", 14},
 };
 
 std::string ExpectedCostNumber(std::uint32_t received, std::uint32_t sent, const Price& in,
@@ -141,8 +140,8 @@ std::vector<IfRow> RowsOf(const std::vector<Interface>& world) {
   std::vector<IfRow> rows;
   rows.reserve(world.size());
   for (const Interface& i : world) {
-    rows.push_back(Row(i.description, static_cast<std::uint32_t>(i.in),
-                       static_cast<std::uint32_t>(i.out)));
+    rows.push_back(
+        Row(i.description, static_cast<std::uint32_t>(i.in), static_cast<std::uint32_t>(i.out)));
   }
   return rows;
 }
@@ -178,9 +177,7 @@ TEST(Soak, CaptionsStayExactAndMemoryStaysFlatOverAMillionTicks) {
   FakeTrayHost tray;
 
   std::mt19937_64 random(20261213);
-  auto chance = [&](int per_million) {
-    return static_cast<int>(random() % 1000000) < per_million;
-  };
+  auto chance = [&](int per_million) { return static_cast<int>(random() % 1000000) < per_million; };
 
   std::vector<Interface> world;
   int named = 0;
@@ -237,7 +234,8 @@ TEST(Soak, CaptionsStayExactAndMemoryStaysFlatOverAMillionTicks) {
 
     // The user, now and then.
     if (chance(300) && form.Combo1.ListCount() > 0) {
-      form.Combo1.UserSelect(static_cast<int>(random() % static_cast<std::uint64_t>(form.Combo1.ListCount())));
+      form.Combo1.UserSelect(
+          static_cast<int>(random() % static_cast<std::uint64_t>(form.Combo1.ListCount())));
     }
     if (chance(100)) form.Combo1.UserType("eth");
     if (chance(200)) form.Command1_Click();
@@ -274,9 +272,9 @@ TEST(Soak, CaptionsStayExactAndMemoryStaysFlatOverAMillionTicks) {
         const IfRow& row = second.rows[position - 1];
         label3 = "Принято: " + ExpectedFigure(row.in_octets, separator);
         label4 = "Отправлено: " + ExpectedFigure(row.out_octets, separator);
-        const std::string cost = ExpectedCostNumber(row.in_octets, row.out_octets,
-                                                    price_of(form.Text1.Text()),
-                                                    price_of(form.Text2.Text()), separator);
+        const std::string cost =
+            ExpectedCostNumber(row.in_octets, row.out_octets, price_of(form.Text1.Text()),
+                               price_of(form.Text2.Text()), separator);
         money = "Стоимость за сессию: " + cost + " руб.";
         tip = cost + " руб.";
         ++refreshed;
@@ -304,9 +302,10 @@ TEST(Soak, CaptionsStayExactAndMemoryStaysFlatOverAMillionTicks) {
   }
 
   const long peak_at_end = PeakResidentKiB();
-  std::printf("soak: %lld ticks, %lld refreshed, %lld kept their texts, %lld counter wraps, "
-              "peak RSS %ld KiB at 100k ticks, %ld KiB at the end\n",
-              ticks, refreshed, kept, wraps, peak_at_100k, peak_at_end);
+  std::printf(
+      "soak: %lld ticks, %lld refreshed, %lld kept their texts, %lld counter wraps, "
+      "peak RSS %ld KiB at 100k ticks, %ld KiB at the end\n",
+      ticks, refreshed, kept, wraps, peak_at_100k, peak_at_end);
   EXPECT_EQ(message_box.shown.size(), 0u);
   EXPECT_GT(refreshed, ticks / 4);
   EXPECT_GT(kept, 100);
