@@ -1,6 +1,6 @@
 // The user's regional settings as the program needs them: the decimal separator and the short
 // date format. The core never reads the system's locale; the platform adapters build this
-// value (QLocale::system() on Linux, GetLocaleInfo on Windows) and the tests build their own.
+// value (from the user's QLocale on Linux, GetLocaleInfo on Windows) and the tests build their own.
 #pragma once
 
 #include <string>

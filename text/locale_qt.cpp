@@ -6,10 +6,11 @@
 namespace ombrisk {
 
 Locale SystemLocaleQt() {
-  const QLocale system = QLocale::system();
+  // A default-constructed QLocale is the user's own: the program never sets another default.
+  const QLocale user;
   Locale locale;
-  locale.decimal_separator = system.decimalPoint().toStdString();
-  locale.short_date_format = system.dateFormat(QLocale::ShortFormat).toStdString();
+  locale.decimal_separator = user.decimalPoint().toStdString();
+  locale.short_date_format = user.dateFormat(QLocale::ShortFormat).toStdString();
   return locale;
 }
 

@@ -1,5 +1,5 @@
 // The user's regional settings on Linux: the decimal separator and the short date format of
-// QLocale::system(), read once at start-up.
+// the user's Qt locale (LANG, LC_NUMERIC, LC_TIME), read once at start-up.
 #pragma once
 
 #include "text/locale.h"
