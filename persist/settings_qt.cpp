@@ -1,7 +1,9 @@
 #include "persist/settings_qt.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include <QByteArray>
@@ -70,6 +72,31 @@ bool PrepareFile(const std::string& path) {
   return MakePrivate(path);
 }
 
+// QSettings lets one writer at a time at the file through a lock file beside it. A writer
+// killed between making that file and writing its owner into it leaves it empty, naming no
+// owner, and QSettings then waits half a minute before it takes such a lock over, the window's
+// thread blocked all the while. A live writer fills its lock file at once, so one that stays
+// empty for a moment is abandoned, and goes.
+void ClearAbandonedLock(const std::string& lock_path) {
+  using std::chrono::milliseconds;
+  constexpr milliseconds kMoment(200);
+  const auto first_seen = std::chrono::steady_clock::now();
+  for (;;) {
+    struct stat info {};
+    if (::stat(lock_path.c_str(), &info) != 0 || info.st_size != 0) return;
+    const auto modified = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(info.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+    if (std::chrono::system_clock::now() - modified >= kMoment ||
+        std::chrono::steady_clock::now() - first_seen >= kMoment) {
+      ::unlink(lock_path.c_str());
+      return;
+    }
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+}
+
 // The rename that replaced the file is durable only once the folder is synced too.
 bool SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -99,6 +126,10 @@ std::optional<std::string> QtSettingsBackend::Read(const std::string& app,
   // A missing, unreadable or garbled file reads as empty: whatever QSettings could parse is
   // there, the rest is missing and gives the defaults.
   QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
+  // QSettings parses a file section by section as keys are asked for, and misses a key written
+  // in another section ("Config\interf1" under [General]) that a full parse finds and the next
+  // write keeps: parsed whole, a read tells what the file holds whatever was read before.
+  settings.allKeys();
   const QVariant value = settings.value(SettingsKey(section, key));
   if (!value.isValid()) return std::nullopt;
   // The program writes only texts, and QSettings quotes what it would read back otherwise. A
@@ -118,9 +149,11 @@ bool QtSettingsBackend::Write(const std::string& app, const std::string& section
   const std::string folder = config_home_ + "/" + app;
   if (!PrepareFolder(folder) || !PrepareFile(path)) return false;
 
+  ClearAbandonedLock(path + ".lock");
   const FileIdentity before = Identify(path);
   const QString settings_key = SettingsKey(section, key);
   QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
+  settings.allKeys();  // parsed whole, as for a read
   const QVariant previous = settings.value(settings_key);
   settings.setValue(settings_key, QString::fromStdString(value));
   settings.sync();

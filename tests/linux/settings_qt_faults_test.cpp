@@ -1,0 +1,81 @@
+// Faults of the QSettings backend found by killing it in the middle of its writes and by
+// fuzzing its file: a lock file left empty by a killed writer, and keys that QSettings finds
+// only once it has parsed the whole file.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <gtest/gtest.h>
+#include <string>
+
+#include <unistd.h>
+
+#include "persist/settings_qt.h"
+
+namespace ombrisk {
+namespace {
+
+class QtSettingsFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "ombrisk-settings-faults-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    home_ = pattern;
+    std::filesystem::create_directories(Folder());
+  }
+  void TearDown() override { std::filesystem::remove_all(home_); }
+
+  std::string Folder() const { return home_ + "/Vellicor"; }
+  std::string File() const { return Folder() + "/Vellicor.conf"; }
+  void Put(const std::string& path, const std::string& contents) const {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+  }
+
+  std::string home_;
+};
+
+TEST_F(QtSettingsFaultsTest, AnEmptyLockLeftByAKilledWriterDoesNotHoldUpTheNextWrite) {
+  // What a writer killed between making the lock file and writing its owner leaves behind.
+  Put(File(), "[Config]\ninterf1=1\n");
+  Put(File() + ".lock", "");
+  QtSettingsBackend backend(home_);
+  auto write = std::async(std::launch::async,
+                          [&] { return backend.Write("Vellicor", "Config", "interf1", "2"); });
+  // QSettings on its own waits 30 s for such a lock; a hang guard well below that.
+  ASSERT_EQ(write.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the write waited for the lock of a dead writer";
+  EXPECT_TRUE(write.get());
+  EXPECT_EQ(QtSettingsBackend(home_).Read("Vellicor", "Config", "interf1"), "2");
+  EXPECT_FALSE(std::filesystem::exists(File() + ".lock"));
+}
+
+TEST_F(QtSettingsFaultsTest, ALiveWritersLockIsLeftAlone) {
+  // A lock that names its owner (this process, alive) is no leftover: the write waits for it
+  // rather than break in, so it is still there while the write waits.
+  // QLockFile's form: owner's process id, program name, host name (empty: this one).
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  Put(File() + ".lock", std::to_string(::getpid()) + "\n" + program + "\n\n");
+  QtSettingsBackend backend(home_);
+  auto write = std::async(std::launch::async,
+                          [&] { return backend.Write("Vellicor", "Config", "interf1", "2"); });
+  EXPECT_EQ(write.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+  EXPECT_TRUE(std::filesystem::exists(File() + ".lock"));
+  std::filesystem::remove(File() + ".lock");  // the owner lets go
+  ASSERT_EQ(write.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(write.get());
+}
+
+TEST_F(QtSettingsFaultsTest, AKeyWrittenInAnotherSectionReadsTheSameBeforeAndAfterAWrite) {
+  // "Config\interf1" under [General] is the key Config/interf1 to QSettings, found only by a
+  // parse of the whole file; the first write moves it to [Config]. Both reads must agree.
+  Put(File(), "[General]\nConfig\\interf1=7\n");
+  EXPECT_EQ(QtSettingsBackend(home_).Read("Vellicor", "Config", "interf1"), "7");
+  ASSERT_TRUE(QtSettingsBackend(home_).Write("Vellicor", "Config", "text2.text", "x"));
+  EXPECT_EQ(QtSettingsBackend(home_).Read("Vellicor", "Config", "interf1"), "7");
+  EXPECT_EQ(QtSettingsBackend(home_).Read("Vellicor", "Config", "text2.text"), "x");
+}
+
+}  // namespace
+}  // namespace ombrisk
