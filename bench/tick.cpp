@@ -1,0 +1,182 @@
+// What one refresh tick of the form costs on Linux: Timer2_Timer with the first interface
+// chosen, over the real rtnetlink table source, with the settings store on the real QSettings
+// backend (in a private temporary folder). The baseline, measured in the same run, is what the
+// tick cannot do without: the two snapshots of the interface table that every refresh reads.
+// After the runs it prints the tick's cost and its ratio to the baseline.
+//
+//   bench_tick [benchmark flags]   Google Benchmark runs and the ratio
+//   bench_tick --ticks=N           start-up and N ticks, nothing else: for counting
+//                                  instructions under valgrind --tool=callgrind (run it with
+//                                  two values of N; the difference over the difference in N is
+//                                  the cost of one tick without the start-up)
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+#include "base/message_box.h"
+#include "persist/app_facts.h"
+#include "persist/logon_start.h"
+#include "persist/settings_qt.h"
+#include "persist/settings_store.h"
+#include "stats/c_ip_helper.h"
+#include "stats/if_table_linux.h"
+#include "text/locale.h"
+#include "window/clock.h"
+#include "window/frm_interfaces.h"
+#include "window/hosts.h"
+
+namespace {
+
+using namespace ombrisk;
+
+// The hosts do nothing: the toolkit's share of a tick is the front end's, not the form's.
+struct QuietMessageBox : MessageBox {
+  void Show(const std::string&, const std::string&) override {}
+};
+struct QuietLogonStart : LogonStart {
+  void Write(const std::string&, const std::string&) override {}
+  void Delete(const std::string&) override {}
+};
+struct BenchAppFacts : AppFacts {
+  std::string ProgramPath() const override { return "/usr/bin/ombrisk"; }
+};
+struct BenchClock : Clock {
+  OleDate Today() const override { return 46369.0; }
+};
+struct QuietWindowHost : WindowHost {
+  void Show() override {}
+  void Hide() override {}
+  void SetWindowState(WindowState) override {}
+  void SetForeground() override {}
+  void PopupMenu() override {}
+  void Quit() override {}
+  void OpenWebSite(const std::string&) override {}
+};
+struct QuietTrayHost : TrayHost {
+  bool Add(const TrayIcon&) override { return true; }
+  void Modify(const TrayIcon&) override {}
+  void Delete(const TrayIcon&) override {}
+};
+
+// The form and everything it uses, started as the program starts it.
+struct Program {
+  explicit Program(const std::string& config_home) : backend(config_home) {
+    form = std::make_unique<frmInterfaces>(FormServices{table, message_box, settings, logon_start,
+                                                        app_facts, clock, window, tray,
+                                                        Locale::Russian()});
+    form->Form_Load();
+    // The prices a user would have typed, so the cost is worked out on every tick.
+    form->Text1.SetText("1.5");
+    form->Text2.SetText("0.75");
+  }
+
+  LinuxIfTableQuery table;
+  QuietMessageBox message_box;
+  QtSettingsBackend backend;
+  SettingsStore settings{backend};
+  QuietLogonStart logon_start;
+  BenchAppFacts app_facts;
+  BenchClock clock;
+  QuietWindowHost window;
+  QuietTrayHost tray;
+  std::unique_ptr<frmInterfaces> form;
+};
+
+std::string g_config_home;
+
+void BM_Tick(benchmark::State& state) {
+  Program program(g_config_home);
+  if (program.form->Combo1.ListIndex() < 0) {
+    state.SkipWithError("no interface to choose");
+    return;
+  }
+  for (auto _ : state) program.form->Timer2_Timer();
+  benchmark::DoNotOptimize(program.form->Label3.Caption());
+}
+
+void BM_TwoSnapshots(benchmark::State& state) {
+  LinuxIfTableQuery table;
+  QuietMessageBox message_box;
+  CIpHelper reader(table, message_box);
+  for (auto _ : state) {
+    const std::int32_t count = reader.Interfaces()->Count();
+    CInterfacePtr first = reader.Interfaces()->Item(std::int64_t{1});
+    benchmark::DoNotOptimize(count);
+    benchmark::DoNotOptimize(first);
+  }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs) {
+      if (run.error_occurred) continue;
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (single || median) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+  }
+
+  void PrintRatio() const {
+    const auto tick = Find("BM_Tick");
+    const auto base = Find("BM_TwoSnapshots");
+    if (tick <= 0.0 || base <= 0.0) return;
+    std::printf("\ntick: %.1f us per tick, two bare snapshots %.1f us, ratio %.2fx\n", tick, base,
+                tick / base);
+  }
+
+ private:
+  double Find(const std::string& prefix) const {
+    for (const auto& [name, time] : times_) {
+      if (name.rfind(prefix, 0) == 0 &&
+          (name.size() == prefix.size() || name[prefix.size()] == '/')) {
+        return time;
+      }
+    }
+    return 0.0;
+  }
+  std::map<std::string, double> times_;
+};
+
+int CountTicks(long long ticks) {
+  Program program(g_config_home);
+  for (long long i = 0; i < ticks; ++i) program.form->Timer2_Timer();
+  std::printf("%lld ticks, Label3 \"%s\"\n", ticks, program.form->Label3.Caption().c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder =
+      (std::filesystem::temp_directory_path() / "ombrisk-bench-tick-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) {
+    std::perror("bench_tick: mkdtemp");
+    return 1;
+  }
+  g_config_home = folder;
+  int result = 0;
+  if (argc == 2 && std::string(argv[1]).rfind("--ticks=", 0) == 0) {
+    result = CountTicks(std::atoll(argv[1] + 8));
+  } else {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("BM_TwoSnapshots", BM_TwoSnapshots)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Tick", BM_Tick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio();
+    benchmark::Shutdown();
+  }
+  std::filesystem::remove_all(g_config_home);
+  return result;
+}
