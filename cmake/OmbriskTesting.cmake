@@ -20,5 +20,12 @@ function(ombrisk_add_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ombrisk_test_support GTest::gtest GTest::gmock GTest::gtest_main ombrisk_options)
-  gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} ${T_PROPERTIES} DISCOVERY_TIMEOUT 60)
+  if(CMAKE_CROSSCOMPILING)
+    # Under wine64 every start of a program costs seconds: one CTest test per program, which
+    # runs all its cases in one start (GoogleTest still names each failing case).
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT 600 ${T_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} ${T_PROPERTIES} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
