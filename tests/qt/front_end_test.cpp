@@ -4,6 +4,7 @@
 
 #include "window/qt/front_end.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +33,7 @@
 
 #include "persist/autostart_xdg_linux.h"
 #include "persist/settings_store.h"
+#include "stats/if_table.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
 
@@ -478,6 +481,136 @@ TEST_F(FrontEndTest, LinkLabelsOpenTheMakersSite) {
   QDesktopServices::unsetUrlHandler("http");
   EXPECT_EQ(catcher.urls,
             (std::vector<QUrl>{QUrl("http://www.vellicor.ru"), QUrl("http://www.vellicor.ru")}));
+}
+
+// A table that stops answering while the program runs: every read reports "not supported".
+class TableThatGoesAway : public IfTableQuery {
+ public:
+  testing::SequencedIfTableQuery rows;
+  bool gone = false;
+
+  std::uint32_t GetIfTable(std::uint8_t* buffer, std::uint32_t* size, bool sort) override {
+    return gone ? if_table::kErrorNotSupported : rows.GetIfTable(buffer, size, sort);
+  }
+  std::string DecodeDescription(std::string_view bytes) const override {
+    return rows.DecodeDescription(bytes);
+  }
+};
+
+// Visible message boxes, in no particular order.
+std::vector<QMessageBox*> OpenBoxes() {
+  std::vector<QMessageBox*> open;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box != nullptr && box->isVisible()) open.push_back(box);
+  }
+  return open;
+}
+
+// A message box or the pop-up menu runs a nested event loop inside a handler. What arrives
+// there from the timer or the tray is dropped: one box at a time however long the user leaves
+// it open, no refresh and no second handler inside the first. Once the box is closed the
+// events are handled again.
+TEST(QtFrontEndModalTest, TicksAndTrayClicksWhileABoxIsOpenAreDropped) {
+  TableThatGoesAway table;
+  table.rows.SetRows({testing::Row("lo", 0, 0), testing::Row("eth0", 1048576, 524288)});
+  testing::MemorySettingsBackend memory;
+  memory.Set("Vellicor", "Config", "interf1", "1");
+  SettingsStore store{memory};
+  testing::FakeLogonStart logon;
+  testing::FakeAppFacts facts;
+  testing::FakeClock clock;
+  QtFrontEnd front(PlatformServices{table, store, logon, facts, clock, Locale::English(), [] {}});
+  front.Tray().tray_available = [] { return true; };
+  front.Start();
+  QSystemTrayIcon* icon = front.Tray().Icon();
+  ASSERT_NE(icon, nullptr);
+  auto* received = dynamic_cast<QLabel*>(front.Window().Control("Label3"));
+  ASSERT_NE(received, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return front.Form().CurrentInterface() != nullptr; }, 2000));
+  const QString last = received->text();
+  ASSERT_EQ(last, QString::fromUtf8("Принято: 1024. Кб."));  // 1048576 bytes: still kilobytes
+  ASSERT_FALSE(front.Window().isVisible());
+
+  // The next tick's read fails and opens the box. While it is open the user clicks the icon
+  // (which would restore the window and read the list again), and eight ticks' time goes by;
+  // then the table comes back and the box is closed.
+  int most_open = 0;
+  bool clicked = false;
+  bool shown_under_box = false;
+  QStringList texts;
+  QElapsedTimer since;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const std::vector<QMessageBox*> open = OpenBoxes();
+    most_open = std::max(most_open, static_cast<int>(open.size()));
+    shown_under_box = shown_under_box || (!open.empty() && front.Window().isVisible());
+    for (QMessageBox* box : open) {
+      const QString seen = box->windowTitle() + ": " + box->text();
+      if (!texts.contains(seen)) texts.append(seen);
+    }
+    if (!open.empty() && !clicked) {
+      clicked = true;
+      // From an event of its own, as a click on the icon comes.
+      QTimer::singleShot(0, icon, [icon] { emit icon->activated(QSystemTrayIcon::Trigger); });
+    }
+    if (since.elapsed() < 1600) return;
+    watch.stop();
+    table.gone = false;
+    for (QMessageBox* box : open) box->button(QMessageBox::Ok)->click();
+  });
+  since.start();
+  watch.start();
+  table.gone = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.isActive(); }, 10000));
+  QTest::qWait(100);
+
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(most_open, 1);
+  EXPECT_EQ(texts, QStringList{"Ombrisk: IP Helper is not supported by this system."});
+  EXPECT_FALSE(shown_under_box);
+  EXPECT_EQ(received->text(), last);
+  EXPECT_TRUE(OpenBoxes().empty());
+
+  // The box closed, a click on the icon restores the window again.
+  emit icon->activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(front.Window().isVisible());
+}
+
+TEST_F(FrontEndTest, NoTickRefreshesWhileThePopUpMenuIsOpen) {
+  memory.Set("Vellicor", "Config", "interf1", "1");
+  Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return front->Form().CurrentInterface() != nullptr; }, 2000));
+  QSystemTrayIcon* icon = front->Tray().Icon();
+  ASSERT_NE(icon, nullptr);
+
+  // The menu stays open for eight ticks' time, then the user dismisses it.
+  int at_open = -1;
+  int at_close = -1;
+  QElapsedTimer since;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || !menu->isVisible()) return;
+    if (at_open < 0) {
+      at_open = table.snapshots;
+      since.start();
+    }
+    if (since.elapsed() < 1600) return;
+    watch.stop();
+    at_close = table.snapshots;
+    QTest::keyClick(menu, Qt::Key_Escape);
+  });
+  watch.start();
+  emit icon->activated(QSystemTrayIcon::Context);  // returns once the menu has closed
+
+  ASSERT_GE(at_open, 0) << "the menu did not open";
+  EXPECT_EQ(at_close, at_open);
+  // Closed, the ticks refresh again.
+  const int after = table.snapshots;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return table.snapshots > after; }, 2000));
 }
 
 TEST(QtMessageBoxTest, ShowsTheTextWithOneOkButtonAndNoIcon) {

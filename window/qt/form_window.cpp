@@ -136,13 +136,29 @@ TextBox* TextBoxModel(frmInterfaces& form, std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+int forward_depth = 0;  // everything runs on the one GUI thread
+
+struct DepthCount {
+  DepthCount() { ++forward_depth; }
+  ~DepthCount() { --forward_depth; }
+  DepthCount(const DepthCount&) = delete;
+  DepthCount& operator=(const DepthCount&) = delete;
+};
+
+}  // namespace
+
 void Forward(const std::function<void()>& call) {
+  const DepthCount depth;
   try {
     call();
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "ombrisk: %s\n", failure.what());
   }
 }
+
+bool InForwardedCall() { return forward_depth > 0; }
 
 FormWindow::FormWindow()
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

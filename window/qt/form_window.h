@@ -52,4 +52,9 @@ class FormWindow : public QWidget {
 // loop, so one that escapes a handler is reported on standard error here and the program goes on.
 void Forward(const std::function<void()>& call);
 
+// True while a call into the form runs. A message box or the pop-up menu runs a nested event
+// loop inside such a call; the timer and the tray's events that arrive there are dropped, so no
+// tick stacks a second box on the first and no handler runs inside another one.
+bool InForwardedCall();
+
 }  // namespace ombrisk

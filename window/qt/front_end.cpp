@@ -21,16 +21,20 @@ QtFrontEnd::QtFrontEnd(const PlatformServices& services)
                          services.locale}) {
   window_.Bind(form_);
   window_host_.SetForm(form_);
+  // A click on the icon while a message box or the menu is open waits for the user to close it.
   tray_host_.on_event = [this](TrayEvent event) {
-    Forward([&] { form_.TrayNotification(event); });
+    if (!InForwardedCall()) Forward([&] { form_.TrayNotification(event); });
   };
   tray_host_.on_tray_created = [this] { Forward([&] { form_.TrayCreated(); }); };
 
-  // Timer2 runs from the window's creation to its end; a tick never interrupts a handler, as
-  // everything runs on this one thread.
+  // Timer2 runs from the window's creation to its end. A tick that comes while a handler runs
+  // (inside its message box or menu) is dropped: a refresh never interrupts a handler, and a
+  // failing read cannot open box after box inside the first one.
   timer_.setInterval(layout::kTimerIntervalMs);
   timer_.setTimerType(Qt::CoarseTimer);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { Forward([&] { form_.Timer2_Timer(); }); });
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    if (!InForwardedCall()) Forward([&] { form_.Timer2_Timer(); });
+  });
   timer_.start();
 }
 
