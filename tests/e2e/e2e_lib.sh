@@ -1,0 +1,117 @@
+# Shared by the e2e drivers (sourced, not run): a user's fresh session on a virtual display
+# (Xvfb) with a window manager (openbox), a system tray (trayer) on demand, and the helpers that
+# find the program's windows, read its settings and check how it ended.
+#
+# The driver sets `scenario`, `binary` (the program, an absolute path), `out` (a fresh folder
+# of its own) and `here` (the e2e folder), then calls e2e_session TOOL... . Cleanup on exit
+# ends the program, every helper process and whatever the driver put in `cleanup_steps`.
+
+pids=()
+app=""
+cleanup_steps=()
+e2e_cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  local step
+  for step in "${cleanup_steps[@]}"; do eval "$step" >/dev/null 2>&1; done
+}
+trap e2e_cleanup EXIT
+fail() {
+  echo "e2e[$scenario]: FAIL: $*" >&2
+  [ -f "$out/ombrisk.log" ] && sed 's/^/  ombrisk: /' "$out/ombrisk.log" >&2
+  exit 1
+}
+note() { echo "e2e[$scenario]: $*"; }
+skip() {
+  echo "e2e[$scenario]: $*: skipped"
+  exit 77
+}
+# wait_for SECONDS COMMAND...: polls the command until it succeeds
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# e2e_session TOOL...: checks the tools (besides the display's own), then starts the display
+# and the window manager in a fresh HOME and XDG_CONFIG_HOME.
+e2e_session() {
+  local tool
+  for tool in Xvfb openbox trayer xdotool xwininfo xprop import python3 "$@"; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+  done
+  rm -rf "$out"
+  mkdir -p "$out/home" "$out/runtime"
+  chmod 700 "$out/runtime"
+
+  # Nothing of the caller's desktop leaks in (no session bus either, so the icon goes to the
+  # XEmbed tray).
+  export HOME=$out/home
+  export XDG_CONFIG_HOME=$out/home/.config
+  export XDG_RUNTIME_DIR=$out/runtime
+  export LC_ALL=C.UTF-8
+  export QT_QPA_PLATFORM=xcb
+  unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY SESSION_MANAGER QT_SCALE_FACTOR \
+    QT_SCREEN_SCALE_FACTORS
+
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
+  export DISPLAY=:$(head -1 "$out/display")
+  openbox --sm-disable >"$out/openbox.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "openbox did not start"
+}
+
+start_tray() {
+  trayer --edge top --align right --widthtype pixel --width 120 --height 32 \
+    >>"$out/trayer.log" 2>&1 &
+  tray_pid=$!
+  pids+=($tray_pid)
+  wait_for 10 python3 "$here/tray_owner.py" || fail "trayer did not take the system tray"
+}
+# The icon's window, docked somewhere inside one of the tray's windows.
+icon_window() {
+  local w
+  for w in $(xdotool search --class trayer 2>/dev/null); do
+    xwininfo -tree -id "$w" | awk '/\("ombrisk" "Ombrisk"\)/ { print $1; exit }' | grep . && return 0
+  done
+  return 1
+}
+# The main window, when it is mapped.
+main_window() { xdotool search --onlyvisible --name '^Tarvelin' | head -1 | grep .; }
+settings_file() { echo "$XDG_CONFIG_HOME/Vellicor/Vellicor.conf"; }
+# setting SECTION KEY: the value in the INI file the program keeps
+setting() {
+  awk -F= -v section="[$1]" -v key="$2" '
+    /^\[/ { in_section = ($0 == section) }
+    in_section && $1 == key { sub(/^[^=]*=/, ""); print; found = 1; exit }
+    END { exit !found }' "$(settings_file)"
+}
+# start_program [LAUNCHER...]: the program, through the launcher words if any; the launcher
+# must exec it, so that `app` is the program's own process.
+start_program() {
+  "$@" "$binary" >"$out/ombrisk.log" 2>&1 &
+  app=$!
+}
+alive() { kill -0 "$app" 2>/dev/null; }
+# Ends the program with the given action and checks that it ended in order, with status 0.
+expect_orderly_end() {
+  local status=0
+  for ((i = 0; i < 100; i++)); do
+    alive || break
+    sleep 0.1
+  done
+  alive && fail "the program did not end after $1"
+  wait "$app"
+  status=$?
+  app=""
+  [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
+  note "ended with status 0 after $1"
+}

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# The real ombrisk meeting the desktop's faults, on the e2e session of e2e_lib.sh (Xvfb,
+# openbox, trayer, a fresh HOME). Each scenario runs the program in a network namespace of its
+# own, with lo and two ifb links, and removes every namespace, mount and process it made.
+#
+#   interface-gone      the chosen interface (the third) is deleted while the window shows its
+#                       figures: the program runs on, the captions keep their last text, the
+#                       window still answers, SIGTERM ends it with status 0.
+#   settings-read-only  the settings folder is a read-only mount: choosing an interface and
+#                       typing a price leave the program running, standard error says the
+#                       settings could not be stored, the file is untouched, SIGTERM ends it
+#                       with status 0.
+#   netlink-denied      netlink refused (a seccomp filter): the message box "IP Helper is not
+#                       supported by this system." (caption "Ombrisk"), one at a time whatever
+#                       the timer does; after OK the program runs on behind its tray icon and
+#                       SIGTERM ends it with status 0.
+#
+# usage: run_faults.sh SCENARIO path/to/ombrisk OUTPUT-FOLDER path/to/netlink_denied
+# (exit 77: not root, namespaces not permitted, or a tool missing)
+set -uo pipefail
+scenario=$1
+binary=$(realpath "$2")
+out=$3/$scenario
+launcher=$(realpath "$4")
+here=$(cd "$(dirname "$0")" && pwd)
+
+# shellcheck source=e2e_lib.sh
+. "$here/e2e_lib.sh"
+
+[ "$(id -u)" -eq 0 ] || skip "needs root for network and mount namespaces"
+for tool in ip unshare mount compare convert; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+e2e_session
+
+# A network namespace with lo and two ifb links (positions 1, 2 and 3 of the table).
+ns=ombrisk-e2e-$$
+ip netns add "$ns" 2>"$out/netns.log" || skip "cannot create a network namespace: $(cat "$out/netns.log")"
+cleanup_steps+=("ip netns delete $ns")
+in_ns() { ip netns exec "$ns" "$@"; }
+in_ns ip link add ifb-first type ifb &&
+  in_ns ip link add ifb-chosen type ifb &&
+  in_ns ip link set ifb-chosen up ||
+  skip "cannot make ifb links in a network namespace"
+[ "$(in_ns ip -o link show | awk -F': ' '{ print $2 }' | tr '\n' ' ')" = "lo ifb-first ifb-chosen " ] ||
+  fail "the namespace's links are not lo, ifb-first, ifb-chosen: $(in_ns ip -o link show)"
+
+# seed_settings KEY=VALUE...: a settings file with these keys in [Config]
+seed_settings() {
+  mkdir -p "$(dirname "$(settings_file)")"
+  { echo '[Config]'; printf '%s\n' "$@"; } >"$(settings_file)"
+}
+# Frames sent out of ifb-chosen count as bytes it received (ifb counts, then drops them).
+push_frames() {
+  in_ns python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
+s.bind(("ifb-chosen", 0))
+frame = b"\xff" * 6 + b"\x02" * 6 + b"\x88\xb5" + b"x" * 986  # 1000 bytes, a local ethertype
+for _ in range(int(sys.argv[1])):
+    s.send(frame)' "$1" || fail "could not send frames on ifb-chosen"
+}
+show_window() {
+  wait_for 10 icon_window || fail "the icon did not dock in the tray"
+  xdotool mousemove --window "$(icon_window)" 8 8 click 1
+  wait_for 5 main_window || fail "a click on the icon did not map the window"
+  window=$(main_window)
+}
+# captions NAME: the received and sent captions and the cost, cut from a picture of the window
+captions() {
+  import -window "$window" "$out/$1-window.png" || fail "no picture of the window"
+  convert "$out/$1-window.png" -crop 170x32+0+30 +repage "$out/$1-figures.png" &&
+    convert "$out/$1-window.png" -crop 145x34+144+112 +repage "$out/$1-cost.png" ||
+    fail "could not cut the captions from the picture"
+}
+# differing A B: how many pixels of the captions differ between two pictures
+differing() {
+  local figures cost
+  figures=$(compare -metric AE "$out/$1-figures.png" "$out/$2-figures.png" null: 2>&1)
+  cost=$(compare -metric AE "$out/$1-cost.png" "$out/$2-cost.png" null: 2>&1)
+  echo $((${figures%% *} + ${cost%% *}))
+}
+
+case $scenario in
+  interface-gone)
+    # The third position chosen, a price for the received megabyte so the cost moves too.
+    seed_settings interf1=2 text1.text=100 text2.text=0.0 AutoStart=0
+    start_tray
+    start_program ip netns exec "$ns"
+    show_window
+    sleep 1
+    captions idle
+    push_frames 300  # 300000 bytes
+    sleep 1          # five ticks
+    captions before
+    [ "$(differing idle before)" -gt 0 ] || fail "the captions did not show the traffic"
+    note "the captions show the traffic on ifb-chosen"
+
+    in_ns ip link delete ifb-chosen || fail "could not delete ifb-chosen"
+    note "ifb-chosen deleted"
+    for t in 1 2 3; do
+      sleep 0.5
+      alive || fail "the program ended when the interface went away"
+      captions "after-$t"
+      [ "$(differing before "after-$t")" -eq 0 ] ||
+        fail "the captions changed $((t * 500)) ms after the interface went away"
+    done
+    note "the captions kept their last text for 1.5 s (7 ticks)"
+
+    # Still answering: Hide (232,32 by 57,25) unmaps the window.
+    xdotool mousemove --window "$window" 260 44 click 1
+    wait_for 5 sh -c '! xdotool search --onlyvisible --name "^Tarvelin" | grep -q .' ||
+      fail "the window did not answer the Hide button"
+    note "the window still answers: Hide unmapped it"
+    kill -TERM "$app"
+    expect_orderly_end SIGTERM
+    ;;
+
+  settings-read-only)
+    seed_settings interf1=0 text1.text=0.0 text2.text=0.0 AutoStart=0 && {
+      echo '[FirstRun]'
+      echo "data=$(date +%d/%m/%Y)"
+    } >>"$(settings_file)"
+    folder=$(dirname "$(settings_file)")
+    sha256sum "$(settings_file)" >"$out/settings.sha256"
+    # A private mount namespace where the folder is a read-only bind mount: writes fail with
+    # EROFS, which root does not get past. The mount goes with the namespace when the program
+    # ends.
+    start_tray
+    start_program unshare --mount --propagation private sh -c \
+      'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" "$1" && shift && exec "$@"' \
+      sh "$folder" ip netns exec "$ns"
+    show_window
+    grep -q 'mount' "$out/ombrisk.log" && fail "the read-only mount failed"
+
+    # The chooser: the arrow key picks the next interface, which is stored at once.
+    xdotool mousemove --window "$window" 60 18 click 1
+    xdotool key --window "$window" Down
+    # The first price: typed, and stored at once.
+    xdotool mousemove --window "$window" 216 78 click --repeat 3 1
+    xdotool type --window "$window" 12
+    wait_for 5 grep -q 'could not store Config/text1.text' "$out/ombrisk.log" ||
+      fail "no word on standard error that the price could not be stored"
+    grep -q '^ombrisk: could not store Config/interf1: ' "$out/ombrisk.log" ||
+      fail "no word on standard error that the choice could not be stored"
+    sleep 1
+    alive || fail "the program ended when the settings could not be stored"
+    note "runs on; standard error says: $(sort -u "$out/ombrisk.log" | tr '\n' '|')"
+    sha256sum --quiet -c "$out/settings.sha256" || fail "the read-only settings file changed"
+
+    kill -TERM "$app"
+    expect_orderly_end SIGTERM
+    # The mount lived in the program's namespace alone: here the folder takes writes.
+    touch "$folder/writable" && rm "$folder/writable" || fail "the read-only mount leaked out"
+    ;;
+
+  netlink-denied)
+    # The launcher's filter must be in force: a netlink socket under it fails.
+    "$launcher" "$(command -v ip)" link show >"$out/probe.log" 2>&1 &&
+      fail "ip link worked under the filter"
+    start_tray
+    start_program "$launcher"
+    box_window() { xdotool search --onlyvisible --name '^Ombrisk$' | head -1 | grep .; }
+    wait_for 10 box_window || fail "no message box titled Ombrisk"
+    box=$(box_window)
+    sleep 1.5  # seven ticks with the box open
+    count=$(xdotool search --onlyvisible --name '^Ombrisk$' | wc -l)
+    [ "$count" -eq 1 ] || fail "$count message boxes are open"
+    import -window "$box" "$out/box.png" || fail "no picture of the box"
+    note "one message box titled Ombrisk after 1.5 s open: $out/box.png"
+
+    xdotool windowactivate --sync "$box" 2>/dev/null || true
+    xdotool key --window "$box" Return
+    wait_for 5 sh -c '! xdotool search --onlyvisible --name "^Ombrisk$" | grep -q .' ||
+      fail "OK did not close the message box"
+    wait_for 10 icon_window || fail "the icon did not dock after the box"
+    sleep 1
+    alive || fail "the program ended after the box"
+    box_window && fail "another message box opened"
+    note "after OK: running, icon docked as window $(icon_window), no other box"
+    kill -TERM "$app"
+    expect_orderly_end SIGTERM
+    ;;
+
+  *)
+    echo "usage: $0 interface-gone|settings-read-only|netlink-denied ombrisk output-folder launcher" >&2
+    exit 2
+    ;;
+esac
+note "passed"
