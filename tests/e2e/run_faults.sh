@@ -2,6 +2,7 @@
 # The real ombrisk meeting the desktop's faults, on the e2e session of e2e_lib.sh (Xvfb,
 # openbox, trayer, a fresh HOME). Each scenario runs the program in a network namespace of its
 # own, with lo and two ifb links, and removes every namespace, mount and process it made.
+# netlink-denied runs in the caller's network namespace, behind the seccomp launcher.
 #
 #   interface-gone      the chosen interface (the third) is deleted while the window shows its
 #                       figures: the program runs on, the captions keep their last text, the
@@ -27,7 +28,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e_lib.sh
 . "$here/e2e_lib.sh"
 
-[ "$(id -u)" -eq 0 ] || skip "needs root for network and mount namespaces"
+# The namespaces need root; the seccomp filter does not.
+if [ "$scenario" != netlink-denied ]; then
+  [ "$(id -u)" -eq 0 ] || skip "needs root for network and mount namespaces"
+fi
 for tool in ip unshare mount compare convert; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
@@ -35,15 +39,18 @@ e2e_session
 
 # A network namespace with lo and two ifb links (positions 1, 2 and 3 of the table).
 ns=ombrisk-e2e-$$
-ip netns add "$ns" 2>"$out/netns.log" || skip "cannot create a network namespace: $(cat "$out/netns.log")"
-cleanup_steps+=("ip netns delete $ns")
 in_ns() { ip netns exec "$ns" "$@"; }
-in_ns ip link add ifb-first type ifb &&
-  in_ns ip link add ifb-chosen type ifb &&
-  in_ns ip link set ifb-chosen up ||
-  skip "cannot make ifb links in a network namespace"
-[ "$(in_ns ip -o link show | awk -F': ' '{ print $2 }' | tr '\n' ' ')" = "lo ifb-first ifb-chosen " ] ||
-  fail "the namespace's links are not lo, ifb-first, ifb-chosen: $(in_ns ip -o link show)"
+make_namespace() {
+  ip netns add "$ns" 2>"$out/netns.log" ||
+    skip "cannot create a network namespace: $(cat "$out/netns.log")"
+  cleanup_steps+=("ip netns delete $ns")
+  in_ns ip link add ifb-first type ifb &&
+    in_ns ip link add ifb-chosen type ifb &&
+    in_ns ip link set ifb-chosen up ||
+    skip "cannot make ifb links in a network namespace"
+  [ "$(in_ns ip -o link show | awk -F': ' '{ print $2 }' | tr '\n' ' ')" = "lo ifb-first ifb-chosen " ] ||
+    fail "the namespace's links are not lo, ifb-first, ifb-chosen: $(in_ns ip -o link show)"
+}
 
 # seed_settings KEY=VALUE...: a settings file with these keys in [Config]
 seed_settings() {
@@ -83,6 +90,7 @@ differing() {
 
 case $scenario in
   interface-gone)
+    make_namespace
     # The third position chosen, a price for the received megabyte so the cost moves too.
     seed_settings interf1=2 text1.text=100 text2.text=0.0 AutoStart=0
     start_tray
@@ -117,6 +125,8 @@ case $scenario in
     ;;
 
   settings-read-only)
+    make_namespace
+    unshare --mount true 2>/dev/null || skip "cannot make a mount namespace"
     seed_settings interf1=0 text1.text=0.0 text2.text=0.0 AutoStart=0 && {
       echo '[FirstRun]'
       echo "data=$(date +%d/%m/%Y)"
@@ -156,8 +166,13 @@ case $scenario in
 
   netlink-denied)
     # The launcher's filter must be in force: a netlink socket under it fails.
-    "$launcher" "$(command -v ip)" link show >"$out/probe.log" 2>&1 &&
-      fail "ip link worked under the filter"
+    "$launcher" "$(command -v ip)" link show >"$out/probe.log" 2>&1
+    case $? in
+      0) fail "ip link worked under the filter" ;;
+      77) skip "$(cat "$out/probe.log")" ;;
+    esac
+    grep -q 'Permission denied' "$out/probe.log" ||
+      fail "ip link under the filter did not fail for want of netlink: $(cat "$out/probe.log")"
     start_tray
     start_program "$launcher"
     box_window() { xdotool search --onlyvisible --name '^Ombrisk$' | head -1 | grep .; }
