@@ -14,7 +14,7 @@
 #   netlink-denied      netlink refused (a seccomp filter): the message box "IP Helper is not
 #                       supported by this system." (caption "Ombrisk"), one at a time whatever
 #                       the timer does; after OK the program runs on behind its tray icon and
-#                       SIGTERM ends it with status 0.
+#                       SIGTERM ends it with status 0, as it does with the box still open.
 #
 # usage: run_faults.sh SCENARIO path/to/ombrisk OUTPUT-FOLDER path/to/netlink_denied
 # (exit 77: not root, namespaces not permitted, or a tool missing)
@@ -195,6 +195,13 @@ case $scenario in
     note "after OK: running, icon docked as window $(icon_window), no other box"
     kill -TERM "$app"
     expect_orderly_end SIGTERM
+
+    # Ended while the box is still open: the same orderly end.
+    start_program "$launcher"
+    wait_for 10 box_window || fail "no message box at the second start"
+    kill -TERM "$app"
+    expect_orderly_end "SIGTERM with the message box open"
+    box_window && fail "the message box outlived the program"
     ;;
 
   *)
