@@ -184,8 +184,10 @@ case $scenario in
     import -window "$box" "$out/box.png" || fail "no picture of the box"
     note "one message box titled Ombrisk after 1.5 s open: $out/box.png"
 
+    # Through XTEST to the focused box: a key sent to a window with XSendEvent leaves this
+    # Xvfb in a state where the next program's box closes as soon as it opens.
     xdotool windowactivate --sync "$box" 2>/dev/null || true
-    xdotool key --window "$box" Return
+    xdotool key Return
     wait_for 5 sh -c '! xdotool search --onlyvisible --name "^Ombrisk$" | grep -q .' ||
       fail "OK did not close the message box"
     wait_for 10 icon_window || fail "the icon did not dock after the box"
