@@ -158,11 +158,11 @@ void PutName(std::uint8_t* row, std::string_view name) {
   }
 }
 
-struct SocketCloser {
-  void operator()(mnl_socket* socket) const { mnl_socket_close(socket); }
-};
-
 }  // namespace
+
+void LinuxIfTableQuery::SocketCloser::operator()(mnl_socket* socket) const {
+  mnl_socket_close(socket);
+}
 
 void LinuxIfTableQuery::ParseLink(const void* message, Link& link) {
   const auto* nlh = static_cast<const nlmsghdr*>(message);
@@ -328,17 +328,31 @@ LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::Dump() {
 LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::DumpOnce(std::size_t chunk, bool& retry_bigger,
                                                            bool& interrupted) {
   Forget();
-  std::unique_ptr<mnl_socket, SocketCloser> socket(mnl_socket_open2(NETLINK_ROUTE, SOCK_CLOEXEC));
-  if (!socket) {
-    // No netlink here at all is "not supported"; running out of descriptors or memory is a
-    // failed query, which the next read retries.
-    const int error = errno;
-    const bool transient =
-        error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS;
-    return transient ? DumpOutcome::kFailed : DumpOutcome::kNoSocket;
+  if (!socket_) {
+    socket_.reset(mnl_socket_open2(NETLINK_ROUTE, SOCK_CLOEXEC));
+    if (!socket_) {
+      // No netlink here at all is "not supported"; running out of descriptors or memory is a
+      // failed query, which the next read retries.
+      const int error = errno;
+      const bool transient =
+          error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS;
+      return transient ? DumpOutcome::kFailed : DumpOutcome::kNoSocket;
+    }
+    if (mnl_socket_bind(socket_.get(), 0, MNL_SOCKET_AUTOPID) < 0) {
+      socket_.reset();
+      return DumpOutcome::kFailed;
+    }
+    portid_ = mnl_socket_get_portid(socket_.get());
   }
-  if (mnl_socket_bind(socket.get(), 0, MNL_SOCKET_AUTOPID) < 0) return DumpOutcome::kFailed;
-  const unsigned portid = mnl_socket_get_portid(socket.get());
+  const DumpOutcome outcome = ReadDump(chunk, retry_bigger, interrupted);
+  if (outcome != DumpOutcome::kDone) socket_.reset();
+  return outcome;
+}
+
+LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::ReadDump(std::size_t chunk, bool& retry_bigger,
+                                                           bool& interrupted) {
+  mnl_socket* const socket = socket_.get();
+  const unsigned portid = portid_;
 
   alignas(nlmsghdr) char request[MNL_ALIGN(sizeof(nlmsghdr)) + MNL_ALIGN(sizeof(ifinfomsg))] = {};
   nlmsghdr* nlh = mnl_nlmsg_put_header(request);
@@ -348,7 +362,7 @@ LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::DumpOnce(std::size_t chunk, bo
   nlh->nlmsg_seq = seq;
   auto* ifi = static_cast<ifinfomsg*>(mnl_nlmsg_put_extra_header(nlh, sizeof(ifinfomsg)));
   ifi->ifi_family = AF_UNSPEC;
-  if (mnl_socket_sendto(socket.get(), nlh, nlh->nlmsg_len) < 0) return DumpOutcome::kFailed;
+  if (mnl_socket_sendto(socket, nlh, nlh->nlmsg_len) < 0) return DumpOutcome::kFailed;
 
   // The read never shrinks: a smaller read than the kernel's datagram would cut it.
   if (receive_size_ < chunk) {
@@ -356,7 +370,7 @@ LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::DumpOnce(std::size_t chunk, bo
     receive_size_ = chunk;
   }
   for (;;) {
-    const ssize_t received = mnl_socket_recvfrom(socket.get(), receive_.get(), receive_size_);
+    const ssize_t received = mnl_socket_recvfrom(socket, receive_.get(), receive_size_);
     if (received < 0) {
       if (errno == EINTR) continue;
       retry_bigger = errno == ENOSPC;  // the datagram was cut: never use a cut dump

@@ -18,6 +18,8 @@
 
 #include "stats/if_table_query.h"
 
+struct mnl_socket;
+
 namespace ombrisk {
 
 class LinuxIfTableQuery : public IfTableQuery {
@@ -61,9 +63,19 @@ class LinuxIfTableQuery : public IfTableQuery {
   static void ParseLink(const void* message, Link& link);
   DumpOutcome Dump();
   DumpOutcome DumpOnce(std::size_t chunk, bool& retry_bigger, bool& interrupted);
+  DumpOutcome ReadDump(std::size_t chunk, bool& retry_bigger, bool& interrupted);
   void Forget();
   void LayOut(std::uint8_t* table) const;
 
+  struct SocketCloser {
+    void operator()(mnl_socket* socket) const;
+  };
+
+  // One socket serves every dump: a dump read to its end leaves nothing queued on it, and the
+  // program dumps ten times a second. A dump that fails in any way drops the socket, so nothing
+  // of it can reach the next one; the socket belongs to the network namespace it was opened in.
+  std::unique_ptr<mnl_socket, SocketCloser> socket_;
+  unsigned portid_ = 0;
   // The receive buffer and the links' storage are reused from one dump to the next; what they
   // hold is not.
   std::unique_ptr<std::uint8_t[]> receive_;
