@@ -97,14 +97,15 @@ void BM_TableQuery(benchmark::State& state) {
   }
 }
 
-// The baseline: socket, request, every datagram of the dump received and its messages walked.
+// The baseline: a request on one open socket, every datagram of the dump received and its
+// messages walked. The socket is opened once, as the program's source keeps its own.
 void BM_BareDump(benchmark::State& state) {
   std::vector<char> buffer(64 * 1024);
+  const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+  sockaddr_nl local{};
+  local.nl_family = AF_NETLINK;
+  bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
   for (auto _ : state) {
-    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-    sockaddr_nl local{};
-    local.nl_family = AF_NETLINK;
-    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     struct {
       nlmsghdr header;
       ifinfomsg body;
@@ -130,10 +131,10 @@ void BM_BareDump(benchmark::State& state) {
         if (msg->nlmsg_type == RTM_NEWLINK) ++links;
       }
     }
-    close(fd);
     if (links != state.range(0)) state.SkipWithError("wrong link count");
     benchmark::DoNotOptimize(links);
   }
+  close(fd);
 }
 
 // /proc/net/dev read whole and parsed: the name and the sixteen counters of every line.
