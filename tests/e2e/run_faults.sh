@@ -100,7 +100,19 @@ case $scenario in
     captions idle
     push_frames 300  # 300000 bytes
     sleep 1          # five ticks
+    # The kernel sends a packet or two of its own when a link goes (IPv6 multicast reports),
+    # and ifb counts them as received: the link is taken down first, and the captions must hold
+    # still over two ticks before it goes, or such a change would be blamed on its going.
+    in_ns ip link set ifb-chosen down || fail "could not take ifb-chosen down"
+    sleep 0.5
     captions before
+    for ((i = 0; i < 10; i++)); do
+      sleep 0.5
+      captions settled
+      [ "$(differing before settled)" -eq 0 ] && break
+      captions before
+    done
+    [ "$(differing before settled)" -eq 0 ] || fail "the captions never held still"
     [ "$(differing idle before)" -gt 0 ] || fail "the captions did not show the traffic"
     note "the captions show the traffic on ifb-chosen"
 
