@@ -24,20 +24,6 @@ using ombrisk::Locale;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f && c != '\\') {
-      out.push_back(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 // Days from 1899-12-30 to the given civil date (proleptic Gregorian), by counting days from
 // 0000-03-01 in 400-year eras.

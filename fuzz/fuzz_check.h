@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #define FUZZ_CHECK(condition, ...)                                                             \
   do {                                                                                         \
@@ -14,3 +16,19 @@
       std::abort();                                                                            \
     }                                                                                          \
   } while (false)
+
+// The input as it can be printed in a report: printable ASCII as is, every other byte as \xNN.
+inline std::string Printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f && c != '\\') {
+      out.push_back(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    }
+  }
+  return out;
+}

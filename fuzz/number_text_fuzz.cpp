@@ -156,20 +156,6 @@ Rendered ReferenceFormat(const std::string& digits15, int exponent, bool negativ
   return {(negative ? "-" : "") + int_part + separator + frac_part, zero};
 }
 
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f && c != '\\') {
-      out.push_back(c);
-    } else {
-      std::array<char, 5> hex{};
-      std::snprintf(hex.data(), hex.size(), "\\x%02X", byte);
-      out += hex.data();
-    }
-  }
-  return out;
-}
 
 constexpr std::array<double, 24> kHardValues = {
     std::numeric_limits<double>::quiet_NaN(),

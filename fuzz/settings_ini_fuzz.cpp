@@ -44,20 +44,6 @@ std::string Latin1ToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f && c != '\\') {
-      out.push_back(c);
-    } else {
-      std::array<char, 5> hex{};
-      std::snprintf(hex.data(), hex.size(), "\\x%02X", byte);
-      out += hex.data();
-    }
-  }
-  return out;
-}
 
 // A private folder for the run, on a memory file system when there is one (the backend syncs
 // every write to the disk); removed at exit.
