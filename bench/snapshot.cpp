@@ -22,7 +22,7 @@
 
 #include "base/message_box.h"
 #include "stats/c_ip_helper.h"
-#include "stats/if_table_linux.h"
+#include "stats/if_table_query_linux.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void ScaleSetup(const benchmark::State& state) {
 }
 
 void BM_Snapshot(benchmark::State& state) {
-  ombrisk::LinuxIfTableQuery query;
+  ombrisk::IfTableQueryLinux query;
   SilentMessageBox box;
   ombrisk::CIpHelper reader(query, box);
   for (auto _ : state) {
@@ -86,7 +86,7 @@ void BM_Snapshot(benchmark::State& state) {
 
 // The Linux source alone: both calls of one read, the rows laid out, no records.
 void BM_TableQuery(benchmark::State& state) {
-  ombrisk::LinuxIfTableQuery query;
+  ombrisk::IfTableQueryLinux query;
   std::vector<std::uint8_t> buffer;
   for (auto _ : state) {
     std::uint32_t size = 0;

@@ -23,10 +23,10 @@
 #include "base/message_box.h"
 #include "persist/app_facts.h"
 #include "persist/logon_start.h"
-#include "persist/settings_qt.h"
+#include "persist/settings_backend_qt.h"
 #include "persist/settings_store.h"
 #include "stats/c_ip_helper.h"
-#include "stats/if_table_linux.h"
+#include "stats/if_table_query_linux.h"
 #include "text/locale.h"
 #include "window/clock.h"
 #include "window/frm_interfaces.h"
@@ -77,9 +77,9 @@ struct Program {
     form->Text2.SetText("0.75");
   }
 
-  LinuxIfTableQuery table;
+  IfTableQueryLinux table;
   QuietMessageBox message_box;
-  QtSettingsBackend backend;
+  SettingsBackendQt backend;
   SettingsStore settings{backend};
   QuietLogonStart logon_start;
   BenchAppFacts app_facts;
@@ -102,7 +102,7 @@ void BM_Tick(benchmark::State& state) {
 }
 
 void BM_TwoSnapshots(benchmark::State& state) {
-  LinuxIfTableQuery table;
+  IfTableQueryLinux table;
   QuietMessageBox message_box;
   CIpHelper reader(table, message_box);
   for (auto _ : state) {

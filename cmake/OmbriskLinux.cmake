@@ -4,11 +4,16 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(MNL REQUIRED IMPORTED_TARGET libmnl)
 find_package(Qt6 REQUIRED COMPONENTS Core)
 
-file(GLOB ombrisk_linux_sources CONFIGURE_DEPENDS
-  base/*_linux.cpp base/*_qt.cpp stats/*_linux.cpp text/*_linux.cpp text/*_qt.cpp
-  persist/*_linux.cpp persist/*_qt.cpp window/*_linux.cpp)
-add_library(ombrisk_linux STATIC ${ombrisk_linux_sources})
+add_library(ombrisk_linux STATIC
+  stats/if_table_query_linux.cpp
+  text/locale_qt.cpp
+  persist/app_facts_linux.cpp
+  persist/logon_start_linux.cpp
+  persist/settings_backend_qt.cpp
+  persist/xdg_linux.cpp
+  window/clock_linux.cpp)
 target_link_libraries(ombrisk_linux PUBLIC ombrisk_core Qt6::Core PkgConfig::MNL PRIVATE ombrisk_options)
+add_dependencies(ombrisk_linux ombrisk_check_layers)
 
 if(OMBRISK_GUI)
   include(OmbriskQt OPTIONAL)

@@ -5,9 +5,14 @@ find_package(Qt6 REQUIRED COMPONENTS Gui Widgets)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 # The front end without main(), so the qt tests link what the program runs.
-file(GLOB ombrisk_qt_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/window/qt/*.cpp)
-list(FILTER ombrisk_qt_sources EXCLUDE REGEX "/main\\.cpp$")
-add_library(ombrisk_qt STATIC ${ombrisk_qt_sources})
+add_library(ombrisk_qt STATIC
+  window/qt/form_window.cpp
+  window/qt/front_end.cpp
+  window/qt/program_icon.cpp
+  window/qt/termination_signals.cpp
+  window/qt/tray_host.cpp
+  window/qt/window_host.cpp
+  window/qt/x11_window.cpp)
 target_link_libraries(ombrisk_qt PUBLIC ombrisk_linux Qt6::Widgets PRIVATE PkgConfig::XCB ombrisk_options)
 
 add_executable(ombrisk window/qt/main.cpp)

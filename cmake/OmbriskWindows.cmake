@@ -5,9 +5,17 @@
 # search path for the toolchain's DLLs.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-file(GLOB ombrisk_win32_sources CONFIGURE_DEPENDS
-  base/*_win32.cpp stats/*_win32.cpp text/*_win32.cpp persist/*_win32.cpp window/*_win32.cpp)
-add_library(ombrisk_win32 STATIC ${ombrisk_win32_sources})
+add_library(ombrisk_win32 STATIC
+  base/message_box_win32.cpp
+  base/wide_win32.cpp
+  stats/if_table_query_win32.cpp
+  text/locale_win32.cpp
+  persist/app_facts_win32.cpp
+  persist/logon_start_win32.cpp
+  persist/settings_backend_win32.cpp
+  window/clock_win32.cpp
+  window/input_win32.cpp)
+add_dependencies(ombrisk_win32 ombrisk_check_layers)
 target_compile_definitions(ombrisk_win32 PUBLIC
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 target_link_libraries(ombrisk_win32 PUBLIC ombrisk_core iphlpapi advapi32 user32 PRIVATE ombrisk_options)
@@ -15,7 +23,6 @@ target_link_libraries(ombrisk_win32 PUBLIC ombrisk_core iphlpapi advapi32 user32
 if(OMBRISK_GUI)
   enable_language(RC)
   # The icon is drawn once, as XPM; the .ico the resource script takes is made from it here.
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(ombrisk_ico ${CMAKE_CURRENT_BINARY_DIR}/res/ombrisk.ico)
   add_custom_command(OUTPUT ${ombrisk_ico}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/res
@@ -35,9 +42,9 @@ if(OMBRISK_GUI)
 
   # The front end as a library (the window, its controls, the hosts), so that its wiring is
   # tested on its own; the program is its wWinMain and its resources.
-  file(GLOB ombrisk_win32_front_sources CONFIGURE_DEPENDS window/win32/*.cpp)
-  list(FILTER ombrisk_win32_front_sources EXCLUDE REGEX "/main\\.cpp$")
-  add_library(ombrisk_win32_front STATIC ${ombrisk_win32_front_sources})
+  add_library(ombrisk_win32_front STATIC
+    window/win32/main_window.cpp
+    window/win32/widgets.cpp)
   target_link_libraries(ombrisk_win32_front PUBLIC ombrisk_win32
     iphlpapi user32 shell32 gdi32 advapi32 comctl32 PRIVATE ombrisk_options)
 

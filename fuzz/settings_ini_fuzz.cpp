@@ -20,7 +20,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "persist/settings.h"
-#include "persist/settings_qt.h"
+#include "persist/settings_backend_qt.h"
 #include "persist/settings_store.h"
 
 namespace {
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
 
-  ombrisk::QtSettingsBackend backend;
+  ombrisk::SettingsBackendQt backend;
   std::string failure;
   ombrisk::SettingsStore store(backend, [&](const std::string& message) { failure = message; });
 

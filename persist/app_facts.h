@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace ombrisk {
+#include "base/app_title.h"
 
-inline constexpr const char* kAppTitle = "Ombrisk";
+namespace ombrisk {
 
 class AppFacts {
  public:

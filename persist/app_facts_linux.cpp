@@ -1,9 +1,11 @@
 #include "persist/app_facts_linux.h"
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 namespace ombrisk {
@@ -20,15 +22,16 @@ std::string ExecutablePath() {
     }
     buffer.resize(buffer.size() * 2);
   }
-  // No /proc: Qt's own answer, from argv[0] and the search path.
-  if (QCoreApplication::instance() != nullptr) {
-    return QCoreApplication::applicationFilePath().toStdString();
-  }
+  // No /proc: the file name the program was started by (execve's, so a name found on the
+  // search path is already the full one), made absolute.
+  const auto* started_as = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  char resolved[PATH_MAX];
+  if (started_as != nullptr && realpath(started_as, resolved) != nullptr) return resolved;
   return {};
 }
 
 }  // namespace
 
-LinuxAppFacts::LinuxAppFacts() : path_(ExecutablePath()) {}
+AppFactsLinux::AppFactsLinux() : path_(ExecutablePath()) {}
 
 }  // namespace ombrisk

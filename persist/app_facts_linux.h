@@ -8,11 +8,11 @@
 
 namespace ombrisk {
 
-class LinuxAppFacts final : public AppFacts {
+class AppFactsLinux final : public AppFacts {
  public:
   // Reads the path once: a program replaced on disk while it runs keeps the path it started
   // from.
-  LinuxAppFacts();
+  AppFactsLinux();
   std::string ProgramPath() const override { return path_; }
 
  private:

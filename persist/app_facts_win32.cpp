@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "text/wide_win32.h"
+#include "base/wide_win32.h"
 
 namespace ombrisk {
 namespace {
@@ -35,9 +35,9 @@ ModulePathParts SplitModulePath(std::wstring_view path) {
   return {Utf8FromWide(folder), Utf8FromWide(base)};
 }
 
-ModuleAppFacts::ModuleAppFacts() : parts_(SplitModulePath(ModuleFileName())) {}
+AppFactsWin32::AppFactsWin32() : parts_(SplitModulePath(ModuleFileName())) {}
 
-std::string ModuleAppFacts::ProgramPath() const {
+std::string AppFactsWin32::ProgramPath() const {
   return WindowsProgramPath(parts_.folder, parts_.base_name);
 }
 

@@ -17,9 +17,9 @@ struct ModulePathParts {
 // Splits a full executable path ("C:\Program Files\Ombrisk\Ombrisk.exe").
 ModulePathParts SplitModulePath(std::wstring_view path);
 
-class ModuleAppFacts final : public AppFacts {
+class AppFactsWin32 final : public AppFacts {
  public:
-  ModuleAppFacts();
+  AppFactsWin32();
   std::string ProgramPath() const override;
   const ModulePathParts& Parts() const { return parts_; }
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "text/wide_win32.h"
+#include "base/wide_win32.h"
 
 namespace ombrisk {
 namespace {
@@ -21,7 +21,7 @@ HKEY OpenRunKey() {
 
 }  // namespace
 
-void RunKeyLogonStart::Write(const std::string& title, const std::string& program_path) {
+void LogonStartWin32::Write(const std::string& title, const std::string& program_path) {
   HKEY key = OpenRunKey();
   if (key == nullptr) return;
   const std::wstring data = L"\"" + WideFromUtf8(program_path) + L"\"";
@@ -31,7 +31,7 @@ void RunKeyLogonStart::Write(const std::string& title, const std::string& progra
   RegCloseKey(key);
 }
 
-void RunKeyLogonStart::Delete(const std::string& title) {
+void LogonStartWin32::Delete(const std::string& title) {
   HKEY key = OpenRunKey();
   if (key == nullptr) return;
   RegDeleteValueW(key, WideFromUtf8(title).c_str());

@@ -10,7 +10,7 @@ namespace ombrisk {
 // The key all Run values live under, below HKEY_CURRENT_USER.
 inline constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-class RunKeyLogonStart final : public LogonStart {
+class LogonStartWin32 final : public LogonStart {
  public:
   // Writes the path in double quotes: unquoted, a path with blanks in it would be split by
   // the shell at the first blank when the value is run at logon.

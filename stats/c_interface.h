@@ -8,10 +8,9 @@
 #include <memory>
 #include <string>
 
-namespace ombrisk {
+#include "base/ole_date.h"
 
-// Date-and-time in the OLE Automation form: days since 1899-12-30, the fraction the time of day.
-using OleDate = double;
+namespace ombrisk {
 
 // Every property is plain storage: the getter returns what the last setter stored, or the
 // initial value (empty text, 0, the epoch); a setter replaces the value without any check.

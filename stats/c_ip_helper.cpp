@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "persist/app_facts.h"
+#include "base/app_title.h"
 #include "stats/if_table.h"
 #include "text/utf.h"
 

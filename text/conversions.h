@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "stats/c_interface.h"  // OleDate
+#include "base/ole_date.h"
 #include "text/locale.h"
 
 namespace ombrisk {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "text/wide_win32.h"
+#include "base/wide_win32.h"
 
 namespace ombrisk {
 namespace {

@@ -1,7 +1,7 @@
 // Today's date, injected so the first-run step can be tested on any day.
 #pragma once
 
-#include "stats/c_interface.h"  // OleDate
+#include "base/ole_date.h"
 
 namespace ombrisk {
 

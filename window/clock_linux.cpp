@@ -6,7 +6,7 @@
 
 namespace ombrisk {
 
-OleDate SystemClock::Today() const {
+OleDate ClockLinux::Today() const {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

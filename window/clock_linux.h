@@ -5,7 +5,7 @@
 
 namespace ombrisk {
 
-class SystemClock final : public Clock {
+class ClockLinux final : public Clock {
  public:
   OleDate Today() const override;
 };

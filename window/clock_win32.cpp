@@ -6,7 +6,7 @@
 
 namespace ombrisk {
 
-OleDate LocalClockWin32::Today() const {
+OleDate ClockWin32::Today() const {
   SYSTEMTIME now{};
   GetLocalTime(&now);
   return DateFromYmd(now.wYear, now.wMonth, now.wDay);

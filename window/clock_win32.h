@@ -5,7 +5,7 @@
 
 namespace ombrisk {
 
-class LocalClockWin32 final : public Clock {
+class ClockWin32 final : public Clock {
  public:
   OleDate Today() const override;
 };

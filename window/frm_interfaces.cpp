@@ -16,7 +16,6 @@
 namespace ombrisk {
 namespace {
 
-constexpr std::string_view kChooserPrompt = "Выберете интерфейс";
 // The tip until the first refresh shows a cost.
 constexpr std::string_view kFirstTip{"Vellicor\0", 9};
 
@@ -38,7 +37,7 @@ void Write(SettingsStore& store, const settings::Setting& setting, const std::st
 }  // namespace
 
 frmInterfaces::frmInterfaces(FormServices services)
-    : Combo1(std::string(kChooserPrompt)),
+    : Combo1(InitialText("Combo1")),
       Label3(InitialText("Label3")),
       Label4(InitialText("Label4")),
       Label8(InitialText("Label8")),

@@ -31,7 +31,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "persist/autostart_xdg_linux.h"
+#include "persist/logon_start_linux.h"
 #include "persist/settings_store.h"
 #include "stats/if_table.h"
 #include "tests/support/fakes.h"
@@ -352,7 +352,7 @@ TEST_F(FrontEndTest, CheckBoxWritesAndDeletesTheAutostartEntry) {
   ASSERT_TRUE(config.isValid());
   const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
   qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-  XdgAutostart autostart;
+  LogonStartLinux autostart;
   Make(autostart);
   const std::string entry = config.path().toStdString() + "/autostart/Ombrisk.desktop";
   const auto exists = [&entry] { return std::ifstream(entry).good(); };

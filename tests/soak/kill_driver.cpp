@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "persist/settings_qt.h"
+#include "persist/settings_backend_qt.h"
 #include "persist/settings_store.h"
 #include "tests/soak/kill_sequence.h"
 
@@ -27,7 +27,7 @@ void Acknowledge(std::int64_t w) {
 }
 
 int Write(const std::string& home, std::int64_t first) {
-  ombrisk::QtSettingsBackend backend(home);
+  ombrisk::SettingsBackendQt backend(home);
   ombrisk::SettingsStore store(backend, [](const std::string& message) {
     std::fprintf(stderr, "kill_driver: %s\n", message.c_str());
     std::_Exit(2);
@@ -40,7 +40,7 @@ int Write(const std::string& home, std::int64_t first) {
 }
 
 int Dump(const std::string& home) {
-  ombrisk::QtSettingsBackend backend(home);
+  ombrisk::SettingsBackendQt backend(home);
   for (std::string_view key : kKeys) {
     const auto value = backend.Read("Vellicor", "Config", std::string(key));
     std::printf("%s\t", std::string(key).c_str());

@@ -9,7 +9,7 @@
 
 #include "persist/app_facts_win32.h"
 #include "text/locale_win32.h"
-#include "text/wide_win32.h"
+#include "base/wide_win32.h"
 #include "window/input_win32.h"
 
 namespace ombrisk {
@@ -36,12 +36,12 @@ TEST(SplitModulePath, FolderAndBaseName) {
   }
 }
 
-TEST(ModuleAppFacts, TheRunningProgramsPathEndsInExe) {
+TEST(AppFactsWin32, TheRunningProgramsPathEndsInExe) {
   wchar_t module[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
   ASSERT_GT(length, 0u);
   const std::string path = Utf8FromWide(std::wstring_view(module, length));
-  const ModuleAppFacts facts;
+  const AppFactsWin32 facts;
   // This test program is wine_tests.exe: its own path is already the one to start at logon.
   EXPECT_EQ(facts.ProgramPath(), path);
   EXPECT_EQ(facts.Parts().base_name, "wine_tests");

@@ -13,7 +13,7 @@
 #include "tests/support/fake_message_box.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
-#include "text/wide_win32.h"
+#include "base/wide_win32.h"
 #include "window/frm_interfaces.h"
 #include "window/input_win32.h"
 #include "window/win32/main_window.h"

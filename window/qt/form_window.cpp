@@ -1,13 +1,9 @@
 #include "window/qt/form_window.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
-#include <xcb/xcb.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,11 +15,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QtGui/qguiapplication_platform.h>
 
+#include "window/control_binding.h"
 #include "window/frm_interfaces.h"
 #include "window/layout.h"
 #include "window/qt/qt_text.h"
+#include "window/qt/x11_window.h"
 
 namespace ombrisk {
 namespace {
@@ -86,21 +83,10 @@ void MirrorTextBox(QLineEdit* widget, const TextBox& model) {
   if (widget->text() != text) widget->setText(text);
 }
 
-void MirrorComboBox(QComboBox* widget, const ComboBox& model) {
-  const std::vector<std::string>& list = model.List();
-  // Entries are only ever appended between two clears: add what is new, rebuild otherwise.
-  int kept = widget->count();
-  bool prefix = kept <= model.ListCount();
-  for (int i = 0; prefix && i < kept; ++i) {
-    prefix = widget->itemText(i) == ToQString(list[static_cast<std::size_t>(i)]);
-  }
-  if (!prefix) {
-    widget->clear();
-    kept = 0;
-  }
-  for (int i = kept; i < model.ListCount(); ++i) {
-    widget->addItem(ToQString(list[static_cast<std::size_t>(i)]));
-  }
+void MirrorComboBox(QComboBox* widget, ListMirror& list, const ComboBox& model) {
+  list.Update(
+      model.List(), [widget] { widget->clear(); },
+      [widget](const std::string& entry) { widget->addItem(ToQString(entry)); });
 
   QLineEdit* edit = widget->lineEdit();
   const QString text = ToQString(model.Text());
@@ -115,23 +101,6 @@ void MirrorCheckBox(QCheckBox* widget, const CheckBox& model) {
   const Qt::CheckState state = ToCheckState(model.GetValue());
   if (state == Qt::PartiallyChecked) widget->setTristate(true);
   if (widget->checkState() != state) widget->setCheckState(state);
-}
-
-Label* LabelModel(frmInterfaces& form, std::string_view name) {
-  if (name == "Label3") return &form.Label3;
-  if (name == "Label4") return &form.Label4;
-  if (name == "Label8") return &form.Label8;
-  if (name == "Label7") return &form.Label7;
-  if (name == "lblMoney1(0)") return &form.lblMoney1[0];
-  if (name == "Label1(0)") return &form.Label1[0];
-  if (name == "Label1(1)") return &form.Label1[1];
-  return nullptr;
-}
-
-TextBox* TextBoxModel(frmInterfaces& form, std::string_view name) {
-  if (name == "Text1") return &form.Text1;
-  if (name == "Text2") return &form.Text2;
-  return nullptr;
 }
 
 }  // namespace
@@ -270,52 +239,48 @@ void FormWindow::Build() {
 void FormWindow::Bind(frmInterfaces& form) {
   form_ = &form;
 
-  for (const layout::Control& spec : layout::Controls()) {
-    QWidget* widget = Control(spec.name);
-    if (Label* caption = LabelModel(form, spec.name)) {
+  for (const layout::Control& control : layout::Controls()) {
+    QWidget* widget = Control(control.name);
+    const ControlBinding binding = BindControl(form, control.name);
+    if (Label* caption = binding.label) {
       auto* label = static_cast<ClickLabel*>(widget);
-      const bool auto_size = spec.auto_size;
+      const bool auto_size = control.auto_size;
       caption->on_change = [label, caption, auto_size] { MirrorLabel(label, *caption, auto_size); };
-      label->on_click = [caption] {
-        if (caption->on_click) Forward(caption->on_click);
-      };
+      if (binding.click) label->on_click = [click = binding.click] { Forward(click); };
       MirrorLabel(label, *caption, auto_size);
-    } else if (TextBox* box = TextBoxModel(form, spec.name)) {
+    } else if (TextBox* box = binding.text_box) {
       auto* edit = static_cast<QLineEdit*>(widget);
       box->on_change = [edit, box] { MirrorTextBox(edit, *box); };
       QObject::connect(edit, &QLineEdit::textEdited, edit, [box](const QString& text) {
         Forward([&] { box->UserEdit(text.toStdString()); });
       });
       MirrorTextBox(edit, *box);
-    } else if (spec.name == "Combo1") {
+    } else if (ComboBox* chooser = binding.combo_box) {
       auto* combo = static_cast<QComboBox*>(widget);
-      ComboBox* model = &form.Combo1;
-      model->on_change = [combo, model] { MirrorComboBox(combo, *model); };
+      ListMirror* list = &chooser_list_;
+      chooser->on_change = [combo, list, chooser] { MirrorComboBox(combo, *list, *chooser); };
       // activated comes from the user alone (mouse, arrow keys, wheel), never from code.
-      QObject::connect(combo, &QComboBox::activated, combo, [combo, model](int index) {
-        Forward([&] { model->UserSelect(index); });
-        MirrorComboBox(combo, *model);
+      QObject::connect(combo, &QComboBox::activated, combo, [combo, list, chooser](int index) {
+        Forward([&] { chooser->UserSelect(index); });
+        MirrorComboBox(combo, *list, *chooser);
       });
-      QObject::connect(
-          combo->lineEdit(), &QLineEdit::textEdited, combo,
-          [model](const QString& text) { Forward([&] { model->UserType(text.toStdString()); }); });
-      MirrorComboBox(combo, *model);
-    } else if (spec.name == "Check_autoStart") {
+      QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
+                       [chooser](const QString& text) {
+                         Forward([&] { chooser->UserType(text.toStdString()); });
+                       });
+      MirrorComboBox(combo, *list, *chooser);
+    } else if (CheckBox* tick = binding.check_box) {
       auto* check = static_cast<QCheckBox*>(widget);
-      CheckBox* model = &form.Check_autoStart;
-      model->on_change = [check, model] { MirrorCheckBox(check, *model); };
-      QObject::connect(check, &QCheckBox::clicked, check, [check, model] {
-        Forward([&] { model->UserClick(); });
+      tick->on_change = [check, tick] { MirrorCheckBox(check, *tick); };
+      QObject::connect(check, &QCheckBox::clicked, check, [check, tick, click = binding.click] {
+        Forward(click);
         // The box toggled itself; the model has the last word.
-        MirrorCheckBox(check, *model);
+        MirrorCheckBox(check, *tick);
       });
-      MirrorCheckBox(check, *model);
-    } else if (spec.name == "Command1") {
+      MirrorCheckBox(check, *tick);
+    } else if (binding.click) {
       QObject::connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, widget,
-                       [&form] { Forward([&] { form.Command1_Click(); }); });
-    } else if (spec.name == "cmdHide") {
-      QObject::connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, widget,
-                       [&form] { Forward([&] { form.cmdHide_Click(); }); });
+                       [click = binding.click] { Forward(click); });
     }
   }
 }
@@ -328,34 +293,8 @@ void FormWindow::ShowWindow() {
       move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
   }
-  if (!isVisible()) MarkSkipTaskbar();
+  if (!isVisible()) MarkSkipTaskbar(*this);
   show();
-}
-
-void FormWindow::MarkSkipTaskbar() {
-  // The window has no taskbar button. X11 says so with a window state set before the window
-  // is mapped (the window manager drops it whenever the window is withdrawn); Qt keeps the
-  // states it finds when it maps the window.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-  if (connection == nullptr) return;
-  const auto intern = [connection](const char* name) -> xcb_atom_t {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (reply == nullptr) return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-  };
-  const xcb_atom_t state = intern("_NET_WM_STATE");
-  const xcb_atom_t states[] = {intern("_NET_WM_STATE_SKIP_TASKBAR"),
-                               intern("_NET_WM_STATE_SKIP_PAGER")};
-  if (state == XCB_ATOM_NONE || states[0] == XCB_ATOM_NONE || states[1] == XCB_ATOM_NONE) return;
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), state,
-                      XCB_ATOM_ATOM, 32, 2, states);
-  xcb_flush(connection);
 }
 
 void FormWindow::CloseForQuit() {

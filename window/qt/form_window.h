@@ -11,6 +11,8 @@
 
 #include <QWidget>
 
+#include "window/control_binding.h"
+
 namespace ombrisk {
 
 class frmInterfaces;
@@ -40,12 +42,12 @@ class FormWindow : public QWidget {
 
  private:
   void Build();
-  void MarkSkipTaskbar();
 
   frmInterfaces* form_ = nullptr;
   bool quitting_ = false;
   bool shown_before_ = false;
   std::map<std::string, QWidget*, std::less<>> controls_;
+  ListMirror chooser_list_;
 };
 
 // Runs a call into the form from a Qt event. Qt cannot carry an exception through its event

@@ -5,10 +5,10 @@
 #include <QSessionManager>
 
 #include "persist/app_facts_linux.h"
-#include "persist/autostart_xdg_linux.h"
-#include "persist/settings_qt.h"
+#include "persist/logon_start_linux.h"
+#include "persist/settings_backend_qt.h"
 #include "persist/settings_store.h"
-#include "stats/if_table_linux.h"
+#include "stats/if_table_query_linux.h"
 #include "text/locale_qt.h"
 #include "window/clock_linux.h"
 #include "window/qt/front_end.h"
@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
   // hidden, must not end the program. Only the form's unload does.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  ombrisk::LinuxIfTableQuery table;
-  ombrisk::QtSettingsBackend backend;
+  ombrisk::IfTableQueryLinux table;
+  ombrisk::SettingsBackendQt backend;
   ombrisk::SettingsStore settings(backend);
-  ombrisk::XdgAutostart autostart;
-  ombrisk::LinuxAppFacts app_facts;
-  ombrisk::SystemClock clock;
+  ombrisk::LogonStartLinux autostart;
+  ombrisk::AppFactsLinux app_facts;
+  ombrisk::ClockLinux clock;
 
   ombrisk::QtFrontEnd front_end(ombrisk::PlatformServices{
       table, settings, autostart, app_facts, clock, ombrisk::SystemLocaleQt(), {}});

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "persist/app_facts.h"
+#include "base/app_title.h"
 #include "window/frm_interfaces.h"
 #include "window/layout.h"
 #include "window/qt/form_window.h"

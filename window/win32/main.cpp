@@ -12,11 +12,11 @@
 #include "base/message_box_win32.h"
 #include "persist/app_facts_win32.h"
 #include "persist/logon_start_win32.h"
-#include "persist/settings_registry_win32.h"
+#include "persist/settings_backend_win32.h"
 #include "persist/settings_store.h"
-#include "stats/if_table_win32.h"
+#include "stats/if_table_query_win32.h"
 #include "text/locale_win32.h"
-#include "text/wide_win32.h"
+#include "base/wide_win32.h"
 #include "window/clock_win32.h"
 #include "window/frm_interfaces.h"
 #include "window/win32/main_window.h"
@@ -27,16 +27,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
-  IfTableWin32 table;
+  IfTableQueryWin32 table;
   MessageBoxWin32 message_box;
-  RegistrySettingsBackend registry;
+  SettingsBackendWin32 registry;
   // A GUI program has no standard error: a setting that could not be kept goes to the debugger.
   SettingsStore settings(registry, [](const std::string& message) {
     OutputDebugStringW((L"Ombrisk: " + WideFromUtf8(message) + L"\n").c_str());
   });
-  RunKeyLogonStart logon_start;
-  ModuleAppFacts app_facts;
-  LocalClockWin32 clock;
+  LogonStartWin32 logon_start;
+  AppFactsWin32 app_facts;
+  ClockWin32 clock;
 
   win32::MainWindow window(instance);
   if (!window.Create()) return 1;

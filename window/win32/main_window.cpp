@@ -5,7 +5,7 @@
 
 #include <shellapi.h>
 
-#include "text/wide_win32.h"
+#include "base/wide_win32.h"
 #include "window/input_win32.h"
 #include "window/layout.h"
 #include "window/tray_icon.h"

@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include "text/wide_win32.h"
+#include "base/wide_win32.h"
 
 namespace ombrisk::win32 {
 namespace {
@@ -30,7 +30,7 @@ bool IsTabStop(std::string_view name) {
   return false;
 }
 
-DWORD StyleOf(const layout::Control& control) {
+DWORD StyleOf(const layout::Control& control, bool clickable) {
   const bool center = control.align == layout::Align::kCenter;
   switch (control.kind) {
     case layout::Kind::kLabel: {
@@ -40,7 +40,7 @@ DWORD StyleOf(const layout::Control& control) {
       if ((!center || control.auto_size) && !control.word_wrap) {
         style = SS_NOPREFIX | SS_LEFTNOWORDWRAP;
       }
-      if (control.name.starts_with("Label1(")) style |= SS_NOTIFY;  // the link takes clicks
+      if (clickable) style |= SS_NOTIFY;  // the link takes clicks
       return style;
     }
     case layout::Kind::kTextBox:
@@ -113,34 +113,16 @@ void Widgets::Build(frmInterfaces& form) {
   if (!widgets_.empty()) first_tab_stop_ = widgets_.front().hwnd;
 
   for (Widget& widget : widgets_) {
-    const std::string_view name = widget.layout->name;
-    if (name == "Combo1")
-      BindCombo(widget, form.Combo1);
-    else if (name == "Label3")
-      BindLabel(widget, form.Label3);
-    else if (name == "Label4")
-      BindLabel(widget, form.Label4);
-    else if (name == "Label8")
-      BindLabel(widget, form.Label8);
-    else if (name == "Label7")
-      BindLabel(widget, form.Label7);
-    else if (name == "Text1")
-      BindTextBox(widget, form.Text1);
-    else if (name == "Text2")
-      BindTextBox(widget, form.Text2);
-    else if (name == "Check_autoStart")
-      BindCheckBox(widget, form.Check_autoStart);
-    else if (name == "lblMoney1(0)" || name == "lblMoney1")
-      BindLabel(widget, form.lblMoney1[0]);
-    else if (name == "Label1(0)")
-      BindLabel(widget, form.Label1[0]);
-    else if (name == "Label1(1)")
-      BindLabel(widget, form.Label1[1]);
+    if (Label* model = widget.binding.label) BindLabel(widget, *model);
+    if (TextBox* model = widget.binding.text_box) BindTextBox(widget, *model);
+    if (ComboBox* model = widget.binding.combo_box) BindCombo(widget, *model);
+    if (CheckBox* model = widget.binding.check_box) BindCheckBox(widget, *model);
   }
 }
 
 Widgets::Widget& Widgets::Create(const layout::Control& control, int id) {
-  DWORD style = WS_CHILD | WS_VISIBLE | StyleOf(control);
+  ControlBinding binding = BindControl(*form_, control.name);
+  DWORD style = WS_CHILD | WS_VISIBLE | StyleOf(control, static_cast<bool>(binding.click));
   if (IsTabStop(control.name)) style |= WS_TABSTOP;
   const DWORD ex_style =
       control.kind == layout::Kind::kTextBox && control.border ? WS_EX_CLIENTEDGE : 0;
@@ -156,7 +138,7 @@ Widgets::Widget& Widgets::Create(const layout::Control& control, int id) {
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent_, GWLP_HINSTANCE)), nullptr);
   HFONT font = control.font ? MakeFont(*control.font) : dialog_font_;
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  widgets_.push_back(Widget{&control, hwnd, font});
+  widgets_.push_back(Widget{&control, hwnd, font, std::move(binding)});
   Widget& widget = widgets_.back();
   if (control.auto_size) FitToText(widget);
   return widget;
@@ -210,27 +192,12 @@ void Widgets::BindCombo(Widget& widget, ComboBox& model) {
     if (typing_) return;  // kChooserCatchUpMessage follows
     HWND combo = self->hwnd;
     mirroring_ = true;
-    // The list: entries are only ever cleared or appended, so append what is missing and
-    // rebuild only when the lists part ways.
-    const auto& list = model.List();
-    const auto shown = static_cast<std::size_t>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    bool same_prefix = shown <= list.size();
-    for (std::size_t i = 0; same_prefix && i < shown; ++i) {
-      const auto length = SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
-      std::wstring entry(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
-      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry.data()));
-      entry.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-      same_prefix = Utf8FromWide(entry) == list[i];
-    }
-    std::size_t next = shown;
-    if (!same_prefix) {
-      SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-      next = 0;
-    }
-    for (; next < list.size(); ++next) {
-      SendMessageW(combo, CB_ADDSTRING, 0,
-                   reinterpret_cast<LPARAM>(WideFromUtf8(list[next]).c_str()));
-    }
+    chooser_list_.Update(
+        model.List(), [combo] { SendMessageW(combo, CB_RESETCONTENT, 0, 0); },
+        [combo](const std::string& entry) {
+          SendMessageW(combo, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(WideFromUtf8(entry).c_str()));
+        });
     // The selection, then the text field: taking the selection away empties the field, so
     // typed text is put back with its caret.
     const auto selected = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
@@ -284,34 +251,27 @@ Widgets::Widget* Widgets::ById(WORD id) {
 bool Widgets::OnCommand(WORD id, WORD code, HWND control) {
   Widget* widget = ById(id);
   if (widget == nullptr || widget->hwnd != control || form_ == nullptr) return false;
-  frmInterfaces& form = *form_;
-  const std::string_view name = widget->layout->name;
-  if (name == "Combo1") {
+  const ControlBinding& binding = widget->binding;
+  if (ComboBox* chooser = binding.combo_box) {
     if (code == CBN_SELCHANGE) {
       const auto index = static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0));
-      if (index >= 0) dispatch_([&form, index] { form.Combo1.UserSelect(index); });
+      if (index >= 0) dispatch_([chooser, index] { chooser->UserSelect(index); });
     } else if (code == CBN_EDITCHANGE && !mirroring_) {
       std::string text = WindowText(control);
       typing_ = true;
-      dispatch_([&form, &text] { form.Combo1.UserType(std::move(text)); });
+      dispatch_([chooser, &text] { chooser->UserType(std::move(text)); });
       typing_ = false;
       PostMessageW(parent_, kChooserCatchUpMessage, 0, 0);
     }
-  } else if (name == "Text1" || name == "Text2") {
+  } else if (TextBox* box = binding.text_box) {
     if (code == EN_CHANGE && !mirroring_) {
-      TextBox& box = name == "Text1" ? form.Text1 : form.Text2;
       std::string text = WindowText(control);
-      dispatch_([&box, &text] { box.UserEdit(std::move(text)); });
+      dispatch_([box, &text] { box->UserEdit(std::move(text)); });
     }
-  } else if (name == "Check_autoStart") {
-    if (code == BN_CLICKED) dispatch_([&form] { form.Check_autoStart.UserClick(); });
-  } else if (name == "Command1") {
-    if (code == BN_CLICKED) dispatch_([&form] { form.Command1_Click(); });
-  } else if (name == "cmdHide") {
-    if (code == BN_CLICKED) dispatch_([&form] { form.cmdHide_Click(); });
-  } else if (name == "Label1(0)" || name == "Label1(1)") {
-    const int index = name == "Label1(0)" ? 0 : 1;
-    if (code == STN_CLICKED) dispatch_([&form, index] { form.Label1_Click(index); });
+  } else if (binding.click) {
+    // Buttons and the check box say BN_CLICKED, the link's labels STN_CLICKED.
+    const bool clicked = binding.label != nullptr ? code == STN_CLICKED : code == BN_CLICKED;
+    if (clicked) dispatch_(binding.click);
   }
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "window/control_binding.h"
 #include "window/frm_interfaces.h"
 #include "window/layout.h"
 
@@ -49,6 +50,7 @@ class Widgets {
     const layout::Control* layout = nullptr;
     HWND hwnd = nullptr;
     HFONT font = nullptr;
+    ControlBinding binding;
   };
 
   Widget& Create(const layout::Control& control, int id);
@@ -68,6 +70,7 @@ class Widgets {
   HFONT dialog_font_ = nullptr;
   std::vector<HFONT> fonts_;
   std::vector<Widget> widgets_;  // reserved up front: handlers keep pointers into it
+  ListMirror chooser_list_;
   HWND first_tab_stop_ = nullptr;
   // Set while a model's state is written into its widget, so that the notifications this
   // causes (EN_CHANGE from SetWindowText) are not taken for the user's.

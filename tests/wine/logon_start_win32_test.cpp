@@ -9,7 +9,7 @@ namespace {
 
 using testing::ScratchRegistry;
 
-class RunKeyLogonStartTest : public ScratchRegistry {
+class LogonStartWin32Test : public ScratchRegistry {
  protected:
   void CreateRunKey() {
     HKEY key = nullptr;
@@ -18,10 +18,10 @@ class RunKeyLogonStartTest : public ScratchRegistry {
               ERROR_SUCCESS);
     RegCloseKey(key);
   }
-  RunKeyLogonStart logon_start_;
+  LogonStartWin32 logon_start_;
 };
 
-TEST_F(RunKeyLogonStartTest, WritesTheQuotedPathThenDeletesIt) {
+TEST_F(LogonStartWin32Test, WritesTheQuotedPathThenDeletesIt) {
   CreateRunKey();
   logon_start_.Write("Ombrisk", "C:\\Program Files\\Мой трафик\\Ombrisk.exe");
   const auto raw = ReadRaw(kRunKey, L"Ombrisk");
@@ -35,7 +35,7 @@ TEST_F(RunKeyLogonStartTest, WritesTheQuotedPathThenDeletesIt) {
   EXPECT_TRUE(KeyExists(kRunKey));
 }
 
-TEST_F(RunKeyLogonStartTest, AWriteReplacesAnEarlierPath) {
+TEST_F(LogonStartWin32Test, AWriteReplacesAnEarlierPath) {
   CreateRunKey();
   logon_start_.Write("Ombrisk", "C:\\Old\\Ombrisk.exe");
   logon_start_.Write("Ombrisk", "D:\\Ombrisk.exe");
@@ -44,14 +44,14 @@ TEST_F(RunKeyLogonStartTest, AWriteReplacesAnEarlierPath) {
   EXPECT_EQ(raw->data, std::wstring(L"\"D:\\Ombrisk.exe\"\0", 17));
 }
 
-TEST_F(RunKeyLogonStartTest, DeletingAMissingValueLeavesOtherValuesAlone) {
+TEST_F(LogonStartWin32Test, DeletingAMissingValueLeavesOtherValuesAlone) {
   CreateRunKey();
   logon_start_.Write("Other", "C:\\Other.exe");
   logon_start_.Delete("Ombrisk");
   EXPECT_TRUE(ReadRaw(kRunKey, L"Other").has_value());
 }
 
-TEST_F(RunKeyLogonStartTest, AMissingRunKeyIsNeverCreated) {
+TEST_F(LogonStartWin32Test, AMissingRunKeyIsNeverCreated) {
   logon_start_.Write("Ombrisk", "C:\\Ombrisk.exe");
   logon_start_.Delete("Ombrisk");
   EXPECT_FALSE(KeyExists(kRunKey));

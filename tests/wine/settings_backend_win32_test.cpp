@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/settings_registry_win32.h"
+#include "persist/settings_backend_win32.h"
 #include "tests/wine/scratch_registry.h"
 
 namespace ombrisk {
@@ -10,12 +10,12 @@ namespace {
 
 using testing::ScratchRegistry;
 
-class RegistrySettingsTest : public ScratchRegistry {
+class SettingsBackendWin32Test : public ScratchRegistry {
  protected:
-  RegistrySettingsBackend backend_;
+  SettingsBackendWin32 backend_;
 };
 
-TEST_F(RegistrySettingsTest, ValuesComeBackExactly) {
+TEST_F(SettingsBackendWin32Test, ValuesComeBackExactly) {
   std::string long_text;
   while (long_text.size() < 3000) long_text += "Цена 1 Мб. 0123456789 ";
   struct Case {
@@ -37,7 +37,7 @@ TEST_F(RegistrySettingsTest, ValuesComeBackExactly) {
   }
 }
 
-TEST_F(RegistrySettingsTest, StoredAsRegSzUnderTheApplicationAndSection) {
+TEST_F(SettingsBackendWin32Test, StoredAsRegSzUnderTheApplicationAndSection) {
   ASSERT_TRUE(backend_.Write("Vellicor", "FirstRun", "data", "13.12.2026"));
   const auto raw = ReadRaw(L"Software\\Vellicor\\FirstRun", L"data");
   ASSERT_TRUE(raw.has_value());
@@ -45,13 +45,13 @@ TEST_F(RegistrySettingsTest, StoredAsRegSzUnderTheApplicationAndSection) {
   EXPECT_EQ(raw->data, std::wstring(L"13.12.2026\0", 11));
 }
 
-TEST_F(RegistrySettingsTest, AWriteReplacesTheValueBefore) {
+TEST_F(SettingsBackendWin32Test, AWriteReplacesTheValueBefore) {
   ASSERT_TRUE(backend_.Write("Vellicor", "Config", "interf1", "3"));
   ASSERT_TRUE(backend_.Write("Vellicor", "Config", "interf1", "0"));
   EXPECT_EQ(backend_.Read("Vellicor", "Config", "interf1"), "0");
 }
 
-TEST_F(RegistrySettingsTest, MissingApplicationSectionOrKeyReadsAsNothingAndCreatesNothing) {
+TEST_F(SettingsBackendWin32Test, MissingApplicationSectionOrKeyReadsAsNothingAndCreatesNothing) {
   EXPECT_EQ(backend_.Read("Vellicor", "Config", "interf1"), std::nullopt);
   EXPECT_FALSE(KeyExists(L"Software\\Vellicor"));
   ASSERT_TRUE(backend_.Write("Vellicor", "Config", "AutoStart", "1"));
@@ -60,7 +60,7 @@ TEST_F(RegistrySettingsTest, MissingApplicationSectionOrKeyReadsAsNothingAndCrea
   EXPECT_FALSE(KeyExists(L"Software\\Vellicor\\FirstRun"));
 }
 
-TEST_F(RegistrySettingsTest, AValueOfAnotherTypeIsNoText) {
+TEST_F(SettingsBackendWin32Test, AValueOfAnotherTypeIsNoText) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Vellicor\\Config", 0, nullptr, 0,
                             KEY_SET_VALUE, nullptr, &key, nullptr),

@@ -2,7 +2,7 @@
 // makes and removes: veth pairs and ifb links (this kernel has no dummy driver), one alias, and
 // UDP traffic between two namespaces so the octet counters move. Needs root (CI runs as root);
 // elsewhere it skips and says why.
-#include "stats/if_table_linux.h"
+#include "stats/if_table_query_linux.h"
 
 #include <array>
 #include <cstdio>
@@ -159,7 +159,7 @@ std::uint32_t ExpectedOperStatus(const IpLink& l) {
   return up ? 2 : 0;  // no carrier: disconnected; disabled: non-operational
 }
 
-class LinuxIfTableTest : public ::testing::Test {
+class IfTableQueryLinuxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to create network namespaces";
@@ -235,7 +235,7 @@ class LinuxIfTableTest : public ::testing::Test {
   CInterfacesPtr Snapshot() {
     CInterfacesPtr collection;
     InNamespace(ns_, [&] {
-      LinuxIfTableQuery query;
+      IfTableQueryLinux query;
       testing::FakeMessageBox box;
       CIpHelper reader(query, box);
       collection = reader.Interfaces();
@@ -250,7 +250,7 @@ class LinuxIfTableTest : public ::testing::Test {
   bool made_peer_ = false;
 };
 
-TEST_F(LinuxIfTableTest, EveryRowMatchesWhatIpReports) {
+TEST_F(IfTableQueryLinuxTest, EveryRowMatchesWhatIpReports) {
   SendTraffic();
   // Counters may still move right after the traffic: compare once two snapshots around the
   // `ip` reading agree.
@@ -312,9 +312,9 @@ TEST_F(LinuxIfTableTest, EveryRowMatchesWhatIpReports) {
   EXPECT_TRUE(saw_traffic) << "the UDP traffic did not show on ombr0";
 }
 
-TEST_F(LinuxIfTableTest, TwoCallContract) {
+TEST_F(IfTableQueryLinuxTest, TwoCallContract) {
   InNamespace(ns_, [&] {
-    LinuxIfTableQuery query;
+    IfTableQueryLinux query;
     const auto rows = static_cast<std::uint32_t>(IpLinks(ns_).size());
     ASSERT_GE(rows, 6u);
     const std::uint32_t table_size = 4 + rows * 860;
@@ -346,7 +346,7 @@ TEST_F(LinuxIfTableTest, TwoCallContract) {
     size = 0;
     EXPECT_EQ(query.GetIfTable(nullptr, &size, false), 122u);
     EXPECT_EQ(size, table_size);
-    LinuxIfTableQuery fresh;
+    IfTableQueryLinux fresh;
     ASSERT_EQ(Shell("ip -n " + ns_ + " link add ombrifb2 type ifb").status, 0);
     size = table_size;
     EXPECT_EQ(fresh.GetIfTable(table.data(), &size, false), 122u);
@@ -363,9 +363,9 @@ TEST_F(LinuxIfTableTest, TwoCallContract) {
   });
 }
 
-TEST(LinuxIfTableDecodeTest, DescriptionsAreUtf8) {
+TEST(IfTableQueryLinuxDecodeTest, DescriptionsAreUtf8) {
   using namespace std::string_literals;
-  const LinuxIfTableQuery query;
+  const IfTableQueryLinux query;
   EXPECT_EQ(query.DecodeDescription("eth0 uplink"), "eth0 uplink");
   EXPECT_EQ(query.DecodeDescription("\xD0\xA1\xD0\xB5\xD1\x82\xD1\x8C\0"s),
             "\xD0\xA1\xD0\xB5\xD1\x82\xD1\x8C\0"s);

@@ -18,12 +18,12 @@ namespace ombrisk {
 // backslash doubled again for the string value the key holds.
 std::string DesktopExecValue(const std::string& program_path);
 
-class XdgAutostart final : public LogonStart {
+class LogonStartLinux final : public LogonStart {
  public:
   // Takes the configuration folder from the environment at each call.
-  XdgAutostart() = default;
+  LogonStartLinux() = default;
   // Keeps the entries under `config_home`/autostart instead (an absolute folder).
-  explicit XdgAutostart(std::string config_home) : config_home_(std::move(config_home)) {}
+  explicit LogonStartLinux(std::string config_home) : config_home_(std::move(config_home)) {}
 
   void Write(const std::string& title, const std::string& program_path) override;
   void Delete(const std::string& title) override;

@@ -1,11 +1,11 @@
-#include "persist/settings_registry_win32.h"
+#include "persist/settings_backend_win32.h"
 
 #include <cstring>
 #include <vector>
 
 #include <windows.h>
 
-#include "text/wide_win32.h"
+#include "base/wide_win32.h"
 
 namespace ombrisk {
 namespace {
@@ -31,7 +31,7 @@ class Key {
 
 }  // namespace
 
-std::optional<std::string> RegistrySettingsBackend::Read(const std::string& app,
+std::optional<std::string> SettingsBackendWin32::Read(const std::string& app,
                                                          const std::string& section,
                                                          const std::string& key) {
   Key handle;
@@ -65,7 +65,7 @@ std::optional<std::string> RegistrySettingsBackend::Read(const std::string& app,
   return std::nullopt;
 }
 
-bool RegistrySettingsBackend::Write(const std::string& app, const std::string& section,
+bool SettingsBackendWin32::Write(const std::string& app, const std::string& section,
                                     const std::string& key, const std::string& value) {
   Key handle;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, SectionPath(app, section).c_str(), 0, nullptr, 0,

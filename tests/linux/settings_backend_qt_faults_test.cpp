@@ -11,12 +11,12 @@
 
 #include <unistd.h>
 
-#include "persist/settings_qt.h"
+#include "persist/settings_backend_qt.h"
 
 namespace ombrisk {
 namespace {
 
-class QtSettingsFaultsTest : public ::testing::Test {
+class SettingsBackendQtFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern =
@@ -36,28 +36,28 @@ class QtSettingsFaultsTest : public ::testing::Test {
   std::string home_;
 };
 
-TEST_F(QtSettingsFaultsTest, AnEmptyLockLeftByAKilledWriterDoesNotHoldUpTheNextWrite) {
+TEST_F(SettingsBackendQtFaultsTest, AnEmptyLockLeftByAKilledWriterDoesNotHoldUpTheNextWrite) {
   // What a writer killed between making the lock file and writing its owner leaves behind.
   Put(File(), "[Config]\ninterf1=1\n");
   Put(File() + ".lock", "");
-  QtSettingsBackend backend(home_);
+  SettingsBackendQt backend(home_);
   auto write = std::async(std::launch::async,
                           [&] { return backend.Write("Vellicor", "Config", "interf1", "2"); });
   // QSettings on its own waits 30 s for such a lock; a hang guard well below that.
   ASSERT_EQ(write.wait_for(std::chrono::seconds(10)), std::future_status::ready)
       << "the write waited for the lock of a dead writer";
   EXPECT_TRUE(write.get());
-  EXPECT_EQ(QtSettingsBackend(home_).Read("Vellicor", "Config", "interf1"), "2");
+  EXPECT_EQ(SettingsBackendQt(home_).Read("Vellicor", "Config", "interf1"), "2");
   EXPECT_FALSE(std::filesystem::exists(File() + ".lock"));
 }
 
-TEST_F(QtSettingsFaultsTest, ALiveWritersLockIsLeftAlone) {
+TEST_F(SettingsBackendQtFaultsTest, ALiveWritersLockIsLeftAlone) {
   // A lock that names its owner (this process, alive) is no leftover: the write waits for it
   // rather than break in, so it is still there while the write waits.
   // QLockFile's form: owner's process id, program name, host name (empty: this one).
   const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
   Put(File() + ".lock", std::to_string(::getpid()) + "\n" + program + "\n\n");
-  QtSettingsBackend backend(home_);
+  SettingsBackendQt backend(home_);
   auto write = std::async(std::launch::async,
                           [&] { return backend.Write("Vellicor", "Config", "interf1", "2"); });
   EXPECT_EQ(write.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
@@ -67,14 +67,14 @@ TEST_F(QtSettingsFaultsTest, ALiveWritersLockIsLeftAlone) {
   EXPECT_TRUE(write.get());
 }
 
-TEST_F(QtSettingsFaultsTest, AKeyWrittenInAnotherSectionReadsTheSameBeforeAndAfterAWrite) {
+TEST_F(SettingsBackendQtFaultsTest, AKeyWrittenInAnotherSectionReadsTheSameBeforeAndAfterAWrite) {
   // "Config\interf1" under [General] is the key Config/interf1 to QSettings, found only by a
   // parse of the whole file; the first write moves it to [Config]. Both reads must agree.
   Put(File(), "[General]\nConfig\\interf1=7\n");
-  EXPECT_EQ(QtSettingsBackend(home_).Read("Vellicor", "Config", "interf1"), "7");
-  ASSERT_TRUE(QtSettingsBackend(home_).Write("Vellicor", "Config", "text2.text", "x"));
-  EXPECT_EQ(QtSettingsBackend(home_).Read("Vellicor", "Config", "interf1"), "7");
-  EXPECT_EQ(QtSettingsBackend(home_).Read("Vellicor", "Config", "text2.text"), "x");
+  EXPECT_EQ(SettingsBackendQt(home_).Read("Vellicor", "Config", "interf1"), "7");
+  ASSERT_TRUE(SettingsBackendQt(home_).Write("Vellicor", "Config", "text2.text", "x"));
+  EXPECT_EQ(SettingsBackendQt(home_).Read("Vellicor", "Config", "interf1"), "7");
+  EXPECT_EQ(SettingsBackendQt(home_).Read("Vellicor", "Config", "text2.text"), "x");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "persist/settings_qt.h"
+#include "persist/settings_backend_qt.h"
 
 #include <cerrno>
 #include <chrono>
@@ -17,17 +17,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "persist/xdg_linux.h"
+
 namespace ombrisk {
 namespace {
 
 constexpr mode_t kFileMode = 0600;
-
-std::string ConfigHomeFromEnvironment() {
-  const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
-  // a relative XDG_CONFIG_HOME is no valid setting and is ignored
-  if (!xdg.isEmpty() && xdg.startsWith('/')) return xdg.toStdString();
-  return QDir::homePath().toStdString() + "/.config";
-}
 
 // The application name becomes a folder and a file name: only a plain name will do.
 bool PlainName(const std::string& name) {
@@ -97,28 +92,19 @@ void ClearAbandonedLock(const std::string& lock_path) {
   }
 }
 
-// The rename that replaced the file is durable only once the folder is synced too.
-bool SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: nothing to sync there
-  ::close(fd);
-  return synced;
-}
-
 }  // namespace
 
-QtSettingsBackend::QtSettingsBackend() : config_home_(ConfigHomeFromEnvironment()) {}
+SettingsBackendQt::SettingsBackendQt() : config_home_(XdgConfigHome()) {}
 
-QtSettingsBackend::QtSettingsBackend(std::string config_home)
+SettingsBackendQt::SettingsBackendQt(std::string config_home)
     : config_home_(std::move(config_home)) {}
 
-std::string QtSettingsBackend::FilePath(const std::string& app) const {
+std::string SettingsBackendQt::FilePath(const std::string& app) const {
   if (!PlainName(app)) return {};
   return config_home_ + "/" + app + "/" + app + ".conf";
 }
 
-std::optional<std::string> QtSettingsBackend::Read(const std::string& app,
+std::optional<std::string> SettingsBackendQt::Read(const std::string& app,
                                                    const std::string& section,
                                                    const std::string& key) {
   const std::string path = FilePath(app);
@@ -142,7 +128,7 @@ std::optional<std::string> QtSettingsBackend::Read(const std::string& app,
   return value.toString().toStdString();
 }
 
-bool QtSettingsBackend::Write(const std::string& app, const std::string& section,
+bool SettingsBackendQt::Write(const std::string& app, const std::string& section,
                               const std::string& key, const std::string& value) {
   const std::string path = FilePath(app);
   if (path.empty()) return false;

@@ -1,4 +1,4 @@
-#include "text/wide_win32.h"
+#include "base/wide_win32.h"
 
 #include <limits>
 

@@ -6,7 +6,7 @@
 
 namespace ombrisk {
 
-class IfTableWin32 final : public IfTableQuery {
+class IfTableQueryWin32 final : public IfTableQuery {
  public:
   std::uint32_t GetIfTable(std::uint8_t* buffer, std::uint32_t* size, bool sort) override;
   std::string DecodeDescription(std::string_view bytes) const override;

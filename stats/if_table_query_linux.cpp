@@ -1,4 +1,4 @@
-#include "stats/if_table_linux.h"
+#include "stats/if_table_query_linux.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -160,11 +160,11 @@ void PutName(std::uint8_t* row, std::string_view name) {
 
 }  // namespace
 
-void LinuxIfTableQuery::SocketCloser::operator()(mnl_socket* socket) const {
+void IfTableQueryLinux::SocketCloser::operator()(mnl_socket* socket) const {
   mnl_socket_close(socket);
 }
 
-void LinuxIfTableQuery::ParseLink(const void* message, Link& link) {
+void IfTableQueryLinux::ParseLink(const void* message, Link& link) {
   const auto* nlh = static_cast<const nlmsghdr*>(message);
   const auto* ifi = static_cast<const ifinfomsg*>(mnl_nlmsg_get_payload(nlh));
 
@@ -255,7 +255,7 @@ void LinuxIfTableQuery::ParseLink(const void* message, Link& link) {
   link.out_errors = get(kTxErrors);
 }
 
-std::uint32_t LinuxIfTableQuery::GetIfTable(std::uint8_t* buffer, std::uint32_t* size,
+std::uint32_t IfTableQueryLinux::GetIfTable(std::uint8_t* buffer, std::uint32_t* size,
                                             bool /*sort*/) {
   // Rows come in the kernel's order (by index), sorted or not.
   if (size == nullptr) return kErrorInvalidParameter;
@@ -292,7 +292,7 @@ std::uint32_t LinuxIfTableQuery::GetIfTable(std::uint8_t* buffer, std::uint32_t*
   return if_table::kNoError;
 }
 
-std::string LinuxIfTableQuery::DecodeDescription(std::string_view bytes) const {
+std::string IfTableQueryLinux::DecodeDescription(std::string_view bytes) const {
   // ASCII is UTF-8 as it stands; anything else goes through the decoder, which replaces
   // ill-formed sequences.
   const bool ascii = std::all_of(bytes.begin(), bytes.end(),
@@ -301,12 +301,12 @@ std::string LinuxIfTableQuery::DecodeDescription(std::string_view bytes) const {
   return Utf16ToUtf8(Utf8ToUtf16(bytes));
 }
 
-void LinuxIfTableQuery::Forget() {
+void IfTableQueryLinux::Forget() {
   kept_ = false;
   link_count_ = 0;
 }
 
-LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::Dump() {
+IfTableQueryLinux::DumpOutcome IfTableQueryLinux::Dump() {
   std::size_t chunk = kFirstChunk;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     bool retry_bigger = false;
@@ -325,7 +325,7 @@ LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::Dump() {
   return DumpOutcome::kFailed;
 }
 
-LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::DumpOnce(std::size_t chunk, bool& retry_bigger,
+IfTableQueryLinux::DumpOutcome IfTableQueryLinux::DumpOnce(std::size_t chunk, bool& retry_bigger,
                                                            bool& interrupted) {
   Forget();
   if (!socket_) {
@@ -349,7 +349,7 @@ LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::DumpOnce(std::size_t chunk, bo
   return outcome;
 }
 
-LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::ReadDump(std::size_t chunk, bool& retry_bigger,
+IfTableQueryLinux::DumpOutcome IfTableQueryLinux::ReadDump(std::size_t chunk, bool& retry_bigger,
                                                            bool& interrupted) {
   mnl_socket* const socket = socket_.get();
   const unsigned portid = portid_;
@@ -396,7 +396,7 @@ LinuxIfTableQuery::DumpOutcome LinuxIfTableQuery::ReadDump(std::size_t chunk, bo
   }
 }
 
-void LinuxIfTableQuery::LayOut(std::uint8_t* table) const {
+void IfTableQueryLinux::LayOut(std::uint8_t* table) const {
   namespace t = if_table;
   PutU32(table, static_cast<std::uint32_t>(link_count_));
   std::uint8_t* row = table + t::kCountSize;

@@ -1,4 +1,4 @@
-#include "persist/settings_qt.h"
+#include "persist/settings_backend_qt.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -21,7 +21,7 @@ using namespace std::string_literals;
 
 // Each test gets its own configuration folder through XDG_CONFIG_HOME, set before a backend
 // is made (the backend takes the folder from the environment when it is constructed).
-class QtSettingsBackendTest : public ::testing::Test {
+class SettingsBackendQtTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/ombrisk-settings-XXXXXX";
@@ -73,7 +73,7 @@ class QtSettingsBackendTest : public ::testing::Test {
   std::optional<std::string> saved_home_;
 };
 
-TEST_F(QtSettingsBackendTest, HostileValuesComeBackExactlyInAFreshInstance) {
+TEST_F(SettingsBackendQtTest, HostileValuesComeBackExactlyInAFreshInstance) {
   const std::vector<std::string> values = {
       "",    "abc",     "0,5",         "1,2,3",      "=",
       ";",   "[",       "#",           "\"",         "'a'",
@@ -83,20 +83,20 @@ TEST_F(QtSettingsBackendTest, HostileValuesComeBackExactlyInAFreshInstance) {
       "%20", "a\"b\"c",
   };
   {
-    QtSettingsBackend writer;
+    SettingsBackendQt writer;
     for (std::size_t i = 0; i < values.size(); ++i) {
       ASSERT_TRUE(writer.Write("Vellicor", "Config", "k" + std::to_string(i), values[i])) << i;
     }
   }
-  QtSettingsBackend reader;
+  SettingsBackendQt reader;
   for (std::size_t i = 0; i < values.size(); ++i) {
     EXPECT_EQ(reader.Read("Vellicor", "Config", "k" + std::to_string(i)), values[i])
         << "value \"" << values[i] << '"';
   }
 }
 
-TEST_F(QtSettingsBackendTest, TheProgramsSettingsLandInOneIniFile) {
-  QtSettingsBackend backend;
+TEST_F(SettingsBackendQtTest, TheProgramsSettingsLandInOneIniFile) {
+  SettingsBackendQt backend;
   ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "2"));
   ASSERT_TRUE(backend.Write("Vellicor", "Config", "text1.text", "1.5"));
   ASSERT_TRUE(backend.Write("Vellicor", "FirstRun", "data", "13.12.2026"));
@@ -109,14 +109,14 @@ TEST_F(QtSettingsBackendTest, TheProgramsSettingsLandInOneIniFile) {
   EXPECT_NE(contents.find("data=13.12.2026"), std::string::npos) << contents;
   // a later write replaces the value and keeps the others
   ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "-1"));
-  QtSettingsBackend fresh;
+  SettingsBackendQt fresh;
   EXPECT_EQ(fresh.Read("Vellicor", "Config", "interf1"), "-1");
   EXPECT_EQ(fresh.Read("Vellicor", "Config", "text1.text"), "1.5");
   EXPECT_EQ(fresh.Read("Vellicor", "FirstRun", "data"), "13.12.2026");
 }
 
-TEST_F(QtSettingsBackendTest, NamesAreCaseSensitiveAndMissingReadsAsNothing) {
-  QtSettingsBackend backend;
+TEST_F(SettingsBackendQtTest, NamesAreCaseSensitiveAndMissingReadsAsNothing) {
+  SettingsBackendQt backend;
   ASSERT_TRUE(backend.Write("Vellicor", "Config", "AutoStart", "1"));
   EXPECT_EQ(backend.Read("Vellicor", "Config", "AutoStart"), "1");
   EXPECT_EQ(backend.Read("Vellicor", "Config", "autostart"), std::nullopt);
@@ -125,14 +125,14 @@ TEST_F(QtSettingsBackendTest, NamesAreCaseSensitiveAndMissingReadsAsNothing) {
   EXPECT_EQ(backend.Read("Other", "Config", "AutoStart"), std::nullopt);
 }
 
-TEST_F(QtSettingsBackendTest, ReadingCreatesNothing) {
-  QtSettingsBackend backend;
+TEST_F(SettingsBackendQtTest, ReadingCreatesNothing) {
+  SettingsBackendQt backend;
   EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), std::nullopt);
   EXPECT_FALSE(QDir(QString::fromStdString(Folder())).exists());
 }
 
-TEST_F(QtSettingsBackendTest, FileAndFolderArePrivate) {
-  QtSettingsBackend backend;
+TEST_F(SettingsBackendQtTest, FileAndFolderArePrivate) {
+  SettingsBackendQt backend;
   ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "0"));
   EXPECT_EQ(Mode(Folder()), 0700u);
   EXPECT_EQ(Mode(File()), 0600u);
@@ -144,8 +144,8 @@ TEST_F(QtSettingsBackendTest, FileAndFolderArePrivate) {
   EXPECT_EQ(Mode(File()), 0600u);
 }
 
-TEST_F(QtSettingsBackendTest, TheFileIsReplacedNotRewrittenInPlace) {
-  QtSettingsBackend backend;
+TEST_F(SettingsBackendQtTest, TheFileIsReplacedNotRewrittenInPlace) {
+  SettingsBackendQt backend;
   ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "0"));
   struct stat before {};
   ASSERT_EQ(::stat(File().c_str(), &before), 0);
@@ -159,7 +159,7 @@ TEST_F(QtSettingsBackendTest, TheFileIsReplacedNotRewrittenInPlace) {
             QStringList{"Vellicor.conf"});
 }
 
-TEST_F(QtSettingsBackendTest, DamagedFilesReadAsDefaultsAndAreWrittenOver) {
+TEST_F(SettingsBackendQtTest, DamagedFilesReadAsDefaultsAndAreWrittenOver) {
   const std::string good = "[Config]\ninterf1=3\ntext1.text=2.5\n";
   struct Damage {
     const char* name;
@@ -177,7 +177,7 @@ TEST_F(QtSettingsBackendTest, DamagedFilesReadAsDefaultsAndAreWrittenOver) {
     SCOPED_TRACE(damage.name);
     WriteFile(damage.contents);
     {
-      QtSettingsBackend backend;
+      SettingsBackendQt backend;
       const auto interf1 = backend.Read("Vellicor", "Config", "interf1");
       if (damage.interf1_survives) {
         EXPECT_EQ(interf1, "3");
@@ -187,20 +187,20 @@ TEST_F(QtSettingsBackendTest, DamagedFilesReadAsDefaultsAndAreWrittenOver) {
       // what was readable before the write is still there after it
       EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), interf1);
     }
-    QtSettingsBackend fresh;
+    SettingsBackendQt fresh;
     EXPECT_EQ(fresh.Read("Vellicor", "FirstRun", "data"), "13.12.2026");
     ::unlink(File().c_str());
   }
 }
 
-TEST_F(QtSettingsBackendTest, HandEditedValues) {
+TEST_F(SettingsBackendQtTest, HandEditedValues) {
   WriteFile(
       "[Config]\n"
       "text1.text=0,5\n"  // unquoted comma: QSettings reads a list
       "text2.text=\"0,5\"\n"
       "interf1=@Invalid()\n"  // an unescaped "@" form that holds no text
       "AutoStart=@ByteArray(1)\n");
-  QtSettingsBackend backend;
+  SettingsBackendQt backend;
   EXPECT_EQ(backend.Read("Vellicor", "Config", "text1.text"), "0,5");
   EXPECT_EQ(backend.Read("Vellicor", "Config", "text2.text"), "0,5");
   EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), std::nullopt);
@@ -210,10 +210,10 @@ TEST_F(QtSettingsBackendTest, HandEditedValues) {
 // Tests run as root in CI, and root writes into folders whatever their mode says, so the
 // failures are made with paths that cannot be folders at all: a regular file where the
 // settings folder (or a folder above it) should be.
-TEST_F(QtSettingsBackendTest, AWriteThatCannotBeKeptReportsFalse) {
+TEST_F(SettingsBackendQtTest, AWriteThatCannotBeKeptReportsFalse) {
   {
     std::ofstream(Folder()) << "not a folder";
-    QtSettingsBackend backend;
+    SettingsBackendQt backend;
     EXPECT_FALSE(backend.Write("Vellicor", "Config", "interf1", "1"));
     EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), std::nullopt);
     ::unlink(Folder().c_str());
@@ -222,18 +222,18 @@ TEST_F(QtSettingsBackendTest, AWriteThatCannotBeKeptReportsFalse) {
     const std::string blocker = root_ + "/file";
     std::ofstream(blocker) << "x";
     ::setenv("XDG_CONFIG_HOME", (blocker + "/config").c_str(), 1);
-    QtSettingsBackend backend;
+    SettingsBackendQt backend;
     EXPECT_FALSE(backend.Write("Vellicor", "Config", "interf1", "1"));
   }
   {
     ::setenv("XDG_CONFIG_HOME", "/proc/ombrisk-no-such-folder", 1);
-    QtSettingsBackend backend;
+    SettingsBackendQt backend;
     EXPECT_FALSE(backend.Write("Vellicor", "Config", "interf1", "1"));
   }
 }
 
-TEST_F(QtSettingsBackendTest, AFullDiskLeavesTheStoredValues) {
-  QtSettingsBackend backend;
+TEST_F(SettingsBackendQtTest, AFullDiskLeavesTheStoredValues) {
+  SettingsBackendQt backend;
   ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "2"));
   // a file size limit stands in for a full disk, for root as for anyone: the new file
   // cannot be written out, the old one stays
@@ -248,15 +248,15 @@ TEST_F(QtSettingsBackendTest, AFullDiskLeavesTheStoredValues) {
   std::signal(SIGXFSZ, previous_handler);
   EXPECT_FALSE(written);
   EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), "2");
-  EXPECT_EQ(QtSettingsBackend().Read("Vellicor", "Config", "interf1"), "2");
+  EXPECT_EQ(SettingsBackendQt().Read("Vellicor", "Config", "interf1"), "2");
   // the next write that fits is kept, without the failed value
   ASSERT_TRUE(backend.Write("Vellicor", "Config", "text1.text", "1.5"));
-  EXPECT_EQ(QtSettingsBackend().Read("Vellicor", "Config", "interf1"), "2");
-  EXPECT_EQ(QtSettingsBackend().Read("Vellicor", "Config", "text1.text"), "1.5");
+  EXPECT_EQ(SettingsBackendQt().Read("Vellicor", "Config", "interf1"), "2");
+  EXPECT_EQ(SettingsBackendQt().Read("Vellicor", "Config", "text1.text"), "1.5");
 }
 
-TEST_F(QtSettingsBackendTest, AFolderInTheFilesPlace) {
-  QtSettingsBackend backend;
+TEST_F(SettingsBackendQtTest, AFolderInTheFilesPlace) {
+  SettingsBackendQt backend;
   ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "2"));
   ASSERT_EQ(::unlink(File().c_str()), 0);
   ASSERT_EQ(::mkdir(File().c_str(), 0700), 0);
@@ -264,9 +264,9 @@ TEST_F(QtSettingsBackendTest, AFolderInTheFilesPlace) {
   EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), std::nullopt);
 }
 
-TEST_F(QtSettingsBackendTest, ReadOnlyFolderForAnOrdinaryUser) {
+TEST_F(SettingsBackendQtTest, ReadOnlyFolderForAnOrdinaryUser) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  QtSettingsBackend backend;
+  SettingsBackendQt backend;
   ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "2"));
   ::chmod(Folder().c_str(), 0500);
   EXPECT_FALSE(backend.Write("Vellicor", "Config", "interf1", "3"));
@@ -274,17 +274,17 @@ TEST_F(QtSettingsBackendTest, ReadOnlyFolderForAnOrdinaryUser) {
   EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), "2");
 }
 
-TEST_F(QtSettingsBackendTest, WithoutXdgConfigHomeTheHomeConfigFolder) {
+TEST_F(SettingsBackendQtTest, WithoutXdgConfigHomeTheHomeConfigFolder) {
   ::unsetenv("XDG_CONFIG_HOME");
   ::setenv("HOME", root_.c_str(), 1);
-  QtSettingsBackend backend;
+  SettingsBackendQt backend;
   EXPECT_EQ(backend.FilePath("Vellicor"), root_ + "/.config/Vellicor/Vellicor.conf");
   ::setenv("XDG_CONFIG_HOME", "relative/path", 1);  // not absolute: ignored
-  EXPECT_EQ(QtSettingsBackend().FilePath("Vellicor"), root_ + "/.config/Vellicor/Vellicor.conf");
+  EXPECT_EQ(SettingsBackendQt().FilePath("Vellicor"), root_ + "/.config/Vellicor/Vellicor.conf");
 }
 
-TEST_F(QtSettingsBackendTest, AppNamesThatAreNoPlainFileName) {
-  QtSettingsBackend backend;
+TEST_F(SettingsBackendQtTest, AppNamesThatAreNoPlainFileName) {
+  SettingsBackendQt backend;
   for (const char* app : {"", ".", "..", "a/b", "../Vellicor"}) {
     EXPECT_EQ(backend.FilePath(app), "") << app;
     EXPECT_FALSE(backend.Write(app, "Config", "interf1", "1")) << app;

@@ -14,12 +14,12 @@
 
 namespace ombrisk {
 
-class QtSettingsBackend : public SettingsBackend {
+class SettingsBackendQt : public SettingsBackend {
  public:
   // Takes the configuration folder from the environment now.
-  QtSettingsBackend();
+  SettingsBackendQt();
   // Keeps the files under `config_home` instead (an absolute folder).
-  explicit QtSettingsBackend(std::string config_home);
+  explicit SettingsBackendQt(std::string config_home);
 
   std::optional<std::string> Read(const std::string& app, const std::string& section,
                                   const std::string& key) override;

@@ -1,4 +1,4 @@
-#include "stats/if_table_win32.h"
+#include "stats/if_table_query_win32.h"
 
 // iphlpapi.h builds on windows.h
 // clang-format off
@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "stats/if_table.h"
-#include "text/wide_win32.h"
+#include "base/wide_win32.h"
 
 namespace ombrisk {
 
@@ -42,7 +42,7 @@ static_assert(offsetof(MIB_IFROW, dwOutQLen) == if_table::kOutQLen);
 static_assert(offsetof(MIB_IFROW, dwDescrLen) == if_table::kDescrLen);
 static_assert(offsetof(MIB_IFROW, bDescr) == if_table::kDescr);
 
-std::uint32_t IfTableWin32::GetIfTable(std::uint8_t* buffer, std::uint32_t* size, bool sort) {
+std::uint32_t IfTableQueryWin32::GetIfTable(std::uint8_t* buffer, std::uint32_t* size, bool sort) {
   ULONG bytes = *size;
   const DWORD result =
       ::GetIfTable(reinterpret_cast<PMIB_IFTABLE>(buffer), &bytes, sort ? TRUE : FALSE);
@@ -50,7 +50,7 @@ std::uint32_t IfTableWin32::GetIfTable(std::uint8_t* buffer, std::uint32_t* size
   return result;
 }
 
-std::string IfTableWin32::DecodeDescription(std::string_view bytes) const {
+std::string IfTableQueryWin32::DecodeDescription(std::string_view bytes) const {
   return Utf8FromAnsi(bytes);
 }
 

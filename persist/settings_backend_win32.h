@@ -7,7 +7,7 @@
 
 namespace ombrisk {
 
-class RegistrySettingsBackend final : public SettingsBackend {
+class SettingsBackendWin32 final : public SettingsBackend {
  public:
   std::optional<std::string> Read(const std::string& app, const std::string& section,
                                   const std::string& key) override;

@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "persist/autostart_xdg_linux.h"
+#include "persist/logon_start_linux.h"
 
 extern char** environ;
 
@@ -118,7 +118,7 @@ std::string ExecValue(const std::string& entry) {
   return entry.substr(start + 6, end - start - 6);
 }
 
-class XdgAutostartTest : public ::testing::Test {
+class LogonStartLinuxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/ombrisk-autostart-XXXXXX";
@@ -156,8 +156,8 @@ TEST(DesktopExecValue, QuotesEscapesAndDoublesByTheRules) {
   }
 }
 
-TEST_F(XdgAutostartTest, WritesTheWholeEntryPrivately) {
-  XdgAutostart autostart(config_.string());
+TEST_F(LogonStartLinuxTest, WritesTheWholeEntryPrivately) {
+  LogonStartLinux autostart(config_.string());
   autostart.Write("Ombrisk", "/usr/local/bin/ombrisk");
 
   const fs::path entry = config_ / "autostart" / "Ombrisk.desktop";
@@ -176,8 +176,8 @@ TEST_F(XdgAutostartTest, WritesTheWholeEntryPrivately) {
   EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
-TEST_F(XdgAutostartTest, AnEntryThatSaysTheSameIsLeftAlone) {
-  XdgAutostart autostart(config_.string());
+TEST_F(LogonStartLinuxTest, AnEntryThatSaysTheSameIsLeftAlone) {
+  LogonStartLinux autostart(config_.string());
   const fs::path entry = config_ / "autostart" / "Ombrisk.desktop";
   autostart.Write("Ombrisk", "/usr/bin/ombrisk");
   struct stat first {};
@@ -197,7 +197,7 @@ TEST_F(XdgAutostartTest, AnEntryThatSaysTheSameIsLeftAlone) {
   EXPECT_EQ(ReadFile(entry).find("Hidden"), std::string::npos);
 }
 
-TEST_F(XdgAutostartTest, HostilePathsComeBackUnchanged) {
+TEST_F(LogonStartLinuxTest, HostilePathsComeBackUnchanged) {
   const std::vector<std::string> paths{
       "/home/user/My Programs/ombrisk",
       R"(/home/user/"quoted" dir/ombrisk)",
@@ -209,7 +209,7 @@ TEST_F(XdgAutostartTest, HostilePathsComeBackUnchanged) {
       "/home/user/new\nline\ttab\rcr/ombrisk",
       "/home/user/Программы/ombrisk",
   };
-  XdgAutostart autostart(config_.string());
+  LogonStartLinux autostart(config_.string());
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     autostart.Write("Ombrisk", path);
@@ -229,10 +229,10 @@ TEST_F(XdgAutostartTest, HostilePathsComeBackUnchanged) {
   EXPECT_EQ(names, std::vector<std::string>{"Ombrisk.desktop"});
 }
 
-TEST_F(XdgAutostartTest, DesktopFileValidateAcceptsTheEntry) {
+TEST_F(LogonStartLinuxTest, DesktopFileValidateAcceptsTheEntry) {
   const char* tool = "/usr/bin/desktop-file-validate";
   if (access(tool, X_OK) != 0) GTEST_SKIP() << "desktop-file-validate is not installed";
-  XdgAutostart autostart(config_.string());
+  LogonStartLinux autostart(config_.string());
   autostart.Write("Ombrisk", R"(/home/user/my "odd" $dir/`x`/50%/back\slash/ombrisk)");
   const std::string entry = autostart.EntryPath("Ombrisk");
   char* argv[] = {const_cast<char*>(tool), const_cast<char*>(entry.c_str()), nullptr};
@@ -243,8 +243,8 @@ TEST_F(XdgAutostartTest, DesktopFileValidateAcceptsTheEntry) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(entry);
 }
 
-TEST_F(XdgAutostartTest, DeleteRemovesTheEntryAndAMissingOneIsNoError) {
-  XdgAutostart autostart(config_.string());
+TEST_F(LogonStartLinuxTest, DeleteRemovesTheEntryAndAMissingOneIsNoError) {
+  LogonStartLinux autostart(config_.string());
   const fs::path entry = config_ / "autostart" / "Ombrisk.desktop";
   autostart.Delete("Ombrisk");  // nothing there, no folder either
   EXPECT_FALSE(fs::exists(config_));
@@ -257,13 +257,13 @@ TEST_F(XdgAutostartTest, DeleteRemovesTheEntryAndAMissingOneIsNoError) {
   EXPECT_FALSE(fs::exists(entry));
 }
 
-TEST_F(XdgAutostartTest, FolderComesFromTheEnvironment) {
+TEST_F(LogonStartLinuxTest, FolderComesFromTheEnvironment) {
   const char* saved_config = std::getenv("XDG_CONFIG_HOME");
   const char* saved_home = std::getenv("HOME");
   const std::string old_config = saved_config != nullptr ? saved_config : "";
   const std::string old_home = saved_home != nullptr ? saved_home : "";
 
-  XdgAutostart autostart;
+  LogonStartLinux autostart;
   setenv("HOME", (root_ / "home").c_str(), 1);
   setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
   EXPECT_EQ(autostart.EntryPath("Ombrisk"), (config_ / "autostart/Ombrisk.desktop").string());

@@ -1,16 +1,17 @@
-#include "persist/autostart_xdg_linux.h"
+#include "persist/logon_start_linux.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "persist/xdg_linux.h"
 
 namespace ombrisk {
 namespace {
@@ -40,18 +41,6 @@ std::string EscapeStringValue(const std::string& text) {
   return out;
 }
 
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr) {
-    return found->pw_dir;
-  }
-  return {};
-}
-
 // Creates every missing folder of `path`, the new ones private to the user.
 bool MakeFolders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
@@ -74,13 +63,6 @@ bool WriteAll(int fd, const std::string& text) {
     done += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-void SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 bool FileHolds(const std::string& path, const std::string& text) {
@@ -133,23 +115,17 @@ std::string DesktopExecValue(const std::string& program_path) {
   return EscapeStringValue(quoted);
 }
 
-std::string XdgAutostart::ConfigHome() const {
-  if (!config_home_.empty()) return config_home_;
-  // A relative XDG_CONFIG_HOME is invalid and ignored.
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
-    return config;
-  }
-  const std::string home = HomeFolder();
-  return home.empty() ? std::string() : home + "/.config";
+std::string LogonStartLinux::ConfigHome() const {
+  return config_home_.empty() ? XdgConfigHome() : config_home_;
 }
 
-std::string XdgAutostart::EntryPath(const std::string& title) const {
+std::string LogonStartLinux::EntryPath(const std::string& title) const {
   const std::string config = ConfigHome();
   if (config.empty()) return {};
   return config + "/autostart/" + title + ".desktop";
 }
 
-void XdgAutostart::Write(const std::string& title, const std::string& program_path) {
+void LogonStartLinux::Write(const std::string& title, const std::string& program_path) {
   const std::string config = ConfigHome();
   if (config.empty()) return;
   const std::string folder = config + "/autostart";
@@ -175,7 +151,7 @@ void XdgAutostart::Write(const std::string& title, const std::string& program_pa
   }
 }
 
-void XdgAutostart::Delete(const std::string& title) {
+void LogonStartLinux::Delete(const std::string& title) {
   const std::string path = EntryPath(title);
   if (path.empty()) return;
   if (unlink(path.c_str()) == 0) {

@@ -22,7 +22,7 @@ struct mnl_socket;
 
 namespace ombrisk {
 
-class LinuxIfTableQuery : public IfTableQuery {
+class IfTableQueryLinux : public IfTableQuery {
  public:
   // A dump that failed (a netlink error, a dump interrupted too often): no table, and no
   // partial table either.

@@ -14,7 +14,7 @@
 
 #include "base/message_box.h"
 #include "stats/c_ip_helper.h"
-#include "stats/if_table_win32.h"
+#include "stats/if_table_query_win32.h"
 
 namespace ombrisk {
 namespace {
@@ -43,10 +43,10 @@ class CountingMessageBox final : public MessageBox {
   int shown = 0;
 };
 
-TEST(IfTableWin32, AnswersTheSizeQueryThenFillsTheTable) {
+TEST(IfTableQueryWin32, AnswersTheSizeQueryThenFillsTheTable) {
   const auto host = HostInterfaces();
   ASSERT_FALSE(host.empty()) << "the host's /proc/net/dev could not be read through Z:";
-  IfTableWin32 table;
+  IfTableQueryWin32 table;
 
   std::uint32_t size = 0;
   EXPECT_EQ(table.GetIfTable(nullptr, &size, false), if_table::kErrorInsufficientBuffer);
@@ -59,10 +59,10 @@ TEST(IfTableWin32, AnswersTheSizeQueryThenFillsTheTable) {
   EXPECT_EQ(rows, host.size());
 }
 
-TEST(IfTableWin32, TheReaderListsTheHostsInterfacesByNameAndIndex) {
+TEST(IfTableQueryWin32, TheReaderListsTheHostsInterfacesByNameAndIndex) {
   const auto host = HostInterfaces();
   ASSERT_FALSE(host.empty());
-  IfTableWin32 table;
+  IfTableQueryWin32 table;
   CountingMessageBox message_box;
   CIpHelper reader(table, message_box);
 
@@ -80,8 +80,8 @@ TEST(IfTableWin32, TheReaderListsTheHostsInterfacesByNameAndIndex) {
   EXPECT_EQ(message_box.shown, 0);
 }
 
-TEST(IfTableWin32, DescriptionsAreDecodedFromTheAnsiCodePageWithTheirNuls) {
-  IfTableWin32 table;
+TEST(IfTableQueryWin32, DescriptionsAreDecodedFromTheAnsiCodePageWithTheirNuls) {
+  IfTableQueryWin32 table;
   EXPECT_EQ(table.DecodeDescription(std::string("eth0\0\0", 6)), std::string("eth0\0\0", 6));
   EXPECT_EQ(table.DecodeDescription(""), "");
 }
