@@ -19,26 +19,17 @@ for tool in Xvfb openbox trayer xdotool xwininfo nload script python3; do
 done
 [ -x "$binary" ] || { echo "idle: no program at $binary"; exit 1; }
 
+# shellcheck source=../tests/lib/virtual_desktop.sh
+. "$here/../tests/lib/virtual_desktop.sh"
 work=$(mktemp -d /tmp/ombrisk-idle-XXXXXX)
-pids=()
 app=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
+  end_started
   rm -rf "$work"
 }
 trap cleanup EXIT
 die() { echo "idle: $*" >&2; exit 1; }
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
 now_ms() { date +%s%3N; }
 # CPU ticks (user + system) of a process: fields 14 and 15 of /proc/PID/stat, counted after
 # the command name, which may hold blanks.
@@ -60,14 +51,9 @@ export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY SESSION_MANAGER
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$work/display" || die "Xvfb did not start"
-export DISPLAY=:$(head -1 "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-trayer --edge top --align right --widthtype pixel --width 120 --height 32 >/dev/null 2>&1 &
-pids+=($!)
+start_xvfb "$work/display" || die "Xvfb did not start"
+start_openbox
+start_trayer 120
 wait_for 10 python3 "$here/../tests/e2e/tray_owner.py" || die "trayer did not take the tray"
 
 # Start-up: from launching the program to its icon docked. First starts (no settings: every

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "base/message_box.h"
+#include "bench/ratio_reporter.h"
 #include "stats/c_ip_helper.h"
 #include "stats/if_table_query_linux.h"
 
@@ -167,58 +168,27 @@ void BM_ProcNetDev(benchmark::State& state) {
   }
 }
 
-// Keeps each run's time per iteration to print the ratios after the console report.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions the median stands for the run; without, the one run does.
-    for (const auto& run : runs) {
-      if (run.error_occurred) continue;
-      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (single || median) {
-        times_[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-      }
-    }
+// Each scale's times and their ratios to the bare dump, after the console report.
+void PrintRatios(const ombrisk::bench::RatioReporter& reporter) {
+  std::printf("\nreal time per read (us), and the ratio to the bare dump (real time; CPU time)\n");
+  std::printf("%10s %10s %10s %10s %10s %16s %16s %16s\n", "interfaces", "snapshot", "query",
+              "bare dump", "proc", "snapshot/dump", "query/dump", "proc/dump");
+  for (const int scale : kScales) {
+    // Built in steps: GCC 12 warns falsely (-Wrestrict) on "/" + std::to_string(...).
+    std::string suffix = "/";
+    suffix += std::to_string(scale);
+    suffix += "/real_time";
+    const auto s = reporter.Find("BM_Snapshot" + suffix);
+    const auto q = reporter.Find("BM_TableQuery" + suffix);
+    const auto d = reporter.Find("BM_BareDump" + suffix);
+    const auto p = reporter.Find("BM_ProcNetDev" + suffix);
+    if (!s || !q || !d || !p) continue;
+    // Times are in the runs' unit, microseconds.
+    std::printf("%10d %10.1f %10.1f %10.1f %10.1f %7.2fx; %5.2fx %7.2fx; %5.2fx %7.2fx; %5.2fx\n",
+                scale, s->real, q->real, d->real, p->real, s->real / d->real, s->cpu / d->cpu,
+                q->real / d->real, q->cpu / d->cpu, p->real / d->real, p->cpu / d->cpu);
   }
-
-  void PrintRatios() const {
-    std::printf(
-        "\nreal time per read (us), and the ratio to the bare dump (real time; CPU time)\n");
-    std::printf("%10s %10s %10s %10s %10s %16s %16s %16s\n", "interfaces", "snapshot", "query",
-                "bare dump", "proc", "snapshot/dump", "query/dump", "proc/dump");
-    for (const int scale : kScales) {
-      // Built in steps: GCC 12 warns falsely (-Wrestrict) on "/" + std::to_string(...).
-      std::string suffix = "/";
-      suffix += std::to_string(scale);
-      suffix += "/real_time";
-      const auto snapshot = times_.find("BM_Snapshot" + suffix);
-      const auto query = times_.find("BM_TableQuery" + suffix);
-      const auto dump = times_.find("BM_BareDump" + suffix);
-      const auto proc = times_.find("BM_ProcNetDev" + suffix);
-      if (snapshot == times_.end() || query == times_.end() || dump == times_.end() ||
-          proc == times_.end()) {
-        continue;
-      }
-      // Times are in the runs' unit, microseconds.
-      const Times& s = snapshot->second;
-      const Times& q = query->second;
-      const Times& d = dump->second;
-      const Times& p = proc->second;
-      std::printf("%10d %10.1f %10.1f %10.1f %10.1f %7.2fx; %5.2fx %7.2fx; %5.2fx %7.2fx; %5.2fx\n",
-                  scale, s.real, q.real, d.real, p.real, s.real / d.real, s.cpu / d.cpu,
-                  q.real / d.real, q.cpu / d.cpu, p.real / d.real, p.cpu / d.cpu);
-    }
-  }
-
- private:
-  struct Times {
-    double real;
-    double cpu;
-  };
-  std::map<std::string, Times> times_;
-};
+}
 
 }  // namespace
 
@@ -245,9 +215,9 @@ int main(int argc, char** argv) {
       bench->Arg(scale)->Setup(ScaleSetup)->UseRealTime()->Unit(benchmark::kMicrosecond);
     }
   }
-  RatioReporter reporter;
+  ombrisk::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

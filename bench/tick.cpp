@@ -14,13 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <stdlib.h>
 #include <string>
-#include <vector>
 
 #include "base/message_box.h"
+#include "bench/ratio_reporter.h"
 #include "persist/app_facts.h"
 #include "persist/logon_start.h"
 #include "persist/settings_backend_qt.h"
@@ -113,38 +112,14 @@ void BM_TwoSnapshots(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.error_occurred) continue;
-      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (single || median) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-  }
-
-  void PrintRatio() const {
-    const auto tick = Find("BM_Tick");
-    const auto base = Find("BM_TwoSnapshots");
-    if (tick <= 0.0 || base <= 0.0) return;
-    std::printf("\ntick: %.1f us per tick, two bare snapshots %.1f us, ratio %.2fx\n", tick, base,
-                tick / base);
-  }
-
- private:
-  double Find(const std::string& prefix) const {
-    for (const auto& [name, time] : times_) {
-      if (name.rfind(prefix, 0) == 0 &&
-          (name.size() == prefix.size() || name[prefix.size()] == '/')) {
-        return time;
-      }
-    }
-    return 0.0;
-  }
-  std::map<std::string, double> times_;
-};
+// The tick's time and its ratio to the two bare snapshots, after the console report.
+void PrintRatio(const bench::RatioReporter& reporter) {
+  const auto tick = reporter.FindFamily("BM_Tick");
+  const auto base = reporter.FindFamily("BM_TwoSnapshots");
+  if (!tick || !base || tick->real <= 0.0 || base->real <= 0.0) return;
+  std::printf("\ntick: %.1f us per tick, two bare snapshots %.1f us, ratio %.2fx\n", tick->real,
+              base->real, tick->real / base->real);
+}
 
 int CountTicks(long long ticks) {
   Program program(g_config_home);
@@ -172,9 +147,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_Tick", BM_Tick)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
+    PrintRatio(reporter);
     benchmark::Shutdown();
   }
   std::filesystem::remove_all(g_config_home);

@@ -1,5 +1,6 @@
-// Invariant checks for the fuzz targets. A broken invariant prints what broke and aborts, which
-// the fuzzer reports as a crash with its input and the corpus replay as a failed test.
+// Invariant checks for the fuzz targets, and the few conversions of their inputs they share. A
+// broken invariant prints what broke and aborts, which the fuzzer reports as a crash with its
+// input and the corpus replay as a failed test.
 #pragma once
 
 #include <cstdio>
@@ -28,6 +29,21 @@ inline std::string Printable(std::string_view text) {
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02X", byte);
       out += hex;
+    }
+  }
+  return out;
+}
+
+// Bytes as text, one character a byte (Latin-1): any bytes make a valid UTF-8 text.
+inline std::string Latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+      out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
     }
   }
   return out;

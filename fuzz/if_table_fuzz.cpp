@@ -43,22 +43,6 @@ std::uint32_t ResultCode(std::uint8_t pick, std::uint32_t other) {
   }
 }
 
-// Each byte is one character (Latin-1): the count of characters equals the count of bytes,
-// whichever way the reader cuts the description.
-std::string Latin1ToUtf8(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out.push_back(c);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
-  return out;
-}
-
 class ScriptedQuery : public ombrisk::IfTableQuery {
  public:
   std::uint32_t first_result = 0;
@@ -105,6 +89,8 @@ class ScriptedQuery : public ombrisk::IfTableQuery {
     return second_result;
   }
 
+  // Latin-1: the count of characters equals the count of bytes, whichever way the reader cuts
+  // the description.
   std::string DecodeDescription(std::string_view bytes) const override {
     return Latin1ToUtf8(bytes);
   }

@@ -30,21 +30,6 @@ namespace s = ombrisk::settings;
 constexpr std::array<const s::Setting*, 5> kSettings = {&s::kInterf1, &s::kText1, &s::kText2,
                                                         &s::kAutoStart, &s::kFirstRun};
 
-std::string Latin1ToUtf8(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out.push_back(c);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
-  return out;
-}
-
-
 // A private folder for the run, on a memory file system when there is one (the backend syncs
 // every write to the disk); removed at exit.
 const std::filesystem::path& Scratch() {

@@ -6,13 +6,14 @@
 # of its own) and `here` (the e2e folder), then calls e2e_session TOOL... . Cleanup on exit
 # ends the program, every helper process and whatever the driver put in `cleanup_steps`.
 
-pids=()
+# shellcheck source=../lib/virtual_desktop.sh
+. "$here/../lib/virtual_desktop.sh"
+
 app=""
 cleanup_steps=()
 e2e_cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
+  end_started
   local step
   for step in "${cleanup_steps[@]}"; do eval "$step" >/dev/null 2>&1; done
 }
@@ -27,17 +28,6 @@ skip() {
   echo "e2e[$scenario]: $*: skipped"
   exit 77
 }
-# wait_for SECONDS COMMAND...: polls the command until it succeeds
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # e2e_session TOOL...: checks the tools (besides the display's own), then starts the display
 # and the window manager in a fresh HOME and XDG_CONFIG_HOME.
 e2e_session() {
@@ -59,21 +49,14 @@ e2e_session() {
   unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY SESSION_MANAGER QT_SCALE_FACTOR \
     QT_SCREEN_SCALE_FACTORS
 
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
-  pids+=($!)
-  wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
-  export DISPLAY=:$(head -1 "$out/display")
-  openbox --sm-disable >"$out/openbox.log" 2>&1 &
-  pids+=($!)
+  start_xvfb "$out/display" "$out/xvfb.log" || fail "Xvfb did not start"
+  start_openbox "$out/openbox.log"
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
     fail "openbox did not start"
 }
 
 start_tray() {
-  trayer --edge top --align right --widthtype pixel --width 120 --height 32 \
-    >>"$out/trayer.log" 2>&1 &
-  tray_pid=$!
-  pids+=($tray_pid)
+  start_trayer 120 "$out/trayer.log"
   wait_for 10 python3 "$here/tray_owner.py" || fail "trayer did not take the system tray"
 }
 # The icon's window, docked somewhere inside one of the tray's windows.

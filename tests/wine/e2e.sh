@@ -24,35 +24,23 @@ export WINEPREFIX=${WINEPREFIX:-$dir/wineprefix}
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
-pids=()
+# shellcheck source=../lib/virtual_desktop.sh
+. "$here/../lib/virtual_desktop.sh"
+# A poll every fifth of a second: several of them walk Wine's whole window tree.
+wait_step=2
+
 app=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
   "$wineserver" -k 2>/dev/null
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
+  end_started
 }
 trap cleanup EXIT
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
-# wait_for SECONDS COMMAND...: polls until the command succeeds
-wait_for() {
-  local tries=$(($1 * 5))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
-  return 1
-}
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$out/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$out/display")
-openbox --sm-disable >"$out/openbox.log" 2>&1 &
-pids+=($!)
-trayer --edge top --align right --widthtype pixel --width 100 --height 32 >"$out/trayer.log" 2>&1 &
-pids+=($!)
+start_xvfb "$out/display" "$out/xvfb.log" || fail "Xvfb did not start"
+start_openbox "$out/openbox.log"
+start_trayer 100 "$out/trayer.log"
 wait_for 10 python3 "$here/x11.py" tray-owner || fail "trayer did not take the system tray"
 
 # A first start: no settings, no Run value. A Wine session left from a run without a display
