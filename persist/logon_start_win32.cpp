@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/scoped_win32.h"
 #include "base/wide_win32.h"
 
 namespace ombrisk {
@@ -11,31 +12,24 @@ namespace {
 // KEY_CREATE_LINK
 constexpr REGSAM kRunKeyAccess = 0x3F;
 
-HKEY OpenRunKey() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, kRunKeyAccess, &key) != ERROR_SUCCESS) {
-    return nullptr;
-  }
-  return key;
-}
+// Opened, never created: a missing Run key stays missing.
+win32::ScopedKey OpenRunKey() { return win32::OpenKey(HKEY_CURRENT_USER, kRunKey, kRunKeyAccess); }
 
 }  // namespace
 
 void LogonStartWin32::Write(const std::string& title, const std::string& program_path) {
-  HKEY key = OpenRunKey();
-  if (key == nullptr) return;
+  const win32::ScopedKey key = OpenRunKey();
+  if (!key) return;
   const std::wstring data = L"\"" + WideFromUtf8(program_path) + L"\"";
-  RegSetValueExW(key, WideFromUtf8(title).c_str(), 0, REG_SZ,
+  RegSetValueExW(key.Get(), WideFromUtf8(title).c_str(), 0, REG_SZ,
                  reinterpret_cast<const BYTE*>(data.c_str()),
                  static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
 }
 
 void LogonStartWin32::Delete(const std::string& title) {
-  HKEY key = OpenRunKey();
-  if (key == nullptr) return;
-  RegDeleteValueW(key, WideFromUtf8(title).c_str());
-  RegCloseKey(key);
+  const win32::ScopedKey key = OpenRunKey();
+  if (!key) return;
+  RegDeleteValueW(key.Get(), WideFromUtf8(title).c_str());
 }
 
 }  // namespace ombrisk

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "base/scoped_win32.h"
 #include "base/wide_win32.h"
 
 namespace ombrisk {
@@ -14,31 +15,14 @@ std::wstring SectionPath(const std::string& app, const std::string& section) {
   return L"Software\\" + WideFromUtf8(app) + L"\\" + WideFromUtf8(section);
 }
 
-class Key {
- public:
-  Key() = default;
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  ~Key() {
-    if (handle_ != nullptr) RegCloseKey(handle_);
-  }
-  HKEY* Out() { return &handle_; }
-  HKEY Get() const { return handle_; }
-
- private:
-  HKEY handle_ = nullptr;
-};
-
 }  // namespace
 
 std::optional<std::string> SettingsBackendWin32::Read(const std::string& app,
-                                                         const std::string& section,
-                                                         const std::string& key) {
-  Key handle;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionPath(app, section).c_str(), 0, KEY_QUERY_VALUE,
-                    handle.Out()) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
+                                                      const std::string& section,
+                                                      const std::string& key) {
+  const win32::ScopedKey handle =
+      win32::OpenKey(HKEY_CURRENT_USER, SectionPath(app, section).c_str(), KEY_QUERY_VALUE);
+  if (!handle) return std::nullopt;
   const std::wstring name = WideFromUtf8(key);
   // The value may change between the size query and the read; ask again until it fits.
   for (int attempt = 0; attempt < 4; ++attempt) {
@@ -66,12 +50,10 @@ std::optional<std::string> SettingsBackendWin32::Read(const std::string& app,
 }
 
 bool SettingsBackendWin32::Write(const std::string& app, const std::string& section,
-                                    const std::string& key, const std::string& value) {
-  Key handle;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, SectionPath(app, section).c_str(), 0, nullptr, 0,
-                      KEY_SET_VALUE, nullptr, handle.Out(), nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
+                                 const std::string& key, const std::string& value) {
+  const win32::ScopedKey handle =
+      win32::CreateKey(HKEY_CURRENT_USER, SectionPath(app, section).c_str(), KEY_SET_VALUE);
+  if (!handle) return false;
   const std::wstring data = WideFromUtf8(value);
   const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));  // with its NUL
   return RegSetValueExW(handle.Get(), WideFromUtf8(key).c_str(), 0, REG_SZ,

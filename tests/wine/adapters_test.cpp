@@ -7,9 +7,10 @@
 
 #include <windows.h>
 
+#include "base/scoped_win32.h"
+#include "base/wide_win32.h"
 #include "persist/app_facts_win32.h"
 #include "text/locale_win32.h"
-#include "base/wide_win32.h"
 #include "window/input_win32.h"
 
 namespace ombrisk {
@@ -96,28 +97,27 @@ TEST(TrayCallback, DecodesTheMouseMessageItCarries) {
 class UserLocale : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, &key_),
-              ERROR_SUCCESS);
+    key_ = win32::OpenKey(HKEY_CURRENT_USER, L"Control Panel\\International",
+                          KEY_QUERY_VALUE | KEY_SET_VALUE);
+    ASSERT_NE(key_.Get(), nullptr);
     decimal_ = Get(L"sDecimal");
     short_date_ = Get(L"sShortDate");
   }
   void TearDown() override {
     Set(L"sDecimal", decimal_);
     Set(L"sShortDate", short_date_);
-    RegCloseKey(key_);
   }
   std::wstring Get(const wchar_t* name) {
     wchar_t text[80] = {};
     DWORD bytes = sizeof text - sizeof(wchar_t);
-    RegQueryValueExW(key_, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes);
+    RegQueryValueExW(key_.Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes);
     return text;
   }
   void Set(const wchar_t* name, const std::wstring& value) {
-    RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    RegSetValueExW(key_.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   }
-  HKEY key_ = nullptr;
+  win32::ScopedKey key_;
   std::wstring decimal_;
   std::wstring short_date_;
 };

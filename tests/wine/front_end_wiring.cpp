@@ -8,12 +8,13 @@
 
 #include <windows.h>
 
+#include "base/scoped_win32.h"
+#include "base/wide_win32.h"
 #include "persist/settings.h"
 #include "persist/settings_store.h"
 #include "tests/support/fake_message_box.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
-#include "base/wide_win32.h"
 #include "window/frm_interfaces.h"
 #include "window/input_win32.h"
 #include "window/win32/main_window.h"
@@ -111,9 +112,7 @@ TEST_F(FrontEnd, TheWindowIsBuiltFromTheLayoutAndStartsHidden) {
   EXPECT_FALSE(IsWindowVisible(owner));
 
   // 4425 x 2400 twips at 96 dpi, 15 twips to the pixel; Label3 at (120, 480) twips.
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
+  const int dpi = GetDeviceCaps(win32::WindowDc(nullptr).Get(), LOGPIXELSX);
   ASSERT_EQ(dpi, 96);
   RECT client{};
   GetClientRect(hwnd_, &client);
@@ -241,6 +240,7 @@ TEST_F(FrontEnd, CloseRunsTheShutdownOnceAndEndsTheMessageLoop) {
   SendMessageW(hwnd_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(form_->Unloaded());
   EXPECT_FALSE(IsWindow(hwnd_));
+  EXPECT_EQ(window_.Handle(), nullptr);  // the destroyed window is not kept
   EXPECT_EQ(Stored(settings::kText2), "2,5");
   EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "Write:Config/interf1=0"), 1);
   MSG quit{};

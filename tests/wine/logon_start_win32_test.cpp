@@ -1,7 +1,9 @@
+#include "persist/logon_start_win32.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
-#include "persist/logon_start_win32.h"
+#include "base/scoped_win32.h"
 #include "tests/wine/scratch_registry.h"
 
 namespace ombrisk {
@@ -12,11 +14,7 @@ using testing::ScratchRegistry;
 class LogonStartWin32Test : public ScratchRegistry {
  protected:
   void CreateRunKey() {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_NE(win32::CreateKey(HKEY_CURRENT_USER, kRunKey, KEY_ALL_ACCESS).Get(), nullptr);
   }
   LogonStartWin32 logon_start_;
 };

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "base/scoped_win32.h"
+
 namespace ombrisk::testing {
 
 class ScratchRegistry : public ::testing::Test {
@@ -16,15 +18,14 @@ class ScratchRegistry : public ::testing::Test {
   void SetUp() override {
     path_ = L"Software\\OmbriskTests\\" + std::to_wstring(GetCurrentProcessId()) + L"-" +
             std::to_wstring(GetTickCount64());
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &scratch_, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, scratch_), ERROR_SUCCESS);
+    scratch_ = win32::CreateKey(HKEY_CURRENT_USER, path_.c_str(), KEY_ALL_ACCESS);
+    ASSERT_NE(scratch_.Get(), nullptr);
+    ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, scratch_.Get()), ERROR_SUCCESS);
   }
 
   void TearDown() override {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    if (scratch_ != nullptr) RegCloseKey(scratch_);
+    scratch_.Reset();  // closed before its tree is deleted
     RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
   }
 
@@ -34,36 +35,28 @@ class ScratchRegistry : public ::testing::Test {
     std::wstring data;  // the bytes as UTF-16, the terminating NUL included
   };
   static std::optional<RawValue> ReadRaw(const std::wstring& key, const std::wstring& name) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &handle) !=
-        ERROR_SUCCESS) {
-      return std::nullopt;
-    }
+    const win32::ScopedKey handle = win32::OpenKey(HKEY_CURRENT_USER, key.c_str(), KEY_QUERY_VALUE);
+    if (!handle) return std::nullopt;
     RawValue value;
     DWORD bytes = 0;
-    LSTATUS status = RegQueryValueExW(handle, name.c_str(), nullptr, &value.type, nullptr, &bytes);
+    LSTATUS status =
+        RegQueryValueExW(handle.Get(), name.c_str(), nullptr, &value.type, nullptr, &bytes);
     if (status == ERROR_SUCCESS) {
       value.data.resize(bytes / sizeof(wchar_t));
-      status = RegQueryValueExW(handle, name.c_str(), nullptr, &value.type,
+      status = RegQueryValueExW(handle.Get(), name.c_str(), nullptr, &value.type,
                                 reinterpret_cast<BYTE*>(value.data.data()), &bytes);
     }
-    RegCloseKey(handle);
     if (status != ERROR_SUCCESS) return std::nullopt;
     return value;
   }
 
   static bool KeyExists(const std::wstring& key) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
-      return false;
-    }
-    RegCloseKey(handle);
-    return true;
+    return static_cast<bool>(win32::OpenKey(HKEY_CURRENT_USER, key.c_str(), KEY_READ));
   }
 
  private:
   std::wstring path_;
-  HKEY scratch_ = nullptr;
+  win32::ScopedKey scratch_;
 };
 
 }  // namespace ombrisk::testing

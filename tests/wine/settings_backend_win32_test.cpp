@@ -1,8 +1,10 @@
+#include "persist/settings_backend_win32.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "persist/settings_backend_win32.h"
+#include "base/scoped_win32.h"
 #include "tests/wine/scratch_registry.h"
 
 namespace ombrisk {
@@ -61,14 +63,14 @@ TEST_F(SettingsBackendWin32Test, MissingApplicationSectionOrKeyReadsAsNothingAnd
 }
 
 TEST_F(SettingsBackendWin32Test, AValueOfAnotherTypeIsNoText) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Vellicor\\Config", 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  const DWORD number = 1;
-  RegSetValueExW(key, L"AutoStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                 sizeof number);
-  RegCloseKey(key);
+  {
+    const win32::ScopedKey key =
+        win32::CreateKey(HKEY_CURRENT_USER, L"Software\\Vellicor\\Config", KEY_SET_VALUE);
+    ASSERT_NE(key.Get(), nullptr);
+    const DWORD number = 1;
+    RegSetValueExW(key.Get(), L"AutoStart", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                   sizeof number);
+  }
   EXPECT_EQ(backend_.Read("Vellicor", "Config", "AutoStart"), std::nullopt);
 }
 

@@ -24,22 +24,40 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
 double TwipsFromPixels(int pixels, double dpi) { return pixels * 1440.0 / dpi; }
 
+// Shows the pop-up menu at the pointer and returns the item chosen, 0 for none. The menus are
+// gone when it returns, before the chosen item's handler runs.
+UINT ChooseFromMenu(HWND window) {
+  const ScopedMenu bar(CreatePopupMenu());
+  ScopedMenu menu(CreatePopupMenu());
+  AppendMenuW(menu.Get(), MF_STRING, kMenuRestore, WideFromUtf8(layout::kMenuRestore).c_str());
+  AppendMenuW(menu.Get(), MF_STRING, kMenuExit, WideFromUtf8(layout::kMenuExit).c_str());
+  if (AppendMenuW(bar.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(menu.Get()),
+                  WideFromUtf8(layout::kMenuCaption).c_str())) {
+    menu.Release();  // the bar destroys it with itself
+  }
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  // Without the foreground the menu would not close when the user clicks elsewhere.
+  SetForegroundWindow(window);
+  const auto chosen = static_cast<UINT>(
+      TrackPopupMenu(GetSubMenu(bar.Get(), 0), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+                     pointer.x, pointer.y, 0, window, nullptr));
+  PostMessageW(window, WM_NULL, 0, 0);
+  return chosen;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance) : instance_(instance) {}
 
-MainWindow::~MainWindow() {
-  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
-  if (owner_ != nullptr) DestroyWindow(owner_);
-  if (small_icon_ != nullptr) DestroyIcon(small_icon_);
-}
+MainWindow::~MainWindow() = default;
 
 bool MainWindow::Create() {
   icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 0,
                                         0, LR_DEFAULTSIZE | LR_SHARED));
-  small_icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource),
-                                              IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                              GetSystemMetrics(SM_CYSMICON), 0));
+  small_icon_.Reset(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource),
+                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                  GetSystemMetrics(SM_CYSMICON), 0)));
 
   WNDCLASSEXW owner_class{};
   owner_class.cbSize = sizeof owner_class;
@@ -53,7 +71,7 @@ bool MainWindow::Create() {
   window_class.lpfnWndProc = Procedure;
   window_class.hInstance = instance_;
   window_class.hIcon = icon_;
-  window_class.hIconSm = small_icon_;
+  window_class.hIconSm = small_icon_.Get();
   window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kWindowClass;
@@ -61,14 +79,12 @@ bool MainWindow::Create() {
     return false;
   }
 
-  HDC screen = GetDC(nullptr);
-  dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
+  dpi_ = GetDeviceCaps(WindowDc(nullptr).Get(), LOGPIXELSX);
   if (dpi_ <= 0) dpi_ = 96.0;
 
   // Owned windows get no taskbar button; the owner itself is never shown.
-  owner_ = CreateWindowExW(0, kOwnerClass, L"Ombrisk", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                           instance_, nullptr);
+  owner_.Reset(CreateWindowExW(0, kOwnerClass, L"Ombrisk", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               instance_, nullptr));
 
   RECT frame{0, 0, layout::TwipsToPixels(layout::kClientWidth, dpi_),
              layout::TwipsToPixels(layout::kClientHeight, dpi_)};
@@ -78,11 +94,12 @@ bool MainWindow::Create() {
   // Centred on the screen: the owner is an invisible window of no size.
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  hwnd_ = CreateWindowExW(kExStyle, kWindowClass, WideFromUtf8(layout::kWindowCaption).c_str(),
-                          kStyle, left, top, width, height, owner_, nullptr, instance_, this);
-  if (hwnd_ == nullptr) return false;
-  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+  hwnd_.Reset(CreateWindowExW(kExStyle, kWindowClass, WideFromUtf8(layout::kWindowCaption).c_str(),
+                              kStyle, left, top, width, height, owner_.Get(), nullptr, instance_,
+                              this));
+  if (!hwnd_) return false;
+  SendMessageW(hwnd_.Get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  SendMessageW(hwnd_.Get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.Get()));
   taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
   return true;
 }
@@ -90,17 +107,17 @@ bool MainWindow::Create() {
 void MainWindow::Load(frmInterfaces& form) {
   form_ = &form;
   widgets_ = std::make_unique<Widgets>(
-      hwnd_, dpi_, [this](const std::function<void()>& handler) { Dispatch(handler); });
+      hwnd_.Get(), dpi_, [this](const std::function<void()>& handler) { Dispatch(handler); });
   widgets_->Build(form);
   Dispatch([&form] { form.Form_Load(); });
-  if (!ended_) SetTimer(hwnd_, kTimerId, layout::kTimerIntervalMs, nullptr);
+  if (!ended_) SetTimer(hwnd_.Get(), kTimerId, layout::kTimerIntervalMs, nullptr);
 }
 
 int MainWindow::Run() {
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     // Tab, the arrow keys and the rest of the dialog keyboard, with Unicode text intact.
-    if (hwnd_ != nullptr && IsDialogMessageW(hwnd_, &message)) continue;
+    if (hwnd_ && IsDialogMessageW(hwnd_.Get(), &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -123,7 +140,9 @@ LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, L
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self == nullptr || self->hwnd_ != hwnd) return DefWindowProcW(hwnd, message, wparam, lparam);
+  if (self == nullptr || self->hwnd_.Get() != hwnd) {
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
   return self->Handle(message, wparam, lparam);
 }
 
@@ -172,7 +191,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // Give the focus back to the control that had it, the first in the focus order at first.
       if (LOWORD(wparam) == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(hwnd_, focus)) focus_ = focus;
+        if (focus != nullptr && IsChild(hwnd_.Get(), focus)) focus_ = focus;
       } else if (widgets_ != nullptr) {
         SetFocus(focus_ != nullptr ? focus_ : widgets_->FirstTabStop());
       }
@@ -191,7 +210,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       break;
   }
-  return DefWindowProcW(hwnd_, message, wparam, lparam);
+  return DefWindowProcW(hwnd_.Get(), message, wparam, lparam);
 }
 
 void MainWindow::EndProgram() {
@@ -202,39 +221,26 @@ void MainWindow::EndProgram() {
 }
 
 void MainWindow::Show() {
-  ShowWindow(hwnd_, state_ == WindowState::kMinimized ? SW_SHOWMINIMIZED
-                    : IsIconic(hwnd_)                 ? SW_RESTORE
-                                                      : SW_SHOW);
+  ShowWindow(hwnd_.Get(), state_ == WindowState::kMinimized ? SW_SHOWMINIMIZED
+                          : IsIconic(hwnd_.Get())           ? SW_RESTORE
+                                                            : SW_SHOW);
 }
 
-void MainWindow::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+void MainWindow::Hide() { ShowWindow(hwnd_.Get(), SW_HIDE); }
 
 void MainWindow::SetWindowState(WindowState state) {
   state_ = state;
   // A hidden window takes its state when it is next shown.
-  if (!IsWindowVisible(hwnd_)) return;
-  if (state == WindowState::kMinimized && !IsIconic(hwnd_)) ShowWindow(hwnd_, SW_MINIMIZE);
-  if (state == WindowState::kNormal && IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+  HWND hwnd = hwnd_.Get();
+  if (!IsWindowVisible(hwnd)) return;
+  if (state == WindowState::kMinimized && !IsIconic(hwnd)) ShowWindow(hwnd, SW_MINIMIZE);
+  if (state == WindowState::kNormal && IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
 }
 
-void MainWindow::SetForeground() { SetForegroundWindow(hwnd_); }
+void MainWindow::SetForeground() { SetForegroundWindow(hwnd_.Get()); }
 
 void MainWindow::PopupMenu() {
-  HMENU bar = CreatePopupMenu();
-  HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING, kMenuRestore, WideFromUtf8(layout::kMenuRestore).c_str());
-  AppendMenuW(menu, MF_STRING, kMenuExit, WideFromUtf8(layout::kMenuExit).c_str());
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu),
-              WideFromUtf8(layout::kMenuCaption).c_str());
-  POINT pointer{};
-  GetCursorPos(&pointer);
-  // Without the foreground the menu would not close when the user clicks elsewhere.
-  SetForegroundWindow(hwnd_);
-  const auto chosen = static_cast<UINT>(
-      TrackPopupMenu(GetSubMenu(bar, 0), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pointer.x,
-                     pointer.y, 0, hwnd_, nullptr));
-  PostMessageW(hwnd_, WM_NULL, 0, 0);
-  DestroyMenu(bar);  // and the menu inside it
+  const UINT chosen = ChooseFromMenu(hwnd_.Get());
   if (form_ == nullptr) return;
   // The chosen item's handler runs before the call that opened the menu returns.
   if (chosen == kMenuRestore) form_->mPopRestore_Click();
@@ -244,15 +250,16 @@ void MainWindow::PopupMenu() {
 void MainWindow::Quit() {
   if (ended_) return;
   ended_ = true;
-  KillTimer(hwnd_, kTimerId);
-  DestroyWindow(hwnd_);
+  KillTimer(hwnd_.Get(), kTimerId);
+  // Destroyed here, once: the handle is not kept, and the destructor finds nothing to destroy.
+  hwnd_.Reset();
   PostQuitMessage(0);
 }
 
-void MainWindow::OpenWebSite(const std::string& /*url*/) {
-  // The command line is the program's own constant: "explorer", two blanks, the maker's site.
-  // Nothing handed in reaches it, and no shell reads it.
-  std::wstring command = L"explorer  http://" + WideFromUtf8(layout::kMakerHost);
+void MainWindow::OpenWebSite(const std::string& url) {
+  // "explorer", two blanks, the address the form hands in (the maker's site, which the form
+  // keeps as a constant); no shell reads the command line.
+  std::wstring command = L"explorer  " + WideFromUtf8(url);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -260,12 +267,15 @@ void MainWindow::OpenWebSite(const std::string& /*url*/) {
   PROCESS_INFORMATION process{};
   if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                      &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // Nothing waits for explorer: its handles go straight back.
+    const ScopedHandle started(process.hProcess);
+    const ScopedHandle thread(process.hThread);
   }
 }
 
-std::uintptr_t MainWindow::WindowHandle() const { return reinterpret_cast<std::uintptr_t>(hwnd_); }
+std::uintptr_t MainWindow::WindowHandle() const {
+  return reinterpret_cast<std::uintptr_t>(hwnd_.Get());
+}
 
 std::uintptr_t MainWindow::IconHandle() const { return reinterpret_cast<std::uintptr_t>(icon_); }
 
@@ -274,7 +284,7 @@ bool MainWindow::Notify(DWORD message, const TrayIcon& icon) {
   // window's own tray message (input_win32.h), not its mouse-move message.
   NOTIFYICONDATAW data{};
   data.cbSize = NOTIFYICONDATAW_V1_SIZE;
-  data.hWnd = hwnd_;
+  data.hWnd = hwnd_.Get();
   data.uID = icon.uID;
   data.uFlags = icon.uFlags;
   data.uCallbackMessage = kTrayCallbackMessage;

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include "base/scoped_win32.h"
 #include "window/frm_interfaces.h"
 #include "window/hosts.h"
 #include "window/win32/widgets.h"
@@ -30,7 +31,8 @@ class MainWindow final : public WindowHost, public TrayHost {
   // The message loop, until the program ends; returns the exit code.
   int Run();
 
-  HWND Handle() const { return hwnd_; }
+  // The window, or null before Create and after Quit.
+  HWND Handle() const { return hwnd_.Get(); }
   // A control by its layout name, or null before Load.
   HWND ControlHandle(std::string_view name) const {
     return widgets_ != nullptr ? widgets_->Handle(name) : nullptr;
@@ -63,14 +65,16 @@ class MainWindow final : public WindowHost, public TrayHost {
   void EndProgram();
 
   HINSTANCE instance_;
-  HWND owner_ = nullptr;
-  HWND hwnd_ = nullptr;
-  HICON icon_ = nullptr;
-  HICON small_icon_ = nullptr;
+  // Declared in the reverse of the order they go in: the window first, while its small icon
+  // and its controls' fonts (in widgets_) still exist, then its owner, the icon, the fonts.
+  std::unique_ptr<Widgets> widgets_;
+  ScopedIcon small_icon_;
+  ScopedWindow owner_;
+  ScopedWindow hwnd_;     // null once the window is destroyed
+  HICON icon_ = nullptr;  // shared (LR_SHARED): the system's, never destroyed
   UINT taskbar_created_ = 0;
   double dpi_ = 96.0;
   frmInterfaces* form_ = nullptr;
-  std::unique_ptr<Widgets> widgets_;
   HWND focus_ = nullptr;  // the control that had the focus when the window was deactivated
   WindowState state_ = WindowState::kNormal;
   int depth_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include <commctrl.h>
 
@@ -82,19 +83,16 @@ Widgets::Widgets(HWND parent, double dpi, Dispatch dispatch)
   dialog_font_ = MakeFont(layout::Font{"MS Shell Dlg", 8.0, false, DEFAULT_CHARSET});
 }
 
-Widgets::~Widgets() {
-  for (HFONT font : fonts_) DeleteObject(font);
-}
-
 int Widgets::Px(int twips) const { return layout::TwipsToPixels(twips, dpi_); }
 
 HFONT Widgets::MakeFont(const layout::Font& font) {
   const int height = -static_cast<int>(std::lround(font.points * dpi_ / 72.0));
-  HFONT handle =
-      CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                  static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, WideFromUtf8(font.face).c_str());
-  fonts_.push_back(handle);
+  ScopedFont owned(CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                               FALSE, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                               WideFromUtf8(font.face).c_str()));
+  HFONT handle = owned.Get();
+  fonts_.push_back(std::move(owned));
   return handle;
 }
 
@@ -146,16 +144,17 @@ Widgets::Widget& Widgets::Create(const layout::Control& control, int id) {
 
 void Widgets::FitToText(const Widget& widget) const {
   // An auto-sized label keeps its place and takes the size of its caption in its font.
-  HDC dc = GetDC(widget.hwnd);
-  HGDIOBJ old = SelectObject(dc, widget.font);
   const std::wstring text = WindowTextW(widget.hwnd);
   RECT box{0, 0, 0, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
-            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(widget.hwnd, dc);
+  {
+    // The context goes back before the label is resized.
+    const WindowDc dc(widget.hwnd);
+    const Selection font(dc.Get(), widget.font);
+    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &box,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    GetTextMetricsW(dc.Get(), &metrics);
+  }
   // One character to spare: where the font's glyphs are drawn from a linked face (Wine's
   // Latin in a Cyrillic font) they come out wider than measured, and the last one was lost.
   const int width = text.empty() ? 0 : box.right - box.left + metrics.tmAveCharWidth;

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "base/scoped_win32.h"
 #include "window/control_binding.h"
 #include "window/frm_interfaces.h"
 #include "window/layout.h"
@@ -29,7 +30,7 @@ class Widgets {
   Widgets(HWND parent, double dpi, Dispatch dispatch);
   Widgets(const Widgets&) = delete;
   Widgets& operator=(const Widgets&) = delete;
-  ~Widgets();
+  ~Widgets() = default;
 
   // Creates every control (tab stops first, in the layout's tab order, so that the z-order is
   // the focus order) and binds them to the form's models.
@@ -49,11 +50,12 @@ class Widgets {
   struct Widget {
     const layout::Control* layout = nullptr;
     HWND hwnd = nullptr;
-    HFONT font = nullptr;
+    HFONT font = nullptr;  // one of fonts_
     ControlBinding binding;
   };
 
   Widget& Create(const layout::Control& control, int id);
+  // A font for the widgets, kept until they are gone.
   HFONT MakeFont(const layout::Font& font);
   void FitToText(const Widget& widget) const;
   void BindLabel(Widget& widget, Label& model);
@@ -67,8 +69,8 @@ class Widgets {
   double dpi_;
   Dispatch dispatch_;
   frmInterfaces* form_ = nullptr;
-  HFONT dialog_font_ = nullptr;
-  std::vector<HFONT> fonts_;
+  HFONT dialog_font_ = nullptr;  // one of fonts_
+  std::vector<ScopedFont> fonts_;
   std::vector<Widget> widgets_;  // reserved up front: handlers keep pointers into it
   ListMirror chooser_list_;
   HWND first_tab_stop_ = nullptr;
