@@ -18,12 +18,13 @@ std::string ExecutablePath() {
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length < 0) break;
     if (static_cast<std::size_t>(length) < buffer.size()) {
-      return std::string(buffer.data(), static_cast<std::size_t>(length));
+      return {buffer.data(), static_cast<std::size_t>(length)};
     }
     buffer.resize(buffer.size() * 2);
   }
   // No /proc: the file name the program was started by (execve's, so a name found on the
   // search path is already the full one), made absolute.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the auxiliary vector holds the address as a number
   const auto* started_as = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
   char resolved[PATH_MAX];
   if (started_as != nullptr && realpath(started_as, resolved) != nullptr) return resolved;

@@ -28,8 +28,8 @@ class RowView {
  public:
   explicit RowView(const std::uint8_t* bytes) : bytes_(bytes) {}
 
-  std::uint32_t U32(std::size_t offset) const { return ReadU32(bytes_ + offset); }
-  const std::uint8_t* At(std::size_t offset) const { return bytes_ + offset; }
+  [[nodiscard]] std::uint32_t U32(std::size_t offset) const { return ReadU32(bytes_ + offset); }
+  [[nodiscard]] const std::uint8_t* At(std::size_t offset) const { return bytes_ + offset; }
 
  private:
   const std::uint8_t* bytes_;

@@ -21,8 +21,8 @@ namespace {
 
 // The kernel sends dump datagrams of at most 32 KiB; a read of twice that never truncates one
 // unless a single message is larger, and then the dump is taken again with a larger read.
-constexpr std::size_t kFirstChunk = 64 * 1024;
-constexpr std::size_t kLargestChunk = 16 * 1024 * 1024;
+constexpr std::size_t kFirstChunk = std::size_t{64} * 1024;
+constexpr std::size_t kLargestChunk = std::size_t{16} * 1024 * 1024;
 // A dump that the kernel keeps interrupting (links coming and going) is retried this often.
 constexpr int kAttempts = 5;
 
@@ -99,13 +99,13 @@ void PutU32(std::uint8_t* p, std::uint32_t value) {
 
 // The low 32 bits of the kernel's 64-bit counter at `field` of a stats64 payload.
 std::uint32_t Low32(const std::uint8_t* stats, std::size_t field) {
-  std::uint64_t value;
+  std::uint64_t value = 0;
   std::memcpy(&value, stats + field * sizeof(std::uint64_t), sizeof value);
   return static_cast<std::uint32_t>(value);
 }
 
 std::uint32_t Field32(const std::uint8_t* stats, std::size_t field) {
-  std::uint32_t value;
+  std::uint32_t value = 0;
   std::memcpy(&value, stats + field * sizeof(std::uint32_t), sizeof value);
   return value;
 }
@@ -130,7 +130,7 @@ const std::uint8_t* Payload(const nlattr* attr) {
 }
 
 std::uint32_t AttrU32(const nlattr* attr) {
-  std::uint32_t value;
+  std::uint32_t value = 0;
   std::memcpy(&value, Payload(attr), sizeof value);
   return value;
 }
@@ -219,7 +219,7 @@ void IfTableQueryLinux::ParseLink(const void* message, Link& link) {
       case IFLA_STATS:
         if (length >= kStatsCoreFields * 4) {
           stats32 = Payload(attr);
-          if (!stats64) stats_len = length;
+          if (stats64 == nullptr) stats_len = length;
         }
         break;
       default:
@@ -427,7 +427,8 @@ void IfTableQueryLinux::LayOut(std::uint8_t* table) const {
     const std::string& description = link.alias.empty() ? link.name : link.alias;
     const std::size_t descr_len = std::min(description.size(), t::kDescrBytes);
     PutU32(row + t::kDescrLen, static_cast<std::uint32_t>(descr_len));
-    std::memcpy(row + t::kDescr, description.data(), descr_len);
+    // A counted field of bytes, not a C string: the length stands in kDescrLen.
+    std::memcpy(row + t::kDescr, description.data(), descr_len);  // NOLINT(bugprone-not-null-terminated-result)
   }
 }
 

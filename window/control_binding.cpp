@@ -14,8 +14,8 @@ Label* LabelNamed(frmInterfaces& form, std::string_view name) {
   if (name == "Label4") return &form.Label4;
   if (name == "Label8") return &form.Label8;
   if (name == "Label7") return &form.Label7;
-  if (name == "lblMoney1(0)") return &form.lblMoney1[0];
-  if (name == "Label1(0)") return &form.Label1[0];
+  if (name == "lblMoney1(0)") return form.lblMoney1.data();
+  if (name == "Label1(0)") return form.Label1.data();
   if (name == "Label1(1)") return &form.Label1[1];
   return nullptr;
 }

@@ -10,7 +10,7 @@ namespace ombrisk {
 
 std::string FigureText(std::uint32_t octets, const Locale& locale) {
   // Counters at and above 2^31 are large positive values: the conversion is unsigned.
-  const double n = static_cast<double>(octets);
+  const auto n = static_cast<double>(octets);
   if (n <= kByteRangeMax) return std::to_string(octets) + " байт.";
   if (n <= kKilobyteRangeMax) return FormatNumber(n / 1024.0, ".#", locale) + " Кб.";
   return FormatNumber(n / 1048576.0, ".##", locale) + " Мб.";

@@ -38,6 +38,7 @@ struct FormServices {
 class frmInterfaces {
  public:
   explicit frmInterfaces(FormServices services);
+  ~frmInterfaces() = default;
   frmInterfaces(const frmInterfaces&) = delete;
   frmInterfaces& operator=(const frmInterfaces&) = delete;
 

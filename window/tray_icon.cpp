@@ -24,7 +24,7 @@ void TrayIcon::SetTip(std::string_view utf8_text) {
 }
 
 std::string TrayIcon::Tip() const {
-  const auto end = std::find(szTip.begin(), szTip.end(), u'\0');
+  const auto* const end = std::find(szTip.begin(), szTip.end(), u'\0');
   return Utf16ToUtf8(
       std::u16string_view(szTip.data(), static_cast<std::size_t>(end - szTip.begin())));
 }

@@ -107,13 +107,18 @@ void MirrorCheckBox(QCheckBox* widget, const CheckBox& model) {
 
 namespace {
 
-int forward_depth = 0;  // everything runs on the one GUI thread
+int& ForwardDepth() {
+  static int depth = 0;  // everything runs on the one GUI thread
+  return depth;
+}
 
 struct DepthCount {
-  DepthCount() { ++forward_depth; }
-  ~DepthCount() { --forward_depth; }
+  DepthCount() { ++ForwardDepth(); }
+  ~DepthCount() { --ForwardDepth(); }
   DepthCount(const DepthCount&) = delete;
   DepthCount& operator=(const DepthCount&) = delete;
+  DepthCount(DepthCount&&) = delete;
+  DepthCount& operator=(DepthCount&&) = delete;
 };
 
 }  // namespace
@@ -127,7 +132,7 @@ void Forward(const std::function<void()>& call) {
   }
 }
 
-bool InForwardedCall() { return forward_depth > 0; }
+bool InForwardedCall() { return ForwardDepth() > 0; }
 
 FormWindow::FormWindow()
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -243,20 +248,20 @@ void FormWindow::Bind(frmInterfaces& form) {
     QWidget* widget = Control(control.name);
     const ControlBinding binding = BindControl(form, control.name);
     if (Label* caption = binding.label) {
-      auto* label = static_cast<ClickLabel*>(widget);
+      auto* label = dynamic_cast<ClickLabel*>(widget);
       const bool auto_size = control.auto_size;
       caption->on_change = [label, caption, auto_size] { MirrorLabel(label, *caption, auto_size); };
       if (binding.click) label->on_click = [click = binding.click] { Forward(click); };
       MirrorLabel(label, *caption, auto_size);
     } else if (TextBox* box = binding.text_box) {
-      auto* edit = static_cast<QLineEdit*>(widget);
+      auto* edit = qobject_cast<QLineEdit*>(widget);
       box->on_change = [edit, box] { MirrorTextBox(edit, *box); };
       QObject::connect(edit, &QLineEdit::textEdited, edit, [box](const QString& text) {
         Forward([&] { box->UserEdit(text.toStdString()); });
       });
       MirrorTextBox(edit, *box);
     } else if (ComboBox* chooser = binding.combo_box) {
-      auto* combo = static_cast<QComboBox*>(widget);
+      auto* combo = qobject_cast<QComboBox*>(widget);
       ListMirror* list = &chooser_list_;
       chooser->on_change = [combo, list, chooser] { MirrorComboBox(combo, *list, *chooser); };
       // activated comes from the user alone (mouse, arrow keys, wheel), never from code.
@@ -270,7 +275,7 @@ void FormWindow::Bind(frmInterfaces& form) {
                        });
       MirrorComboBox(combo, *list, *chooser);
     } else if (CheckBox* tick = binding.check_box) {
-      auto* check = static_cast<QCheckBox*>(widget);
+      auto* check = qobject_cast<QCheckBox*>(widget);
       tick->on_change = [check, tick] { MirrorCheckBox(check, *tick); };
       QObject::connect(check, &QCheckBox::clicked, check, [check, tick, click = binding.click] {
         Forward(click);
@@ -279,7 +284,7 @@ void FormWindow::Bind(frmInterfaces& form) {
       });
       MirrorCheckBox(check, *tick);
     } else if (binding.click) {
-      QObject::connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, widget,
+      QObject::connect(qobject_cast<QPushButton*>(widget), &QPushButton::clicked, widget,
                        [click = binding.click] { Forward(click); });
     }
   }
@@ -315,9 +320,9 @@ void FormWindow::mouseMoveEvent(QMouseEvent* event) {
   const int button =
       static_cast<int>(event->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
   int shift = 0;
-  if (event->modifiers() & Qt::ShiftModifier) shift |= 1;
-  if (event->modifiers() & Qt::ControlModifier) shift |= 2;
-  if (event->modifiers() & Qt::AltModifier) shift |= 4;
+  if (event->modifiers().testFlag(Qt::ShiftModifier)) shift |= 1;
+  if (event->modifiers().testFlag(Qt::ControlModifier)) shift |= 2;
+  if (event->modifiers().testFlag(Qt::AltModifier)) shift |= 4;
   const double x = event->position().x() * 1440.0 / logicalDpiX();
   const double y = event->position().y() * 1440.0 / logicalDpiY();
   Forward([&] { form_->Form_MouseMove(button, shift, x, y); });

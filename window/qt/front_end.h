@@ -35,6 +35,7 @@ struct PlatformServices {
 class QtFrontEnd {
  public:
   explicit QtFrontEnd(const PlatformServices& services);
+  ~QtFrontEnd() = default;
   QtFrontEnd(const QtFrontEnd&) = delete;
   QtFrontEnd& operator=(const QtFrontEnd&) = delete;
 

@@ -6,6 +6,9 @@
 
 namespace ombrisk {
 
-QIcon ProgramIcon() { return QIcon(QPixmap(ombrisk_xpm)); }
+QIcon ProgramIcon() {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-array-to-pointer-decay): XPM is an array of lines
+  return {QPixmap(ombrisk_xpm)};
+}
 
 }  // namespace ombrisk

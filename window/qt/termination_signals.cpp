@@ -8,7 +8,6 @@
 
 #include <QSocketNotifier>
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 namespace ombrisk {
@@ -18,7 +17,8 @@ constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
 
 // The self-pipe: the read end is watched by the event loop, the write end is the one thing the
 // signal handler touches.
-int g_pipe[2] = {-1, -1};
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): a handler reaches only globals
+std::array<int, 2> g_pipe{-1, -1};
 
 extern "C" void OnTerminationSignal(int /*signal*/) {
   const int saved = errno;
@@ -33,7 +33,7 @@ extern "C" void OnTerminationSignal(int /*signal*/) {
 
 TerminationSignals::TerminationSignals(std::function<void()> on_signal)
     : on_signal_(std::move(on_signal)) {
-  if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (pipe2(g_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     std::perror("ombrisk: signal pipe");
     return;
   }

@@ -48,7 +48,7 @@ void QtTrayHost::Delete(const TrayIcon& /*icon*/) {
   icon_.reset();
 }
 
-void QtTrayHost::Activated(QSystemTrayIcon::ActivationReason reason) {
+void QtTrayHost::Activated(QSystemTrayIcon::ActivationReason reason) const {
   if (!on_event) return;
   switch (reason) {
     case QSystemTrayIcon::Trigger:

@@ -21,6 +21,8 @@ class QtTrayHost final : public TrayHost {
 
   QtTrayHost();
   ~QtTrayHost() override;
+  QtTrayHost(const QtTrayHost&) = delete;
+  QtTrayHost& operator=(const QtTrayHost&) = delete;
 
   // What happened over the icon.
   std::function<void(TrayEvent)> on_event;
@@ -38,7 +40,7 @@ class QtTrayHost final : public TrayHost {
   bool Watching() const { return watch_.isActive(); }
 
  private:
-  void Activated(QSystemTrayIcon::ActivationReason reason);
+  void Activated(QSystemTrayIcon::ActivationReason reason) const;
   void Watch();
 
   std::unique_ptr<QSystemTrayIcon> icon_;
