@@ -543,9 +543,9 @@ TEST(ShutdownTest, AWindowThatNeverLoadedStoresNothing) {
   EXPECT_EQ(h.Stored(settings::kInterf1), "2");
 }
 
-// ---- mended faults -------------------------------------------------------------------------
+// ---- prices kept as soon as they are typed -------------------------------------------------
 
-TEST(MendedTest, TypedPricesAreStoredAtOnceSoAKilledRunLosesNothing) {
+TEST(PricesKeptAtOnceTest, ATypedPriceIsStoredSoAKilledRunLosesNothing) {
   FormHarness h;
   h.table.SetRows(Interfaces(2));
   frmInterfaces& form = h.Start();
@@ -559,7 +559,9 @@ TEST(MendedTest, TypedPricesAreStoredAtOnceSoAKilledRunLosesNothing) {
   EXPECT_EQ(next.Text2.Text(), "0,7");
 }
 
-TEST(MendedTest, WithoutATrayTheWindowStaysReachable) {
+// ---- without a notification area, and when the shell restarts ------------------------------
+
+TEST(WithoutATrayTest, TheWindowStaysReachableUntilOneAppears) {
   FormHarness h;
   h.tray.add_result = false;
   h.table.SetRows({Row("eth0", 1048576, 0)});
@@ -594,7 +596,7 @@ TEST(MendedTest, WithoutATrayTheWindowStaysReachable) {
   EXPECT_FALSE(h.window.visible);
 }
 
-TEST(MendedTest, ARestartedShellGetsTheIconAgain) {
+TEST(RestartedShellTest, GetsTheIconAgain) {
   FormHarness h;
   h.table.SetRows(Interfaces(1));
   frmInterfaces& form = h.Start();
@@ -603,7 +605,7 @@ TEST(MendedTest, ARestartedShellGetsTheIconAgain) {
   EXPECT_TRUE(form.TrayIconShown());
 }
 
-TEST(MendedTest, ShutdownWithoutAnIconDeletesNone) {
+TEST(WithoutATrayTest, ShutdownDeletesNoIcon) {
   FormHarness h;
   h.tray.add_result = false;
   h.table.SetRows(Interfaces(1));

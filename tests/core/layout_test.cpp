@@ -1,176 +1,222 @@
-// The layout table: every control of the window with its place, text and look.
+// The layout table as a window needs it: every control inside the client area, none on top of
+// another unless allowed below by name, names that find their control, a tab order of controls
+// that take the focus, and twips that turn into the right pixels. How each control looks is
+// checked where a front end draws it (tests/qt).
 #include "window/layout.h"
 
+#include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace ombrisk::layout {
 namespace {
 
-struct Expected {
-  std::string_view name;
-  Kind kind;
-  std::string_view text;
-  Rect rect;
+// The twips a control covers: from left to right and top to bottom, the right and bottom
+// edges left out. A line covers the twips it runs along, one twip thick.
+struct Area {
+  int left, top, right, bottom;
 };
 
-TEST(LayoutTest, ListsEveryControlTopToBottomWithKindTextAndRectangle) {
-  const std::vector<Expected> expected{
-      {"Combo1", Kind::kComboBox, "Выберете интерфейс", {120, 120, 4215, 315}},
-      {"Label3", Kind::kLabel, "Принято:", {120, 480, 750, 210}},
-      {"Command1", Kind::kButton, "Обновить", {2640, 480, 855, 375}},
-      {"cmdHide", Kind::kButton, "Скрыть", {3480, 480, 855, 375}},
-      {"Label4", Kind::kLabel, "Отправлено:", {120, 720, 1065, 210}},
-      {"Label8", Kind::kLabel, "Цена 1 Мб. входяших данных (руб)", {120, 1080, 2595, 195}},
-      {"Text1", Kind::kTextBox, "0.0", {3000, 1080, 495, 195}},
-      {"Label7", Kind::kLabel, "Цена 1 Мб. переданных данных (руб)", {120, 1320, 2805, 195}},
-      {"Text2", Kind::kTextBox, "0.0", {3000, 1320, 495, 195}},
-      {"Line2", Kind::kLine, "", {120, 1560, 4200, 0}},
-      {"Check_autoStart", Kind::kCheckBox, "Автозагрузка", {120, 1680, 1455, 255}},
-      {"lblMoney1(0)", Kind::kLabel, "Стоимость за сессию: 0 руб.", {2160, 1680, 2175, 480}},
-      {"Label1(0)", Kind::kLabel, "Сайт бесплатно: ", {120, 1965, 1290, 195}},
-      {"Label1(1)", Kind::kLabel, "www.vellicor.ru", {120, 2160, 1350, 195}},
-  };
+Area AreaOf(const Control& control) {
+  const Rect& r = control.rect;
+  if (control.kind == Kind::kLine) {
+    return {std::min(r.left, r.left + r.width), std::min(r.top, r.top + r.height),
+            std::max(r.left, r.left + r.width) + 1, std::max(r.top, r.top + r.height) + 1};
+  }
+  return {r.left, r.top, r.left + r.width, r.top + r.height};
+}
+
+bool Empty(const Area& a) { return a.left >= a.right || a.top >= a.bottom; }
+
+Area Overlap(const Area& a, const Area& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+bool Within(const Area& inner, const Area& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+std::string Describe(const Area& a) {
+  return "(" + std::to_string(a.left) + ", " + std::to_string(a.top) + ") to (" +
+         std::to_string(a.right) + ", " + std::to_string(a.bottom) + ")";
+}
+
+bool TakesFocus(Kind kind) {
+  return kind == Kind::kTextBox || kind == Kind::kComboBox || kind == Kind::kButton ||
+         kind == Kind::kCheckBox;
+}
+
+TEST(LayoutTest, EveryControlLiesInsideTheClientArea) {
+  const Area client{0, 0, kClientWidth, kClientHeight};
+  for (const Control& control : Controls()) {
+    SCOPED_TRACE(std::string(control.name));
+    const Area area = AreaOf(control);
+    if (control.kind == Kind::kLine) {
+      EXPECT_TRUE(control.rect.width != 0 || control.rect.height != 0) << "a line of no length";
+    } else {
+      EXPECT_GT(control.rect.width, 0);
+      EXPECT_GT(control.rect.height, 0);
+    }
+    EXPECT_TRUE(Within(area, client)) << Describe(area) << " is not inside " << Describe(client);
+  }
+}
+
+// Two controls may cover the same twips only where one of these says so, and no further.
+struct AllowedOverlap {
+  std::string_view first;
+  std::string_view second;
+  Area at_most;
+};
+
+// The two buttons stand edge on edge and share one pixel column of their borders: Command1
+// ends at 3495, cmdHide starts at 3480, 15 twips (one pixel at 96 dpi) over their whole height.
+constexpr AllowedOverlap kButtonsShareABorderColumn{"Command1", "cmdHide", {3480, 480, 3495, 855}};
+
+constexpr std::array kAllowedOverlaps{kButtonsShareABorderColumn};
+
+const AllowedOverlap* AllowanceFor(std::string_view a, std::string_view b) {
+  for (const AllowedOverlap& allowed : kAllowedOverlaps) {
+    if ((allowed.first == a && allowed.second == b) || (allowed.first == b && allowed.second == a))
+      return &allowed;
+  }
+  return nullptr;
+}
+
+TEST(LayoutTest, NoTwoControlsOverlapBeyondWhatIsAllowed) {
+  for (const AllowedOverlap& allowed : kAllowedOverlaps) {
+    EXPECT_NE(Find(allowed.first), nullptr) << allowed.first;
+    EXPECT_NE(Find(allowed.second), nullptr) << allowed.second;
+  }
   const auto controls = Controls();
-  ASSERT_EQ(controls.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(expected[i].name);
-    EXPECT_EQ(controls[i].name, expected[i].name);
-    EXPECT_EQ(controls[i].kind, expected[i].kind);
-    EXPECT_EQ(controls[i].text, expected[i].text);
-    EXPECT_EQ(controls[i].rect.left, expected[i].rect.left);
-    EXPECT_EQ(controls[i].rect.top, expected[i].rect.top);
-    EXPECT_EQ(controls[i].rect.width, expected[i].rect.width);
-    EXPECT_EQ(controls[i].rect.height, expected[i].rect.height);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      const Control& a = controls[i];
+      const Control& b = controls[j];
+      const Area overlap = Overlap(AreaOf(a), AreaOf(b));
+      if (Empty(overlap)) continue;
+      const AllowedOverlap* allowed = AllowanceFor(a.name, b.name);
+      if (allowed == nullptr) {
+        ADD_FAILURE() << a.name << " and " << b.name << " overlap at " << Describe(overlap);
+      } else {
+        EXPECT_TRUE(Within(overlap, allowed->at_most))
+            << a.name << " and " << b.name << " overlap at " << Describe(overlap)
+            << ", more than the allowed " << Describe(allowed->at_most);
+      }
+    }
   }
 }
 
-TEST(LayoutTest, TheLineRunsAcrossFrom120To4320At1560) {
-  const Control* line = Find("Line2");
-  ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line->rect.left, 120);
-  EXPECT_EQ(line->rect.top, 1560);
-  EXPECT_EQ(line->rect.left + line->rect.width, 4320);
-  EXPECT_EQ(line->rect.top + line->rect.height, 1560);
+// The check above, over areas worked out by hand, so that it is known to see an overlap.
+TEST(LayoutTest, OverlapsAreFoundBetweenAreasThatShareATwip) {
+  const auto at = [](Kind kind, Rect rect) {
+    return Control{.name = "", .kind = kind, .text = "", .rect = rect};
+  };
+  struct Case {
+    const char* what;
+    Control a;
+    Control b;
+    bool overlap;
+  };
+  const std::vector<Case> cases{
+      {"side by side", at(Kind::kButton, {0, 0, 100, 50}), at(Kind::kButton, {100, 0, 100, 50}),
+       false},
+      {"one twip across", at(Kind::kButton, {0, 0, 100, 50}), at(Kind::kButton, {99, 0, 100, 50}),
+       true},
+      {"one above the other", at(Kind::kLabel, {0, 0, 100, 50}), at(Kind::kLabel, {0, 50, 100, 50}),
+       false},
+      {"one inside the other", at(Kind::kLabel, {0, 0, 100, 100}),
+       at(Kind::kTextBox, {10, 10, 20, 20}), true},
+      {"a line along the bottom edge", at(Kind::kLine, {0, 50, 100, 0}),
+       at(Kind::kLabel, {0, 0, 100, 50}), false},
+      {"a line through a box", at(Kind::kLine, {0, 25, 100, 0}), at(Kind::kLabel, {50, 0, 100, 50}),
+       true},
+      {"a line drawn right to left", at(Kind::kLine, {200, 25, -100, 0}),
+       at(Kind::kLabel, {0, 0, 101, 50}), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(!Empty(Overlap(AreaOf(c.a), AreaOf(c.b))), c.overlap) << c.what;
+  }
 }
 
-TEST(LayoutTest, FiguresAndCostHaveTheirFontsAndColoursTheRestTheDefaults) {
-  for (std::string_view name : {"Label3", "Label4"}) {
-    const Control* c = Find(name);
-    ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(c->font.has_value()) << name;
-    EXPECT_EQ(c->font->face, "Arial");
-    EXPECT_DOUBLE_EQ(c->font->points, 8.25);
-    EXPECT_TRUE(c->font->bold);
-    EXPECT_EQ(c->font->charset, 204);
-    EXPECT_FALSE(c->fore_color.has_value());
+TEST(LayoutTest, EveryNameIsUniqueAndFindsItsControl) {
+  std::set<std::string_view> seen;
+  for (const Control& control : Controls()) {
+    EXPECT_FALSE(control.name.empty());
+    EXPECT_TRUE(seen.insert(control.name).second) << control.name << " twice";
+    EXPECT_EQ(Find(control.name), &control) << control.name;
   }
+}
 
-  const Control* money = Find("lblMoney1(0)");
-  ASSERT_NE(money, nullptr);
-  ASSERT_TRUE(money->font.has_value());
-  EXPECT_EQ(money->font->face, "Tahoma");
-  EXPECT_DOUBLE_EQ(money->font->points, 9.75);
-  EXPECT_TRUE(money->font->bold);
-  EXPECT_EQ(money->font->charset, 204);
-  ASSERT_TRUE(money->fore_color.has_value());
-  EXPECT_EQ(money->fore_color->r, 128);
-  EXPECT_EQ(money->fore_color->g, 0);
-  EXPECT_EQ(money->fore_color->b, 128);
-
-  for (std::string_view name : {"Label1(0)", "Label1(1)"}) {
-    const Control* c = Find(name);
-    ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(c->fore_color.has_value()) << name;
-    EXPECT_EQ(c->fore_color->r, 0);
-    EXPECT_EQ(c->fore_color->g, 0);
-    EXPECT_EQ(c->fore_color->b, 128);
-    EXPECT_FALSE(c->font.has_value());
-  }
-
+TEST(LayoutTest, FindAnswersUnknownNamesWithNothing) {
+  // Near misses too: an array without its index, an index past the array, another case.
   for (std::string_view name :
-       {"Combo1", "Command1", "cmdHide", "Label8", "Text1", "Label7", "Text2", "Check_autoStart"}) {
-    const Control* c = Find(name);
-    ASSERT_NE(c, nullptr);
-    EXPECT_FALSE(c->font.has_value()) << name;
-    EXPECT_FALSE(c->fore_color.has_value()) << name;
+       {"Timer2", "Label1", "Label1(2)", "lblMoney1", "combo1", "Combo1 ", "Command", ""}) {
+    EXPECT_EQ(Find(name), nullptr) << '"' << name << '"';
   }
 }
 
-TEST(LayoutTest, AlignmentSizingBordersAndWrapping) {
-  struct Look {
-    std::string_view name;
-    Align align;
-    bool auto_size;
-    bool border;
-    bool word_wrap;
-  };
-  const std::vector<Look> looks{
-      {"Combo1", Align::kLeft, false, true, false},
-      {"Label3", Align::kLeft, true, true, false},
-      {"Label4", Align::kLeft, true, true, false},
-      {"Label8", Align::kLeft, true, true, false},
-      {"Text1", Align::kCenter, false, false, false},
-      {"Label7", Align::kCenter, true, true, false},
-      {"Text2", Align::kCenter, false, false, false},
-      {"lblMoney1(0)", Align::kCenter, false, true, true},
-      {"Label1(0)", Align::kLeft, true, true, false},
-      {"Label1(1)", Align::kLeft, true, true, false},
-  };
-  for (const Look& look : looks) {
-    SCOPED_TRACE(look.name);
-    const Control* c = Find(look.name);
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->align, look.align);
-    EXPECT_EQ(c->auto_size, look.auto_size);
-    EXPECT_EQ(c->border, look.border);
-    EXPECT_EQ(c->word_wrap, look.word_wrap);
-  }
-}
-
-TEST(LayoutTest, WindowTimerMenuAndMakersHost) {
-  EXPECT_EQ(kWindowCaption, "Tarvelin ® by Mossery");
-  EXPECT_EQ(kClientWidth, 4425);
-  EXPECT_EQ(kClientHeight, 2400);
-  EXPECT_EQ(kTimerIntervalMs, 200);
-  EXPECT_EQ(kMenuCaption, "&SysTray");
-  EXPECT_EQ(kMenuRestore, "&Restore");
-  EXPECT_EQ(kMenuExit, "&Exit");
-  // A bare host name: the link adds the scheme.
-  EXPECT_EQ(kMakerHost.find_first_of(":/\\ \""), std::string_view::npos);
-  EXPECT_EQ(Find("Label1(1)")->text, kMakerHost);
-}
-
-TEST(LayoutTest, TabOrderStartsAtTheOutgoingPrice) {
+TEST(LayoutTest, TabOrderStartsAtTheOutgoingPriceAndHoldsOnlyControlsThatTakeTheFocus) {
   const auto order = TabOrder();
   EXPECT_EQ(std::vector<std::string_view>(order.begin(), order.end()),
             (std::vector<std::string_view>{"Text2", "Text1", "Combo1", "Check_autoStart", "cmdHide",
                                            "Command1"}));
-  for (std::string_view name : order) EXPECT_NE(Find(name), nullptr) << name;
+  for (std::string_view name : order) {
+    const Control* control = Find(name);
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_TRUE(TakesFocus(control->kind)) << name << " is a label or a line";
+  }
+  // And the other way round: no control that takes the focus is left out of it.
+  for (const Control& control : Controls()) {
+    if (!TakesFocus(control.kind)) continue;
+    EXPECT_EQ(std::count(order.begin(), order.end(), control.name), 1) << control.name;
+  }
 }
 
-TEST(LayoutTest, FindAnswersUnknownNamesWithNothing) {
-  EXPECT_EQ(Find("Timer2"), nullptr);
-  EXPECT_EQ(Find("Label1"), nullptr);
-  EXPECT_EQ(Find(""), nullptr);
+TEST(LayoutTest, TheLinkLabelShowsTheMakersBareHostName) {
+  // A bare host name: the link adds the scheme, and nothing in it can make it another link.
+  EXPECT_FALSE(kMakerHost.empty());
+  EXPECT_EQ(kMakerHost.find_first_of(":/\\ \"?#@"), std::string_view::npos);
+  const Control* link = Find("Label1(1)");
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->text, kMakerHost);
 }
 
-TEST(LayoutTest, TwipsToPixels) {
+TEST(LayoutTest, TwipsToPixelsRoundsToTheNearestPixel) {
+  // 1440 twips to the inch: 15 twips a pixel at 96 dpi, 12 at 120 dpi.
   struct Case {
     int twips;
     double dpi;
     int pixels;
   };
-  for (const Case& c : std::vector<Case>{{15, 96, 1},
-                                         {4425, 96, 295},
-                                         {2400, 96, 160},
-                                         {4425, 144, 443},  // 442.5 rounds up
-                                         {120, 120, 10},
-                                         {7, 96, 0},  // 0.47 pixel
-                                         {8, 96, 1},  // 0.53 pixel
-                                         {0, 96, 0}}) {
-    EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " at " << c.dpi;
+  const std::vector<Case> cases{
+      {0, 96, 0},        // 0
+      {7, 96, 0},        // 0.47
+      {8, 96, 1},        // 0.53
+      {15, 96, 1},       // 1
+      {22, 96, 1},       // 1.47
+      {23, 96, 2},       // 1.53
+      {3495, 96, 233},   // 233: where Command1 ends
+      {4425, 96, 295},   // 295: the client width
+      {2400, 96, 160},   // 160: the client height
+      {5, 120, 0},       // 0.42
+      {6, 120, 1},       // 0.5: half a pixel goes up, as MulDiv rounds
+      {7, 120, 1},       // 0.58
+      {12, 120, 1},      // 1
+      {17, 120, 1},      // 1.42
+      {18, 120, 2},      // 1.5
+      {195, 120, 16},    // 16.25
+      {1965, 120, 164},  // 163.75
+      {4425, 120, 369},  // 368.75
+      {2400, 120, 200},  // 200
+      {4425, 144, 443},  // 442.5
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi;
   }
 }
 

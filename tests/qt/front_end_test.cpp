@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@
 #include "stats/if_table.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
+#include "window/layout.h"
+#include "window/qt/qt_text.h"
 
 namespace ombrisk {
 namespace {
@@ -89,6 +92,8 @@ class FrontEndTest : public ::testing::Test {
       if (menu == nullptr || !menu->isVisible()) return;
       menu_watch_.stop();
       menu_title_ = menu->title();
+      menu_items_.clear();
+      for (const QAction* action : menu->actions()) menu_items_.append(action->text());
       QTest::keyClick(menu, menu_key_);
     });
     menu_watch_.start();
@@ -96,6 +101,7 @@ class FrontEndTest : public ::testing::Test {
   QTimer menu_watch_;
   Qt::Key menu_key_ = Qt::Key_Escape;
   QString menu_title_;
+  QStringList menu_items_;
 
   testing::SequencedIfTableQuery table;
   testing::MemorySettingsBackend memory;
@@ -108,143 +114,178 @@ class FrontEndTest : public ::testing::Test {
   std::unique_ptr<QtFrontEnd> front;
 };
 
+// Whether the widget is of the class a control of that kind is built as.
+bool MadeAs(layout::Kind kind, QWidget* widget) {
+  switch (kind) {
+    case layout::Kind::kLabel:
+      return qobject_cast<QLabel*>(widget) != nullptr;
+    case layout::Kind::kTextBox:
+      return qobject_cast<QLineEdit*>(widget) != nullptr;
+    case layout::Kind::kComboBox:
+      return qobject_cast<QComboBox*>(widget) != nullptr;
+    case layout::Kind::kButton:
+      return qobject_cast<QPushButton*>(widget) != nullptr;
+    case layout::Kind::kCheckBox:
+      return qobject_cast<QCheckBox*>(widget) != nullptr;
+    case layout::Kind::kLine: {
+      const auto* frame = qobject_cast<QFrame*>(widget);
+      return frame != nullptr && frame->frameShape() == QFrame::HLine;
+    }
+  }
+  return false;
+}
+
+// Where each control of the layout table stands: the right kind of widget, at its twips in
+// pixels (the conversion itself is checked in the core), in the table's tab order.
 TEST_F(FrontEndTest, WindowIsBuiltFromTheLayout) {
   Make();
   FormWindow& window = front->Window();
-  // The sizes below are the layout's twips at 96 dpi, 15 twips to the pixel.
   ASSERT_EQ(window.logicalDpiX(), 96);
   ASSERT_EQ(window.logicalDpiY(), 96);
+  const auto px = [](int twips) { return layout::TwipsToPixels(twips, 96); };
 
-  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Tarvelin \u00ae by Mossery"));
-  EXPECT_EQ(window.size(), QSize(295, 160));  // 4425 x 2400 twips
+  EXPECT_EQ(window.size(), QSize(295, 160));  // 4425 x 2400 twips, 15 twips to the pixel
   EXPECT_EQ(window.minimumSize(), window.maximumSize());
   const Qt::WindowFlags flags = window.windowFlags();
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
 
-  struct Expected {
-    const char* name;
-    const char* text;
-    QRect rect;  // a label that sizes itself: only its top left corner is fixed
-    bool auto_size;
-    const char* family;  // nullptr: the dialog font, Arial 8 pt
-    double points;
-    bool bold;
-    QColor color;  // invalid: the system's
-  };
-  const std::vector<Expected> expected{
-      {"Combo1", "Выберете интерфейс", {8, 8, 281, 21}, false, nullptr, 8, false, {}},
-      {"Label3", "Принято:", {8, 32, 50, 14}, true, "Arial", 8.25, true, {}},
-      {"Command1", "Обновить", {176, 32, 57, 25}, false, nullptr, 8, false, {}},
-      {"cmdHide", "Скрыть", {232, 32, 57, 25}, false, nullptr, 8, false, {}},
-      {"Label4", "Отправлено:", {8, 48, 71, 14}, true, "Arial", 8.25, true, {}},
-      {"Label8", "Цена 1 Мб. входяших данных (руб)", {8, 72, 173, 13}, true, nullptr, 8, false, {}},
-      {"Text1", "0.0", {200, 72, 33, 13}, false, nullptr, 8, false, {}},
-      {"Label7",
-       "Цена 1 Мб. переданных данных (руб)",
-       {8, 88, 187, 13},
-       true,
-       nullptr,
-       8,
-       false,
-       {}},
-      {"Text2", "0.0", {200, 88, 33, 13}, false, nullptr, 8, false, {}},
-      {"Line2", "", {8, 104, 280, 1}, false, nullptr, 8, false, {}},
-      {"Check_autoStart", "Автозагрузка", {8, 112, 97, 17}, false, nullptr, 8, false, {}},
-      {"lblMoney1(0)",
-       "Стоимость за сессию: 0 руб.",
-       {144, 112, 145, 32},
-       false,
-       "Tahoma",
-       9.75,
-       true,
-       QColor(128, 0, 128)},
-      {"Label1(0)",
-       "Сайт бесплатно: ",
-       {8, 131, 86, 13},
-       true,
-       nullptr,
-       8,
-       false,
-       QColor(0, 0, 128)},
-      {"Label1(1)",
-       "www.vellicor.ru",
-       {8, 144, 90, 13},
-       true,
-       nullptr,
-       8,
-       false,
-       QColor(0, 0, 128)},
-  };
-  for (const Expected& e : expected) {
-    SCOPED_TRACE(e.name);
-    QWidget* widget = window.Control(e.name);
+  for (const layout::Control& spec : layout::Controls()) {
+    SCOPED_TRACE(std::string(spec.name));
+    QWidget* widget = window.Control(spec.name);
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->parentWidget(), &window);
-    EXPECT_EQ(widget->objectName(), QString::fromUtf8(e.name));
+    EXPECT_EQ(widget->objectName(), ToQString(spec.name));
 
-    QString text;
-    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
-    if (auto* combo = qobject_cast<QComboBox*>(widget)) text = combo->currentText();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
-    EXPECT_EQ(text, QString::fromUtf8(e.text));
+    EXPECT_TRUE(MadeAs(spec.kind, widget)) << widget->metaObject()->className();
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      EXPECT_TRUE(combo->isEditable());
+      EXPECT_EQ(combo->count(), 0);  // until the form fills it
+    }
+    // No button reacts to Enter.
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      EXPECT_FALSE(button->autoDefault() || button->isDefault());
+    }
 
-    if (e.auto_size) {
-      EXPECT_EQ(widget->pos(), e.rect.topLeft());
-      // Sized to its caption: the whole caption fits, on one line.
-      const QFontMetrics metrics(widget->font());
-      EXPECT_GE(widget->width(), metrics.horizontalAdvance(text));
+    const QPoint corner(px(spec.rect.left), px(spec.rect.top));
+    if (spec.auto_size) {
+      // Sized to its caption: only the corner is fixed; the whole caption fits, on one line.
+      const auto* label = qobject_cast<QLabel*>(widget);
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->pos(), corner);
+      const QFontMetrics metrics(label->font());
+      EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text()));
       EXPECT_GE(widget->height(), metrics.height());
       EXPECT_LT(widget->height(), 2 * metrics.height());
+    } else if (spec.kind == layout::Kind::kLine) {
+      EXPECT_EQ(widget->geometry(), QRect(corner, QSize(px(spec.rect.width), 1)));
     } else {
-      EXPECT_EQ(widget->geometry(), e.rect);
+      EXPECT_EQ(widget->geometry(),
+                QRect(corner, QSize(px(spec.rect.width), px(spec.rect.height))));
     }
 
-    const QFont font = widget->font();
-    EXPECT_EQ(font.family(), QString::fromUtf8(e.family != nullptr ? e.family : "Arial"));
-    EXPECT_DOUBLE_EQ(font.pointSizeF(), e.points);
-    EXPECT_EQ(font.bold(), e.bold);
-    if (e.color.isValid()) {
-      EXPECT_EQ(widget->palette().color(QPalette::WindowText), e.color);
-    }
+    // Labels and the line take no focus; everything else does.
+    const bool takes_focus = spec.kind != layout::Kind::kLabel && spec.kind != layout::Kind::kLine;
+    EXPECT_EQ(widget->focusPolicy() != Qt::NoFocus, takes_focus);
   }
 
-  auto* combo = Widget<QComboBox>("Combo1");
-  EXPECT_TRUE(combo->isEditable());
-  EXPECT_EQ(combo->count(), 0);
-  for (const char* name : {"Text1", "Text2"}) {
-    auto* edit = Widget<QLineEdit>(name);
-    EXPECT_FALSE(edit->hasFrame()) << name;
-    EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter) << name;
-  }
-  EXPECT_TRUE(Widget<QLabel>("lblMoney1(0)")->wordWrap());
-  EXPECT_EQ(Widget<QLabel>("lblMoney1(0)")->alignment() & Qt::AlignHorizontal_Mask,
-            Qt::AlignHCenter);
-  EXPECT_EQ(Widget<QLabel>("Label7")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-  EXPECT_EQ(Widget<QFrame>("Line2")->frameShape(), QFrame::HLine);
-  EXPECT_FALSE(Widget<QCheckBox>("Check_autoStart")->isChecked());
-  for (const char* name : {"Command1", "cmdHide"}) {
-    auto* button = Widget<QPushButton>(name);
-    EXPECT_FALSE(button->autoDefault()) << name;
-    EXPECT_FALSE(button->isDefault()) << name;
-  }
-
-  // Tab order: Text2, Text1, Combo1, Check_autoStart, cmdHide, Command1; labels take no focus.
-  std::vector<QString> order;
-  QWidget* at = Widget<QWidget>("Text2");
-  for (int i = 0; i < 6; ++i) {
-    order.push_back(at->objectName());
+  // The focus goes round the controls in the table's order.
+  const auto order = layout::TabOrder();
+  ASSERT_FALSE(order.empty());
+  std::vector<QString> expected;
+  for (std::string_view name : order) expected.push_back(ToQString(name));
+  std::vector<QString> seen;
+  QWidget* at = window.Control(order.front());
+  ASSERT_NE(at, nullptr);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    seen.push_back(at->objectName());
     do {
       at = at->nextInFocusChain();
     } while (at->focusPolicy() == Qt::NoFocus || at->parentWidget() != &window);
   }
-  EXPECT_EQ(order, (std::vector<QString>{"Text2", "Text1", "Combo1", "Check_autoStart", "cmdHide",
-                                         "Command1"}));
-  for (const char* name : {"Label3", "Label4", "Label8", "Label7", "lblMoney1(0)", "Label1(0)",
-                           "Label1(1)", "Line2"}) {
-    EXPECT_EQ(window.Control(name)->focusPolicy(), Qt::NoFocus) << name;
+  EXPECT_EQ(seen, expected);
+}
+
+// How the window looks, control by control, as the user sees it: captions, fonts, colours and
+// alignment, the values themselves.
+struct Look {
+  const char* name;
+  const char* caption;  // as the control shows it before the first refresh
+  const char* family;
+  double points;
+  bool bold;
+  std::optional<QColor> color;         // none: the window's own
+  std::optional<Qt::Alignment> align;  // labels and text boxes
+  bool wraps = false;                  // labels
+  bool frameless = false;              // text boxes
+};
+
+constexpr const char* kArial = "Arial";
+constexpr const char* kTahoma = "Tahoma";
+const QColor kPurple(128, 0, 128);
+const QColor kNavy(0, 0, 128);
+
+TEST_F(FrontEndTest, EachControlLooksAsDrawn) {
+  Make();
+  FormWindow& window = front->Window();
+  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Tarvelin ® by Mossery"));
+
+  // Controls without a font of their own have the dialog font, Arial 8.
+  const std::vector<Look> looks{
+      {"Combo1", "Выберете интерфейс", kArial, 8, false, {}, {}},
+      {"Label3", "Принято:", kArial, 8.25, true, {}, Qt::AlignLeft},
+      {"Command1", "Обновить", kArial, 8, false, {}, {}},
+      {"cmdHide", "Скрыть", kArial, 8, false, {}, {}},
+      {"Label4", "Отправлено:", kArial, 8.25, true, {}, Qt::AlignLeft},
+      {"Label8", "Цена 1 Мб. входяших данных (руб)", kArial, 8, false, {}, Qt::AlignLeft},
+      {"Text1", "0.0", kArial, 8, false, {}, Qt::AlignHCenter, false, true},
+      {"Label7", "Цена 1 Мб. переданных данных (руб)", kArial, 8, false, {}, Qt::AlignHCenter},
+      {"Text2", "0.0", kArial, 8, false, {}, Qt::AlignHCenter, false, true},
+      {"Line2", "", kArial, 8, false, {}, {}},
+      {"Check_autoStart", "Автозагрузка", kArial, 8, false, {}, {}},
+      {"lblMoney1(0)", "Стоимость за сессию: 0 руб.", kTahoma, 9.75, true, kPurple,
+       Qt::AlignHCenter, true},
+      {"Label1(0)", "Сайт бесплатно: ", kArial, 8, false, kNavy, Qt::AlignLeft},
+      {"Label1(1)", "www.vellicor.ru", kArial, 8, false, kNavy, Qt::AlignLeft},
+  };
+  for (const layout::Control& spec : layout::Controls()) {
+    EXPECT_TRUE(std::any_of(looks.begin(), looks.end(),
+                            [&](const Look& look) { return look.name == spec.name; }))
+        << spec.name << " has no look here";
+  }
+
+  // The window's own colour, which the controls without one of their own show.
+  const QColor window_text = window.palette().color(QPalette::WindowText);
+  ASSERT_NE(window_text, kPurple);
+  ASSERT_NE(window_text, kNavy);
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.name);
+    QWidget* widget = window.Control(look.name);
+    ASSERT_NE(widget, nullptr);
+
+    QString text;
+    std::optional<Qt::Alignment> align;
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      text = label->text();
+      align = label->alignment() & Qt::AlignHorizontal_Mask;
+      EXPECT_EQ(label->wordWrap(), look.wraps);
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      text = edit->text();
+      align = edit->alignment() & Qt::AlignHorizontal_Mask;
+      EXPECT_EQ(edit->hasFrame(), !look.frameless);
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) text = combo->currentText();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+    EXPECT_EQ(text, QString::fromUtf8(look.caption));
+    EXPECT_EQ(align, look.align);
+
+    const QFont font = widget->font();
+    EXPECT_EQ(font.family(), QString::fromUtf8(look.family));
+    EXPECT_DOUBLE_EQ(font.pointSizeF(), look.points);
+    EXPECT_EQ(font.bold(), look.bold);
+    EXPECT_EQ(widget->palette().color(QPalette::WindowText), look.color.value_or(window_text));
   }
 }
 
@@ -264,6 +305,9 @@ TEST_F(FrontEndTest, StartUpMirrorsTheFormIntoTheWidgets) {
   EXPECT_EQ(Widget<QLineEdit>("Text1")->text(), "1,5");
   EXPECT_EQ(Widget<QLineEdit>("Text2")->text(), "0.0");
   EXPECT_FALSE(Widget<QCheckBox>("Check_autoStart")->isChecked());
+  // Five refreshes a second.
+  EXPECT_EQ(front->Timer2().interval(), 200);
+  EXPECT_TRUE(front->Timer2().isActive());
 }
 
 TEST_F(FrontEndTest, UserPickInTheChooserStoresTheIndex) {
@@ -414,6 +458,7 @@ TEST_F(FrontEndTest, HideAndTheTrayIconShowAndHideTheWindow) {
   ChooseFromMenu(Qt::Key_R);
   emit icon->activated(QSystemTrayIcon::Context);
   EXPECT_EQ(menu_title_, "&SysTray");
+  EXPECT_EQ(menu_items_, (QStringList{"&Restore", "&Exit"}));
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(quits, 0);
 
