@@ -65,7 +65,7 @@ class FrontEndTest : public ::testing::Test {
   }
 
   void Make(LogonStart& logon_start) {
-    front = std::make_unique<QtFrontEnd>(PlatformServices{table, store, logon_start, facts, clock,
+    front = std::make_unique<FrontEndQt>(PlatformServices{table, store, logon_start, facts, clock,
                                                           Locale::English(), [this] { ++quits; }});
     front->Tray().tray_available = [this] { return tray_exists; };
   }
@@ -111,7 +111,7 @@ class FrontEndTest : public ::testing::Test {
   testing::FakeClock clock;
   bool tray_exists = true;
   int quits = 0;
-  std::unique_ptr<QtFrontEnd> front;
+  std::unique_ptr<FrontEndQt> front;
 };
 
 // Whether the widget is of the class a control of that kind is built as.
@@ -565,7 +565,7 @@ TEST(QtFrontEndModalTest, TicksAndTrayClicksWhileABoxIsOpenAreDropped) {
   testing::FakeLogonStart logon;
   testing::FakeAppFacts facts;
   testing::FakeClock clock;
-  QtFrontEnd front(PlatformServices{table, store, logon, facts, clock, Locale::English(), [] {}});
+  FrontEndQt front(PlatformServices{table, store, logon, facts, clock, Locale::English(), [] {}});
   front.Tray().tray_available = [] { return true; };
   front.Start();
   QSystemTrayIcon* icon = front.Tray().Icon();

@@ -14,7 +14,7 @@ std::function<void()> QuitOrDefault(const std::function<void()>& quit) {
 
 }  // namespace
 
-QtFrontEnd::QtFrontEnd(const PlatformServices& services)
+FrontEndQt::FrontEndQt(const PlatformServices& services)
     : window_host_(window_, QuitOrDefault(services.quit)),
       form_(FormServices{services.table, message_box_, services.settings, services.logon_start,
                          services.app_facts, services.clock, window_host_, tray_host_,
@@ -38,7 +38,7 @@ QtFrontEnd::QtFrontEnd(const PlatformServices& services)
   timer_.start();
 }
 
-void QtFrontEnd::Start() {
+void FrontEndQt::Start() {
   Forward([this] { form_.Form_Load(); });
 }
 

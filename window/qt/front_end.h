@@ -32,12 +32,12 @@ struct PlatformServices {
   std::function<void()> quit;
 };
 
-class QtFrontEnd {
+class FrontEndQt {
  public:
-  explicit QtFrontEnd(const PlatformServices& services);
-  ~QtFrontEnd() = default;
-  QtFrontEnd(const QtFrontEnd&) = delete;
-  QtFrontEnd& operator=(const QtFrontEnd&) = delete;
+  explicit FrontEndQt(const PlatformServices& services);
+  ~FrontEndQt() = default;
+  FrontEndQt(const FrontEndQt&) = delete;
+  FrontEndQt& operator=(const FrontEndQt&) = delete;
 
   // Loads the form: the start-up sequence, which leaves the window hidden behind its tray icon
   // (or shown, when there is no notification area).
@@ -45,15 +45,15 @@ class QtFrontEnd {
 
   frmInterfaces& Form() { return form_; }
   FormWindow& Window() { return window_; }
-  QtWindowHost& WindowHost() { return window_host_; }
-  QtTrayHost& Tray() { return tray_host_; }
+  WindowHostQt& WindowHost() { return window_host_; }
+  TrayHostQt& Tray() { return tray_host_; }
   QTimer& Timer2() { return timer_; }
 
  private:
   FormWindow window_;
   QtMessageBox message_box_;
-  QtWindowHost window_host_;
-  QtTrayHost tray_host_;
+  WindowHostQt window_host_;
+  TrayHostQt tray_host_;
   frmInterfaces form_;
   QTimer timer_;
 };

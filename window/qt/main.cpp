@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   ombrisk::AppFactsLinux app_facts;
   ombrisk::ClockLinux clock;
 
-  ombrisk::QtFrontEnd front_end(ombrisk::PlatformServices{
+  ombrisk::FrontEndQt front_end(ombrisk::PlatformServices{
       table, settings, autostart, app_facts, clock, ombrisk::SystemLocaleQt(), {}});
   ombrisk::frmInterfaces& form = front_end.Form();
 

@@ -6,14 +6,14 @@
 
 namespace ombrisk {
 
-QtTrayHost::QtTrayHost() : tray_available([] { return QSystemTrayIcon::isSystemTrayAvailable(); }) {
+TrayHostQt::TrayHostQt() : tray_available([] { return QSystemTrayIcon::isSystemTrayAvailable(); }) {
   watch_.setInterval(kWatchIntervalMs);
   QObject::connect(&watch_, &QTimer::timeout, [this] { Watch(); });
 }
 
-QtTrayHost::~QtTrayHost() = default;
+TrayHostQt::~TrayHostQt() = default;
 
-bool QtTrayHost::Add(const TrayIcon& icon) {
+bool TrayHostQt::Add(const TrayIcon& icon) {
   if (!tray_available()) {
     // Nothing to show the icon in yet: look again now and then.
     watch_.start();
@@ -31,7 +31,7 @@ bool QtTrayHost::Add(const TrayIcon& icon) {
   return true;
 }
 
-void QtTrayHost::Modify(const TrayIcon& icon) {
+void TrayHostQt::Modify(const TrayIcon& icon) {
   if (!icon_) return;
   // The tip changes five times a second only while the cost does; the same text is not sent
   // to the notification area again.
@@ -41,14 +41,14 @@ void QtTrayHost::Modify(const TrayIcon& icon) {
   icon_->setToolTip(tip_);
 }
 
-void QtTrayHost::Delete(const TrayIcon& /*icon*/) {
+void TrayHostQt::Delete(const TrayIcon& /*icon*/) {
   watch_.stop();
   if (!icon_) return;
   icon_->hide();
   icon_.reset();
 }
 
-void QtTrayHost::Activated(QSystemTrayIcon::ActivationReason reason) const {
+void TrayHostQt::Activated(QSystemTrayIcon::ActivationReason reason) const {
   if (!on_event) return;
   switch (reason) {
     case QSystemTrayIcon::Trigger:
@@ -66,7 +66,7 @@ void QtTrayHost::Activated(QSystemTrayIcon::ActivationReason reason) const {
   }
 }
 
-void QtTrayHost::Watch() {
+void TrayHostQt::Watch() {
   if (!tray_available()) return;
   watch_.stop();
   if (on_tray_created) on_tray_created();

@@ -15,14 +15,14 @@
 
 namespace ombrisk {
 
-class QtTrayHost final : public TrayHost {
+class TrayHostQt final : public TrayHost {
  public:
   static constexpr int kWatchIntervalMs = 1000;
 
-  QtTrayHost();
-  ~QtTrayHost() override;
-  QtTrayHost(const QtTrayHost&) = delete;
-  QtTrayHost& operator=(const QtTrayHost&) = delete;
+  TrayHostQt();
+  ~TrayHostQt() override;
+  TrayHostQt(const TrayHostQt&) = delete;
+  TrayHostQt& operator=(const TrayHostQt&) = delete;
 
   // What happened over the icon.
   std::function<void(TrayEvent)> on_event;

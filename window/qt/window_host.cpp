@@ -17,14 +17,14 @@
 
 namespace ombrisk {
 
-QtWindowHost::QtWindowHost(FormWindow& window, std::function<void()> quit)
+WindowHostQt::WindowHostQt(FormWindow& window, std::function<void()> quit)
     : window_(window), quit_(std::move(quit)) {}
 
-void QtWindowHost::Show() { window_.ShowWindow(); }
+void WindowHostQt::Show() { window_.ShowWindow(); }
 
-void QtWindowHost::Hide() { window_.hide(); }
+void WindowHostQt::Hide() { window_.hide(); }
 
-void QtWindowHost::SetWindowState(WindowState state) {
+void WindowHostQt::SetWindowState(WindowState state) {
   Qt::WindowStates states = window_.windowState();
   if (state == WindowState::kMinimized) {
     states |= Qt::WindowMinimized;
@@ -34,12 +34,12 @@ void QtWindowHost::SetWindowState(WindowState state) {
   window_.setWindowState(states);
 }
 
-void QtWindowHost::SetForeground() {
+void WindowHostQt::SetForeground() {
   window_.raise();
   window_.activateWindow();
 }
 
-void QtWindowHost::PopupMenu() {
+void WindowHostQt::PopupMenu() {
   QMenu menu(ToQString(layout::kMenuCaption));
   QAction* restore = menu.addAction(ToQString(layout::kMenuRestore));
   QAction* exit = menu.addAction(ToQString(layout::kMenuExit));
@@ -54,12 +54,12 @@ void QtWindowHost::PopupMenu() {
   }
 }
 
-void QtWindowHost::Quit() {
+void WindowHostQt::Quit() {
   window_.CloseForQuit();
   if (quit_) quit_();
 }
 
-void QtWindowHost::OpenWebSite(const std::string& url) {
+void WindowHostQt::OpenWebSite(const std::string& url) {
   // The desktop's handler for the link opens it; no shell sees the text.
   QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }

@@ -14,11 +14,11 @@ namespace ombrisk {
 class FormWindow;
 class frmInterfaces;
 
-class QtWindowHost final : public WindowHost {
+class WindowHostQt final : public WindowHost {
  public:
   // `quit` ends the program once the form has unloaded; the program's own leaves the event
   // loop with status 0.
-  QtWindowHost(FormWindow& window, std::function<void()> quit);
+  WindowHostQt(FormWindow& window, std::function<void()> quit);
   // The form whose menu handlers the pop-up menu runs.
   void SetForm(frmInterfaces& form) { form_ = &form; }
 
