@@ -4,8 +4,10 @@
 // let a failure out, and every record it makes must hold exactly its row's fields, read here
 // independently from the same bytes.
 //
-// Input: byte 0 the first call's result, bytes 1..4 its byte count, byte 5 the second call's
-// result, byte 6 how the second call rewrites the count; the rest is the table.
+// Input: byte 0 the first call's result (its top bit: a count from bytes 1..4 rather than the
+// table's size), bytes 1..4 that count, byte 5 the second call's result, byte 6 how the second
+// call rewrites the count (its top bit: the count from bytes 1..4 taken whole, not below
+// 64 KiB); the rest is the table.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -23,6 +25,9 @@
 namespace {
 
 namespace t = ombrisk::if_table;
+
+// The largest table size the reader believes: 64 MiB.
+constexpr std::uint32_t kLargestTable = 64u * 1024u * 1024u;
 
 std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -197,11 +202,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScriptedQuery query;
   query.table.assign(data + 7, data + size);
   query.first_result = ResultCode(data[0], Le32(data + 1));
-  // Mostly the table's own size, sometimes any size up to a bound (a huge count is a reader's
-  // allocation, not a read past it).
+  // Mostly the table's own size, sometimes any size below 64 KiB, sometimes any size at all:
+  // over 64 MiB the reader must give up before it allocates.
   const std::uint32_t raw_size = Le32(data + 1);
-  query.first_size = (data[0] & 0x80) != 0 ? raw_size % (64 * 1024)
-                                           : static_cast<std::uint32_t>(query.table.size());
+  if ((data[0] & 0x80) == 0) {
+    query.first_size = static_cast<std::uint32_t>(query.table.size());
+  } else {
+    query.first_size = (data[6] & 0x80) != 0 ? raw_size : raw_size % (64 * 1024);
+  }
   query.second_result = ResultCode(data[5], raw_size ^ 0x5A5A5A5Au);
   query.second_size_mode = data[6];
 
@@ -216,9 +224,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(message_box.shown == 0, "message box for result %u", query.first_result);
+  const bool over_cap = query.first_size > kLargestTable;
+  FUZZ_CHECK(!over_cap || (query.calls == 1 && records->Count() == 0),
+             "a table of %u bytes was asked for, %d records", query.first_size, records->Count());
   if (query.calls == 1) {
-    // Only a count too small to hold a row count is a reason not to ask for the table.
-    FUZZ_CHECK(query.first_size < t::kCountSize && records->Count() == 0,
+    // Only a count too small to hold a row count, or one over 64 MiB, is a reason not to ask
+    // for the table.
+    FUZZ_CHECK((query.first_size < t::kCountSize || over_cap) && records->Count() == 0,
                "no second query for a table of %u bytes", query.first_size);
     return 0;
   }

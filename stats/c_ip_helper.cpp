@@ -17,6 +17,10 @@ namespace {
 
 constexpr const char* kNotSupportedText = "IP Helper is not supported by this system.";
 
+// No interface table comes near 64 MiB (78,000 rows): a larger size is a query gone wrong and a
+// failed read, not a buffer to allocate.
+constexpr std::uint32_t kLargestTable = std::uint32_t{64} * 1024 * 1024;
+
 // The table's numbers are little-endian whatever the host.
 std::uint32_t ReadU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -115,6 +119,7 @@ void CIpHelper::FillInterfaces() {
     return;
   }
 
+  if (size > kLargestTable) return;
   std::vector<std::uint8_t> buffer(size);
   std::uint32_t filled = size;
   if (query_.GetIfTable(buffer.data(), &filled, false) != if_table::kNoError) return;

@@ -1,8 +1,8 @@
 // The interface table reader. Every read of Interfaces() is a fresh snapshot: two table
 // queries, one buffer of the table's size, one new record per row, one new collection.
 // Nothing is cached from one read to the next. No failure reaches the caller: a table that
-// cannot be read gives an empty collection (and, when the platform has no table at all, the
-// one message box of the program).
+// cannot be read, or whose size is reported over 64 MiB, gives an empty collection (and, when
+// the platform has no table at all, the one message box of the program).
 #pragma once
 
 #include <cstdint>

@@ -195,6 +195,48 @@ TEST_F(CIpHelperTest, FailedFillEndsSilentlyWithEmptyCollectionAndZeroTotals) {
   EXPECT_EQ(reader_.Interfaces()->Count(), 2);
 }
 
+// A reported size over 64 MiB (2^26 bytes) is no table anyone has: the read fails quietly, as
+// when the fill fails, and no buffer of that size is ever asked for.
+TEST_F(CIpHelperTest, SizesOverSixtyFourMebibytesAreAFailedRead) {
+  struct Case {
+    const char* name;
+    std::uint32_t reported;
+  };
+  const std::vector<Case> cases = {
+      {"one byte over", 67108864u + 1u},
+      {"a row over", 67108864u + 860u},
+      {"2 GiB", 0x80000000u},
+      {"sixteen short of 4 GiB", 0xFFFFFFF0u},
+      {"the largest count", 0xFFFFFFFFu},
+  };
+  Serve({FullRow(0)});
+  ASSERT_EQ(reader_.Interfaces()->Count(), 1);
+  for (const auto& c : cases) {
+    query_.reported_size = c.reported;
+    query_.calls.clear();
+    CInterfacesPtr collection;
+    EXPECT_NO_THROW(collection = reader_.Interfaces()) << c.name;
+    ASSERT_NE(collection, nullptr) << c.name;
+    EXPECT_EQ(collection->Count(), 0) << c.name;
+    EXPECT_EQ(reader_.BytesReceived(), 0u) << c.name;
+    EXPECT_EQ(reader_.BytesSent(), 0u) << c.name;
+    EXPECT_EQ(query_.calls.size(), 1u) << c.name << ": the size query alone, no fill";
+  }
+  EXPECT_TRUE(box_.shown.empty());
+}
+
+TEST_F(CIpHelperTest, ASizeOfExactlySixtyFourMebibytesIsStillRead) {
+  Serve({FullRow(100), FullRow(200)});
+  query_.reported_size = 67108864u;  // 64 * 1024 * 1024
+  const auto collection = reader_.Interfaces();
+  ASSERT_EQ(query_.calls.size(), 2u);
+  EXPECT_EQ(query_.calls[1].size_in, 67108864u);
+  ASSERT_EQ(collection->Count(), 2);
+  EXPECT_EQ(collection->Item(std::int64_t{2})->InterfaceIndex(), 201u);
+  EXPECT_EQ(reader_.BytesReceived(), 108u + 208u);
+  EXPECT_TRUE(box_.shown.empty());
+}
+
 TEST_F(CIpHelperTest, RowsAreReadOnlyAsFarAsTheFilledBytesHoldWholeRows) {
   struct Case {
     const char* name;
