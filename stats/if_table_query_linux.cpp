@@ -176,7 +176,10 @@ void IfTableQueryLinux::ParseLink(const void* message, Link& link) {
   link.alias.clear();
   link.mtu = 0;
   link.out_qlen = 0;
+  // The storage is reused from link to link: an address shorter than the last (or none) must
+  // leave zeros after it, not the last one's bytes.
   link.phys_addr_len = 0;
+  std::memset(link.phys_addr, 0, sizeof link.phys_addr);
 
   // The attributes are walked in place rather than through libmnl's per-attribute calls: the
   // walk runs for every attribute of every link on every snapshot.
@@ -428,7 +431,8 @@ void IfTableQueryLinux::LayOut(std::uint8_t* table) const {
     const std::size_t descr_len = std::min(description.size(), t::kDescrBytes);
     PutU32(row + t::kDescrLen, static_cast<std::uint32_t>(descr_len));
     // A counted field of bytes, not a C string: the length stands in kDescrLen.
-    std::memcpy(row + t::kDescr, description.data(), descr_len);  // NOLINT(bugprone-not-null-terminated-result)
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
+    std::memcpy(row + t::kDescr, description.data(), descr_len);
   }
 }
 

@@ -363,6 +363,50 @@ TEST_F(IfTableQueryLinuxTest, TwoCallContract) {
   });
 }
 
+// One query serves every read, and a link may take the place another held in the last dump: a
+// tun link (no hardware address) where an ifb link (six bytes) stood must not keep its bytes.
+TEST_F(IfTableQueryLinuxTest, AnAddressShorterThanTheLastOneLeavesNoBytesBehind) {
+  InNamespace(ns_, [&] {
+    IfTableQueryLinux query;
+    auto read_table = [&query] {
+      std::uint32_t size = 0;
+      EXPECT_EQ(query.GetIfTable(nullptr, &size, false), 122u);
+      std::vector<std::uint8_t> table(size);
+      EXPECT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
+      return table;
+    };
+    auto u32 = [](const std::uint8_t* p) {
+      return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24);
+    };
+    const std::vector<std::uint8_t> before = read_table();
+    ASSERT_GE(before.size(), 4u + 6u * 860u);
+    // lo, ombr0, ombrA, ombrB, ombrifb0, ombrifb1: every one with a six-byte address.
+    for (std::size_t k = 0; k < u32(before.data()); ++k) {
+      EXPECT_EQ(u32(before.data() + 4 + k * 860 + if_table::kPhysAddrLen), 6u) << "row " << k + 1;
+    }
+
+    // Two rows fewer, then one without an address: it lands where ombrifb0 was.
+    ASSERT_EQ(Shell("ip -n " + ns_ + " link del ombrA").status, 0);
+    const CommandResult tun = Shell("ip -n " + ns_ + " tuntap add ombrt0 mode tun");
+    if (tun.status != 0) GTEST_SKIP() << "no tun links here: " << tun.output;
+    const std::vector<std::uint8_t> after = read_table();
+    const std::uint32_t rows = u32(after.data());
+    ASSERT_EQ(rows, 5u);
+    bool saw_no_address = false;
+    for (std::size_t k = 0; k < rows; ++k) {
+      const std::uint8_t* row = after.data() + 4 + k * 860;
+      const std::uint32_t length = u32(row + if_table::kPhysAddrLen);
+      ASSERT_LE(length, 8u) << "row " << k + 1;
+      saw_no_address = saw_no_address || length == 0;
+      for (std::size_t i = length; i < 8; ++i) {
+        EXPECT_EQ(row[if_table::kPhysAddr + i], 0) << "row " << k + 1 << ", address byte " << i;
+      }
+    }
+    EXPECT_TRUE(saw_no_address) << "the tun link has no address";
+    EXPECT_EQ(u32(after.data() + 4 + 4 * 860 + if_table::kPhysAddrLen), 0u);
+  });
+}
+
 TEST(IfTableQueryLinuxDecodeTest, DescriptionsAreUtf8) {
   using namespace std::string_literals;
   const IfTableQueryLinux query;
