@@ -1,15 +1,19 @@
 // Fuzzes text to 16-bit integer and text to date under both test locales. Only the typed
 // Failure may come out, with its documented codes. Plain decimal texts are checked against a
 // reference (exact decimal value, half to even, the 16-bit range after rounding); a date that
-// reads re-formats and re-reads to itself; a well-formed date text built from the input reads
-// as the day counted here with a civil-calendar formula.
+// reads re-formats and re-reads to itself, under the test locales and under formats of other
+// locales (quoted words, direction marks, month names, day names, fields run together); a
+// well-formed date text built from the input reads as the day counted here with a
+// civil-calendar formula, and that day written under any of those formats reads back.
 //
-// Input: byte 0 picks the locale; bytes 1..4 build a date text; the rest is free text.
+// Input: byte 0 picks the locale (bit 0) and another format (the rest); bytes 1..4 build a
+// date text; the rest is free text.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/failure.h"
 #include "fuzz/fuzz_check.h"
@@ -23,7 +27,6 @@ using ombrisk::Failure;
 using ombrisk::Locale;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 
 // Days from 1899-12-30 to the given civil date (proleptic Gregorian), by counting days from
 // 0000-03-01 in 400-year eras.
@@ -123,6 +126,37 @@ void CheckDateText(std::string_view text, const Locale& locale) {
              Printable(text).c_str(), date, Printable(again).c_str(), reread);
 }
 
+// Short date formats as other locales have them.
+const std::vector<Locale>& OtherLocales() {
+  static const std::vector<Locale> kOthers = {
+      {",", "d.MM.yy '\xD0\xB3'."},               // Bulgarian
+      {",", "d\xE2\x80\x8F/M\xE2\x80\x8F/yyyy"},  // Arabic, right-to-left marks
+      {",", "dd\xD8\x9C/MM\xD8\x9C/yyyy"},        // Arabic letter marks
+      {".", "d MMM yyyy"},                        // C: a month name
+      {".", "d 'de' MMMM 'de' yyyy"},             // words between the fields
+      {".", "ddd, d.M.yyyy"},                     // a day name
+      {".", "yyyyMMdd"},                          // fields run together
+      {",", "dd.MM.yy"},                          // a two-digit year
+      {".", "yyyy. MM. dd."},                     // a separator at the end
+  };
+  return kOthers;
+}
+
+void CheckWrittenDate(double date) {
+  for (const Locale& locale : OtherLocales()) {
+    const std::string written = ombrisk::DateToShortText(date, locale);
+    double read = -1.0;
+    try {
+      read = ombrisk::TextToDate(written, locale);
+    } catch (const Failure&) {
+      FUZZ_CHECK(false, "\"%s\" written for %.17g under \"%s\" does not read back",
+                 Printable(written).c_str(), date, Printable(locale.short_date_format).c_str());
+    }
+    FUZZ_CHECK(read == date, "\"%s\" written for %.17g under \"%s\" reads as %.17g",
+               Printable(written).c_str(), date, Printable(locale.short_date_format).c_str(), read);
+  }
+}
+
 void CheckBuiltDate(const std::uint8_t* bytes, const Locale& locale, bool russian) {
   const int year = 1000 + (bytes[0] | (bytes[1] << 8)) % 9000;
   const int month = 1 + bytes[2] % 12;
@@ -146,6 +180,7 @@ void CheckBuiltDate(const std::uint8_t* bytes, const Locale& locale, bool russia
   const std::string written = ombrisk::DateToShortText(expected, locale);
   FUZZ_CHECK(written == text, "DateToShortText(%.17g) gave \"%s\", expected \"%s\"", expected,
              Printable(written).c_str(), text.c_str());
+  CheckWrittenDate(expected);
 }
 
 }  // namespace
@@ -160,6 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckInt16(text, locale);
   CheckDateText(text, locale);
+  const auto& others = OtherLocales();
+  CheckDateText(text, others[static_cast<std::size_t>(data[0] >> 1) % others.size()]);
   CheckBuiltDate(data + 1, locale, russian);
   return 0;
 }

@@ -129,10 +129,62 @@ int ExpandYear(int year, int digits) {
   return year < 30 ? 2000 + year : 1900 + year;
 }
 
-// What a date text must look like under a format: its fields in order, the characters that
-// may stand between them, and whether one may follow the last ("yyyy. MM. dd.").
+// The invisible mark or no-break space the text starts with, by its UTF-8 bytes: how many, and
+// whether it stands for a blank. No bytes when the text starts with something else.
+struct MarkLength {
+  std::size_t bytes = 0;
+  bool space = false;
+};
+
+MarkLength MarkAt(std::string_view text) {
+  auto byte = [&text](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U;
+  };
+  if (byte(0) == 0xC2 && byte(1) == 0xA0) return {2, true};   // U+00A0
+  if (byte(0) == 0xD8 && byte(1) == 0x9C) return {2, false};  // U+061C
+  if (byte(0) != 0xE2) return {};
+  const unsigned second = byte(1);
+  const unsigned third = byte(2);
+  if (second == 0x80 && third == 0xAF) return {3, true};                      // U+202F
+  const bool marks = (second == 0x80 && (third == 0x8E || third == 0x8F)) ||  // U+200E, U+200F
+                     (second == 0x80 && third >= 0xAA && third <= 0xAE) ||    // U+202A..U+202E
+                     (second == 0x81 && third >= 0xA6 && third <= 0xA9);      // U+2066..U+2069
+  return marks ? MarkLength{3, false} : MarkLength{};
+}
+
+// Marks that steer bidirectional text and show nothing (U+200E, U+200F, U+061C, the embeddings
+// and the isolates) are dropped: some locales put them between the fields. No-break spaces
+// (U+00A0, U+202F) count as blanks.
+std::string WithoutMarks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const MarkLength mark = MarkAt(text);
+    if (mark.bytes == 0) {
+      out += text.front();
+      text.remove_prefix(1);
+      continue;
+    }
+    if (mark.space) out += ' ';
+    text.remove_prefix(mark.bytes);
+  }
+  return out;
+}
+
+std::string WithoutBlanks(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (!Blank(c)) out += c;
+  }
+  return out;
+}
+
+// What a date text must look like under a format: its fields in order, the format's own words
+// before, between and after them (blanks left out), the characters that may stand alone
+// between them, and whether one may follow the last ("yyyy. MM. dd.").
 struct DateShape {
   std::vector<Field> order;
+  std::array<std::string, 4> words;
   std::string separators = "./-";
   bool trailing_separator = false;
 };
@@ -145,9 +197,9 @@ DateShape ReadShape(std::string_view format) {
       shape.order.push_back(token.which);
       continue;
     }
-    for (char c : token.literal) {
-      if (!Blank(c)) shape.separators.push_back(c);
-    }
+    const std::string word = WithoutBlanks(token.literal);
+    if (shape.order.size() < shape.words.size()) shape.words[shape.order.size()] += word;
+    shape.separators += word;
   }
   return shape;
 }
@@ -157,39 +209,97 @@ struct NumberGroup {
   int digits = 0;
 };
 
-void SkipBlanks(std::string_view& rest) {
-  while (!rest.empty() && Blank(rest.front())) rest.remove_prefix(1);
-}
-
-// The runs of digits of a date text; nothing when anything else than blanks and at most one
-// separator stands between them.
-std::optional<std::vector<NumberGroup>> SplitNumbers(std::string_view text,
-                                                     const DateShape& shape) {
-  std::string_view rest = TrimBlanks(text);
+// A date text split at its runs of digits: the groups, and the text around them without
+// blanks (before the first, between each two, after the last).
+struct DateParts {
   std::vector<NumberGroup> groups;
-  while (!rest.empty()) {
-    if (!groups.empty()) {
-      const auto before = rest.size();
-      SkipBlanks(rest);
-      if (!rest.empty() && shape.separators.find(rest.front()) != std::string::npos) {
-        rest.remove_prefix(1);
-      }
-      SkipBlanks(rest);
-      if (rest.size() == before) return std::nullopt;
-      if (rest.empty()) {
-        if (!shape.trailing_separator) return std::nullopt;
-        break;
-      }
+  std::vector<std::string> gaps{std::string()};
+};
+
+std::optional<DateParts> SplitNumbers(std::string_view text) {
+  DateParts parts;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!Digit(text[i])) {
+      if (!Blank(text[i])) parts.gaps.back() += text[i];
+      ++i;
+      continue;
     }
     NumberGroup group;
-    for (; !rest.empty() && Digit(rest.front()); rest.remove_prefix(1)) {
+    for (; i < text.size() && Digit(text[i]); ++i) {
       if (++group.digits > 4) return std::nullopt;
-      group.value = group.value * 10 + (rest.front() - '0');
+      group.value = group.value * 10 + (text[i] - '0');
     }
-    if (group.digits == 0) return std::nullopt;
-    groups.push_back(group);
+    parts.groups.push_back(group);
+    parts.gaps.emplace_back();
   }
-  return groups;
+  return parts;
+}
+
+bool ValidDate(int year, int month, int day) {
+  return year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12 && day >= 1 &&
+         day <= DaysInMonth(year, month);
+}
+
+// The day, the month and the year as numbers in the format's order. Between them the user may
+// type any one of ".", "/", "-" or a character of the format's own, or the format's own words
+// there, with blanks around it, or blanks alone; before the first and after the last, the
+// format's words there or nothing (or one separator after the last when the format ends in
+// one). Two-digit (and one-digit) years go through ExpandYear.
+std::optional<OleDate> ReadShortDate(std::string_view text, const DateShape& shape) {
+  const auto parts = SplitNumbers(text);
+  if (!parts || parts->groups.size() != 3 || shape.order.size() != 3) return std::nullopt;
+  const auto& gaps = parts->gaps;
+  auto lone_separator = [&shape](const std::string& gap) {
+    return gap.size() == 1 && shape.separators.find(gap.front()) != std::string::npos;
+  };
+  if (!gaps[0].empty() && gaps[0] != shape.words[0]) return std::nullopt;
+  for (std::size_t i = 1; i <= 2; ++i) {
+    if (!gaps[i].empty() && !lone_separator(gaps[i]) && gaps[i] != shape.words[i]) {
+      return std::nullopt;
+    }
+  }
+  if (!gaps[3].empty() && !(shape.trailing_separator && lone_separator(gaps[3])) &&
+      gaps[3] != shape.words[3]) {
+    return std::nullopt;
+  }
+
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const NumberGroup& group = parts->groups[i];
+    const Field field = shape.order[i];
+    if (field != Field::kYear && group.digits > 2) return std::nullopt;
+    if (field == Field::kDay) day = group.value;
+    if (field == Field::kMonth) month = group.value;
+    if (field == Field::kYear) year = ExpandYear(group.value, group.digits);
+  }
+  if (!ValidDate(year, month, day)) return std::nullopt;
+  return DateFromYmd(year, month, day);
+}
+
+// Year-month-day with a four-digit year ("2026-12-13"), whatever the locale: the form written
+// when the locale's own would not read back.
+std::optional<OleDate> ReadNumericDate(std::string_view text) {
+  const auto parts = SplitNumbers(text);
+  if (!parts || parts->groups.size() != 3 || parts->groups[0].digits != 4) return std::nullopt;
+  const auto& gaps = parts->gaps;
+  if (!gaps[0].empty() || gaps[1] != "-" || gaps[2] != "-" || !gaps[3].empty()) {
+    return std::nullopt;
+  }
+  const NumberGroup& month = parts->groups[1];
+  const NumberGroup& day = parts->groups[2];
+  if (month.digits > 2 || day.digits > 2 ||
+      !ValidDate(parts->groups[0].value, month.value, day.value)) {
+    return std::nullopt;
+  }
+  return DateFromYmd(parts->groups[0].value, month.value, day.value);
+}
+
+std::optional<OleDate> ReadDate(std::string_view text, std::string_view format) {
+  const std::string plain = WithoutMarks(text);
+  if (const auto date = ReadShortDate(plain, ReadShape(WithoutMarks(format)))) return date;
+  return ReadNumericDate(plain);
 }
 
 // A decimal number as typed: sign, integer digits, fraction digits (either may be empty).
@@ -227,6 +337,29 @@ std::int64_t RoundHalfToEven(std::int64_t whole, std::string_view fraction) {
   return whole;
 }
 
+// The date in the format's fields; quoted words, marks and every other character as they stand.
+std::string FormattedDate(const Ymd& ymd, std::string_view format) {
+  std::string text;
+  for (const auto& token : ReadFormat(format)) {
+    if (!token.field) {
+      text += token.literal;
+      continue;
+    }
+    switch (token.which) {
+      case Field::kDay:
+        text += Padded(ymd.day, token.width >= 2 ? 2 : 1);
+        break;
+      case Field::kMonth:
+        text += Padded(ymd.month, token.width >= 2 ? 2 : 1);
+        break;
+      case Field::kYear:
+        text += token.width <= 2 ? Padded(ymd.year % 100, token.width) : Padded(ymd.year, 4);
+        break;
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 std::int16_t TextToInt16(std::string_view text, const Locale& locale) {
@@ -250,30 +383,10 @@ OleDate DateFromYmd(int year, int month, int day) {
       DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochDays);
 }
 
-// The text holds the day, the month and the year as numbers in the format's order. Between
-// them the user may type any of ".", "/", "-" or the format's own separator, with blanks
-// around it, or blanks alone. Two-digit (and one-digit) years go through ExpandYear.
 OleDate TextToDate(std::string_view text, const Locale& locale) {
-  const DateShape shape = ReadShape(locale.short_date_format);
-  const auto groups = SplitNumbers(text, shape);
-  if (!groups || groups->size() != 3 || shape.order.size() != 3) NoDate(text);
-
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  for (std::size_t i = 0; i < 3; ++i) {
-    const NumberGroup& group = (*groups)[i];
-    const Field field = shape.order[i];
-    if (field != Field::kYear && group.digits > 2) NoDate(text);
-    if (field == Field::kDay) day = group.value;
-    if (field == Field::kMonth) month = group.value;
-    if (field == Field::kYear) year = ExpandYear(group.value, group.digits);
-  }
-  if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 ||
-      day > DaysInMonth(year, month)) {
-    NoDate(text);
-  }
-  return DateFromYmd(year, month, day);
+  const auto date = ReadDate(text, locale.short_date_format);
+  if (!date) NoDate(text);
+  return *date;
 }
 
 // The date part of an OLE date is its whole days towards zero: -1.25 is 29 December 1899,
@@ -285,24 +398,12 @@ std::string DateToShortText(OleDate date, const Locale& locale) {
     throw Failure(ErrorCode::kOverflow, "Overflow: no date");
   }
   const Ymd ymd = CivilFromDays(static_cast<std::int64_t>(whole) + kEpochDays);
-  std::string text;
-  for (const auto& token : ReadFormat(locale.short_date_format)) {
-    if (!token.field) {
-      text += token.literal;
-      continue;
-    }
-    switch (token.which) {
-      case Field::kDay:
-        text += Padded(ymd.day, token.width >= 2 ? 2 : 1);
-        break;
-      case Field::kMonth:
-        text += Padded(ymd.month, token.width >= 2 ? 2 : 1);
-        break;
-      case Field::kYear:
-        text += token.width <= 2 ? Padded(ymd.year % 100, token.width) : Padded(ymd.year, 4);
-        break;
-    }
-  }
+  std::string text = FormattedDate(ymd, locale.short_date_format);
+  if (ReadDate(text, locale.short_date_format) == whole) return text;
+  // Day names, fields run together, or a two-digit year outside its window: the day would not
+  // come back, so the numeric form every locale reads goes out instead.
+  std::string numeric = Padded(ymd.year, 4) + "-" + Padded(ymd.month, 2) + "-" + Padded(ymd.day, 2);
+  if (ReadDate(numeric, locale.short_date_format) == whole) return numeric;
   return text;
 }
 

@@ -5,13 +5,16 @@
 
 namespace ombrisk {
 
+Locale LocaleFromQt(const QLocale& qt_locale) {
+  Locale locale;
+  locale.decimal_separator = qt_locale.decimalPoint().toStdString();
+  locale.short_date_format = qt_locale.dateFormat(QLocale::ShortFormat).toStdString();
+  return locale;
+}
+
 Locale SystemLocaleQt() {
   // A default-constructed QLocale is the user's own: the program never sets another default.
-  const QLocale user;
-  Locale locale;
-  locale.decimal_separator = user.decimalPoint().toStdString();
-  locale.short_date_format = user.dateFormat(QLocale::ShortFormat).toStdString();
-  return locale;
+  return LocaleFromQt(QLocale());
 }
 
 }  // namespace ombrisk

@@ -4,8 +4,12 @@
 
 #include "text/locale.h"
 
+class QLocale;
+
 namespace ombrisk {
 
+// The program's locale made from a given Qt locale, as at start-up.
+Locale LocaleFromQt(const QLocale& qt_locale);
 Locale SystemLocaleQt();
 
 }  // namespace ombrisk

@@ -153,6 +153,68 @@ TEST(TextToDateTest, OtherFormatsGiveTheirOrder) {
   EXPECT_EQ(TextToDate("2026. 12. 13.", Locale{",", "yyyy. MM. dd."}), 46369);
 }
 
+// Formats as some locales write them: a quoted word after the year (Bulgarian), direction marks
+// between the fields (Arabic: U+200F is E2 80 8F, U+200E E2 80 8E, U+061C D8 9C), and month
+// names, which go out as the month's number. 13 December 2026 is day 46,369.
+TEST(TextToDateTest, WhatTheLocalesFormatsWriteReadsBack) {
+  struct Case {
+    const char* name;
+    const char* format;
+    const char* text;
+    OleDate expected;
+  };
+  const std::vector<Case> cases = {
+      {"quoted word and a point after the year", "d.MM.yy '\xD0\xB3'.", "13.12.26 \xD0\xB3.",
+       46369},
+      {"the quoted word left out", "d.MM.yy '\xD0\xB3'.", "13.12.26", 46369},
+      {"quoted words between the fields", "d 'de' M 'de' yyyy", "13 de 12 de 2026", 46369},
+      {"a quoted word before the fields", "'am' d.M.yyyy", "am 13.12.2026", 46369},
+      {"right-to-left marks", "d\xE2\x80\x8F/M\xE2\x80\x8F/yyyy",
+       "13\xE2\x80\x8F/12\xE2\x80\x8F/2026", 46369},
+      {"left-to-right marks", "dd\xE2\x80\x8E/MM\xE2\x80\x8E/yyyy",
+       "01\xE2\x80\x8E/01\xE2\x80\x8E/2000", 36526},
+      {"Arabic letter marks", "d\xD8\x9C/M\xD8\x9C/yyyy", "13\xD8\x9C/12\xD8\x9C/2026", 46369},
+      {"marks in the text, none in the format", "d/M/yyyy",
+       "\xE2\x80\x8F"
+       "13/12/2026",
+       46369},
+      {"short month name", "d MMM yyyy", "13 12 2026", 46369},
+      {"long month name first", "MMMM d, yyyy", "12 13, 2026", 46369},
+      {"no-break space", "d MMM yyyy",
+       "13\xC2\xA0"
+       "12\xC2\xA0"
+       "2026",
+       46369},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextToDate(c.text, Locale{".", c.format}), c.expected) << c.name;
+  }
+}
+
+// Any locale also reads year-month-day with a four-digit year: the form written when the
+// locale's own cannot be read back.
+TEST(TextToDateTest, EveryLocaleReadsTheNumericForm) {
+  for (const char* format : {"dd.MM.yyyy", "M/d/yyyy", "d MMM yyyy", "yyyyMMdd", "ddd d.M.yyyy"}) {
+    EXPECT_EQ(TextToDate("2026-12-13", Locale{".", format}), 46369) << format;
+    EXPECT_EQ(TextToDate("2000-1-1", Locale{".", format}), 36526) << format;
+  }
+  EXPECT_EQ(CodeOf([] { TextToDate("2026-13-12", Locale::Russian()); }), ErrorCode::kTypeMismatch);
+  EXPECT_EQ(CodeOf([] { TextToDate("2026-02-30", Locale::Russian()); }), ErrorCode::kTypeMismatch);
+  EXPECT_EQ(CodeOf([] { TextToDate("2026/12/13", Locale::Russian()); }), ErrorCode::kTypeMismatch);
+}
+
+TEST(TextToDateTest, OnlyTheFormatsOwnWordsAreTaken) {
+  const Locale bulgarian{",", "d.MM.yy '\xD0\xB3'."};
+  for (const char* text :
+       {"13.12.26 x.", "13.12.26 \xD0\xB3.\xD0\xB3.", "\xD0\xB3. 13.12.26", "13 de 12.26"}) {
+    EXPECT_EQ(CodeOf([&] { TextToDate(text, bulgarian); }), ErrorCode::kTypeMismatch) << text;
+  }
+  EXPECT_EQ(CodeOf([] {
+              TextToDate("13 de 12 en 2026", Locale{".", "d 'de' M 'de' yyyy"});
+            }),
+            ErrorCode::kTypeMismatch);
+}
+
 TEST(TextToDateTest, NoDateIsATypeMismatch) {
   for (const char* text :
        {"", "0", "abc", "31.02.2024", "29.02.2023", "31.04.2024", "01.13.2024", "00.01.2024",
@@ -176,6 +238,32 @@ TEST(DateToShortTextTest, ByTheLocalesFormat) {
   EXPECT_EQ(DateToShortText(36526, Locale{".", "d/M/yy"}), "1/1/00");
   EXPECT_EQ(DateToShortText(46369, Locale{".", "yyyy-MM-dd"}), "2026-12-13");
   EXPECT_EQ(DateToShortText(46369, Locale{".", "d 'de' M 'de' yyyy"}), "13 de 12 de 2026");
+}
+
+// The user's short date is written as the format has it, marks and quoted words included; a
+// format whose text would not read back as the same day gets year-month-day instead.
+TEST(DateToShortTextTest, WritesWhatReadsBack) {
+  struct Case {
+    const char* name;
+    const char* format;
+    OleDate date;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"quoted word", "d.MM.yy '\xD0\xB3'.", 46369, "13.12.26 \xD0\xB3."},
+      {"direction marks", "d\xE2\x80\x8F/M\xE2\x80\x8F/yyyy", 46369,
+       "13\xE2\x80\x8F/12\xE2\x80\x8F/2026"},
+      {"month name as its number", "d MMM yyyy", 36526, "1 01 2000"},
+      {"fields run together", "yyyyMMdd", 46369, "2026-12-13"},
+      {"a day name besides the day", "ddd d.M.yyyy", 36526, "2000-01-01"},
+      {"two-digit year outside 1930-2029", "dd.MM.yy", -36522, "1800-01-01"},
+      {"two-digit year inside", "dd.MM.yy", 36219, "28.02.99"},
+  };
+  for (const Case& c : cases) {
+    const Locale locale{".", c.format};
+    EXPECT_EQ(DateToShortText(c.date, locale), c.expected) << c.name;
+    EXPECT_EQ(TextToDate(c.expected, locale), c.date) << c.name;
+  }
 }
 
 TEST(DateToShortTextTest, TheTimeOfDayIsLeftOut) {
