@@ -42,8 +42,17 @@ bool Within(const Area& inner, const Area& outer) {
 }
 
 std::string Describe(const Area& a) {
-  return "(" + std::to_string(a.left) + ", " + std::to_string(a.top) + ") to (" +
-         std::to_string(a.right) + ", " + std::to_string(a.bottom) + ")";
+  // Built by appending: g++ 12 takes "literal" + std::string&& for an overlapping copy.
+  std::string text = "(";
+  text += std::to_string(a.left);
+  text += ", ";
+  text += std::to_string(a.top);
+  text += ") to (";
+  text += std::to_string(a.right);
+  text += ", ";
+  text += std::to_string(a.bottom);
+  text += ")";
+  return text;
 }
 
 bool TakesFocus(Kind kind) {
