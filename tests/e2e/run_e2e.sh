@@ -11,6 +11,9 @@
 #   late-tray  no tray at start: the window is mapped and stays so; a tray started two seconds
 #              later gets the icon; the window manager's close (Alt+F4) ends the program with
 #              status 0 and the settings written.
+#   no-tray    no tray at start: the window has a taskbar entry; the hide button minimises it
+#              and it stays listed by the window manager with a taskbar entry, and comes back
+#              when activated; once a tray appears and the icon docks, the entry goes.
 #
 # usage: run_e2e.sh SCENARIO path/to/ombrisk OUTPUT-FOLDER   (exit 77: a tool is missing)
 set -uo pipefail
@@ -116,8 +119,43 @@ case $scenario in
     [ "$(setting Config text1.text)" = 0.0 ] || fail "the prices were not written at the end"
     ;;
 
+  no-tray)
+    start_program
+    wait_for 10 main_window || fail "without a tray the window is not mapped"
+    window=$(main_window)
+    state() { xprop -id "$window" _NET_WM_STATE; }
+    skips_taskbar() { state | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
+    minimised() { state | grep -q _NET_WM_STATE_HIDDEN; }
+    sleep 0.5
+    skips_taskbar && fail "without a tray the window has no taskbar entry: $(state)"
+
+    # The hide button, in the middle of its layout rectangle (3480, 480, 855, 375 twips) at
+    # 96 dpi: (3480 + 855 / 2) / 15 and (480 + 375 / 2) / 15.
+    xdotool mousemove --window "$window" 260 44 click 1
+    wait_for 5 minimised || fail "the hide button did not minimise the window: $(state)"
+    listed=$(printf '0x%x' "$window")
+    xprop -root _NET_CLIENT_LIST | tr -s ', ' '\n' | grep -qix "$listed" ||
+      fail "the minimised window $listed is not in the window manager's list"
+    skips_taskbar && fail "the minimised window has no taskbar entry: $(state)"
+    note "hidden without a tray: minimised, listed, with a taskbar entry"
+
+    timeout 5 xdotool windowactivate --sync "$window" 2>/dev/null ||
+      fail "the window could not be activated"
+    wait_for 5 eval '! minimised' || fail "the activated window stays minimised: $(state)"
+    main_window >/dev/null || fail "the activated window is not shown"
+    note "activated: the window is back"
+
+    start_tray
+    wait_for 10 icon_window || fail "the icon did not dock in the tray that appeared"
+    wait_for 5 skips_taskbar || fail "with the icon docked the window keeps its taskbar entry"
+    note "the icon docked: the taskbar entry is gone ($(state))"
+
+    kill -TERM "$app"
+    expect_orderly_end SIGTERM
+    ;;
+
   *)
-    echo "usage: $0 tray|late-tray path/to/ombrisk output-folder" >&2
+    echo "usage: $0 tray|late-tray|no-tray path/to/ombrisk output-folder" >&2
     exit 2
     ;;
 esac

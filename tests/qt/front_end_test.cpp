@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -494,6 +495,88 @@ TEST_F(FrontEndTest, ClosingTheWindowUnloadsOnce) {
   EXPECT_EQ(Stored("Config", "text2.text"), "4");
   front->Form().Unload();
   EXPECT_EQ(quits, 1);
+}
+
+// A session save, or a logout that is later cancelled, asks for the data: what the end would
+// store is stored, and the program goes on with its window, its icon and its ticks.
+TEST_F(FrontEndTest, SessionSaveStoresTheSettingsAndGoesOn) {
+  memory.Set("Vellicor", "Config", "interf1", "1");
+  Start();
+  front->Window().ShowWindow();
+  // Set by the form, not typed: nothing has stored them yet.
+  front->Form().Text1.SetText("2,5");
+  front->Form().Text2.SetText("4");
+  memory.Set("Vellicor", "Config", "interf1", "stale");
+  ASSERT_EQ(Stored("Config", "text1.text"), "<none>");
+
+  front->CommitData();
+  EXPECT_FALSE(front->Form().Unloaded());
+  EXPECT_EQ(quits, 0);
+  EXPECT_NE(front->Tray().Icon(), nullptr);
+  EXPECT_TRUE(front->Window().isVisible());
+  EXPECT_TRUE(front->Timer2().isActive());
+  EXPECT_EQ(Stored("Config", "text1.text"), "2,5");
+  EXPECT_EQ(Stored("Config", "text2.text"), "4");
+  EXPECT_EQ(Stored("Config", "interf1"), "1");
+
+  // The session's real end still unloads, once.
+  front->Form().Text2.SetText("6");
+  front->Form().Unload();
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(Stored("Config", "text2.text"), "6");
+  front->CommitData();
+  EXPECT_EQ(quits, 1);
+}
+
+// A point of the window's client area that no control covers.
+std::optional<QPoint> EmptyClientPoint(const QWidget& window) {
+  for (int y = 2; y < window.height(); y += 4) {
+    for (int x = 2; x < window.width(); x += 4) {
+      if (window.childAt(x, y) == nullptr) return QPoint(x, y);
+    }
+  }
+  return std::nullopt;
+}
+
+// A drag with the right button over a windowed control is the control's: only the client area
+// outside the controls opens the pop-up menu.
+TEST_F(FrontEndTest, RightDragOverAControlOpensNoMenu) {
+  Start();
+  FormWindow& window = front->Window();
+  window.ShowWindow();
+  const auto menu_opens = [this](QWidget* target, QPoint at) {
+    menu_title_.clear();
+    ChooseFromMenu(Qt::Key_Escape);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drag);
+    menu_watch_.stop();
+    return !menu_title_.isEmpty();
+  };
+  // Over the control's middle, its right end (the combo's arrow is the combo itself, its text
+  // its line edit) and the innermost widget at its middle: how many drags opened the menu.
+  const auto menus_over = [&](QWidget* control) {
+    const QPoint centre = control->geometry().center();
+    QWidget* inner = window.childAt(centre);
+    return static_cast<int>(menu_opens(control, control->rect().center())) +
+           static_cast<int>(menu_opens(control, {control->width() - 3, control->height() / 2})) +
+           static_cast<int>(menu_opens(inner, inner->mapFrom(&window, centre)));
+  };
+
+  const int before = table.snapshots;
+  for (const char* name : {"Command1", "cmdHide", "Check_autoStart", "Combo1"}) {
+    QWidget* control = window.Control(name);
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_EQ(menus_over(control), 0) << name;
+  }
+  EXPECT_EQ(table.snapshots, before);
+
+  const std::optional<QPoint> empty = EmptyClientPoint(window);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(menu_opens(&window, *empty));
+  EXPECT_EQ(menu_title_, "&SysTray");
+  EXPECT_GT(table.snapshots, before);
+  EXPECT_EQ(quits, 0);
 }
 
 TEST_F(FrontEndTest, WithoutATrayTheWindowStaysShownUntilOneAppears) {

@@ -207,6 +207,12 @@ void FormWindow::Build() {
         break;
       }
     }
+    // The window's own controls keep the mouse: a drag over one is the control's, as on
+    // Windows, and never reaches the window's handler. Labels take it themselves, and a line
+    // lets it through to the window.
+    if (spec.kind != layout::Kind::kLabel && spec.kind != layout::Kind::kLine) {
+      widget->setAttribute(Qt::WA_NoMousePropagation);
+    }
     widget->setObjectName(ToQString(spec.name));
     if (spec.font) widget->setFont(ToQFont(*spec.font));
     if (spec.fore_color) {
@@ -298,8 +304,21 @@ void FormWindow::ShowWindow() {
       move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
   }
-  if (!isVisible()) MarkSkipTaskbar(*this);
+  if (!isVisible()) {
+    skip_taskbar_ = form_ == nullptr || form_->TrayIconShown();
+    MarkSkipTaskbar(*this, skip_taskbar_);
+  }
   show();
+}
+
+void FormWindow::FollowTrayIcon() {
+  // An unloaded form's window is closing: nothing to follow.
+  if (form_ == nullptr || form_->Unloaded()) return;
+  const bool skip = form_->TrayIconShown();
+  if (skip == skip_taskbar_) return;
+  skip_taskbar_ = skip;
+  // A window never shown has no state yet: ShowWindow sets it.
+  if (testAttribute(Qt::WA_WState_Created)) MarkSkipTaskbar(*this, skip);
 }
 
 void FormWindow::CloseForQuit() {

@@ -33,6 +33,9 @@ class FormWindow : public QWidget {
 
   // Shows the window, centred on the screen the first time.
   void ShowWindow();
+  // Gives the window a taskbar button while the form shows no tray icon (hidden or minimised,
+  // the window is reached through one or the other), and takes it away while one is shown.
+  void FollowTrayIcon();
   // The form has unloaded: close without asking it again.
   void CloseForQuit();
 
@@ -46,6 +49,7 @@ class FormWindow : public QWidget {
   frmInterfaces* form_ = nullptr;
   bool quitting_ = false;
   bool shown_before_ = false;
+  bool skip_taskbar_ = true;
   std::map<std::string, QWidget*, std::less<>> controls_;
   ListMirror chooser_list_;
 };

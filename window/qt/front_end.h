@@ -42,6 +42,9 @@ class FrontEndQt {
   // Loads the form: the start-up sequence, which leaves the window hidden behind its tray icon
   // (or shown, when there is no notification area).
   void Start();
+  // The session manager asks for the program's data (a session save, or a logout that may yet
+  // be cancelled): the program goes on.
+  void CommitData();
 
   frmInterfaces& Form() { return form_; }
   FormWindow& Window() { return window_; }
@@ -56,6 +59,8 @@ class FrontEndQt {
   TrayHostQt tray_host_;
   frmInterfaces form_;
   QTimer timer_;
+  SettingsStore& settings_;
+  bool started_ = false;
 };
 
 }  // namespace ombrisk

@@ -36,13 +36,14 @@ int main(int argc, char** argv) {
   ombrisk::frmInterfaces& form = front_end.Form();
 
   // Every orderly end unloads the form once: a termination signal, the session's end, and a
-  // quit that did not come through the form.
+  // quit that did not come through the form. The session manager's request for data is no end
+  // (a session save, a logout that may be cancelled): it only stores.
   const auto unload = [&form] {
     if (!form.Unloaded()) ombrisk::Forward([&form] { form.Unload(); });
   };
   ombrisk::TerminationSignals termination(unload);
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                   [&unload](QSessionManager&) { unload(); });
+                   [&front_end](QSessionManager&) { front_end.CommitData(); });
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, unload);
 
   front_end.Start();

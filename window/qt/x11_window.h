@@ -6,9 +6,10 @@ class QWidget;
 
 namespace ombrisk {
 
-// Marks the window as having no taskbar button and no pager entry. X11 says so with a window
-// state set before the window is mapped (the window manager drops it whenever the window is
-// withdrawn); Qt keeps the states it finds when it maps the window.
-void MarkSkipTaskbar(QWidget& window);
+// Marks the window as having no taskbar button and no pager entry, or clears the mark. An
+// unmapped window says so with its window state property, which the window manager reads when
+// the window is mapped (and drops whenever it is withdrawn; Qt keeps the states it finds when
+// it maps the window); a mapped one asks the window manager with a message to the root window.
+void MarkSkipTaskbar(QWidget& window, bool skip);
 
 }  // namespace ombrisk
