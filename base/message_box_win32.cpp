@@ -7,7 +7,14 @@
 namespace ombrisk {
 
 void MessageBoxWin32::Show(const std::string& text, const std::string& caption) {
-  MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), MB_OK);
+  auto* owner = static_cast<HWND>(owner_ ? owner_() : nullptr);
+  UINT style = MB_OK;
+  // A hidden window owns no box: the box then disables every window of the program instead.
+  if (owner == nullptr || IsWindowVisible(owner) == FALSE) {
+    owner = nullptr;
+    style |= MB_TASKMODAL;
+  }
+  MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), style);
 }
 
 }  // namespace ombrisk

@@ -62,7 +62,7 @@ void frmInterfaces::Form_Load() {
   if (loaded_) return;
   loaded_ = true;
 
-  IpHelper_ = std::make_unique<CIpHelper>(services_.table, services_.message_box);
+  IpHelper_ = std::make_shared<CIpHelper>(services_.table, services_.message_box);
   // The list is empty here and is not cleared first.
   FillChooser();
 
@@ -151,7 +151,7 @@ void frmInterfaces::Form_Unload() {
 
 void frmInterfaces::FillChooser() {
   // One snapshot; CurrentInterface walks it and is left empty, as a finished loop leaves it.
-  const CInterfacesPtr snapshot = IpHelper_->Interfaces();
+  const CInterfacesPtr snapshot = ReadInterfaces();
   for (const CInterfacePtr& record : *snapshot) {
     CurrentInterface_ = record;
     Combo1.AddItem(CurrentInterface_->InterfaceDescription());
@@ -175,8 +175,20 @@ void frmInterfaces::RestoreIndex() {
 
 void frmInterfaces::AddTrayIcon() { tray_icon_shown_ = services_.tray.Add(TrayIcon_); }
 
+CInterfacesPtr frmInterfaces::ReadInterfaces() {
+  const std::shared_ptr<CIpHelper> reader = IpHelper_;
+  reading_ = true;
+  struct EndOfRead {
+    bool& reading;
+    ~EndOfRead() { reading = false; }
+  } end_of_read{reading_};
+  return reader->Interfaces();
+}
+
 void frmInterfaces::Command1_Click() {
-  IpHelper_ = std::make_unique<CIpHelper>(services_.table, services_.message_box);
+  // Pressed while the reader's message box is open: the read still running is the refresh.
+  if (reading_) return;
+  IpHelper_ = std::make_shared<CIpHelper>(services_.table, services_.message_box);
   Combo1.Clear();
   FillChooser();
   Guarded([&] { RestoreIndex(); });
@@ -207,7 +219,8 @@ void frmInterfaces::Check_autoStart_Click() {
 }
 
 void frmInterfaces::Timer2_Timer() {
-  if (!loaded_ || unloaded_) return;
+  // A tick while a read is running (its message box open) is dropped, as a busy timer drops it.
+  if (!loaded_ || unloaded_ || reading_) return;
   const int index = Combo1.ListIndex();
   if (index == -1) return;
   if (index >= std::numeric_limits<std::int16_t>::max()) return;  // no such position to show
@@ -215,11 +228,11 @@ void frmInterfaces::Timer2_Timer() {
 }
 
 void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
-  if (!IpHelper_) return;
+  if (!IpHelper_ || reading_) return;
   // The position must exist in a first snapshot; a position equal to the count passes.
-  if (intIndex > IpHelper_->Interfaces()->Count()) return;
+  if (intIndex > ReadInterfaces()->Count()) return;
 
-  CurrentInterface_ = IpHelper_->Interfaces()->Item(static_cast<std::int64_t>(intIndex));
+  CurrentInterface_ = ReadInterfaces()->Item(static_cast<std::int64_t>(intIndex));
   // The table shrank between the two reads, or the second read failed: the captions and the
   // tip keep their texts until the next refresh.
   if (!CurrentInterface_) return;

@@ -102,9 +102,13 @@ class frmInterfaces {
   void AddTrayIcon();
   void RestoreAndRefresh();
   void PopupAndRefresh();
+  // One read of the table through the current reader, which lives until the read ends.
+  CInterfacesPtr ReadInterfaces();
 
   FormServices services_;
-  std::unique_ptr<CIpHelper> IpHelper_;
+  // Shared so that a read keeps its reader alive whatever runs while the reader's message box
+  // is open.
+  std::shared_ptr<CIpHelper> IpHelper_;
   CInterfacePtr CurrentInterface_;
   bool AutoStartOn_ = false;
   OleDate FirstRunDate_ = 0.0;
@@ -112,6 +116,8 @@ class frmInterfaces {
   bool tray_icon_shown_ = false;
   bool loaded_ = false;
   bool unloaded_ = false;
+  // A read is running: the reader's message box is open and the toolkit's loop may call in.
+  bool reading_ = false;
 };
 
 }  // namespace ombrisk

@@ -559,6 +559,59 @@ TEST(PricesKeptAtOnceTest, ATypedPriceIsStoredSoAKilledRunLosesNothing) {
   EXPECT_EQ(next.Text2.Text(), "0,7");
 }
 
+// ---- what the user does while the reader's message box is open -----------------------------
+// The box runs the toolkit's own loop: "Обновить", the tick and the tray still reach the form.
+
+const std::pair<std::string, std::string> kNotSupported{
+    "IP Helper is not supported by this system.", "Ombrisk"};
+
+TEST(OpenMessageBoxTest, RefreshPressedWhileTheBoxIsOpenIsDroppedAndTheReadEnds) {
+  FormHarness h;
+  h.table.SetRows(Interfaces(2));
+  frmInterfaces& form = h.Start();
+  ASSERT_EQ(form.Combo1.ListCount(), 2);
+  h.table.SetSteps({{{}, false, true}});
+  int presses = 0;
+  h.message_box.while_open = [&] {
+    if (presses++ == 0) form.Command1_Click();
+  };
+  const int snapshots = h.table.snapshots;
+  form.Command1_Click();
+  EXPECT_EQ(presses, 1);
+  // One read and one box: the second press found a read running.
+  EXPECT_EQ(h.table.snapshots, snapshots + 1);
+  EXPECT_EQ(h.message_box.shown, (std::vector{kNotSupported}));
+  EXPECT_EQ(form.Combo1.ListCount(), 0);
+  ASSERT_NE(form.IpHelper(), nullptr);
+
+  // The box is closed: the next press refreshes again.
+  h.table.SetRows(Interfaces(3));
+  form.Command1_Click();
+  EXPECT_EQ(form.Combo1.List(), Names(3));
+  EXPECT_EQ(h.message_box.shown.size(), 1U);
+}
+
+TEST(OpenMessageBoxTest, TickAndTrayClickWhileTheBoxIsOpenReadNothing) {
+  FormHarness h;
+  frmInterfaces& form = *StartWithTraffic(h).form;
+  h.table.SetSteps({{{}, false, true}});
+  int ticks = 0;
+  h.message_box.while_open = [&] {
+    if (ticks++ > 0) return;
+    form.Timer2_Timer();
+    form.TrayNotification(TrayEvent::kLeftClick);  // restores; its refresh is dropped
+  };
+  const std::string received = form.Label3.Caption();
+  const int snapshots = h.table.snapshots;
+  form.Timer2_Timer();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(h.table.snapshots, snapshots + 1);
+  EXPECT_EQ(h.message_box.shown, (std::vector{kNotSupported}));
+  EXPECT_EQ(h.journal, (Calls{"State:0", "Show"}));
+  EXPECT_EQ(form.Combo1.ListCount(), 2);  // not cleared by the dropped refresh
+  EXPECT_EQ(form.Label3.Caption(), received);
+}
+
 // ---- without a notification area, and when the shell restarts ------------------------------
 
 TEST(WithoutATrayTest, TheWindowStaysReachableUntilOneAppears) {

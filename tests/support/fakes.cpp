@@ -100,6 +100,7 @@ std::uint32_t SequencedIfTableQuery::GetIfTable(std::uint8_t* buffer, std::uint3
       scripted_.table = BuildIfTable(step.rows);
       scripted_.fill_result.reset();
       if (step.fill_fails) scripted_.fill_result = 122;
+      scripted_.size_result = step.not_supported ? 50 : 122;
     } else {
       scripted_.table = BuildIfTable({});
       scripted_.fill_result.reset();

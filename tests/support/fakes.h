@@ -125,7 +125,8 @@ class SequencedIfTableQuery : public IfTableQuery {
  public:
   struct Step {
     std::vector<IfRow> rows;
-    bool fill_fails = false;  // the fill call answers 122: an empty snapshot
+    bool fill_fails = false;     // the fill call answers 122: an empty snapshot
+    bool not_supported = false;  // the size call answers 50: the platform has no table
   };
 
   std::vector<Step> steps;

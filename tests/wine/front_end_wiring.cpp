@@ -235,6 +235,30 @@ TEST_F(FrontEnd, ATimerTickRewritesTheCaptionsInTheWidgets) {
   EXPECT_EQ(Text(Control("lblMoney1(0)")), WideFromUtf8(form_->lblMoney1[0].Caption()));
 }
 
+TEST_F(FrontEnd, ClicksWhileTheReadersMessageBoxIsOpenAreDropped) {
+  // The platform has no table: the refresh opens the box, and the user clicks on the window.
+  table_.SetSteps({{{}, false, true}});
+  HWND check = Control("Check_autoStart");
+  int clicks = 0;
+  message_box_.while_open = [&] {
+    if (clicks++ > 0) return;
+    Notify(Control("Command1"), BN_CLICKED);
+    Notify(check, BN_CLICKED);
+  };
+  const int snapshots = table_.snapshots;
+  Notify(Control("Command1"), BN_CLICKED);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(table_.snapshots, snapshots + 1);
+  EXPECT_EQ(message_box_.shown.size(), 1U);
+  // The check box's click never reached the form: autostart stays on, nothing is written.
+  EXPECT_EQ(form_->Check_autoStart.GetValue(), CheckBox::kChecked);
+  EXPECT_FALSE(Journalled("Logon.Delete:Ombrisk"));
+
+  // Once the box is closed the same click counts again.
+  SendMessageW(check, BM_CLICK, 0, 0);
+  EXPECT_EQ(form_->Check_autoStart.GetValue(), CheckBox::kUnchecked);
+}
+
 TEST_F(FrontEnd, CloseRunsTheShutdownOnceAndEndsTheMessageLoop) {
   form_->Text2.SetText("2,5");
   SendMessageW(hwnd_, WM_CLOSE, 0, 0);

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "base/message_box_win32.h"
+#include "base/wide_win32.h"
 #include "persist/app_facts_win32.h"
 #include "persist/logon_start_win32.h"
 #include "persist/settings_backend_win32.h"
 #include "persist/settings_store.h"
 #include "stats/if_table_query_win32.h"
 #include "text/locale_win32.h"
-#include "base/wide_win32.h"
 #include "window/clock_win32.h"
 #include "window/frm_interfaces.h"
 #include "window/win32/main_window.h"
@@ -40,6 +40,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_
 
   win32::MainWindow window(instance);
   if (!window.Create()) return 1;
+  // The reader's box is modal to the window, so no click reaches the form while it is open.
+  message_box.SetOwner([&window]() -> void* { return window.Handle(); });
   frmInterfaces form(FormServices{table, message_box, settings, logon_start, app_facts, clock,
                                   window, window, SystemLocaleWin32()});
   window.Load(form);

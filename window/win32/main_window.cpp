@@ -177,7 +177,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (widgets_ != nullptr) widgets_->CatchUpChooser();
       return 0;
     case WM_COMMAND:
-      if (widgets_ != nullptr && lparam != 0) {
+      // A click inside a handler (the reader's message box is open) would run a second one.
+      if (widgets_ != nullptr && lparam != 0 && depth_ == 0) {
         widgets_->OnCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));
       }
       return 0;  // Enter and Escape (IDOK, IDCANCEL) do nothing

@@ -57,8 +57,9 @@ class MainWindow final : public WindowHost, public TrayHost {
  private:
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
-  // Runs one form handler. Handlers do not nest: a timer tick or a tray notification that
-  // arrives inside one (a message box's or a menu's own loop) is dropped. A failure that
+  // Runs one form handler. Handlers do not nest: a timer tick, a tray notification, a mouse
+  // move or a control's command that arrives inside one (a message box's or a menu's own loop)
+  // is dropped. A failure that
   // escapes a handler ends here: it must not unwind through Windows' own frames.
   void Dispatch(const std::function<void()>& handler);
   bool Notify(DWORD message, const TrayIcon& icon);
