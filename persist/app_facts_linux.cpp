@@ -24,7 +24,8 @@ std::string ExecutablePath() {
   }
   // No /proc: the file name the program was started by (execve's, so a name found on the
   // search path is already the full one), made absolute.
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): the auxiliary vector holds the address as a number
+  // The auxiliary vector holds the address as a number.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   const auto* started_as = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
   char resolved[PATH_MAX];
   if (started_as != nullptr && realpath(started_as, resolved) != nullptr) return resolved;

@@ -17,7 +17,8 @@ constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
 
 // The self-pipe: the read end is watched by the event loop, the write end is the one thing the
 // signal handler touches.
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): a handler reaches only globals
+// A signal handler reaches only globals.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 std::array<int, 2> g_pipe{-1, -1};
 
 extern "C" void OnTerminationSignal(int /*signal*/) {
