@@ -178,11 +178,15 @@ void frmInterfaces::AddTrayIcon() { tray_icon_shown_ = services_.tray.Add(TrayIc
 CInterfacesPtr frmInterfaces::ReadInterfaces() {
   const std::shared_ptr<CIpHelper> reader = IpHelper_;
   reading_ = true;
-  struct EndOfRead {
-    bool& reading;
-    ~EndOfRead() { reading = false; }
-  } end_of_read{reading_};
-  return reader->Interfaces();
+  CInterfacesPtr interfaces;
+  try {
+    interfaces = reader->Interfaces();
+  } catch (...) {
+    reading_ = false;  // the failure goes on; the next refresh must still run
+    throw;
+  }
+  reading_ = false;
+  return interfaces;
 }
 
 void frmInterfaces::Command1_Click() {
@@ -294,6 +298,9 @@ void frmInterfaces::TrayCreated() {
   if (!loaded_ || unloaded_) return;
   // The new notification area knows nothing of the icon: add it again, with the latest tip.
   AddTrayIcon();
+  // The same broadcast comes when the display's scale changes and the icon is still there: the
+  // add fails, and an icon that takes the tip is shown.
+  if (!tray_icon_shown_) tray_icon_shown_ = services_.tray.Modify(TrayIcon_);
 }
 
 void frmInterfaces::RestoreAndRefresh() {

@@ -36,7 +36,8 @@ class TrayHost {
   virtual ~TrayHost() = default;
   // Returns whether the icon could be shown (a notification area exists and took it).
   virtual bool Add(const TrayIcon& icon) = 0;
-  virtual void Modify(const TrayIcon& icon) = 0;
+  // Returns whether the icon took it (it exists in the notification area).
+  virtual bool Modify(const TrayIcon& icon) = 0;
   virtual void Delete(const TrayIcon& icon) = 0;
 };
 

@@ -658,6 +658,35 @@ TEST(RestartedShellTest, GetsTheIconAgain) {
   EXPECT_TRUE(form.TrayIconShown());
 }
 
+TEST(RestartedShellTest, AnIconTheAreaStillHoldsCountsAsShown) {
+  // The broadcast also comes when the display's scale changes: the add fails, the modify takes.
+  FormHarness h;
+  frmInterfaces& form = *StartWithTraffic(h).form;
+  h.tray.add_result = false;
+  form.TrayCreated();
+  EXPECT_EQ(h.journal, (Calls{"Tray.Add:Vellicor", "Tray.Modify:Vellicor"}));
+  EXPECT_TRUE(form.TrayIconShown());
+  h.journal.clear();
+  form.Timer2_Timer();
+  form.cmdHide_Click();
+  form.Unload();
+  EXPECT_EQ(h.journal, (Calls{"Tray.Modify:8, руб.", "State:1", "Hide", "Tray.Delete",
+                              "Write:Config/interf1=1", "Write:Config/text1.text=2.5",
+                              "Write:Config/text2.text=1", "Quit"}));
+}
+
+TEST(RestartedShellTest, NoIconWhenNeitherTheAddNorTheModifyTakes) {
+  FormHarness h;
+  frmInterfaces& form = *StartWithTraffic(h).form;
+  h.tray.add_result = false;
+  h.tray.modify_result = false;
+  form.TrayCreated();
+  EXPECT_FALSE(form.TrayIconShown());
+  h.journal.clear();
+  form.cmdHide_Click();
+  EXPECT_EQ(h.journal, (Calls{"State:1"}));
+}
+
 TEST(WithoutATrayTest, ShutdownDeletesNoIcon) {
   FormHarness h;
   h.tray.add_result = false;

@@ -44,9 +44,10 @@ bool FakeTrayHost::Add(const TrayIcon& icon) {
   return add_result;
 }
 
-void FakeTrayHost::Modify(const TrayIcon& icon) {
+bool FakeTrayHost::Modify(const TrayIcon& icon) {
   records.push_back(icon);
   Record("Tray.Modify:" + icon.Tip());
+  return modify_result;
 }
 
 void FakeTrayHost::Delete(const TrayIcon& icon) {

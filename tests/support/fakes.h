@@ -68,12 +68,13 @@ class FakeTrayHost : public TrayHost, public CallRecorder {
  public:
   explicit FakeTrayHost(Journal* journal = nullptr) : CallRecorder(journal) {}
 
-  bool add_result = true;  // false: no notification area took the icon
+  bool add_result = true;     // false: no notification area took the icon
+  bool modify_result = true;  // false: the area holds no such icon
   bool icon_shown = false;
   std::vector<TrayIcon> records;  // the record of every call, in order
 
   bool Add(const TrayIcon& icon) override;
-  void Modify(const TrayIcon& icon) override;
+  bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
 };
 

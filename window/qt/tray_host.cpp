@@ -31,14 +31,15 @@ bool TrayHostQt::Add(const TrayIcon& icon) {
   return true;
 }
 
-void TrayHostQt::Modify(const TrayIcon& icon) {
-  if (!icon_) return;
+bool TrayHostQt::Modify(const TrayIcon& icon) {
+  if (!icon_) return false;
   // The tip changes five times a second only while the cost does; the same text is not sent
   // to the notification area again.
   QString tip = ToQString(icon.Tip());
-  if (tip == tip_) return;
+  if (tip == tip_) return true;
   tip_ = std::move(tip);
   icon_->setToolTip(tip_);
+  return true;
 }
 
 void TrayHostQt::Delete(const TrayIcon& /*icon*/) {

@@ -32,7 +32,7 @@ class TrayHostQt final : public TrayHost {
   std::function<bool()> tray_available;
 
   bool Add(const TrayIcon& icon) override;
-  void Modify(const TrayIcon& icon) override;
+  bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
 
   // The icon while it is shown, else nullptr.

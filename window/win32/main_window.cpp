@@ -299,7 +299,7 @@ bool MainWindow::Notify(DWORD message, const TrayIcon& icon) {
 
 bool MainWindow::Add(const TrayIcon& icon) { return Notify(NIM_ADD, icon); }
 
-void MainWindow::Modify(const TrayIcon& icon) { Notify(NIM_MODIFY, icon); }
+bool MainWindow::Modify(const TrayIcon& icon) { return Notify(NIM_MODIFY, icon); }
 
 void MainWindow::Delete(const TrayIcon& icon) { Notify(NIM_DELETE, icon); }
 

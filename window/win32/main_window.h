@@ -51,7 +51,7 @@ class MainWindow final : public WindowHost, public TrayHost {
 
   // TrayHost
   bool Add(const TrayIcon& icon) override;
-  void Modify(const TrayIcon& icon) override;
+  bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
 
  private:
