@@ -14,7 +14,8 @@ add_library(ombrisk_win32 STATIC
   persist/logon_start_win32.cpp
   persist/settings_backend_win32.cpp
   window/clock_win32.cpp
-  window/input_win32.cpp)
+  window/input_win32.cpp
+  window/web_site_win32.cpp)
 add_dependencies(ombrisk_win32 ombrisk_check_layers)
 target_compile_definitions(ombrisk_win32 PUBLIC
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)

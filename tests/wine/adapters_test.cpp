@@ -1,6 +1,6 @@
 // The smaller Windows adapters: the executable's path split into folder and base name, text
 // between UTF-8 and UTF-16, the mouse and tray messages in the form's terms, the user's
-// regional settings.
+// regional settings, the command that opens the maker's site.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "persist/app_facts_win32.h"
 #include "text/locale_win32.h"
 #include "window/input_win32.h"
+#include "window/web_site_win32.h"
 
 namespace ombrisk {
 namespace {
@@ -129,6 +130,22 @@ TEST_F(UserLocale, DecimalSeparatorAndShortDateFormat) {
   const Locale russian = SystemLocaleWin32();
   EXPECT_EQ(russian.decimal_separator, ",");
   EXPECT_EQ(russian.short_date_format, "dd.MM.yyyy");
+}
+
+// The site opens in the Windows folder's own explorer.exe, named in full, so that no
+// explorer.exe lying in the program's folder or the current folder is started instead.
+TEST(ExplorerLaunch, NamesTheWindowsFoldersExplorerAndKeepsTheCommandLine) {
+  std::wstring windows(MAX_PATH, L'\0');
+  windows.resize(GetWindowsDirectoryW(windows.data(), MAX_PATH));
+  ASSERT_FALSE(windows.empty());
+
+  const ExplorerLaunch launch = ExplorerLaunchFor("http://www.vellicor.ru");
+  EXPECT_EQ(launch.application, windows + L"\\explorer.exe");
+  EXPECT_EQ(launch.command_line, L"explorer  http://www.vellicor.ru");
+  // A full path: a drive, a colon, a backslash; and the file is there.
+  ASSERT_GE(launch.application.size(), 3U);
+  EXPECT_EQ(launch.application.substr(1, 2), L":\\");
+  EXPECT_NE(GetFileAttributesW(launch.application.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

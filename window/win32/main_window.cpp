@@ -9,6 +9,7 @@
 #include "window/input_win32.h"
 #include "window/layout.h"
 #include "window/tray_icon.h"
+#include "window/web_site_win32.h"
 
 namespace ombrisk::win32 {
 namespace {
@@ -257,22 +258,7 @@ void MainWindow::Quit() {
   PostQuitMessage(0);
 }
 
-void MainWindow::OpenWebSite(const std::string& url) {
-  // "explorer", two blanks, the address the form hands in (the maker's site, which the form
-  // keeps as a constant); no shell reads the command line.
-  std::wstring command = L"explorer  " + WideFromUtf8(url);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWMINIMIZED;  // 2: minimised and activated
-  PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                     &startup, &process)) {
-    // Nothing waits for explorer: its handles go straight back.
-    const ScopedHandle started(process.hProcess);
-    const ScopedHandle thread(process.hThread);
-  }
-}
+void MainWindow::OpenWebSite(const std::string& url) { OpenInExplorer(url); }
 
 std::uintptr_t MainWindow::WindowHandle() const {
   return reinterpret_cast<std::uintptr_t>(hwnd_.Get());
