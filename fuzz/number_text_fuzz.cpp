@@ -1,8 +1,8 @@
 // Fuzzes the price parse and the three number patterns. The parse takes any bytes as text; the
 // patterns take any double (raw bits, a table of hard values, or the parsed price) under both
 // test locales. Each result is compared with a reference written here from the rules, by a
-// different method: the parse with strtod on the cleaned-up number prefix, the patterns with
-// decimal-string rounding of the value's 15-significant-digit form.
+// different method: the parse (under both test locales) with strtod on the cleaned-up number
+// prefix, the patterns with decimal-string rounding of the value's 15-significant-digit form.
 //
 // Input: byte 0 picks pattern, locale and where the double comes from; bytes 1..8 are the
 // double's bits (or an index into the table); the rest is the price text.
@@ -33,34 +33,41 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The parse's reference: drop the blanks, take the longest "sign? digits with one point"
-// prefix and let strtod read it. Returns false when the text goes on with a letter or "&"
-// right after the number: exponents and prefixed forms are the parse's own choice.
-bool ReferencePrice(std::string_view text, double* value) {
+// The parse's reference: drop the blanks, take the longest "sign? digits with one separator"
+// prefix, where the separator is the point or the locale's own, write that separator as a point
+// and let strtod read it. Returns false when the text goes on with a letter or "&" right after
+// the number: exponents and prefixed forms are the parse's own choice.
+bool ReferencePrice(std::string_view text, const std::string& separator, double* value) {
   std::string packed;
   for (char c : text) {
     if (!IsBlank(c)) packed.push_back(c);
   }
+  std::string prefix;  // with the separator written as a point
   std::size_t end = 0;
-  if (end < packed.size() && (packed[end] == '+' || packed[end] == '-')) ++end;
+  if (end < packed.size() && (packed[end] == '+' || packed[end] == '-')) prefix += packed[end++];
   bool point = false;
   bool digits = false;
   while (end < packed.size()) {
     if (IsDigit(packed[end])) {
       digits = true;
-    } else if (packed[end] == '.' && !point) {
+      prefix += packed[end++];
+    } else if (!point && packed[end] == '.') {
       point = true;
+      prefix += packed[end++];
+    } else if (!point && !separator.empty() &&
+               packed.compare(end, separator.size(), separator) == 0) {
+      point = true;
+      prefix += '.';
+      end += separator.size();
     } else {
       break;
     }
-    ++end;
   }
   if (end < packed.size() && (IsAsciiLetter(packed[end]) || packed[end] == '&')) return false;
   if (!digits) {
     *value = 0.0;
     return true;
   }
-  const std::string prefix = packed.substr(0, end);
   *value = std::strtod(prefix.c_str(), nullptr);
   return true;
 }
@@ -156,7 +163,6 @@ Rendered ReferenceFormat(const std::string& digits15, int exponent, bool negativ
   return {(negative ? "-" : "") + int_part + separator + frac_part, zero};
 }
 
-
 constexpr std::array<double, 24> kHardValues = {
     std::numeric_limits<double>::quiet_NaN(),
     std::numeric_limits<double>::infinity(),
@@ -243,17 +249,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = data[0];
   const std::string_view text(reinterpret_cast<const char*>(data + 9), size - 9);
 
-  const double price = ParsePrice(text);
-  double expected = 0.0;
-  if (ReferencePrice(text, &expected)) {
-    const bool both_zero = price == 0.0 && expected == 0.0;
-    const bool close = std::fabs(price - expected) <= 1e-12 * std::fabs(expected);
-    // Past the double range the parse's result is its own choice; it only has to come back.
-    FUZZ_CHECK(std::isinf(expected) || both_zero || close,
-               "ParsePrice(\"%s\") gave %.17g, expected %.17g", Printable(text).c_str(), price,
-               expected);
-  } else {
-    FUZZ_CHECK(!std::isnan(price), "ParsePrice(\"%s\") gave NaN", Printable(text).c_str());
+  // The price under both locales: the comma is a separator under Russian settings only.
+  const Locale& locale = (flags / 3) % 2 == 0 ? kRussian : kEnglish;
+  double price = 0.0;
+  for (const Locale* parse_locale : {&kRussian, &kEnglish}) {
+    const double parsed = ParsePrice(text, *parse_locale);
+    if (parse_locale == &locale) price = parsed;
+    double expected = 0.0;
+    if (ReferencePrice(text, parse_locale->decimal_separator, &expected)) {
+      const bool both_zero = parsed == 0.0 && expected == 0.0;
+      const bool close = std::fabs(parsed - expected) <= 1e-12 * std::fabs(expected);
+      // Past the double range the parse's result is its own choice; it only has to come back.
+      FUZZ_CHECK(std::isinf(expected) || both_zero || close,
+                 "ParsePrice(\"%s\", \"%s\") gave %.17g, expected %.17g", Printable(text).c_str(),
+                 parse_locale->decimal_separator.c_str(), parsed, expected);
+    } else {
+      FUZZ_CHECK(!std::isnan(parsed), "ParsePrice(\"%s\", \"%s\") gave NaN",
+                 Printable(text).c_str(), parse_locale->decimal_separator.c_str());
+    }
   }
 
   double value = 0.0;
@@ -275,7 +288,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
   }
-  const Locale& locale = (flags / 3) % 2 == 0 ? kRussian : kEnglish;
   CheckPattern(value, kPatterns[flags % 3], locale);
   return 0;
 }

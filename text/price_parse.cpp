@@ -1,6 +1,7 @@
 #include "text/price_parse.h"
 
 #include <charconv>
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -20,15 +21,19 @@ bool Digit(char c) { return c >= '0' && c <= '9'; }
 // A number beyond the double range (more than 309 integer digits) gives an infinite price of
 // its sign, the way an overflowing strtod does: the cost then shows as infinite instead of
 // pretending the traffic is free. Digits too small to be told from zero give 0.
-double ParsePrice(std::string_view text) noexcept {
+double ParsePrice(std::string_view text, const Locale& locale) noexcept {
   try {
+    // The user's own separator counts beside the point, which is read under every locale.
+    const std::string_view separator = locale.decimal_separator;
+    const bool own_separator = !separator.empty() && separator != ".";
     std::string number;  // sign, digits and point with the ignored characters taken out
     bool negative = false;
     bool have_sign = false;
     bool have_point = false;
     bool have_digit = false;
     bool nonzero_integer = false;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
       if (Ignored(c)) continue;
       if (!have_sign && !have_digit && !have_point && (c == '+' || c == '-')) {
         have_sign = true;
@@ -41,12 +46,19 @@ double ParsePrice(std::string_view text) noexcept {
         number.push_back(c);
         continue;
       }
-      if (c == '.' && !have_point) {
+      if (have_point) break;  // a second separator, of either kind, ends the number
+      if (c == '.') {
         have_point = true;
         number.push_back(c);
         continue;
       }
-      break;  // a comma, a second point, a letter: the number ends here
+      if (own_separator && text.substr(i, separator.size()) == separator) {
+        have_point = true;
+        number.push_back('.');  // from_chars reads the point only
+        i += separator.size() - 1;
+        continue;
+      }
+      break;  // a letter, or a comma where the comma is no separator: the number ends here
     }
     if (!have_digit) return 0.0;
 

@@ -25,7 +25,7 @@ std::string SentCaption(std::uint32_t octets, const Locale& locale) {
 }
 
 double SessionCost(std::uint32_t received, std::uint32_t sent, std::string_view incoming_price,
-                   std::string_view outgoing_price) {
+                   std::string_view outgoing_price, const Locale& locale) {
   // Element 1 is the incoming direction, element 0 the outgoing one; each step is rounded to
   // a double on its own, in the order below.
   double traffic[2];
@@ -33,11 +33,17 @@ double SessionCost(std::uint32_t received, std::uint32_t sent, std::string_view 
   double cost[2];
   traffic[1] = static_cast<double>(received);
   traffic[0] = static_cast<double>(sent);
-  price_per_octet[1] = ParsePrice(incoming_price) / 1048576.0;
-  price_per_octet[0] = ParsePrice(outgoing_price) / 1048576.0;
+  price_per_octet[1] = ParsePrice(incoming_price, locale) / 1048576.0;
+  price_per_octet[0] = ParsePrice(outgoing_price, locale) / 1048576.0;
   cost[1] = price_per_octet[1] * traffic[1];
   cost[0] = price_per_octet[0] * traffic[0];
   return cost[1] + cost[0];
+}
+
+double SessionCost(std::uint32_t received, std::uint32_t sent, std::string_view incoming_price,
+                   std::string_view outgoing_price) {
+  static const Locale point_only{".", ""};
+  return SessionCost(received, sent, incoming_price, outgoing_price, point_only);
 }
 
 std::string CostNumberText(double total, const Locale& locale) {

@@ -32,9 +32,14 @@ std::string FigureText(std::uint32_t octets, const Locale& locale);
 std::string ReceivedCaption(std::uint32_t octets, const Locale& locale);
 std::string SentCaption(std::uint32_t octets, const Locale& locale);
 
-// The cost of the session in roubles: each price text is read leniently and divided by
-// 1048576 (roubles per octet), multiplied by the octets of its direction, and the two costs
-// are added, in this order, in doubles. May be infinite or NaN for absurd prices.
+// The cost of the session in roubles: each price text is read leniently, with the user's
+// decimal separator or the point (ParsePrice), and divided by 1048576 (roubles per octet),
+// multiplied by the octets of its direction, and the two costs are added, in this order, in
+// doubles. May be infinite or NaN for absurd prices.
+double SessionCost(std::uint32_t received, std::uint32_t sent, std::string_view incoming_price,
+                   std::string_view outgoing_price, const Locale& locale);
+// The same with the point as the only separator, for a caller that has no regional settings
+// to give: a comma ends the number there.
 double SessionCost(std::uint32_t received, std::uint32_t sent, std::string_view incoming_price,
                    std::string_view outgoing_price);
 

@@ -60,7 +60,8 @@ TEST(DisplayTextsTest, CostCaptionAndTipFromCountersAndPriceTexts) {
       {"default prices with traffic", 123456789, 987654321, "0.0", "0.0", "0,", "0."},
       {"2^17 octets at 1", 131072, 0, "1", "0", "0,13", "0.13"},  // 0.125 rounds up
       {"7.5 + 0.5", 3145728, 524288, "2.5", "1", "8,", "8."},
-      {"comma ends the number", 1048576, 0, "1,5", "0", "1,", "1."},
+      // the user's separator under Russian settings, the end of the number under English
+      {"decimal comma", 1048576, 0, "1,5", "0", "1,5", "1."},
       {"point is the separator", 1048576, 0, "1.5", "0", "1,5", "1.5"},
       {"trailing word", 1048576, 0, "2 руб", "0", "2,", "2."},
       {"empty boxes", 1048576, 1048576, "", "", "0,", "0."},
@@ -71,12 +72,54 @@ TEST(DisplayTextsTest, CostCaptionAndTipFromCountersAndPriceTexts) {
   };
   for (const CostCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const double total = SessionCost(c.received, c.sent, c.incoming_price, c.outgoing_price);
-    EXPECT_EQ(CostCaption(total, Locale::Russian()), "Стоимость за сессию: " + c.russian + " руб.");
-    EXPECT_EQ(CostCaption(total, Locale::English()), "Стоимость за сессию: " + c.english + " руб.");
-    EXPECT_EQ(TipText(total, Locale::Russian()), c.russian + " руб." + "\0"s);
-    EXPECT_EQ(TipText(total, Locale::English()), c.english + " руб." + "\0"s);
+    // The prices are read under the same settings the cost is shown with.
+    const double russian =
+        SessionCost(c.received, c.sent, c.incoming_price, c.outgoing_price, Locale::Russian());
+    const double english =
+        SessionCost(c.received, c.sent, c.incoming_price, c.outgoing_price, Locale::English());
+    EXPECT_EQ(CostCaption(russian, Locale::Russian()),
+              "Стоимость за сессию: " + c.russian + " руб.");
+    EXPECT_EQ(CostCaption(english, Locale::English()),
+              "Стоимость за сессию: " + c.english + " руб.");
+    EXPECT_EQ(TipText(russian, Locale::Russian()), c.russian + " руб." + "\0"s);
+    EXPECT_EQ(TipText(english, Locale::English()), c.english + " руб." + "\0"s);
   }
+}
+
+// Prices typed with the decimal comma under Russian settings count in full; under English
+// settings the comma ends the number. Each figure is price / 2^20 roubles per octet, times the
+// octets, both directions added, shown by "0.##" (the half goes up).
+TEST(DisplayTextsTest, CostReadsPricesWithTheLocalesSeparator) {
+  const std::vector<CostCase> cases{
+      // 1.5 x 3 + 0.25 x 0.5 = 4.625 under Russian; 1 x 3 + 0 x 0.5 = 3 under English
+      {"1,5 in and 0,25 out", 3145728, 524288, "1,5", "0,25", "4,63", "3."},
+      // 1.5 x 0.125 = 0.1875 under Russian; 1 x 0.125 = 0.125 under English
+      {"1,5 for 128 KB", 131072, 0, "1,5", "0", "0,19", "0.13"},
+      {"point under both", 1048576, 0, "1.5", "0", "1,5", "1.5"},
+      // Russian: 1.5 + 1.5; English: 1 + 1.5
+      {"mixed separators", 1048576, 1048576, "1,5.3", "1.5,3", "3,", "2.5"},
+      // Russian: -1.5 x 2 + 2.25 x 1 = -0.75; English: -1 x 2 + 2 x 1 = 0
+      {"signs and blanks", 2097152, 1048576, " - 1 , 5 ", "+2,25 руб", "-0,75", "0."},
+  };
+  for (const CostCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double russian =
+        SessionCost(c.received, c.sent, c.incoming_price, c.outgoing_price, Locale::Russian());
+    const double english =
+        SessionCost(c.received, c.sent, c.incoming_price, c.outgoing_price, Locale::English());
+    EXPECT_EQ(CostCaption(russian, Locale::Russian()),
+              "Стоимость за сессию: " + c.russian + " руб.");
+    EXPECT_EQ(TipText(russian, Locale::Russian()), c.russian + " руб." + "\0"s);
+    EXPECT_EQ(CostCaption(english, Locale::English()),
+              "Стоимость за сессию: " + c.english + " руб.");
+    EXPECT_EQ(TipText(english, Locale::English()), c.english + " руб." + "\0"s);
+  }
+}
+
+// Without regional settings only the point is read: a comma ends the number.
+TEST(DisplayTextsTest, CostWithoutALocaleReadsThePointOnly) {
+  EXPECT_EQ(SessionCost(1048576, 1048576, "1,5", "0.5"), 1.5);
+  EXPECT_EQ(SessionCost(1048576, 1048576, "1,5", "0.5", Locale::Russian()), 2.0);
 }
 
 TEST(DisplayTextsTest, CostIsTheSumOfBothDirections) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/locale.h"
+
 namespace ombrisk {
 namespace {
 
@@ -14,11 +16,13 @@ struct Case {
   double expected;
 };
 
+// Both test locales: the cases that do not involve the comma read the same under each.
+const Locale kLocales[] = {Locale::Russian(), Locale::English()};
+
 TEST(ParsePriceTest, ReadsTheLeadingNumber) {
   const std::vector<Case> cases = {
       {"0.0", 0},  // the boxes' default
       {"1.5", 1.5},
-      {"1,5", 1},  // a comma ends the number
       {"2.5 руб", 2.5},
       {"12abc", 12},
       {"", 0},
@@ -48,35 +52,110 @@ TEST(ParsePriceTest, ReadsTheLeadingNumber) {
       {"&O17", 0},
       {"0x10", 0},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ParsePrice(c.text), c.expected) << '"' << c.text << '"';
+  for (const Locale& locale : kLocales) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(ParsePrice(c.text, locale), c.expected)
+          << '"' << c.text << "\" with separator " << locale.decimal_separator;
+    }
   }
 }
 
+struct LocaleCase {
+  const char* name;
+  std::string text;
+  double russian;  // decimal separator ","
+  double english;  // decimal separator "."
+};
+
+TEST(ParsePriceTest, ReadsTheLocalesDecimalSeparatorAndThePoint) {
+  const std::vector<LocaleCase> cases = {
+      {"comma", "1,5", 1.5, 1},  // under English a comma ends the number
+      {"blanks around the comma", " 1 , 5 ", 1.5, 1},
+      {"minus", "-1,5", -1.5, -1},
+      {"plus", "+2,25", 2.25, 2},
+      {"blank after the sign", "- , 25", -0.25, 0},
+      {"trailing word", "1,5 руб", 1.5, 1},
+      {"letters right after", "12,34abc", 12.34, 12},
+      {"no integer digits", ",5", 0.5, 0},
+      {"no fraction digits", "1,", 1, 1},
+      {"comma alone", ",", 0, 0},
+      {"sign and comma", "-,", 0, 0},
+      {"small fraction", "0,1", 0.1, 0},
+      {"plain blanks inside", "1 000,5", 1000.5, 1000},
+      {"point everywhere", "1.5", 1.5, 1.5},
+      {"point then comma", "1.5,3", 1.5, 1.5},  // the second separator ends the number
+      {"comma then point", "1,5.3", 1.5, 1},
+      {"two commas", "1,5,3", 1.5, 1},
+      {"two points", "1.5.3", 1.5, 1.5},
+      {"comma then point, no digits", ",.5", 0, 0},
+      {"point then comma, no digits", ".,5", 0, 0},
+      {"no exponent", "1,5e3", 1.5, 1},
+      {"word first", "руб 1,5", 0, 0},
+      {"empty", "", 0, 0},
+      {"no number", "abc", 0, 0},
+  };
+  for (const LocaleCase& c : cases) {
+    EXPECT_EQ(ParsePrice(c.text, Locale::Russian()), c.russian)
+        << c.name << ": \"" << c.text << '"';
+    EXPECT_EQ(ParsePrice(c.text, Locale::English()), c.english)
+        << c.name << ": \"" << c.text << '"';
+  }
+}
+
+// A separator of more than one byte (the Arabic decimal separator U+066B) is matched whole;
+// with no separator at all only the point counts.
+TEST(ParsePriceTest, SeparatorsOtherThanOneByte) {
+  const Locale arabic{"\u066B", "dd/MM/yyyy"};
+  EXPECT_EQ(ParsePrice("1\u066B5", arabic), 1.5);
+  EXPECT_EQ(ParsePrice("-1\u066B25 x", arabic), -1.25);
+  EXPECT_EQ(ParsePrice("1.5", arabic), 1.5);
+  EXPECT_EQ(ParsePrice("1,5", arabic), 1);
+  EXPECT_EQ(ParsePrice("1\u066B5.3", arabic), 1.5);
+  EXPECT_EQ(ParsePrice("1\xD9"
+                       "5",
+                       arabic),
+            1);  // the separator's first byte alone ends it
+  const Locale none{"", "dd.MM.yyyy"};
+  EXPECT_EQ(ParsePrice("1.5", none), 1.5);
+  EXPECT_EQ(ParsePrice("1,5", none), 1);
+}
+
 TEST(ParsePriceTest, ZeroHasNoSign) {
-  EXPECT_FALSE(std::signbit(ParsePrice("-0")));
-  EXPECT_FALSE(std::signbit(ParsePrice("-0.000")));
-  EXPECT_FALSE(std::signbit(ParsePrice("-")));
+  for (const Locale& locale : kLocales) {
+    EXPECT_FALSE(std::signbit(ParsePrice("-0", locale)));
+    EXPECT_FALSE(std::signbit(ParsePrice("-0.000", locale)));
+    EXPECT_FALSE(std::signbit(ParsePrice("-", locale)));
+    EXPECT_FALSE(std::signbit(ParsePrice("-0,000", locale)));
+    EXPECT_FALSE(std::signbit(ParsePrice("-,", locale)));
+  }
 }
 
 TEST(ParsePriceTest, NumbersBeyondTheDoubleRange) {
-  const double infinity = std::numeric_limits<double>::infinity();
-  const std::string huge = "1" + std::string(400, '0');
-  EXPECT_EQ(ParsePrice(huge), infinity);
-  EXPECT_EQ(ParsePrice("-" + huge + ".5"), -infinity);
-  EXPECT_EQ(ParsePrice("1" + std::string(308, '0')), 1e308);
-  // too small to tell from zero
-  EXPECT_EQ(ParsePrice("0." + std::string(400, '0') + "1"), 0.0);
-  EXPECT_FALSE(std::signbit(ParsePrice("-0." + std::string(400, '0') + "1")));
+  for (const Locale& locale : kLocales) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::string huge = "1" + std::string(400, '0');
+    EXPECT_EQ(ParsePrice(huge, locale), infinity);
+    EXPECT_EQ(ParsePrice("-" + huge + ".5", locale), -infinity);
+    EXPECT_EQ(ParsePrice("1" + std::string(308, '0'), locale), 1e308);
+    // too small to tell from zero
+    EXPECT_EQ(ParsePrice("0." + std::string(400, '0') + "1", locale), 0.0);
+    EXPECT_FALSE(std::signbit(ParsePrice("-0." + std::string(400, '0') + "1", locale)));
+  }
 }
 
 TEST(ParsePriceTest, VeryLongTexts) {
+  for (const Locale& locale : kLocales) {
+    const std::string digits(1'000'000, '7');
+    EXPECT_EQ(ParsePrice(digits, locale), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(ParsePrice(std::string(1'000'000, '0') + "1.5", locale), 1.5);
+    EXPECT_EQ(ParsePrice("2." + digits, locale), 25.0 / 9.0);  // 2.777... correctly rounded
+    EXPECT_EQ(ParsePrice(std::string(1'000'000, ' ') + "3", locale), 3);
+    EXPECT_EQ(ParsePrice(std::string(1'000'000, 'x'), locale), 0);
+  }
   const std::string digits(1'000'000, '7');
-  EXPECT_EQ(ParsePrice(digits), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(ParsePrice(std::string(1'000'000, '0') + "1.5"), 1.5);
-  EXPECT_EQ(ParsePrice("2." + digits), 25.0 / 9.0);  // 2.777... correctly rounded
-  EXPECT_EQ(ParsePrice(std::string(1'000'000, ' ') + "3"), 3);
-  EXPECT_EQ(ParsePrice(std::string(1'000'000, 'x')), 0);
+  EXPECT_EQ(ParsePrice("2," + digits, Locale::Russian()), 25.0 / 9.0);
+  EXPECT_EQ(ParsePrice("-" + digits + ",5", Locale::Russian()),
+            -std::numeric_limits<double>::infinity());
 }
 
 }  // namespace
