@@ -2,7 +2,9 @@
 // counts in either call, any table bytes (row count included). The reader must never read past
 // the buffer it sized itself (it is on the heap, so ASan sees a read past its end), must never
 // let a failure out, and every record it makes must hold exactly its row's fields, read here
-// independently from the same bytes.
+// independently from the same bytes. Beside the fill the query gives full 64-bit octet counters
+// for every whole row of the table, by its index; each record must carry the first one given for
+// its index, or none.
 //
 // Input: byte 0 the first call's result (its top bit: a count from bytes 1..4 rather than the
 // table's size), bytes 1..4 that count, byte 5 the second call's result, byte 6 how the second
@@ -12,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +58,7 @@ class ScriptedQuery : public ombrisk::IfTableQuery {
   std::uint32_t second_result = 0;
   std::uint8_t second_size_mode = 0;
   std::vector<std::uint8_t> table;
+  std::vector<ombrisk::IfOctets64> octets64;
 
   int calls = 0;
   std::uint32_t given_size = 0;  // the count the reader passed with its buffer
@@ -92,6 +96,11 @@ class ScriptedQuery : public ombrisk::IfTableQuery {
     }
     size_after = *size;
     return second_result;
+  }
+
+  std::span<const ombrisk::IfOctets64> Octets64() const override {
+    if (!filled) return {};
+    return octets64;
   }
 
   // Latin-1: the count of characters equals the count of bytes, whichever way the reader cuts
@@ -213,6 +222,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   query.second_result = ResultCode(data[5], raw_size ^ 0x5A5A5A5Au);
   query.second_size_mode = data[6];
 
+  // Full counters whose high halves tell the rows apart and whose low halves are the table's.
+  for (std::size_t k = 0; t::kCountSize + (k + 1) * t::kRowSize <= query.table.size(); ++k) {
+    const std::uint8_t* row = query.table.data() + t::kCountSize + k * t::kRowSize;
+    const std::uint64_t high = std::uint64_t{k + 1} << 32;
+    query.octets64.push_back(
+        {Le32(row + t::kIndex), high | Le32(row + t::kInOctets), high | Le32(row + t::kOutOctets)});
+  }
+
   CountingMessageBox message_box;
   ombrisk::CIpHelper reader(query, message_box);
   const ombrisk::CInterfacesPtr records = reader.Interfaces();
@@ -271,6 +288,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         buffer.data() + t::kCountSize + static_cast<std::size_t>(position - 1) * t::kRowSize;
     FUZZ_CHECK(record != nullptr, "row %d: no record", position);
     CheckRecord(*record, row, position);
+    const auto figure = std::find_if(
+        query.octets64.begin(), query.octets64.end(),
+        [&](const ombrisk::IfOctets64& f) { return f.index == record->InterfaceIndex(); });
+    if (figure == query.octets64.end()) {
+      FUZZ_CHECK(
+          !record->HasOctets64() && record->OctetsReceived64() == 0 && record->OctetsSent64() == 0,
+          "row %d: full counters without a figure for index %u", position,
+          record->InterfaceIndex());
+    } else {
+      FUZZ_CHECK(record->HasOctets64() && record->OctetsReceived64() == figure->in_octets &&
+                     record->OctetsSent64() == figure->out_octets,
+                 "row %d: full counters %llu/%llu, the first figure for index %u is %llu/%llu",
+                 position, static_cast<unsigned long long>(record->OctetsReceived64()),
+                 static_cast<unsigned long long>(record->OctetsSent64()), record->InterfaceIndex(),
+                 static_cast<unsigned long long>(figure->in_octets),
+                 static_cast<unsigned long long>(figure->out_octets));
+    }
     received += Le32(row + t::kInOctets);
     sent += Le32(row + t::kOutOctets);
     ++position;

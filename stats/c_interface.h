@@ -1,7 +1,7 @@
 // One interface's statistics from one row of one snapshot of the interface table. A passive
-// holder of 22 values: the reader fills it once, nothing changes it afterwards, and fresh
-// figures come from a fresh snapshot. Records are shared (CInterfacePtr): the chosen record
-// outlives the collection it came from.
+// holder of 22 values and the full 64-bit octet counters: the reader fills it once, nothing changes
+// it afterwards, and fresh figures come from a fresh snapshot. Records are shared (CInterfacePtr):
+// the chosen record outlives the collection it came from.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,9 @@ class CInterface {
  public:
   /// Contains a description of the interface.
   const std::string& InterfaceDescription() const { return interface_description_; }
-  void SetInterfaceDescription(std::string strNewValue) { interface_description_ = std::move(strNewValue); }
+  void SetInterfaceDescription(std::string strNewValue) {
+    interface_description_ = std::move(strNewValue);
+  }
 
   /// Specifies the output queue length.
   std::uint32_t OutputQueueLength() const { return output_queue_length_; }
@@ -30,13 +32,19 @@ class CInterface {
   std::uint32_t OutgoingErrors() const { return outgoing_errors_; }
   void SetOutgoingErrors(std::uint32_t lngNewValue) { outgoing_errors_ = lngNewValue; }
 
-  /// Specifies the number of outgoing packets that were discarded even though they did not have errors.
+  /// Specifies the number of outgoing packets that were discarded even though they did not have
+  /// errors.
   std::uint32_t DiscardedOutgoingPackets() const { return discarded_outgoing_packets_; }
-  void SetDiscardedOutgoingPackets(std::uint32_t lngNewValue) { discarded_outgoing_packets_ = lngNewValue; }
+  void SetDiscardedOutgoingPackets(std::uint32_t lngNewValue) {
+    discarded_outgoing_packets_ = lngNewValue;
+  }
 
-  /// Specifies the number of non-unicast packets sent through this interface. Broadcast and multicast packets are included.
+  /// Specifies the number of non-unicast packets sent through this interface. Broadcast and
+  /// multicast packets are included.
   std::uint32_t NonunicastPacketsSent() const { return nonunicast_packets_sent_; }
-  void SetNonunicastPacketsSent(std::uint32_t lngNewValue) { nonunicast_packets_sent_ = lngNewValue; }
+  void SetNonunicastPacketsSent(std::uint32_t lngNewValue) {
+    nonunicast_packets_sent_ = lngNewValue;
+  }
 
   /// Specifies the number of unicast packets sent through this interface.
   std::uint32_t UnicastPacketsSent() const { return unicast_packets_sent_; }
@@ -48,27 +56,39 @@ class CInterface {
 
   /// Specifies the number of incoming packets that were discarded because the protocol was unknown.
   std::uint32_t UnknownProtocolPackets() const { return unknown_protocol_packets_; }
-  void SetUnknownProtocolPackets(std::uint32_t lngNewValue) { unknown_protocol_packets_ = lngNewValue; }
+  void SetUnknownProtocolPackets(std::uint32_t lngNewValue) {
+    unknown_protocol_packets_ = lngNewValue;
+  }
 
   /// Specifies the number of incoming packets that were discarded because of errors.
   std::uint32_t IncomingErrors() const { return incoming_errors_; }
   void SetIncomingErrors(std::uint32_t lngNewValue) { incoming_errors_ = lngNewValue; }
 
-  /// Specifies the number of incoming packets that were discarded even though they did not have errors.
+  /// Specifies the number of incoming packets that were discarded even though they did not have
+  /// errors.
   std::uint32_t DiscardedIncomingPackets() const { return discarded_incoming_packets_; }
-  void SetDiscardedIncomingPackets(std::uint32_t lngNewValue) { discarded_incoming_packets_ = lngNewValue; }
+  void SetDiscardedIncomingPackets(std::uint32_t lngNewValue) {
+    discarded_incoming_packets_ = lngNewValue;
+  }
 
-  /// Specifies the number of non-unicast packets received through this interface. Broadcast and multicast packets are included.
+  /// Specifies the number of non-unicast packets received through this interface. Broadcast and
+  /// multicast packets are included.
   std::uint32_t NonunicastPacketsReceived() const { return nonunicast_packets_received_; }
-  void SetNonunicastPacketsReceived(std::uint32_t lngNewValue) { nonunicast_packets_received_ = lngNewValue; }
+  void SetNonunicastPacketsReceived(std::uint32_t lngNewValue) {
+    nonunicast_packets_received_ = lngNewValue;
+  }
 
   /// Specifies the Maximum Transmission Unit (MTU).
   std::uint32_t MaximumTransmissionUnit() const { return maximum_transmission_unit_; }
-  void SetMaximumTransmissionUnit(std::uint32_t lngNewValue) { maximum_transmission_unit_ = lngNewValue; }
+  void SetMaximumTransmissionUnit(std::uint32_t lngNewValue) {
+    maximum_transmission_unit_ = lngNewValue;
+  }
 
   /// Specifies the number of unicast packets received through this interface.
   std::uint32_t UnicastPacketsReceived() const { return unicast_packets_received_; }
-  void SetUnicastPacketsReceived(std::uint32_t lngNewValue) { unicast_packets_received_ = lngNewValue; }
+  void SetUnicastPacketsReceived(std::uint32_t lngNewValue) {
+    unicast_packets_received_ = lngNewValue;
+  }
 
   /// Specifies the number of octets of data received through this interface.
   std::uint32_t OctetsReceived() const { return octets_received_; }
@@ -106,6 +126,22 @@ class CInterface {
   const std::string& InterfaceName() const { return interface_name_; }
   void SetInterfaceName(std::string strNewValue) { interface_name_ = std::move(strNewValue); }
 
+  // The full counters: OctetsReceived and OctetsSent wrap after 4 GiB, these do not. They mean
+  // something only when HasOctets64 says the source gave them; otherwise the 32-bit counters
+  // are all there is.
+
+  /// Specifies the number of octets of data received through this interface, 64 bits wide.
+  std::uint64_t OctetsReceived64() const { return octets_received64_; }
+  void SetOctetsReceived64(std::uint64_t curNewValue) { octets_received64_ = curNewValue; }
+
+  /// Specifies the number of octets of data sent through this interface, 64 bits wide.
+  std::uint64_t OctetsSent64() const { return octets_sent64_; }
+  void SetOctetsSent64(std::uint64_t curNewValue) { octets_sent64_ = curNewValue; }
+
+  /// Specifies whether the system gave the 64-bit octet counters for this interface.
+  bool HasOctets64() const { return has_octets64_; }
+  void SetHasOctets64(bool blnNewValue) { has_octets64_ = blnNewValue; }
+
  private:
   std::string interface_description_;
   std::uint32_t output_queue_length_ = 0;
@@ -129,6 +165,9 @@ class CInterface {
   std::uint32_t interface_type_ = 0;
   std::uint32_t interface_index_ = 0;
   std::string interface_name_;
+  std::uint64_t octets_received64_ = 0;
+  std::uint64_t octets_sent64_ = 0;
+  bool has_octets64_ = false;
 };
 
 using CInterfacePtr = std::shared_ptr<CInterface>;

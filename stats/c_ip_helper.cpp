@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -163,6 +164,27 @@ void CIpHelper::FillInterfaces() {
     bytes_sent_ += row.U32(if_table::kOutOctets);
 
     interfaces_->Add(record);  // clears `record`: the next row starts from a new one
+  }
+  AddOctets64();
+}
+
+void CIpHelper::AddOctets64() {
+  // Asked right after the fill, before anything else queries the table. A figure for an index
+  // no row has is dropped; a row without one keeps HasOctets64 false.
+  const std::span<const IfOctets64> given = query_.Octets64();
+  if (given.empty()) return;
+  // Sorted by index so that a table of many rows is matched without a search per row; of two
+  // figures for one index the first given counts.
+  std::vector<IfOctets64> figures(given.begin(), given.end());
+  auto by_index = [](const IfOctets64& a, const IfOctets64& b) { return a.index < b.index; };
+  std::stable_sort(figures.begin(), figures.end(), by_index);
+  for (const auto& record : *interfaces_) {
+    const IfOctets64 key{record->InterfaceIndex(), 0, 0};
+    const auto match = std::lower_bound(figures.begin(), figures.end(), key, by_index);
+    if (match == figures.end() || match->index != key.index) continue;
+    record->SetOctetsReceived64(match->in_octets);
+    record->SetOctetsSent64(match->out_octets);
+    record->SetHasOctets64(true);
   }
 }
 

@@ -2,7 +2,8 @@
 // queries, one buffer of the table's size, one new record per row, one new collection.
 // Nothing is cached from one read to the next. No failure reaches the caller: a table that
 // cannot be read, or whose size is reported over 64 MiB, gives an empty collection (and, when
-// the platform has no table at all, the one message box of the program).
+// the platform has no table at all, the one message box of the program). Where the source also
+// gives the full 64-bit octet counters of that same fill, each record carries them too.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@ class CIpHelper {
 
  private:
   void FillInterfaces();
+  void AddOctets64();
 
   IfTableQuery& query_;
   MessageBox& message_box_;

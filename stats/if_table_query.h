@@ -4,13 +4,24 @@
 // buffer of that size it fills the table and returns 0. "Not supported" (50) means the
 // platform has no table at all. Sources: GetIfTable on Windows, an rtnetlink dump on Linux,
 // a builder of row values in the tests.
+//
+// The table's octet counters are 32 bits wide and wrap after 4 GiB. A source that also knows
+// the full 64-bit counters hands them beside the table it just filled, by interface index.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace ombrisk {
+
+// One interface's full octet counters, from the same read as the table's row of that index.
+struct IfOctets64 {
+  std::uint32_t index = 0;
+  std::uint64_t in_octets = 0;
+  std::uint64_t out_octets = 0;
+};
 
 class IfTableQuery {
  public:
@@ -19,6 +30,9 @@ class IfTableQuery {
   // Decodes description bytes from the code page the platform writes them in (the ANSI code
   // page on Windows, UTF-8 on Linux) into UTF-8. NUL bytes become NUL characters.
   virtual std::string DecodeDescription(std::string_view bytes) const = 0;
+  // The full counters of the rows of the last table filled, as far as the source knows them;
+  // an index missing here has none. Valid until the next GetIfTable call.
+  virtual std::span<const IfOctets64> Octets64() const { return {}; }
 };
 
 }  // namespace ombrisk

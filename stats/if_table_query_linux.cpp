@@ -97,11 +97,16 @@ void PutU32(std::uint8_t* p, std::uint32_t value) {
   p[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
-// The low 32 bits of the kernel's 64-bit counter at `field` of a stats64 payload.
-std::uint32_t Low32(const std::uint8_t* stats, std::size_t field) {
+// The kernel's 64-bit counter at `field` of a stats64 payload.
+std::uint64_t Field64(const std::uint8_t* stats, std::size_t field) {
   std::uint64_t value = 0;
   std::memcpy(&value, stats + field * sizeof(std::uint64_t), sizeof value);
-  return static_cast<std::uint32_t>(value);
+  return value;
+}
+
+// Its low 32 bits, as the table holds them.
+std::uint32_t Low32(const std::uint8_t* stats, std::size_t field) {
+  return static_cast<std::uint32_t>(Field64(stats, field));
 }
 
 std::uint32_t Field32(const std::uint8_t* stats, std::size_t field) {
@@ -256,12 +261,17 @@ void IfTableQueryLinux::ParseLink(const void* message, Link& link) {
   link.out_ucast_pkts = get(kTxPackets);
   link.out_discards = get(kTxDropped);
   link.out_errors = get(kTxErrors);
+  // The full counters come only from the 64-bit statistics; the 32-bit ones have wrapped already.
+  link.has_octets64 = wide;
+  link.in_octets64 = wide ? Field64(s, kRxBytes) : 0;
+  link.out_octets64 = wide ? Field64(s, kTxBytes) : 0;
 }
 
 std::uint32_t IfTableQueryLinux::GetIfTable(std::uint8_t* buffer, std::uint32_t* size,
                                             bool /*sort*/) {
   // Rows come in the kernel's order (by index), sorted or not.
   if (size == nullptr) return kErrorInvalidParameter;
+  octets64_.clear();
   const bool size_query = buffer == nullptr || *size == 0;
   if (size_query || !kept_) {
     switch (Dump()) {
@@ -290,6 +300,7 @@ std::uint32_t IfTableQueryLinux::GetIfTable(std::uint8_t* buffer, std::uint32_t*
     return if_table::kErrorInsufficientBuffer;
   }
   LayOut(buffer);
+  KeepOctets64();
   Forget();
   *size = static_cast<std::uint32_t>(needed);
   return if_table::kNoError;
@@ -433,6 +444,13 @@ void IfTableQueryLinux::LayOut(std::uint8_t* table) const {
     // A counted field of bytes, not a C string: the length stands in kDescrLen.
     // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
     std::memcpy(row + t::kDescr, description.data(), descr_len);
+  }
+}
+
+void IfTableQueryLinux::KeepOctets64() {
+  for (std::size_t k = 0; k < link_count_; ++k) {
+    const Link& link = links_[k];
+    if (link.has_octets64) octets64_.push_back({link.index, link.in_octets64, link.out_octets64});
   }
 }
 

@@ -1,7 +1,8 @@
 // The interface table on Linux: an rtnetlink RTM_GETLINK dump written into the bytes GetIfTable
 // would leave (if_table.h), so the reader parses them as on Windows. Counters are the low 32
 // bits of the kernel's 64-bit ones, names go out as UTF-16LE, and the description is the
-// interface alias when one is set, else the name, in UTF-8.
+// interface alias when one is set, else the name, in UTF-8. The full octet counters of the links
+// that came with 64-bit statistics are kept beside the last table filled (Octets64).
 //
 // The two calls of one read share one dump: the size call dumps and keeps what each link's row
 // needs, the fill call that follows lays the rows out and lets them go. A fill call with nothing
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,7 @@ class IfTableQueryLinux : public IfTableQuery {
   std::uint32_t GetIfTable(std::uint8_t* buffer, std::uint32_t* size, bool sort) override;
   // Descriptions are UTF-8 already; ill-formed sequences become U+FFFD.
   std::string DecodeDescription(std::string_view bytes) const override;
+  std::span<const IfOctets64> Octets64() const override { return octets64_; }
 
  private:
   enum class DumpOutcome { kDone, kNoSocket, kFailed };
@@ -54,6 +57,10 @@ class IfTableQueryLinux : public IfTableQuery {
     std::uint32_t out_ucast_pkts = 0;
     std::uint32_t out_discards = 0;
     std::uint32_t out_errors = 0;
+    // Only a link whose statistics came 64 bits wide has the full counters.
+    bool has_octets64 = false;
+    std::uint64_t in_octets64 = 0;
+    std::uint64_t out_octets64 = 0;
     std::uint32_t phys_addr_len = 0;
     std::uint8_t phys_addr[8] = {};
     std::string name;
@@ -66,6 +73,7 @@ class IfTableQueryLinux : public IfTableQuery {
   DumpOutcome ReadDump(std::size_t chunk, bool& retry_bigger, bool& interrupted);
   void Forget();
   void LayOut(std::uint8_t* table) const;
+  void KeepOctets64();
 
   struct SocketCloser {
     void operator()(mnl_socket* socket) const;
@@ -84,6 +92,8 @@ class IfTableQueryLinux : public IfTableQuery {
   std::size_t link_count_ = 0;
   bool kept_ = false;
   std::uint32_t sequence_ = 0;
+  // The full counters of the last table filled; any other call clears them.
+  std::vector<IfOctets64> octets64_;
 };
 
 }  // namespace ombrisk

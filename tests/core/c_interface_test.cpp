@@ -125,5 +125,55 @@ TEST(CInterfaceTest, TextsWithNulsAreKeptWhole) {
   }
 }
 
+// 2^32 and above is what the 32-bit counters cannot hold; 2^64 - 1 is the widest counter.
+TEST(CInterfaceTest, FullCountersStartEmptyAndHoldSixtyFourBits) {
+  const CInterface fresh;
+  EXPECT_FALSE(fresh.HasOctets64());
+  EXPECT_EQ(fresh.OctetsReceived64(), 0u);
+  EXPECT_EQ(fresh.OctetsSent64(), 0u);
+  struct Case {
+    const char* name;
+    std::uint64_t received;
+    std::uint64_t sent;
+  };
+  const std::vector<Case> cases = {
+      {"at 2^32", 4294967296u, 4294967296u},
+      {"5 GiB + 123 and 2^64 - 1", 5368709243u, 18446744073709551615u},
+      {"small", 1u, 2u},
+  };
+  for (const auto& c : cases) {
+    CInterface record;
+    record.SetOctetsReceived64(c.received);
+    record.SetOctetsSent64(c.sent);
+    record.SetHasOctets64(true);
+    EXPECT_EQ(record.OctetsReceived64(), c.received) << c.name;
+    EXPECT_EQ(record.OctetsSent64(), c.sent) << c.name;
+    EXPECT_TRUE(record.HasOctets64()) << c.name;
+    // The table's counters are their own properties: the full ones do not touch them.
+    for (const auto& p : NumberProperties()) EXPECT_EQ((record.*p.get)(), 0u) << c.name << p.name;
+  }
+}
+
+TEST(CInterfaceTest, FullCountersAndTheirFlagAreSetApart) {
+  CInterface record;
+  record.SetOctetsReceived(4294967295u);
+  record.SetOctetsSent(7u);
+  EXPECT_EQ(record.OctetsReceived64(), 0u);
+  EXPECT_EQ(record.OctetsSent64(), 0u);
+  EXPECT_FALSE(record.HasOctets64());
+
+  record.SetOctetsSent64(8589934592u);  // 2^33
+  EXPECT_EQ(record.OctetsSent64(), 8589934592u);
+  EXPECT_EQ(record.OctetsReceived64(), 0u);
+  EXPECT_EQ(record.OctetsSent(), 7u);
+  EXPECT_FALSE(record.HasOctets64());  // a value alone does not say the source gave one
+
+  record.SetHasOctets64(true);
+  record.SetHasOctets64(false);  // the second set wins
+  EXPECT_FALSE(record.HasOctets64());
+  EXPECT_EQ(record.OctetsSent64(), 8589934592u);
+  EXPECT_EQ(record.OctetsReceived(), 4294967295u);
+}
+
 }  // namespace
 }  // namespace ombrisk

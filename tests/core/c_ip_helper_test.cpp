@@ -129,6 +129,131 @@ TEST_F(CIpHelperTest, TotalsGoOnPastThirtyTwoBits) {
   EXPECT_EQ(reader_.BytesSent(), 6442450944u);      // 3 * 2^31
 }
 
+// The full counters, worked out by hand. 2^32 = 4,294,967,296; 1 GiB = 1,073,741,824.
+struct WideCase {
+  const char* name;
+  std::uint64_t in64;
+  std::uint32_t in32;  // in64's low 32 bits, as the table holds them
+  std::uint64_t out64;
+  std::uint32_t out32;
+};
+
+const std::vector<WideCase>& WideCases() {
+  static const std::vector<WideCase> cases = {
+      // 5 GiB + 123 = 5,368,709,243; less 2^32 once: 1,073,741,947.
+      {"wrapped once", 5368709243u, 1073741947u, 1000u, 1000u},
+      // 2^32 exactly reads 0 in the table; 2^33 - 1 = 8,589,934,591 reads 2^32 - 1.
+      {"at the wrap", 4294967296u, 0u, 8589934591u, 4294967295u},
+      // 2^63 + 7 = 9,223,372,036,854,775,815: every high bit gone, 7 left.
+      {"far past it", 9223372036854775815u, 7u, 4294967297u, 1u},
+      {"never wrapped", 123456u, 123456u, 0u, 0u},
+  };
+  return cases;
+}
+
+TEST_F(CIpHelperTest, FullCountersTravelWithTheWrappedOnes) {
+  std::vector<IfRow> rows;
+  for (const auto& c : WideCases()) {
+    IfRow r;
+    r.index = static_cast<std::uint32_t>(10 + rows.size());
+    r.in_octets = c.in32;
+    r.out_octets = c.out32;
+    r.in_octets64 = c.in64;
+    r.out_octets64 = c.out64;
+    rows.push_back(r);
+  }
+  Serve(rows);
+  query_.octets64 = testing::Octets64Of(rows);
+  const auto collection = reader_.Interfaces();
+  ASSERT_EQ(collection->Count(), static_cast<std::int32_t>(WideCases().size()));
+  std::int64_t position = 1;
+  for (const auto& c : WideCases()) {
+    SCOPED_TRACE(c.name);
+    const auto r = collection->Item(position++);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->HasOctets64());
+    EXPECT_EQ(r->OctetsReceived64(), c.in64);
+    EXPECT_EQ(r->OctetsSent64(), c.out64);
+    EXPECT_EQ(r->OctetsReceived(), c.in32);
+    EXPECT_EQ(r->OctetsSent(), c.out32);
+  }
+  // The totals stay the sums of the table's own 32-bit counters.
+  EXPECT_EQ(reader_.BytesReceived(), 1073741947u + 0u + 7u + 123456u);
+  EXPECT_EQ(reader_.BytesSent(), std::uint64_t{1000} + 4294967295u + 1u + 0u);
+}
+
+TEST_F(CIpHelperTest, FullCountersAreMatchedByIndexNotByPosition) {
+  IfRow first;
+  first.index = 7;
+  first.in_octets = 1;
+  IfRow second;
+  second.index = 3;
+  second.in_octets = 2;
+  Serve({first, second});
+  // Given in the other order, as a source that lists by its own order would.
+  query_.octets64 = {{3, 4294967298u, 20u}, {7, 4294967297u, 10u}};
+  const auto collection = reader_.Interfaces();
+  ASSERT_EQ(collection->Count(), 2);
+  EXPECT_EQ(collection->Item(std::int64_t{1})->OctetsReceived64(), 4294967297u);
+  EXPECT_EQ(collection->Item(std::int64_t{1})->OctetsSent64(), 10u);
+  EXPECT_EQ(collection->Item(std::int64_t{2})->OctetsReceived64(), 4294967298u);
+  EXPECT_EQ(collection->Item(std::int64_t{2})->OctetsSent64(), 20u);
+}
+
+TEST_F(CIpHelperTest, ARowWithoutAFullFigureSaysSo) {
+  IfRow a;
+  a.index = 1;
+  a.in_octets = 4294967295u;
+  IfRow b;
+  b.index = 2;
+  b.in_octets = 17;
+  b.out_octets = 18;
+  IfRow c;
+  c.index = 3;
+  Serve({a, b, c});
+  // Rows 1 and 3 have figures, row 2 none: it keeps 0 and says it has none.
+  query_.octets64 = {{1, 8589934591u, 5u}, {3, 6u, 4294967296u}};
+  const auto collection = reader_.Interfaces();
+  ASSERT_EQ(collection->Count(), 3);
+  const auto one = collection->Item(std::int64_t{1});
+  const auto two = collection->Item(std::int64_t{2});
+  const auto three = collection->Item(std::int64_t{3});
+  EXPECT_TRUE(one->HasOctets64());
+  EXPECT_EQ(one->OctetsReceived64(), 8589934591u);
+  EXPECT_FALSE(two->HasOctets64());
+  EXPECT_EQ(two->OctetsReceived64(), 0u);
+  EXPECT_EQ(two->OctetsSent64(), 0u);
+  EXPECT_EQ(two->OctetsReceived(), 17u);
+  EXPECT_EQ(two->OctetsSent(), 18u);
+  EXPECT_TRUE(three->HasOctets64());
+  EXPECT_EQ(three->OctetsSent64(), 4294967296u);
+}
+
+TEST_F(CIpHelperTest, FullFiguresForAnIndexNotInTheTableAreIgnored) {
+  IfRow only;
+  only.index = 5;
+  only.in_octets = 40;
+  Serve({only});
+  query_.octets64 = {{99, 12345678901u, 1u}, {6, 2u, 3u}};
+  const auto collection = reader_.Interfaces();
+  ASSERT_EQ(collection->Count(), 1);
+  const auto r = collection->Item(std::int64_t{1});
+  EXPECT_EQ(r->InterfaceIndex(), 5u);
+  EXPECT_FALSE(r->HasOctets64());
+  EXPECT_EQ(r->OctetsReceived64(), 0u);
+  EXPECT_EQ(r->OctetsSent64(), 0u);
+  EXPECT_EQ(r->OctetsReceived(), 40u);
+}
+
+TEST_F(CIpHelperTest, NoFullFiguresWhenTheSourceGivesNone) {
+  Serve({FullRow(100), FullRow(200)});
+  for (const auto& r : *reader_.Interfaces()) {
+    EXPECT_FALSE(r->HasOctets64()) << r->InterfaceIndex();
+    EXPECT_EQ(r->OctetsReceived64(), 0u);
+    EXPECT_EQ(r->OctetsSent64(), 0u);
+  }
+}
+
 TEST_F(CIpHelperTest, TablesOfFortyRowsAndMoreAreReadWhole) {
   std::vector<IfRow> rows(41);
   for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -1,6 +1,7 @@
 // The rtnetlink table source against `ip -s -j link show`, inside network namespaces the test
 // makes and removes: veth pairs and ifb links (this kernel has no dummy driver), one alias, and
-// UDP traffic between two namespaces so the octet counters move. Needs root (CI runs as root);
+// UDP traffic between two namespaces so the octet counters move, and more than 4 GiB through a
+// veth pair so the 32-bit counters wrap while the full ones go on. Needs root (CI runs as root);
 // elsewhere it skips and says why.
 #include "stats/if_table_query_linux.h"
 
@@ -17,6 +18,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -310,6 +313,110 @@ TEST_F(IfTableQueryLinuxTest, EveryRowMatchesWhatIpReports) {
   }
   EXPECT_TRUE(saw_alias);
   EXPECT_TRUE(saw_traffic) << "the UDP traffic did not show on ombr0";
+}
+
+// 2^32 octets: where the table's counters start again from 0.
+constexpr std::uint64_t kWrap = std::uint64_t{1} << 32;
+
+// Full-size frames from a raw packet socket on `device` (inside the namespace of the calling
+// thread) to `to`: `frames` frames of 65535 bytes, an experimental EtherType the peer drops.
+// Returns the number sent.
+int SendFrames(const char* device, const std::array<std::uint8_t, 6>& to, int frames) {
+  const int s = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0);
+  if (s < 0) return 0;
+  sockaddr_ll where{};
+  where.sll_family = AF_PACKET;
+  where.sll_ifindex = static_cast<int>(if_nametoindex(device));
+  where.sll_halen = 6;
+  std::copy(to.begin(), to.end(), where.sll_addr);
+  std::vector<std::uint8_t> frame(65535, 0x6F);
+  std::copy(to.begin(), to.end(), frame.begin());
+  const std::array<std::uint8_t, 8> from_and_type = {0x02, 0x00, 0x0A, 0x00,
+                                                     0x01, 0x01, 0x88, 0xB5};
+  std::copy(from_and_type.begin(), from_and_type.end(), frame.begin() + 6);
+  int sent = 0;
+  for (int i = 0; i < frames; ++i) {
+    if (sendto(s, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&where),
+               sizeof where) == static_cast<ssize_t>(frame.size())) {
+      ++sent;
+    }
+  }
+  close(s);
+  return sent;
+}
+
+TEST_F(IfTableQueryLinuxTest, FullCountersGoOnWhereTheTableWraps) {
+  const std::array<std::uint8_t, 6> peer = {0x02, 0x00, 0x0A, 0x00, 0x01, 0x02};
+  for (const std::string& command : {
+           "ip -n " + ns_ + " link add ombrW0 mtu 65535 type veth peer name ombrW1 mtu 65535",
+           "ip -n " + ns_ + " link set ombrW0 address 02:00:0a:00:01:01 up",
+           "ip -n " + ns_ + " link set ombrW1 address 02:00:0a:00:01:02 up",
+       }) {
+    const CommandResult r = Shell(command);
+    ASSERT_EQ(r.status, 0) << command << ": " << r.output;
+  }
+  // 66,000 frames of 65,535 bytes are 4,325,310,000 octets, 30,342,704 past 2^32; a frame the
+  // peer's queue drops is not counted, so more follow until ip shows the wrap.
+  std::uint32_t index = 0;
+  std::map<std::uint32_t, IpLink> links;
+  int frames = 66000;
+  for (int round = 0; round < 10; ++round) {
+    int sent = 0;
+    InNamespace(ns_, [&] { sent = SendFrames("ombrW0", peer, frames); });
+    ASSERT_GT(sent, 0) << "no frame went out on ombrW0";
+    links = IpLinks(ns_);
+    for (const auto& [i, l] : links) {
+      if (l.name == "ombrW0") index = i;
+    }
+    ASSERT_NE(index, 0u);
+    if (links[index].tx_bytes > kWrap + 65535) break;
+    frames = 2000;
+  }
+  ASSERT_GT(links[index].tx_bytes, kWrap + 65535) << "the traffic did not pass 4 GiB";
+
+  // Compare once two snapshots around the `ip` reading agree.
+  CInterfacesPtr snapshot;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const auto before = Snapshot();
+    links = IpLinks(ns_);
+    snapshot = Snapshot();
+    bool stable = before->Count() == snapshot->Count();
+    for (std::int64_t k = 1; stable && k <= snapshot->Count(); ++k) {
+      stable = before->Item(k)->OctetsReceived64() == snapshot->Item(k)->OctetsReceived64() &&
+               before->Item(k)->OctetsSent64() == snapshot->Item(k)->OctetsSent64();
+    }
+    if (stable) break;
+    usleep(100000);
+  }
+  ASSERT_EQ(snapshot->Count(), static_cast<std::int32_t>(links.size()));
+  bool saw_sender = false;
+  bool saw_receiver = false;
+  for (const auto& record : *snapshot) {
+    const auto found = links.find(record->InterfaceIndex());
+    ASSERT_NE(found, links.end()) << record->InterfaceIndex();
+    const IpLink& l = found->second;
+    SCOPED_TRACE(l.name);
+    // The kernel gives every link its 64-bit statistics.
+    EXPECT_TRUE(record->HasOctets64());
+    EXPECT_EQ(record->OctetsReceived64(), l.rx_bytes);
+    EXPECT_EQ(record->OctetsSent64(), l.tx_bytes);
+    EXPECT_EQ(record->OctetsReceived(), static_cast<std::uint32_t>(l.rx_bytes % kWrap));
+    EXPECT_EQ(record->OctetsSent(), static_cast<std::uint32_t>(l.tx_bytes % kWrap));
+    if (l.name == "ombrW0") {
+      saw_sender = true;
+      EXPECT_GT(record->OctetsSent64(), kWrap);
+      // Between 2^32 and 2^33 octets: the table's counter has wrapped exactly once.
+      EXPECT_LT(record->OctetsSent64(), 2 * kWrap);
+      EXPECT_EQ(record->OctetsSent(), record->OctetsSent64() - kWrap);
+    }
+    if (l.name == "ombrW1") {
+      // What one end of the pair sends, the other receives.
+      saw_receiver = true;
+      EXPECT_EQ(record->OctetsReceived64(), links[index].tx_bytes);
+    }
+  }
+  EXPECT_TRUE(saw_sender);
+  EXPECT_TRUE(saw_receiver);
 }
 
 TEST_F(IfTableQueryLinuxTest, TwoCallContract) {

@@ -100,11 +100,13 @@ std::uint32_t SequencedIfTableQuery::GetIfTable(std::uint8_t* buffer, std::uint3
           steps[static_cast<std::size_t>(std::min(n, static_cast<int>(steps.size()) - 1))];
       scripted_.table = BuildIfTable(step.rows);
       scripted_.fill_result.reset();
+      scripted_.octets64 = Octets64Of(step.rows);
       if (step.fill_fails) scripted_.fill_result = 122;
       scripted_.size_result = step.not_supported ? 50 : 122;
     } else {
       scripted_.table = BuildIfTable({});
       scripted_.fill_result.reset();
+      scripted_.octets64.clear();
     }
   }
   return scripted_.GetIfTable(buffer, size, sort);

@@ -140,6 +140,8 @@ class SequencedIfTableQuery : public IfTableQuery {
 
   std::uint32_t GetIfTable(std::uint8_t* buffer, std::uint32_t* size, bool sort) override;
   std::string DecodeDescription(std::string_view bytes) const override;
+  // The full counters of the rows that carry them, after a fill.
+  std::span<const IfOctets64> Octets64() const override { return scripted_.Octets64(); }
 
  private:
   ScriptedIfTableQuery scripted_;

@@ -61,9 +61,24 @@ std::vector<std::uint8_t> BuildIfTable(const std::vector<IfRow>& rows,
   return bytes;
 }
 
+std::vector<IfOctets64> Octets64Of(const std::vector<IfRow>& rows) {
+  std::vector<IfOctets64> figures;
+  for (const IfRow& r : rows) {
+    if (r.in_octets64 && r.out_octets64)
+      figures.push_back({r.index, *r.in_octets64, *r.out_octets64});
+  }
+  return figures;
+}
+
+std::span<const IfOctets64> ScriptedIfTableQuery::Octets64() const {
+  if (!filled_) return {};
+  return octets64;
+}
+
 std::uint32_t ScriptedIfTableQuery::GetIfTable(std::uint8_t* buffer, std::uint32_t* size,
                                                bool sort) {
   calls.push_back({buffer != nullptr, *size, sort});
+  filled_ = false;
   const auto needed = static_cast<std::uint32_t>(table.size());
   if (buffer == nullptr) {
     *size = reported_size.value_or(needed);
@@ -76,6 +91,7 @@ std::uint32_t ScriptedIfTableQuery::GetIfTable(std::uint8_t* buffer, std::uint32
   }
   std::copy(table.begin(), table.end(), buffer);
   *size = filled_size.value_or(needed);
+  filled_ = true;
   return if_table::kNoError;
 }
 
