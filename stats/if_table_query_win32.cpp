@@ -1,17 +1,98 @@
 #include "stats/if_table_query_win32.h"
 
-// iphlpapi.h builds on windows.h
+// iphlpapi.h builds on windows.h; its GetIfTable2 row types need winsock2's address types,
+// which winsock2.h must bring in ahead of windows.h.
 // clang-format off
+#include <winsock2.h>
+#include <ws2ipdef.h>
 #include <windows.h>
 #include <iphlpapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
-#include "stats/if_table.h"
+#include "base/scoped_win32.h"
 #include "base/wide_win32.h"
+#include "stats/if_table.h"
 
 namespace ombrisk {
+
+namespace {
+
+// Declared here rather than taken from the import library: GetIfTable2 came with Vista, and a
+// static import of it would keep the program from starting where it is missing. WINAPI matters
+// on i686, where these are __stdcall.
+using GetIfTable2Call = DWORD(WINAPI*)(PMIB_IF_TABLE2* table);
+using FreeMibTableCall = VOID(WINAPI*)(PVOID memory);
+
+struct FreeModule {
+  void operator()(HMODULE module) const noexcept { FreeLibrary(module); }
+};
+using ScopedModule = win32::Scoped<HMODULE, FreeModule>;
+
+struct Table2Calls {
+  ScopedModule loaded;  // only when the library was not in the process already
+  GetIfTable2Call get_table = nullptr;
+  FreeMibTableCall free_table = nullptr;
+};
+
+// FARPROC goes through void (*)(): the one function type a cast to any other is allowed from.
+template <typename Call>
+Call Lookup(HMODULE module, const char* name) {
+  return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+Table2Calls Resolve() {
+  Table2Calls calls;
+  HMODULE module = GetModuleHandleW(L"iphlpapi.dll");
+  if (module == nullptr) {
+    calls.loaded.Reset(LoadLibraryW(L"iphlpapi.dll"));
+    module = calls.loaded.Get();
+  }
+  if (module == nullptr) return calls;
+  calls.get_table = Lookup<GetIfTable2Call>(module, "GetIfTable2");
+  calls.free_table = Lookup<FreeMibTableCall>(module, "FreeMibTable");
+  // Neither is of use without the other: a table that cannot be freed is not taken.
+  if (calls.get_table == nullptr || calls.free_table == nullptr) {
+    calls.get_table = nullptr;
+    calls.free_table = nullptr;
+  }
+  return calls;
+}
+
+// Looked up once for the program's life.
+const Table2Calls& Calls() {
+  static const Table2Calls calls = Resolve();
+  return calls;
+}
+
+// The table GetIfTable2 hands out, given back with FreeMibTable.
+class Table2 {
+ public:
+  explicit Table2(const Table2Calls& calls) : calls_(calls) {
+    if (calls_.get_table != nullptr && calls_.get_table(&table_) != NO_ERROR) table_ = nullptr;
+  }
+  Table2(const Table2&) = delete;
+  Table2& operator=(const Table2&) = delete;
+  ~Table2() {
+    if (table_ != nullptr) calls_.free_table(table_);
+  }
+  [[nodiscard]] const MIB_IF_TABLE2* Get() const { return table_; }
+
+ private:
+  const Table2Calls& calls_;
+  PMIB_IF_TABLE2 table_ = nullptr;
+};
+
+std::uint32_t ReadU32(const std::uint8_t* p) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+}  // namespace
 
 // The reader parses the buffer by the offsets of if_table.h; the platform's own structures
 // must lay the bytes out the same way, on i686 and on x86_64 alike.
@@ -43,11 +124,31 @@ static_assert(offsetof(MIB_IFROW, dwDescrLen) == if_table::kDescrLen);
 static_assert(offsetof(MIB_IFROW, bDescr) == if_table::kDescr);
 
 std::uint32_t IfTableQueryWin32::GetIfTable(std::uint8_t* buffer, std::uint32_t* size, bool sort) {
+  octets64_.clear();
   ULONG bytes = *size;
   const DWORD result =
       ::GetIfTable(reinterpret_cast<PMIB_IFTABLE>(buffer), &bytes, sort ? TRUE : FALSE);
   *size = bytes;
+  if (result == NO_ERROR && buffer != nullptr) KeepOctets64(buffer, bytes);
   return result;
+}
+
+void IfTableQueryWin32::KeepOctets64(const std::uint8_t* table, std::uint32_t filled) {
+  const Table2 table2(Calls());
+  if (table2.Get() == nullptr || filled < if_table::kCountSize) return;
+  const std::size_t rows =
+      std::min<std::size_t>(ReadU32(table), (filled - if_table::kCountSize) / if_table::kRowSize);
+  const MIB_IF_TABLE2& wide = *table2.Get();
+  for (std::size_t k = 0; k < rows; ++k) {
+    const std::uint32_t index =
+        ReadU32(table + if_table::kCountSize + k * if_table::kRowSize + if_table::kIndex);
+    for (ULONG i = 0; i < wide.NumEntries; ++i) {
+      const MIB_IF_ROW2& row = wide.Table[i];
+      if (row.InterfaceIndex != index) continue;
+      octets64_.push_back({index, row.InOctets, row.OutOctets});
+      break;
+    }
+  }
 }
 
 std::string IfTableQueryWin32::DecodeDescription(std::string_view bytes) const {
