@@ -48,6 +48,7 @@ struct BenchAppFacts : AppFacts {
 };
 struct BenchClock : Clock {
   OleDate Today() const override { return 46369.0; }
+  std::int64_t MonotonicMs() const override { return 0; }
 };
 struct QuietWindowHost : WindowHost {
   void Show() override {}
@@ -60,7 +61,7 @@ struct QuietWindowHost : WindowHost {
 };
 struct QuietTrayHost : TrayHost {
   bool Add(const TrayIcon&) override { return true; }
-  void Modify(const TrayIcon&) override {}
+  bool Modify(const TrayIcon&) override { return true; }
   void Delete(const TrayIcon&) override {}
 };
 

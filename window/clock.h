@@ -1,5 +1,8 @@
-// Today's date, injected so the first-run step can be tested on any day.
+// Today's date and a monotonic time, injected so the first-run step can be tested on any day
+// and the pause after typing without waiting.
 #pragma once
+
+#include <cstdint>
 
 #include "base/ole_date.h"
 
@@ -10,6 +13,8 @@ class Clock {
   virtual ~Clock() = default;
   // The current date without time of day, as an OLE date.
   virtual OleDate Today() const = 0;
+  // Milliseconds from an arbitrary start that never go back, whatever the wall clock does.
+  virtual std::int64_t MonotonicMs() const = 0;
 };
 
 }  // namespace ombrisk

@@ -1,5 +1,7 @@
 #include "window/clock_win32.h"
 
+#include <cstdint>
+
 #include <windows.h>
 
 #include "text/conversions.h"
@@ -11,5 +13,7 @@ OleDate ClockWin32::Today() const {
   GetLocalTime(&now);
   return DateFromYmd(now.wYear, now.wMonth, now.wDay);
 }
+
+std::int64_t ClockWin32::MonotonicMs() const { return static_cast<std::int64_t>(GetTickCount64()); }
 
 }  // namespace ombrisk

@@ -8,6 +8,7 @@ namespace ombrisk {
 class ClockWin32 final : public Clock {
  public:
   OleDate Today() const override;
+  std::int64_t MonotonicMs() const override;
 };
 
 }  // namespace ombrisk

@@ -52,10 +52,11 @@ frmInterfaces::frmInterfaces(FormServices services)
   for (int i = 0; i < static_cast<int>(Label1.size()); ++i) {
     Label1[static_cast<std::size_t>(i)].on_click = [this, i] { Label1_Click(i); };
   }
-  // A typed price is kept at once, so a run that ends without unloading the window (killed,
-  // crashed) loses nothing; the shutdown stores both prices again.
-  Text1.on_user_edit = [this] { Write(services_.settings, settings::kText1, Text1.Text()); };
-  Text2.on_user_edit = [this] { Write(services_.settings, settings::kText2, Text2.Text()); };
+  // A typed price is stored when typing pauses and when the focus leaves its box, so a run
+  // that ends without unloading the window (killed, crashed) loses at most the last moment's
+  // keys, and no keystroke waits for the settings file; the shutdown stores both prices again.
+  Text1.on_user_edit = [this] { PriceTyped(text1_price_); };
+  Text2.on_user_edit = [this] { PriceTyped(text2_price_); };
 }
 
 void frmInterfaces::Form_Load() {
@@ -110,11 +111,13 @@ void frmInterfaces::Form_Load() {
     TrayIcon_.SetTip(kFirstTip);
   });
   Guarded([&] { AddTrayIcon(); });
-  // Hidden, the window comes back only through the icon: without one it stays shown.
+  // Hidden, the window comes back only through the icon: without one it stays shown, until an
+  // icon is added.
   Guarded([&] {
     if (tray_icon_shown_) {
       services_.window.Hide();
     } else {
+      hide_when_icon_added_ = true;
       services_.window.Show();
     }
   });
@@ -140,6 +143,9 @@ void frmInterfaces::Unload() {
 }
 
 void frmInterfaces::Form_Unload() {
+  // Both prices are stored below as they stand.
+  text1_price_.pending = false;
+  text2_price_.pending = false;
   if (tray_icon_shown_) {
     tray_icon_shown_ = false;
     services_.tray.Delete(TrayIcon_);
@@ -190,6 +196,7 @@ CInterfacesPtr frmInterfaces::ReadInterfaces() {
 }
 
 void frmInterfaces::Command1_Click() {
+  UserActed();
   // Pressed while the reader's message box is open: the read still running is the refresh.
   if (reading_) return;
   IpHelper_ = std::make_shared<CIpHelper>(services_.table, services_.message_box);
@@ -199,16 +206,19 @@ void frmInterfaces::Command1_Click() {
 }
 
 void frmInterfaces::Combo1_Click() {
+  UserActed();
   // The chooser keeps the position, not the description: the position is what is stored.
   Write(services_.settings, settings::kInterf1, std::to_string(Combo1.ListIndex()));
 }
 
 void frmInterfaces::Label1_Click(int /*index*/) {
+  UserActed();
   // Both elements open the same site; the host name is a constant, nothing typed reaches it.
   services_.window.OpenWebSite("http://" + std::string(layout::kMakerHost));
 }
 
 void frmInterfaces::Check_autoStart_Click() {
+  UserActed();
   if (Check_autoStart.GetValue() == CheckBox::kChecked) {
     EnableAutoStart(services_.app_facts, services_.logon_start);
     Write(services_.settings, settings::kAutoStart, "1");
@@ -223,6 +233,8 @@ void frmInterfaces::Check_autoStart_Click() {
 }
 
 void frmInterfaces::Timer2_Timer() {
+  // First, whatever the refresh does below: a typed price must not wait for a chosen interface.
+  if (loaded_ && !unloaded_) Guarded([&] { StorePausedPrices(); });
   // A tick while a read is running (its message box open) is dropped, as a busy timer drops it.
   if (!loaded_ || unloaded_ || reading_) return;
   const int index = Combo1.ListIndex();
@@ -256,6 +268,7 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
 }
 
 void frmInterfaces::cmdHide_Click() {
+  UserActed();
   services_.window.SetWindowState(WindowState::kMinimized);
   if (tray_icon_shown_) services_.window.Hide();
 }
@@ -264,13 +277,16 @@ void frmInterfaces::Form_MouseMove(int button, int /*shift*/, double /*x*/, doub
   if (unloaded_) return;
   // Only one button alone counts: the left restores, the right opens the menu.
   if (button == 1) {
+    UserActed();
     RestoreAndRefresh();
   } else if (button == 2) {
+    UserActed();
     PopupAndRefresh();
   }
 }
 
 void frmInterfaces::mPopRestore_Click() {
+  UserActed();
   services_.window.SetWindowState(WindowState::kNormal);
   services_.window.SetForeground();
   services_.window.Show();
@@ -278,14 +294,48 @@ void frmInterfaces::mPopRestore_Click() {
 
 void frmInterfaces::mPopExit_Click() { Unload(); }
 
+void frmInterfaces::Text1_LostFocus() {
+  if (!unloaded_) StorePrice(text1_price_, settings::kText1, Text1);
+}
+
+void frmInterfaces::Text2_LostFocus() {
+  if (!unloaded_) StorePrice(text2_price_, settings::kText2, Text2);
+}
+
+void frmInterfaces::PriceTyped(PendingPrice& price) {
+  UserActed();
+  price.pending = true;
+  price.edited_ms = services_.clock.MonotonicMs();
+}
+
+void frmInterfaces::StorePrice(PendingPrice& price, const settings::Setting& setting,
+                               const TextBox& box) {
+  if (!price.pending) return;
+  // Cleared first: a store that refuses the write is told once, not at every tick.
+  price.pending = false;
+  Write(services_.settings, setting, box.Text());
+}
+
+void frmInterfaces::StorePausedPrices() {
+  const std::int64_t now = services_.clock.MonotonicMs();
+  if (text1_price_.pending && now - text1_price_.edited_ms >= kPricePauseMs) {
+    StorePrice(text1_price_, settings::kText1, Text1);
+  }
+  if (text2_price_.pending && now - text2_price_.edited_ms >= kPricePauseMs) {
+    StorePrice(text2_price_, settings::kText2, Text2);
+  }
+}
+
 void frmInterfaces::TrayNotification(TrayEvent event) {
   if (!loaded_ || unloaded_) return;
   switch (event) {
     case TrayEvent::kLeftClick:
     case TrayEvent::kLeftDoubleClick:
+      UserActed();
       RestoreAndRefresh();
       break;
     case TrayEvent::kRightClick:
+      UserActed();
       PopupAndRefresh();
       break;
     case TrayEvent::kPointerMoved:
@@ -301,6 +351,18 @@ void frmInterfaces::TrayCreated() {
   // The same broadcast comes when the display's scale changes and the icon is still there: the
   // add fails, and an icon that takes the tip is shown.
   if (!tray_icon_shown_) tray_icon_shown_ = services_.tray.Modify(TrayIcon_);
+  // Shown at start-up only because there was no tray (a logon that starts the program before
+  // the panel): now that the icon stands for it, the window goes as the hide button sends it.
+  // The user taking the window up first keeps it: any action forwarded to the form (a click on
+  // a button, the check box or the link, a pick in the chooser, a price typed, a drag with a
+  // button held, a click on the icon, a menu item). The tick, the pointer merely passing, the
+  // focus leaving a box and typing in the chooser's field (no handler of the form sees it) do
+  // not count.
+  if (tray_icon_shown_ && hide_when_icon_added_) {
+    hide_when_icon_added_ = false;
+    services_.window.SetWindowState(WindowState::kMinimized);
+    services_.window.Hide();
+  }
 }
 
 void frmInterfaces::RestoreAndRefresh() {

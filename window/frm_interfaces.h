@@ -11,6 +11,7 @@
 #include "base/message_box.h"
 #include "persist/app_facts.h"
 #include "persist/logon_start.h"
+#include "persist/settings.h"
 #include "persist/settings_store.h"
 #include "stats/c_ip_helper.h"
 #include "stats/if_table_query.h"
@@ -57,7 +58,8 @@ class frmInterfaces {
   // Window events.
   // The start-up sequence. It ends by hiding the window when the tray icon could be added and
   // by showing it when not, so the window is never out of reach; the front end shows nothing
-  // by itself.
+  // by itself. A window shown only for want of a tray hides when the icon is added later
+  // (TrayCreated), unless the user has taken it up in the meantime.
   void Form_Load();
   // Unloads the window: the shutdown sequence runs once, then the host ends the program.
   // Closing the window, "&Exit", a termination signal and the end of the session all come here.
@@ -65,6 +67,7 @@ class frmInterfaces {
   void Form_MouseMove(int button, int shift, double x, double y);
 
   // Control events.
+  // Stores a typed price once typing has paused, then refreshes the display.
   void Timer2_Timer();
   void Command1_Click();
   void Combo1_Click();
@@ -75,6 +78,9 @@ class frmInterfaces {
   void cmdHide_Click();
   void mPopRestore_Click();
   void mPopExit_Click();
+  // The focus left a price box: a price typed into it and not stored yet is stored now.
+  void Text1_LostFocus();
+  void Text2_LostFocus();
 
   // The tray icon's notifications, decoded by the front end: a left click or double click
   // restores the window (normal, shown, refreshed), a right click opens the pop-up menu and
@@ -83,6 +89,9 @@ class frmInterfaces {
   void TrayNotification(TrayEvent event);
   // A notification area appeared (a late tray at logon, a restarted shell): add the icon again.
   void TrayCreated();
+
+  // How long typing must pause before a typed price is stored: a keystroke replaces no file.
+  static constexpr std::int64_t kPricePauseMs = 500;
 
   void UpdateInterfaceInfo2(std::int16_t intIndex);
 
@@ -105,6 +114,18 @@ class frmInterfaces {
   // One read of the table through the current reader, which lives until the read ends.
   CInterfacesPtr ReadInterfaces();
 
+  // A price typed and not stored yet, and when its last key came.
+  struct PendingPrice {
+    bool pending = false;
+    std::int64_t edited_ms = 0;
+  };
+  void PriceTyped(PendingPrice& price);
+  void StorePrice(PendingPrice& price, const settings::Setting& setting, const TextBox& box);
+  void StorePausedPrices();
+  // The user did something to the window: start-up's showing is no longer the only reason it
+  // is shown.
+  void UserActed() { hide_when_icon_added_ = false; }
+
   FormServices services_;
   // Shared so that a read keeps its reader alive whatever runs while the reader's message box
   // is open.
@@ -114,6 +135,10 @@ class frmInterfaces {
   OleDate FirstRunDate_ = 0.0;
   TrayIcon TrayIcon_;
   bool tray_icon_shown_ = false;
+  // Shown at start-up only because no tray took the icon, and untouched since.
+  bool hide_when_icon_added_ = false;
+  PendingPrice text1_price_;
+  PendingPrice text2_price_;
   bool loaded_ = false;
   bool unloaded_ = false;
   // A read is running: the reader's message box is open and the toolkit's loop may call in.

@@ -2,6 +2,8 @@
 // hiding and restoring, the pop-up menu and shutdown, with every outside service faked.
 #include "window/frm_interfaces.h"
 
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -543,15 +545,130 @@ TEST(ShutdownTest, AWindowThatNeverLoadedStoresNothing) {
   EXPECT_EQ(h.Stored(settings::kInterf1), "2");
 }
 
-// ---- prices kept as soon as they are typed -------------------------------------------------
+// ---- prices kept once typing pauses --------------------------------------------------------
+// A keystroke stores nothing by itself: the tick stores a typed price 500 ms after the last key,
+// leaving the box stores it at once, and unloading stores both.
 
-TEST(PricesKeptAtOnceTest, ATypedPriceIsStoredSoAKilledRunLosesNothing) {
+struct PriceBox {
+  const char* name;
+  TextBox frmInterfaces::*box;
+  const settings::Setting* setting;
+  void (frmInterfaces::*lost_focus)();
+};
+const PriceBox kPriceBoxes[] = {
+    {"Text1", &frmInterfaces::Text1, &settings::kText1, &frmInterfaces::Text1_LostFocus},
+    {"Text2", &frmInterfaces::Text2, &settings::kText2, &frmInterfaces::Text2_LostFocus},
+};
+
+// The settings writes journalled so far.
+Calls Writes(const FormHarness& h) {
+  Calls writes;
+  for (const std::string& call : h.journal) {
+    if (call.rfind("Write:", 0) == 0) writes.push_back(call);
+  }
+  return writes;
+}
+
+// Ticks every 100 ms up to and including `until_ms`, as the front end's timer would.
+void TickUntil(FormHarness& h, std::int64_t until_ms) {
+  while (h.clock.monotonic_ms < until_ms) {
+    h.clock.monotonic_ms = std::min<std::int64_t>(h.clock.monotonic_ms + 100, until_ms);
+    h.form->Timer2_Timer();
+  }
+}
+
+TEST(PricesKeptAfterAPauseTest, ThreeKeysAreStoredOnceHalfASecondAfterTheLast) {
+  // With traffic the tick refreshes; without interfaces it returns early (nothing chosen).
+  for (const PriceBox& price : kPriceBoxes) {
+    for (const int interfaces : {1, 0}) {
+      SCOPED_TRACE(std::string(price.name) + " with " + std::to_string(interfaces) + " rows");
+      FormHarness h;
+      h.table.SetRows(Interfaces(interfaces));
+      h.clock.monotonic_ms = 10000;
+      frmInterfaces& form = h.Start();
+      TextBox& box = form.*price.box;
+      const std::size_t writes = h.memory.writes.size();
+
+      box.UserEdit("1");  // at 10000
+      TickUntil(h, 10100);
+      box.UserEdit("1.");  // at 10100
+      TickUntil(h, 10200);
+      box.UserEdit("1.5");  // at 10200: the last key
+      TickUntil(h, 10699);  // 499 ms after it
+      EXPECT_TRUE(h.WritesOf(*price.setting).empty());
+      EXPECT_EQ(h.memory.writes.size(), writes);
+
+      TickUntil(h, 10700);  // 500 ms after it
+      EXPECT_EQ(h.WritesOf(*price.setting), (std::vector<std::string>{"1.5"}));
+      EXPECT_EQ(h.Stored(*price.setting), "1.5");
+      ASSERT_EQ(h.memory.writes.size(), writes + 1);
+      EXPECT_EQ(std::get<1>(h.memory.writes.back()), "Config");
+      EXPECT_EQ(std::get<3>(h.memory.writes.back()), "1.5");
+
+      TickUntil(h, 13000);  // stored once, not again
+      EXPECT_EQ(h.memory.writes.size(), writes + 1);
+    }
+  }
+}
+
+TEST(PricesKeptAfterAPauseTest, LeavingTheBoxStoresItsTypedPriceAtOnce) {
+  for (const PriceBox& price : kPriceBoxes) {
+    SCOPED_TRACE(price.name);
+    FormHarness h;
+    h.table.SetRows(Interfaces(1));
+    frmInterfaces& form = h.Start();
+
+    // Leaving a box nobody typed into stores nothing.
+    (form.*price.lost_focus)();
+    EXPECT_TRUE(Writes(h).empty());
+
+    (form.*price.box).UserEdit("2,25");
+    TickUntil(h, 100);
+    (form.*price.lost_focus)();
+    EXPECT_EQ(Writes(h), (Calls{"Write:Config/" + std::string(price.setting->key) + "=2,25"}));
+    TickUntil(h, 2000);  // nothing is left to store
+    (form.*price.lost_focus)();
+    EXPECT_EQ(h.WritesOf(*price.setting), (std::vector<std::string>{"2,25"}));
+  }
+}
+
+TEST(PricesKeptAfterAPauseTest, LeavingTheOtherBoxStoresNothing) {
+  FormHarness h;
+  h.table.SetRows(Interfaces(1));
+  frmInterfaces& form = h.Start();
+  form.Text1.UserEdit("3");
+  form.Text2_LostFocus();
+  EXPECT_TRUE(Writes(h).empty());
+  TickUntil(h, 500);
+  EXPECT_EQ(Writes(h), (Calls{"Write:Config/text1.text=3"}));
+}
+
+TEST(PricesKeptAfterAPauseTest, UnloadingStoresATypedPriceBeforeThePause) {
+  FormHarness h;
+  h.table.SetRows(Interfaces(2));
+  frmInterfaces& form = h.Start();
+  form.Text1.UserEdit("4");
+  form.Text2.UserEdit("0,3");
+  TickUntil(h, 200);
+  EXPECT_TRUE(Writes(h).empty());
+  h.journal.clear();
+  form.Unload();
+  EXPECT_EQ(h.journal, (Calls{"Tray.Delete", "Write:Config/interf1=0", "Write:Config/text1.text=4",
+                              "Write:Config/text2.text=0,3", "Quit"}));
+  h.journal.clear();
+  form.Text1_LostFocus();  // the window closing takes the focus away
+  EXPECT_TRUE(h.journal.empty());
+}
+
+TEST(PricesKeptAfterAPauseTest, ATypedPriceIsStoredSoAKilledRunLosesNothing) {
   FormHarness h;
   h.table.SetRows(Interfaces(2));
   frmInterfaces& form = h.Start();
   form.Text1.UserEdit("1.5");
   form.Text2.UserEdit("0,7");
-  EXPECT_EQ(h.journal, (Calls{"Write:Config/text1.text=1.5", "Write:Config/text2.text=0,7"}));
+  EXPECT_TRUE(h.journal.empty());  // no file replaced on a keystroke
+  TickUntil(h, 600);
+  EXPECT_EQ(Writes(h), (Calls{"Write:Config/text1.text=1.5", "Write:Config/text2.text=0,7"}));
 
   // The process dies: no unload. The next start shows what was typed.
   frmInterfaces& next = h.Start();
@@ -647,6 +764,122 @@ TEST(WithoutATrayTest, TheWindowStaysReachableUntilOneAppears) {
   EXPECT_EQ(h.journal,
             (Calls{"State:1", "Tray.Add:3, руб.", "State:1", "Hide", "Tray.Modify:3, руб."}));
   EXPECT_FALSE(h.window.visible);
+}
+
+// ---- a window shown at start-up for want of a tray ------------------------------------------
+// It hides once the icon is added, as start-up would have hidden it, unless the user has taken
+// the window up in the meantime.
+
+struct TouchCase {
+  const char* name;
+  std::function<void(frmInterfaces&)> act;
+};
+
+FormHarness& StartWithoutATray(FormHarness& h) {
+  h.tray.add_result = false;
+  h.table.SetRows({Row("eth0", 1048576, 0), Row("wlan0")});
+  h.Start();
+  EXPECT_TRUE(h.window.visible);
+  h.tray.add_result = true;
+  return h;
+}
+
+TEST(LateTrayTest, TheWindowHidesWhenTheIconIsAddedIfTheUserDidNothing) {
+  // Neither the tick, nor the pointer passing over the window or the icon, nor the focus leaving
+  // a box is the user taking the window up.
+  const TouchCase cases[] = {
+      {"nothing", [](frmInterfaces&) {}},
+      {"ticks", [](frmInterfaces& form) { form.Timer2_Timer(); }},
+      {"the pointer over the window", [](frmInterfaces& form) { form.Form_MouseMove(0, 0, 9, 9); }},
+      {"the pointer over the icon",
+       [](frmInterfaces& form) { form.TrayNotification(TrayEvent::kPointerMoved); }},
+      {"the focus leaving a price box", [](frmInterfaces& form) { form.Text1_LostFocus(); }},
+  };
+  for (const TouchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormHarness h;
+    frmInterfaces& form = *StartWithoutATray(h).form;
+    c.act(form);
+    h.journal.clear();
+    form.TrayCreated();
+    EXPECT_EQ(h.journal, (Calls{"Tray.Add:" + form.GetTrayIcon().Tip(), "State:1", "Hide"}));
+    EXPECT_FALSE(h.window.visible);
+    EXPECT_EQ(h.window.state, WindowState::kMinimized);
+    EXPECT_TRUE(form.TrayIconShown());
+
+    // Once is enough: the next notification area only gets the icon.
+    h.journal.clear();
+    form.TrayCreated();
+    EXPECT_EQ(h.journal, (Calls{"Tray.Add:" + form.GetTrayIcon().Tip()}));
+  }
+}
+
+TEST(LateTrayTest, TheWindowStaysWhenTheUserTookItUpMeanwhile) {
+  const TouchCase cases[] = {
+      {"Обновить", [](frmInterfaces& form) { form.Command1_Click(); }},
+      {"the hide button", [](frmInterfaces& form) { form.cmdHide_Click(); }},
+      {"a pick in the chooser", [](frmInterfaces& form) { form.Combo1.UserSelect(1); }},
+      {"a price typed", [](frmInterfaces& form) { form.Text2.UserEdit("2"); }},
+      {"the check box", [](frmInterfaces& form) { form.Check_autoStart.UserClick(); }},
+      {"the site's link", [](frmInterfaces& form) { form.Label1[1].on_click(); }},
+      {"a drag with the left button", [](frmInterfaces& form) { form.Form_MouseMove(1, 0, 9, 9); }},
+      {"the menu by a drag", [](frmInterfaces& form) { form.Form_MouseMove(2, 0, 9, 9); }},
+      {"a click on the icon",
+       [](frmInterfaces& form) { form.TrayNotification(TrayEvent::kLeftClick); }},
+      {"the menu on the icon",
+       [](frmInterfaces& form) { form.TrayNotification(TrayEvent::kRightClick); }},
+      {"the menu's restore", [](frmInterfaces& form) { form.mPopRestore_Click(); }},
+  };
+  for (const TouchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormHarness h;
+    frmInterfaces& form = *StartWithoutATray(h).form;
+    c.act(form);
+    form.Timer2_Timer();
+    h.journal.clear();
+    form.TrayCreated();
+    EXPECT_EQ(h.journal, (Calls{"Tray.Add:" + form.GetTrayIcon().Tip()}));
+    EXPECT_TRUE(h.window.visible);
+    EXPECT_TRUE(form.TrayIconShown());
+  }
+}
+
+TEST(LateTrayTest, AnIconTheAreaStillHoldsHidesTheWindowToo) {
+  FormHarness h;
+  frmInterfaces& form = *StartWithoutATray(h).form;
+  h.tray.add_result = false;  // the add fails, the modify takes
+  h.journal.clear();
+  form.TrayCreated();
+  EXPECT_EQ(h.journal, (Calls{"Tray.Add:Vellicor", "Tray.Modify:Vellicor", "State:1", "Hide"}));
+  EXPECT_FALSE(h.window.visible);
+}
+
+TEST(LateTrayTest, NoIconNoHiding) {
+  FormHarness h;
+  frmInterfaces& form = *StartWithoutATray(h).form;
+  h.tray.add_result = false;
+  h.tray.modify_result = false;
+  h.journal.clear();
+  form.TrayCreated();
+  EXPECT_EQ(h.journal, (Calls{"Tray.Add:Vellicor", "Tray.Modify:Vellicor"}));
+  EXPECT_TRUE(h.window.visible);
+
+  // The area that comes next takes the icon: the window hides then.
+  h.tray.add_result = true;
+  h.journal.clear();
+  form.TrayCreated();
+  EXPECT_EQ(h.journal, (Calls{"Tray.Add:Vellicor", "State:1", "Hide"}));
+}
+
+TEST(LateTrayTest, AWindowStartedWithTheIconIsNotHiddenAgainAfterARestore) {
+  FormHarness h;
+  h.table.SetRows(Interfaces(1));
+  frmInterfaces& form = h.Start();
+  form.mPopRestore_Click();
+  h.journal.clear();
+  form.TrayCreated();
+  EXPECT_EQ(h.journal, (Calls{"Tray.Add:Vellicor"}));
+  EXPECT_TRUE(h.window.visible);
 }
 
 TEST(RestartedShellTest, GetsTheIconAgain) {

@@ -9,8 +9,13 @@
 #              SIGINT and SIGHUP, end the program with status 0, the icon gone and the
 #              settings written.
 #   late-tray  no tray at start: the window is mapped and stays so; a tray started two seconds
-#              later gets the icon; the window manager's close (Alt+F4) ends the program with
-#              status 0 and the settings written.
+#              later gets the icon and the window, untouched, is unmapped (a logon that starts
+#              the program before the panel); a click on the icon maps it again; the window
+#              manager's close (Alt+F4) ends the program with status 0 and the settings written.
+#   late-tray-touched
+#              no tray at start, and a price typed into the window: the price is stored without
+#              closing the window (SIGKILL keeps it), and the window stays mapped when a tray
+#              appears, as the user is using it.
 #   no-tray    no tray at start: the window has a taskbar entry; the hide button minimises it
 #              and it stays listed by the window manager with a taskbar entry, and comes back
 #              when activated; once a tray appears and the icon docks, the entry goes.
@@ -107,16 +112,47 @@ case $scenario in
     check_first_start_settings
     note "no tray: the window stays mapped"
 
+    window=$(main_window)
     start_tray
     wait_for 10 icon_window || fail "the icon did not dock in the tray that appeared later"
-    note "the tray appeared: icon docked as window $(icon_window)"
-    main_window || fail "the window was hidden when the icon docked"
+    icon=$(icon_window)
+    note "the tray appeared: icon docked as window $icon"
+    wait_for 5 eval '! main_window' || fail "the window stayed mapped when the icon docked"
+    xwininfo -id "$window" | grep -q 'Map State: IsUnMapped' ||
+      fail "the window is not unmapped: $(xwininfo -id "$window" | grep 'Map State')"
+    note "the window went with the icon docked: $(xwininfo -id "$window" | grep 'Map State')"
 
+    xdotool mousemove --window "$icon" 8 8 click 1
+    wait_for 5 main_window || fail "a click on the icon did not map the window"
     window=$(main_window)
     xdotool windowactivate --sync "$window" 2>/dev/null || true
     xdotool key --clearmodifiers alt+F4
     expect_orderly_end "the window manager's close"
     [ "$(setting Config text1.text)" = 0.0 ] || fail "the prices were not written at the end"
+    ;;
+
+  late-tray-touched)
+    start_program
+    wait_for 10 main_window || fail "without a tray the window is not mapped"
+    window=$(main_window)
+    # The first control in the tab order, a price box, has the focus.
+    timeout 5 xdotool windowactivate --sync "$window" 2>/dev/null ||
+      fail "the window could not be activated"
+    xdotool type --window "$window" --delay 100 75
+    wait_for 5 sh -c 'grep -q "^text2.text=.*75" "$0"' "$(settings_file)" ||
+      fail "the typed price was not stored: $(grep text2 "$(settings_file)")"
+    note "typed price stored: $(grep '^text2.text=' "$(settings_file)")"
+
+    start_tray
+    wait_for 10 icon_window || fail "the icon did not dock in the tray that appeared later"
+    sleep 1
+    main_window >/dev/null || fail "the window the user typed into was hidden when the icon docked"
+    note "the icon docked and the window the user was using stays mapped"
+
+    kill -KILL "$app"
+    wait "$app" 2>/dev/null
+    app=""
+    grep -q '^text2.text=.*75' "$(settings_file)" || fail "the typed price was lost to SIGKILL"
     ;;
 
   no-tray)
@@ -155,7 +191,7 @@ case $scenario in
     ;;
 
   *)
-    echo "usage: $0 tray|late-tray|no-tray path/to/ombrisk output-folder" >&2
+    echo "usage: $0 tray|late-tray|late-tray-touched|no-tray path/to/ombrisk output-folder" >&2
     exit 2
     ;;
 esac

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QAction>
@@ -379,10 +380,11 @@ TEST_F(FrontEndTest, EditedPriceChangesTheCostOnTheNextTick) {
     edit->selectAll();
     QTest::keyClicks(edit, price);
   }
-  // Each price is stored as soon as it is typed.
-  EXPECT_EQ(Stored("Config", "text1.text"), "2");
-  EXPECT_EQ(Stored("Config", "text2.text"), "3");
+  // The prices are stored by the first tick half a second after the last key.
   EXPECT_EQ(front->Form().Text1.Text(), "2");
+  clock.monotonic_ms += 500;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Stored("Config", "text2.text") == "3"; }, 2000));
+  EXPECT_EQ(Stored("Config", "text1.text"), "2");
 
   // 1 MB at 2 roubles plus 0.5 MB at 3 roubles.
   const QString expected = QString::fromUtf8("Стоимость за сессию: 3.5 руб.");
@@ -390,6 +392,29 @@ TEST_F(FrontEndTest, EditedPriceChangesTheCostOnTheNextTick) {
       << money->text().toStdString();
   ASSERT_NE(front->Tray().Icon(), nullptr);
   EXPECT_EQ(front->Tray().Icon()->toolTip(), QString::fromUtf8("3.5 руб."));
+}
+
+TEST_F(FrontEndTest, APriceIsStoredWhenTheFocusLeavesItsBox) {
+  Start();
+  FormWindow& window = front->Window();
+  front->Form().mPopRestore_Click();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  // The clock stands still: only the focus leaving a box stores its price.
+  for (const auto& [name, key, next] :
+       {std::tuple{"Text1", "text1.text", "Text2"}, std::tuple{"Text2", "text2.text", "Combo1"}}) {
+    SCOPED_TRACE(name);
+    QLineEdit* edit = Widget<QLineEdit>(name);
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, "4,5");
+    QTest::qWait(300);  // ticks pass
+    EXPECT_EQ(Stored("Config", key), "<none>");
+    front->Window().Control(next)->setFocus();
+    EXPECT_EQ(Stored("Config", key), "4,5");
+  }
 }
 
 TEST_F(FrontEndTest, CheckBoxWritesAndDeletesTheAutostartEntry) {

@@ -97,10 +97,13 @@ class FakeAppFacts : public AppFacts {
   std::string ProgramPath() const override { return program_path; }
 };
 
+// Stands still until a test moves it.
 class FakeClock : public Clock {
  public:
   OleDate today = 46369.0;  // 13 December 2026
+  std::int64_t monotonic_ms = 0;
   OleDate Today() const override { return today; }
+  std::int64_t MonotonicMs() const override { return monotonic_ms; }
 };
 
 // The settings as MemorySettingsBackend keeps them, each write also journalled as

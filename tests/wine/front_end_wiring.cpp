@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -185,6 +186,20 @@ TEST_F(FrontEnd, TypingInTheChooserLeavesNoSelectionAndKeepsTheTypedText) {
   }
   EXPECT_EQ(SendMessageW(Control("Combo1"), CB_GETCURSEL, 0, 0), CB_ERR);
   EXPECT_EQ(Text(Control("Combo1")), L"р");
+}
+
+TEST_F(FrontEnd, APriceIsStoredWhenTheFocusLeavesItsBox) {
+  // The fake clock stands still: a tick would store nothing, leaving the box does.
+  for (const auto& [name, setting] :
+       {std::pair{"Text1", &settings::kText1}, std::pair{"Text2", &settings::kText2}}) {
+    SCOPED_TRACE(name);
+    HWND box = Control(name);
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    SendMessageW(box, WM_CHAR, L'9', 1);
+    EXPECT_EQ(Stored(*setting), "<missing>");
+    Notify(box, EN_KILLFOCUS);
+    EXPECT_EQ(Stored(*setting), "9");
+  }
 }
 
 TEST_F(FrontEnd, TypedPricesReachTheModelButTextFromCodeDoesNotComeBack) {

@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -82,6 +85,23 @@ void MirrorTextBox(QLineEdit* widget, const TextBox& model) {
   const QString text = ToQString(model.Text());
   if (widget->text() != text) widget->setText(text);
 }
+
+// Runs `left` when the focus leaves the watched widget, whatever took it (a click elsewhere,
+// the tab key, another window).
+class FocusOutWatch : public QObject {
+ public:
+  FocusOutWatch(QObject* parent, std::function<void()> left)
+      : QObject(parent), left_(std::move(left)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) left_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> left_;
+};
 
 void MirrorComboBox(QComboBox* widget, ListMirror& list, const ComboBox& model) {
   list.Update(
@@ -265,6 +285,14 @@ void FormWindow::Bind(frmInterfaces& form) {
       QObject::connect(edit, &QLineEdit::textEdited, edit, [box](const QString& text) {
         Forward([&] { box->UserEdit(text.toStdString()); });
       });
+      // Leaving a price box stores the price typed into it.
+      std::function<void()> left;
+      if (box == &form.Text1) left = [&form] { form.Text1_LostFocus(); };
+      if (box == &form.Text2) left = [&form] { form.Text2_LostFocus(); };
+      if (left) {
+        edit->installEventFilter(
+            new FocusOutWatch(edit, [left = std::move(left)] { Forward(left); }));
+      }
       MirrorTextBox(edit, *box);
     } else if (ComboBox* chooser = binding.combo_box) {
       auto* combo = qobject_cast<QComboBox*>(widget);

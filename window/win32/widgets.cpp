@@ -266,6 +266,11 @@ bool Widgets::OnCommand(WORD id, WORD code, HWND control) {
     if (code == EN_CHANGE && !mirroring_) {
       std::string text = WindowText(control);
       dispatch_([box, &text] { box->UserEdit(std::move(text)); });
+    } else if (code == EN_KILLFOCUS) {
+      // Leaving a price box stores the price typed into it.
+      frmInterfaces* form = form_;
+      if (box == &form->Text1) dispatch_([form] { form->Text1_LostFocus(); });
+      if (box == &form->Text2) dispatch_([form] { form->Text2_LostFocus(); });
     }
   } else if (binding.click) {
     // Buttons and the check box say BN_CLICKED, the link's labels STN_CLICKED.
