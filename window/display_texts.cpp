@@ -40,12 +40,6 @@ double SessionCost(std::uint32_t received, std::uint32_t sent, std::string_view 
   return cost[1] + cost[0];
 }
 
-double SessionCost(std::uint32_t received, std::uint32_t sent, std::string_view incoming_price,
-                   std::string_view outgoing_price) {
-  static const Locale point_only{".", ""};
-  return SessionCost(received, sent, incoming_price, outgoing_price, point_only);
-}
-
 std::string CostNumberText(double total, const Locale& locale) {
   // An overflow or an invalid operation anywhere on the way leaves the total infinite or NaN.
   if (!std::isfinite(total)) return std::string(kNoCostText);

@@ -38,10 +38,6 @@ std::string SentCaption(std::uint32_t octets, const Locale& locale);
 // doubles. May be infinite or NaN for absurd prices.
 double SessionCost(std::uint32_t received, std::uint32_t sent, std::string_view incoming_price,
                    std::string_view outgoing_price, const Locale& locale);
-// The same with the point as the only separator, for a caller that has no regional settings
-// to give: a comma ends the number there.
-double SessionCost(std::uint32_t received, std::uint32_t sent, std::string_view incoming_price,
-                   std::string_view outgoing_price);
 
 // The cost's number text by the pattern "0.##", or kNoCostText when it is not finite.
 std::string CostNumberText(double total, const Locale& locale);

@@ -259,7 +259,7 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   Label4.SetCaption(SentCaption(sent, services_.locale));
 
   // The boxes are read on every refresh, so a typed price counts from the next tick.
-  const double total = SessionCost(received, sent, Text1.Text(), Text2.Text());
+  const double total = SessionCost(received, sent, Text1.Text(), Text2.Text(), services_.locale);
   lblMoney1[0].SetCaption(CostCaption(total, services_.locale));
 
   TrayIcon_.SetTip(TipText(total, services_.locale));

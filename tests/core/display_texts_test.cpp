@@ -116,16 +116,17 @@ TEST(DisplayTextsTest, CostReadsPricesWithTheLocalesSeparator) {
   }
 }
 
-// Without regional settings only the point is read: a comma ends the number.
-TEST(DisplayTextsTest, CostWithoutALocaleReadsThePointOnly) {
-  EXPECT_EQ(SessionCost(1048576, 1048576, "1,5", "0.5"), 1.5);
+// Under settings whose separator is the point a comma ends the number; under Russian settings
+// it is the separator.
+TEST(DisplayTextsTest, TheCommaCountsOnlyWhereItIsTheSeparator) {
+  EXPECT_EQ(SessionCost(1048576, 1048576, "1,5", "0.5", Locale::English()), 1.5);
   EXPECT_EQ(SessionCost(1048576, 1048576, "1,5", "0.5", Locale::Russian()), 2.0);
 }
 
 TEST(DisplayTextsTest, CostIsTheSumOfBothDirections) {
-  EXPECT_EQ(SessionCost(3145728, 524288, "2.5", "1"), 8.0);
-  EXPECT_EQ(SessionCost(131072, 0, "1", "0"), 0.125);
-  EXPECT_EQ(SessionCost(0, 0, "5", "5"), 0.0);
+  EXPECT_EQ(SessionCost(3145728, 524288, "2.5", "1", Locale::Russian()), 8.0);
+  EXPECT_EQ(SessionCost(131072, 0, "1", "0", Locale::Russian()), 0.125);
+  EXPECT_EQ(SessionCost(0, 0, "5", "5", Locale::Russian()), 0.0);
 }
 
 TEST(DisplayTextsTest, TipEndsWithItsNul) {
@@ -139,9 +140,10 @@ TEST(DisplayTextsTest, TipEndsWithItsNul) {
 // number, in the caption and in the tip.
 TEST(DisplayTextsTest, CostThatIsNoFiniteNumberShowsAQuestionMark) {
   const std::string huge = "1" + std::string(305, '0');  // 1e305 roubles per megabyte
-  const double overflow = SessionCost(4294967295u, 0, huge, "0");
+  const double overflow = SessionCost(4294967295u, 0, huge, "0", Locale::Russian());
   EXPECT_TRUE(std::isinf(overflow));
-  const double invalid = SessionCost(4294967295u, 4294967295u, huge, "-" + huge);  // inf - inf
+  const double invalid =
+      SessionCost(4294967295u, 4294967295u, huge, "-" + huge, Locale::Russian());  // inf - inf
   EXPECT_TRUE(std::isnan(invalid));
 
   for (double total : {overflow, invalid, -std::numeric_limits<double>::infinity()}) {
@@ -153,7 +155,7 @@ TEST(DisplayTextsTest, CostThatIsNoFiniteNumberShowsAQuestionMark) {
 
 TEST(DisplayTextsTest, LargeButFiniteCostIsWrittenInFull) {
   // 1e20 roubles per megabyte, one megabyte: every digit of the integer part, no grouping.
-  const double total = SessionCost(1048576, 0, "100000000000000000000", "0");
+  const double total = SessionCost(1048576, 0, "100000000000000000000", "0", Locale::Russian());
   EXPECT_EQ(CostCaption(total, Locale::Russian()),
             "Стоимость за сессию: 100000000000000000000, руб.");
 }

@@ -67,14 +67,15 @@ std::string ExpectedFigure(std::uint32_t octets, const std::string& separator) {
   return ExactFraction(octets, 20, 2, separator) + " Мб.";
 }
 
-// Price texts as a user might leave them, with their value in half roubles (the lenient
-// parse: blanks ignored, the point the only separator, a comma or a word ends the number).
+// Price texts as a user might leave them, with their value in half roubles under the Russian
+// settings the soak runs with (the lenient parse: blanks ignored, the point or the comma starts
+// the fraction, a word ends the number).
 struct Price {
   const char* text;
   std::uint64_t halves;
 };
 constexpr Price kPrices[] = {
-    {"0.0", 0}, {"1", 2},       {"2.5", 5}, {" 3 ", 6}, {"1,5", 2},
+    {"0.0", 0}, {"1", 2},       {"2.5", 5}, {" 3 ", 6}, {"1,5", 3},
     {"abc", 0}, {"0.5 руб", 1}, {"", 0},    {"10", 20}, {"\t7.", 14},
 };
 
