@@ -3,6 +3,8 @@
 //
 //   section    key          holds                                         default
 //   Config     interf1      chosen position in the chooser (0-based, -1)  "0"
+//   Config     interf1.name the chosen interface's name, kept beside the  ""
+//                           position: positions move when interfaces come and go
 //   Config     text1.text   the incoming price box, exactly as typed      "0.0"
 //   Config     text2.text   the outgoing price box, exactly as typed      "0.0"
 //   Config     AutoStart    "1" start at logon, "0" not                   "1"
@@ -22,6 +24,7 @@ struct Setting {
 };
 
 inline constexpr Setting kInterf1{"Config", "interf1", "0"};
+inline constexpr Setting kInterfaceName{"Config", "interf1.name", ""};
 inline constexpr Setting kText1{"Config", "text1.text", "0.0"};
 inline constexpr Setting kText2{"Config", "text2.text", "0.0"};
 inline constexpr Setting kAutoStart{"Config", "AutoStart", "1"};

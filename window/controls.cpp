@@ -63,7 +63,14 @@ void ComboBox::UserSelect(int index) {
   list_index_ = index;
   text_ = list_[static_cast<std::size_t>(index)];
   Notify(on_change);
-  Notify(on_click);
+  click_from_user_ = true;
+  try {
+    Notify(on_click);
+  } catch (...) {
+    click_from_user_ = false;
+    throw;
+  }
+  click_from_user_ = false;
 }
 
 void ComboBox::UserType(std::string text) {

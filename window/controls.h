@@ -61,7 +61,9 @@ class ComboBox {
   // Behaviours 1 and 2 (throws Failure 380). An entry's text goes to the text field; -1 takes
   // the selection away and empties the field.
   void SetListIndex(int index);
-  void UserSelect(int index);       // the user picked entry index: selection, text, Click
+  void UserSelect(int index);  // the user picked entry index: selection, text, Click
+  // True while the Click that UserSelect raises runs: the pick is the user's, not the code's.
+  bool ClickFromUser() const { return click_from_user_; }
   void UserType(std::string text);  // behaviour 5
 
   ClickHandler on_click;
@@ -71,6 +73,7 @@ class ComboBox {
   std::vector<std::string> list_;
   std::string text_;
   int list_index_ = -1;
+  bool click_from_user_ = false;
 };
 
 class CheckBox {

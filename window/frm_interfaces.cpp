@@ -19,6 +19,16 @@ namespace {
 // The tip until the first refresh shows a cost.
 constexpr std::string_view kFirstTip{"Vellicor\0", 9};
 
+// The 1-based position of the first record named `name`, or 0.
+std::int64_t PositionOfName(const CInterfaces& interfaces, const std::string& name) {
+  std::int64_t position = 0;
+  for (const CInterfacePtr& record : interfaces) {
+    ++position;
+    if (record->InterfaceName() == name) return position;
+  }
+  return 0;
+}
+
 std::string InitialText(std::string_view control_name) {
   const layout::Control* control = layout::Find(control_name);
   return control != nullptr ? std::string(control->text) : std::string();
@@ -68,6 +78,7 @@ void frmInterfaces::Form_Load() {
   FillChooser();
 
   // From here on a failing step is skipped and the next one runs.
+  Guarded([&] { chosen_name_ = Read(services_.settings, settings::kInterfaceName); });
   Guarded([&] { RestoreIndex(); });
 
   Guarded([&] { Text1.SetText(Read(services_.settings, settings::kText1)); });
@@ -160,12 +171,23 @@ void frmInterfaces::FillChooser() {
   const CInterfacesPtr snapshot = ReadInterfaces();
   for (const CInterfacePtr& record : *snapshot) {
     CurrentInterface_ = record;
+    chooser_names_.push_back(CurrentInterface_->InterfaceName());
     Combo1.AddItem(CurrentInterface_->InterfaceDescription());
   }
   CurrentInterface_.reset();
 }
 
 void frmInterfaces::RestoreIndex() {
+  // The chosen interface found by its name wherever it now stands; its Click stores the
+  // position it has now.
+  if (!chosen_name_.empty()) {
+    for (std::size_t i = 0; i < chooser_names_.size(); ++i) {
+      if (chooser_names_[i] == chosen_name_) {
+        Combo1.SetListIndex(static_cast<int>(i));
+        return;
+      }
+    }
+  }
   // A text that is no number or does not fit 16 bits fails here: no selection, no fallback.
   const std::int16_t index =
       TextToInt16(Read(services_.settings, settings::kInterf1), services_.locale);
@@ -201,6 +223,7 @@ void frmInterfaces::Command1_Click() {
   if (reading_) return;
   IpHelper_ = std::make_shared<CIpHelper>(services_.table, services_.message_box);
   Combo1.Clear();
+  chooser_names_.clear();
   FillChooser();
   Guarded([&] { RestoreIndex(); });
 }
@@ -209,6 +232,15 @@ void frmInterfaces::Combo1_Click() {
   UserActed();
   // The chooser keeps the position, not the description: the position is what is stored.
   Write(services_.settings, settings::kInterf1, std::to_string(Combo1.ListIndex()));
+  // Beside it the entry's name, once the user has picked an entry (settings of an older version
+  // keep today's position rule until then).
+  if (!Combo1.ClickFromUser() && chosen_name_.empty()) return;
+  const int index = Combo1.ListIndex();
+  if (index < 0 || index >= static_cast<int>(chooser_names_.size())) return;
+  const std::string& name = chooser_names_[static_cast<std::size_t>(index)];
+  if (name.empty() || name == chosen_name_) return;
+  chosen_name_ = name;
+  Write(services_.settings, settings::kInterfaceName, chosen_name_);
 }
 
 void frmInterfaces::Label1_Click(int /*index*/) {
@@ -245,12 +277,24 @@ void frmInterfaces::Timer2_Timer() {
 
 void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   if (!IpHelper_ || reading_) return;
-  // The position must exist in a first snapshot; a position equal to the count passes.
-  if (intIndex > ReadInterfaces()->Count()) return;
+  std::int64_t position = intIndex;
+  if (chosen_name_.empty()) {
+    // The position must exist in a first snapshot; a position equal to the count passes.
+    if (intIndex > ReadInterfaces()->Count()) return;
+  } else {
+    // The chosen interface by its name, wherever interfaces that came or went put it.
+    position = PositionOfName(*ReadInterfaces(), chosen_name_);
+    if (position == 0) return;
+  }
 
-  CurrentInterface_ = ReadInterfaces()->Item(static_cast<std::int64_t>(intIndex));
-  // The table shrank between the two reads, or the second read failed: the captions and the
-  // tip keep their texts until the next refresh.
+  CurrentInterface_ = ReadInterfaces()->Item(position);
+  // The table changed between the two reads (shrank, or another interface took the place),
+  // or the second read failed: the captions and the tip keep their texts until the next
+  // refresh.
+  if (CurrentInterface_ && !chosen_name_.empty() &&
+      CurrentInterface_->InterfaceName() != chosen_name_) {
+    CurrentInterface_.reset();
+  }
   if (!CurrentInterface_) return;
 
   const std::uint32_t received = CurrentInterface_->OctetsReceived();

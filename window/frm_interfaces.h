@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/message_box.h"
 #include "persist/app_facts.h"
@@ -103,6 +105,9 @@ class frmInterfaces {
   const TrayIcon& GetTrayIcon() const { return TrayIcon_; }
   bool TrayIconShown() const { return tray_icon_shown_; }
   bool Unloaded() const { return unloaded_; }
+  // The name of the interface being metered; empty until one is known by name (settings of an
+  // older version, before the user picks an entry).
+  const std::string& ChosenName() const { return chosen_name_; }
 
  private:
   void Form_Unload();
@@ -131,6 +136,9 @@ class frmInterfaces {
   // is open.
   std::shared_ptr<CIpHelper> IpHelper_;
   CInterfacePtr CurrentInterface_;
+  // The names of the chooser's entries, position by position, from the snapshot that filled it.
+  std::vector<std::string> chooser_names_;
+  std::string chosen_name_;
   bool AutoStartOn_ = false;
   OleDate FirstRunDate_ = 0.0;
   TrayIcon TrayIcon_;
