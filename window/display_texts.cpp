@@ -8,23 +8,23 @@
 
 namespace ombrisk {
 
-std::string FigureText(std::uint32_t octets, const Locale& locale) {
-  // Counters at and above 2^31 are large positive values: the conversion is unsigned.
+std::string FigureText(std::uint64_t octets, const Locale& locale) {
+  // Full counters: exact as a double up to 2^53 octets (8 PiB), far past any session.
   const auto n = static_cast<double>(octets);
   if (n <= kByteRangeMax) return std::to_string(octets) + " байт.";
   if (n <= kKilobyteRangeMax) return FormatNumber(n / 1024.0, ".#", locale) + " Кб.";
   return FormatNumber(n / 1048576.0, ".##", locale) + " Мб.";
 }
 
-std::string ReceivedCaption(std::uint32_t octets, const Locale& locale) {
+std::string ReceivedCaption(std::uint64_t octets, const Locale& locale) {
   return std::string(kReceivedPrefix) + FigureText(octets, locale);
 }
 
-std::string SentCaption(std::uint32_t octets, const Locale& locale) {
+std::string SentCaption(std::uint64_t octets, const Locale& locale) {
   return std::string(kSentPrefix) + FigureText(octets, locale);
 }
 
-double SessionCost(std::uint32_t received, std::uint32_t sent, std::string_view incoming_price,
+double SessionCost(std::uint64_t received, std::uint64_t sent, std::string_view incoming_price,
                    std::string_view outgoing_price, const Locale& locale) {
   // Element 1 is the incoming direction, element 0 the outgoing one; each step is rounded to
   // a double on its own, in the order below.

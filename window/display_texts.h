@@ -27,16 +27,16 @@ inline constexpr std::string_view kNoCostText = "?";
 
 // A counter as number text and unit: " байт." up to 1024 octets, " Кб." up to 1048576, " Мб."
 // above ("1024 байт.", "1,5 Кб.", "4096, Мб." under Russian settings).
-std::string FigureText(std::uint32_t octets, const Locale& locale);
+std::string FigureText(std::uint64_t octets, const Locale& locale);
 // "Принято: " / "Отправлено: " + FigureText.
-std::string ReceivedCaption(std::uint32_t octets, const Locale& locale);
-std::string SentCaption(std::uint32_t octets, const Locale& locale);
+std::string ReceivedCaption(std::uint64_t octets, const Locale& locale);
+std::string SentCaption(std::uint64_t octets, const Locale& locale);
 
 // The cost of the session in roubles: each price text is read leniently, with the user's
 // decimal separator or the point (ParsePrice), and divided by 1048576 (roubles per octet),
 // multiplied by the octets of its direction, and the two costs are added, in this order, in
 // doubles. May be infinite or NaN for absurd prices.
-double SessionCost(std::uint32_t received, std::uint32_t sent, std::string_view incoming_price,
+double SessionCost(std::uint64_t received, std::uint64_t sent, std::string_view incoming_price,
                    std::string_view outgoing_price, const Locale& locale);
 
 // The cost's number text by the pattern "0.##", or kNoCostText when it is not finite.

@@ -297,8 +297,21 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   }
   if (!CurrentInterface_) return;
 
-  const std::uint32_t received = CurrentInterface_->OctetsReceived();
-  const std::uint32_t sent = CurrentInterface_->OctetsSent();
+  // The full counters: the source's own where it has them, else the 32-bit ones made whole
+  // across ticks.
+  const CInterface& record = *CurrentInterface_;
+  if (record.InterfaceIndex() != counted_index_ || record.InterfaceName() != counted_name_) {
+    counted_index_ = record.InterfaceIndex();
+    counted_name_ = record.InterfaceName();
+    received_counter_.Reset();
+    sent_counter_.Reset();
+  }
+  const std::int64_t now = services_.clock.MonotonicMs();
+  const std::uint64_t received = record.HasOctets64()
+                                     ? record.OctetsReceived64()
+                                     : received_counter_.Extend(record.OctetsReceived(), now);
+  const std::uint64_t sent =
+      record.HasOctets64() ? record.OctetsSent64() : sent_counter_.Extend(record.OctetsSent(), now);
   Label3.SetCaption(ReceivedCaption(received, services_.locale));
   Label4.SetCaption(SentCaption(sent, services_.locale));
 

@@ -21,6 +21,7 @@
 #include "window/clock.h"
 #include "window/controls.h"
 #include "window/hosts.h"
+#include "window/octet_counter.h"
 #include "window/tray_icon.h"
 
 namespace ombrisk {
@@ -139,6 +140,12 @@ class frmInterfaces {
   // The names of the chooser's entries, position by position, from the snapshot that filled it.
   std::vector<std::string> chooser_names_;
   std::string chosen_name_;
+  // The metered interface's counters made whole where the table gives only 32 bits, and which
+  // interface they belong to (its index and name): another one starts them again.
+  OctetCounter received_counter_;
+  OctetCounter sent_counter_;
+  std::uint32_t counted_index_ = 0;
+  std::string counted_name_;
   bool AutoStartOn_ = false;
   OleDate FirstRunDate_ = 0.0;
   TrayIcon TrayIcon_;

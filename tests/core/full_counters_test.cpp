@@ -1,0 +1,118 @@
+// The captions, the cost and the tip from the full octet counters: past 4 GiB the figures go
+// on where the table's 32-bit counters wrap.
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "tests/support/form_harness.h"
+#include "window/frm_interfaces.h"
+
+namespace ombrisk {
+namespace {
+
+using testing::FormHarness;
+using testing::IfRow;
+
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+
+// One interface, index 1, with the 32-bit counters the table gives for these full counters
+// (their low halves) and, where the source has them, the full counters beside the table.
+IfRow Link(std::uint64_t received, std::uint64_t sent, bool full) {
+  IfRow row = testing::Row("eth0 card", static_cast<std::uint32_t>(received),
+                           static_cast<std::uint32_t>(sent));
+  row.name = u"eth0";
+  row.index = 1;
+  if (full) {
+    row.in_octets64 = received;
+    row.out_octets64 = sent;
+  }
+  return row;
+}
+
+frmInterfaces& Start(FormHarness& h, const IfRow& row) {
+  h.table.SetRows({row});
+  h.Store(settings::kText1, "1");  // one rouble a megabyte in, nothing out
+  h.Store(settings::kText2, "0");
+  return h.Start();
+}
+
+TEST(FullCountersTest, CaptionsCostAndTipPastFourGibibytes) {
+  struct Case {
+    const char* what;
+    std::uint64_t received;
+    std::uint64_t sent;
+    const char* received_caption;
+    const char* sent_caption;
+    const char* cost;  // number text, at one rouble a megabyte received
+  };
+  // 5 GiB is 5120 MiB; 5 GiB + 123 octets is 5120.000117 MiB, written "5120,"; 17 GiB is
+  // 17408 MiB; 1000 GiB is 1024000 MiB.
+  const std::vector<Case> cases = {
+      {"5 GiB", 5 * kGiB + 123, 17 * kGiB, "Принято: 5120, Мб.", "Отправлено: 17408, Мб.", "5120,"},
+      {"17 GiB", 17 * kGiB, 5 * kGiB, "Принято: 17408, Мб.", "Отправлено: 5120, Мб.", "17408,"},
+      {"1000 GiB", 1000 * kGiB, 1000 * kGiB, "Принято: 1024000, Мб.", "Отправлено: 1024000, Мб.",
+       "1024000,"},
+      // Below 4 GiB every text is what the 32-bit counters gave.
+      {"3 MiB", 3 * 1048576, 512 * 1024, "Принято: 3, Мб.", "Отправлено: 512, Кб.", "3,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FormHarness h;
+    frmInterfaces& form = Start(h, Link(c.received, c.sent, true));
+    form.Timer2_Timer();
+    EXPECT_EQ(form.Label3.Caption(), c.received_caption);
+    EXPECT_EQ(form.Label4.Caption(), c.sent_caption);
+    EXPECT_EQ(form.lblMoney1[0].Caption(), std::string("Стоимость за сессию: ") + c.cost + " руб.");
+    EXPECT_EQ(form.GetTrayIcon().Tip(), std::string(c.cost) + " руб.");
+  }
+}
+
+TEST(FullCountersTest, TheTableWrapsWhileTheFullCountersGoOn) {
+  FormHarness h;
+  // 4 GiB - 1 MiB, then 4 GiB + 1 MiB: the 32-bit counter fell to 1 MiB.
+  frmInterfaces& form = Start(h, Link(4 * kGiB - 1048576, 0, true));
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 4095, Мб.");
+  h.table.SetRows({Link(4 * kGiB + 1048576, 0, true)});
+  form.Timer2_Timer();  // the clock stands still: only the full counter can say this is no restart
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 4097, Мб.");
+}
+
+TEST(FullCountersTest, WithoutFullCountersTheFormCountsOnAcrossAWrap) {
+  FormHarness h;
+  // 4294000000 octets are 4095.0775 MiB; 200 ms later the counter reads 1000000: 1967296
+  // octets through 2^32, well within 10 Gbit/s, so 4295967296 octets, 4096.9537 MiB.
+  frmInterfaces& form = Start(h, Link(4294000000, 0, false));
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 4095,08 Мб.");
+  h.clock.monotonic_ms += 200;
+  h.table.SetRows({Link(1000000, 0, false)});
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 4096,95 Мб.");
+  EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 4096,95 руб.");
+
+  // 200 ms later again, 5000: a fall of almost 2^32 that no link carries in 200 ms is the
+  // interface restarting its count: the figures start again from 5000 octets, 4.88 KiB.
+  h.clock.monotonic_ms += 200;
+  h.table.SetRows({Link(5000, 0, false)});
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 4,9 Кб.");
+}
+
+TEST(FullCountersTest, AnotherInterfaceStartsTheCountAgain) {
+  FormHarness h;
+  frmInterfaces& form = Start(h, Link(4294000000, 0, false));
+  form.Timer2_Timer();
+  // Another interface (index 2) now stands in the same place with a smaller counter: its own
+  // figure, not a wrap of the first one's.
+  IfRow other = Link(1000000, 0, false);
+  other.index = 2;
+  h.clock.monotonic_ms += 200;
+  h.table.SetRows({other});
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 976,6 Кб.");
+}
+
+}  // namespace
+}  // namespace ombrisk

@@ -1,0 +1,64 @@
+// A 32-bit octet counter made whole across readings: wraps the link could have carried count
+// on past 2^32, any other decrease starts the count again.
+#include "window/octet_counter.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace ombrisk {
+namespace {
+
+struct Reading {
+  std::uint32_t counter;
+  std::int64_t ms;
+  std::uint64_t full;  // worked out by hand
+};
+
+struct Case {
+  const char* what;
+  std::vector<Reading> readings;
+};
+
+TEST(OctetCounterTest, ReadingsMadeWhole) {
+  const std::vector<Case> cases = {
+      {"the first reading is the count", {{123, 0, 123}}},
+      {"growth adds", {{100, 0, 100}, {4000, 200, 4000}, {4000, 400, 4000}}},
+      // 296 octets to 2^32, then 500: 796 in 200 ms, well within 10 Gbit/s.
+      {"a wrap counts on past 2^32", {{4294967000, 0, 4294967000}, {500, 200, 4294967796}}},
+      // 2^32 - 1 octets needs 3435.97 ms at 1.25 million octets a millisecond.
+      {"a whole turn in 3436 ms is a wrap", {{1000, 0, 1000}, {999, 3436, 4294968295}}},
+      {"a whole turn in 3435 ms is a restart", {{1000, 0, 1000}, {999, 3435, 999}}},
+      {"a drop the link could not carry is a restart",
+       {{3000000, 0, 3000000}, {5, 200, 5}, {10, 400, 10}}},
+      {"without time passing any drop is a restart", {{4294967000, 7, 4294967000}, {5, 7, 5}}},
+      {"a clock that went back allows nothing", {{4294967000, 500, 4294967000}, {5, 100, 5}}},
+      // Five turns of 1 GiB steps, a tick each second: 5 GiB + 123 in the end.
+      {"many wraps",
+       {{123, 0, 123},
+        {1073741947, 1000, 1073741947},
+        {2147483771, 2000, 2147483771},
+        {3221225595, 3000, 3221225595},
+        {123, 4000, 4294967419},
+        {1073741947, 5000, 5368709243}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OctetCounter counter;
+    for (const Reading& r : c.readings) {
+      EXPECT_EQ(counter.Extend(r.counter, r.ms), r.full) << r.counter << " at " << r.ms;
+    }
+  }
+}
+
+TEST(OctetCounterTest, AResetStartsTheCountAgain) {
+  OctetCounter counter;
+  counter.Extend(4294967000, 0);
+  EXPECT_EQ(counter.Extend(500, 200), 4294967796U);
+  counter.Reset();
+  EXPECT_EQ(counter.Extend(700, 400), 700U);
+  EXPECT_EQ(counter.Extend(900, 600), 900U);
+}
+
+}  // namespace
+}  // namespace ombrisk
