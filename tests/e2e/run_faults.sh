@@ -7,6 +7,9 @@
 #   interface-gone      the chosen interface (the third) is deleted while the window shows its
 #                       figures: the program runs on, the captions keep their last text, the
 #                       window still answers, SIGTERM ends it with status 0.
+#   interface-moves     the chosen interface (the third, kept by its name) moves to the second
+#                       place when the first is deleted, and a new link takes the third: the
+#                       captions stay with the chosen one and go on counting its traffic.
 #   settings-read-only  the settings folder is a read-only mount: choosing an interface and
 #                       typing a price leave the program running, standard error says the
 #                       settings could not be stored, the file is untouched, SIGTERM ends it
@@ -132,6 +135,50 @@ case $scenario in
     wait_for 5 sh -c '! xdotool search --onlyvisible --name "^Tarvelin" | grep -q .' ||
       fail "the window did not answer the Hide button"
     note "the window still answers: Hide unmapped it"
+    kill -TERM "$app"
+    expect_orderly_end SIGTERM
+    ;;
+
+  interface-moves)
+    make_namespace
+    seed_settings interf1=2 interf1.name=ifb-chosen text1.text=100 text2.text=0.0 AutoStart=0
+    start_tray
+    start_program ip netns exec "$ns"
+    show_window
+    push_frames 300  # 300000 bytes on the chosen link
+    # Down, so that the kernel's own packets (ifb counts them too) cannot move the figures;
+    # then held still over two ticks: the figures of the chosen link.
+    in_ns ip link set ifb-chosen down || fail "could not take ifb-chosen down"
+    sleep 0.5
+    captions before
+    for ((i = 0; i < 10; i++)); do
+      sleep 0.5
+      captions settled
+      [ "$(differing before settled)" -eq 0 ] && break
+      captions before
+    done
+    [ "$(differing before settled)" -eq 0 ] || fail "the captions never held still"
+
+    # The first link goes and a new one comes: ifb-chosen is second now, ifb-new third.
+    in_ns ip link delete ifb-first && in_ns ip link add ifb-new type ifb ||
+      fail "could not move the links"
+    [ "$(in_ns ip -o link show | awk -F': ' '{ print $2 }' | tr '\n' ' ')" = "lo ifb-chosen ifb-new " ] ||
+      fail "the links are not lo, ifb-chosen, ifb-new: $(in_ns ip -o link show)"
+    note "ifb-first deleted, ifb-new added in the third place"
+    for t in 1 2 3; do
+      sleep 0.5
+      captions "moved-$t"
+      # The third place (ifb-new, nothing received) would show other figures.
+      [ "$(differing before "moved-$t")" -eq 0 ] ||
+        fail "the captions left the chosen interface $((t * 500)) ms after the links moved"
+    done
+    in_ns ip link set ifb-chosen up || fail "could not bring ifb-chosen up"
+    push_frames 300
+    sleep 1
+    captions counted
+    [ "$(differing before counted)" -gt 0 ] ||
+      fail "the captions did not count the chosen interface's traffic after it moved"
+    note "the captions stay with ifb-chosen and count its traffic"
     kill -TERM "$app"
     expect_orderly_end SIGTERM
     ;;
