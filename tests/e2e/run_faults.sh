@@ -91,6 +91,22 @@ differing() {
   echo $((${figures%% *} + ${cost%% *}))
 }
 
+# quiet_chosen_link: takes ifb-chosen down, so that the kernel's own packets (which ifb counts
+# as received) cannot move the figures, and waits until the captions hold still over two ticks;
+# the picture "before" is then the chosen link's last figures.
+quiet_chosen_link() {
+  in_ns ip link set ifb-chosen down || fail "could not take ifb-chosen down"
+  sleep 0.5
+  captions before
+  for ((i = 0; i < 10; i++)); do
+    sleep 0.5
+    captions settled
+    [ "$(differing before settled)" -eq 0 ] && break
+    captions before
+  done
+  [ "$(differing before settled)" -eq 0 ] || fail "the captions never held still"
+}
+
 case $scenario in
   interface-gone)
     make_namespace
@@ -106,16 +122,7 @@ case $scenario in
     # The kernel sends a packet or two of its own when a link goes (IPv6 multicast reports),
     # and ifb counts them as received: the link is taken down first, and the captions must hold
     # still over two ticks before it goes, or such a change would be blamed on its going.
-    in_ns ip link set ifb-chosen down || fail "could not take ifb-chosen down"
-    sleep 0.5
-    captions before
-    for ((i = 0; i < 10; i++)); do
-      sleep 0.5
-      captions settled
-      [ "$(differing before settled)" -eq 0 ] && break
-      captions before
-    done
-    [ "$(differing before settled)" -eq 0 ] || fail "the captions never held still"
+    quiet_chosen_link
     [ "$(differing idle before)" -gt 0 ] || fail "the captions did not show the traffic"
     note "the captions show the traffic on ifb-chosen"
 
@@ -146,18 +153,7 @@ case $scenario in
     start_program ip netns exec "$ns"
     show_window
     push_frames 300  # 300000 bytes on the chosen link
-    # Down, so that the kernel's own packets (ifb counts them too) cannot move the figures;
-    # then held still over two ticks: the figures of the chosen link.
-    in_ns ip link set ifb-chosen down || fail "could not take ifb-chosen down"
-    sleep 0.5
-    captions before
-    for ((i = 0; i < 10; i++)); do
-      sleep 0.5
-      captions settled
-      [ "$(differing before settled)" -eq 0 ] && break
-      captions before
-    done
-    [ "$(differing before settled)" -eq 0 ] || fail "the captions never held still"
+    quiet_chosen_link
 
     # The first link goes and a new one comes: ifb-chosen is second now, ifb-new third.
     in_ns ip link delete ifb-first && in_ns ip link add ifb-new type ifb ||
