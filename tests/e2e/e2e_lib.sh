@@ -69,6 +69,17 @@ icon_window() {
 }
 # The main window, when it is mapped.
 main_window() { xdotool search --onlyvisible --name '^Tarvelin' | head -1 | grep .; }
+# The program's pop-up menu, while it is open: a window of its own that the window manager does
+# not manage (as the docked icon is not, which is left out).
+menu_window() {
+  local w icon
+  icon=$(($(icon_window 2>/dev/null || echo 0)))
+  for w in $(xdotool search --onlyvisible --class '^ombrisk$' 2>/dev/null); do
+    [ "$w" -eq "$icon" ] && continue
+    xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && echo "$w" && return 0
+  done
+  return 1
+}
 settings_file() { echo "$XDG_CONFIG_HOME/Vellicor/Vellicor.conf"; }
 # setting SECTION KEY: the value in the INI file the program keeps
 setting() {

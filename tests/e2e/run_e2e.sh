@@ -19,6 +19,11 @@
 #   no-tray    no tray at start: the window has a taskbar entry; the hide button minimises it
 #              and it stays listed by the window manager with a taskbar entry, and comes back
 #              when activated; once a tray appears and the icon docks, the entry goes.
+#   menu-dismissed
+#              the icon's menu dismissed with Escape; then, three times, the window shown from
+#              the icon and hidden with its button, the menu opened at once and dismissed: the
+#              window stays unmapped (no empty frame, no taskbar entry); the menu's "Restore", chosen from
+#              the keyboard, then shows it painted and without a taskbar entry.
 #
 # usage: run_e2e.sh SCENARIO path/to/ombrisk OUTPUT-FOLDER   (exit 77: a tool is missing)
 set -uo pipefail
@@ -190,8 +195,59 @@ case $scenario in
     expect_orderly_end SIGTERM
     ;;
 
+  menu-dismissed)
+    start_tray
+    start_program
+    wait_for 10 icon_window || fail "the icon did not dock in the tray"
+    icon=$(icon_window)
+    open_menu() {
+      xdotool mousemove --window "$icon" 8 8 click 3
+      wait_for 5 menu_window || fail "a right click on the icon did not open the menu"
+    }
+    dismiss_menu() {
+      xdotool key Escape
+      wait_for 5 eval '! menu_window' || fail "Escape did not close the menu"
+    }
+    open_menu
+    dismiss_menu
+    main_window && fail "the window is mapped after the menu was dismissed"
+
+    # Shown from the icon, hidden with its button (see no-tray), and the menu opened straight
+    # away, while the window manager is still taking the window down; three rounds, as that
+    # race does not always go the same way.
+    for round in 1 2 3; do
+      xdotool mousemove --window "$icon" 8 8 click 1
+      wait_for 5 main_window || fail "a click on the icon did not map the window (round $round)"
+      window=$(main_window)
+      xdotool mousemove --window "$window" 260 44 click 1
+      wait_for 5 eval '! main_window' || fail "the hide button did not unmap the window (round $round)"
+      open_menu
+      dismiss_menu
+      sleep 0.5
+      main_window && fail "an empty window is mapped after the menu (round $round): $(xprop -id "$(main_window)" _NET_WM_STATE)"
+      xwininfo -id "$window" | grep -q 'Map State: IsUnMapped' ||
+        fail "the window is not unmapped (round $round): $(xwininfo -id "$window" | grep 'Map State')"
+    done
+    note "the menu dismissed after each hide: the window stays unmapped"
+
+    open_menu
+    xdotool key r
+    wait_for 5 main_window || fail "Restore did not show the window"
+    window=$(main_window)
+    xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+      fail "the restored window asks for a taskbar button: $(xprop -id "$window" _NET_WM_STATE)"
+    sleep 0.5
+    import -window "$window" "$out/restored.png" || fail "no screenshot of the window"
+    # Painted: captions, boxes and buttons in several colours, not one flat unpainted frame.
+    colours=$(convert "$out/restored.png" -format %k info:)
+    [ "$colours" -ge 8 ] || fail "the restored window looks unpainted ($colours colours)"
+    note "Restore shows the window painted ($colours colours) without a taskbar entry"
+    kill -TERM "$app"
+    expect_orderly_end SIGTERM
+    ;;
+
   *)
-    echo "usage: $0 tray|late-tray|late-tray-touched|no-tray path/to/ombrisk output-folder" >&2
+    echo "usage: $0 tray|late-tray|late-tray-touched|no-tray|menu-dismissed path/to/ombrisk output-folder" >&2
     exit 2
     ;;
 esac

@@ -467,9 +467,10 @@ TEST_F(FrontEndTest, HideAndTheTrayIconShowAndHideTheWindow) {
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.isMinimized());
 
+  // Hidden, the window is not held minimised: leaving that state later would map it.
   QTest::mouseClick(Widget<QPushButton>("cmdHide"), Qt::LeftButton);
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);
+  EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
 
   emit icon->activated(QSystemTrayIcon::DoubleClick);
   EXPECT_TRUE(window.isVisible());

@@ -20,18 +20,44 @@ namespace ombrisk {
 WindowHostQt::WindowHostQt(FormWindow& window, std::function<void()> quit)
     : window_(window), quit_(std::move(quit)) {}
 
-void WindowHostQt::Show() { window_.ShowWindow(); }
+namespace {
 
-void WindowHostQt::Hide() { window_.hide(); }
-
-void WindowHostQt::SetWindowState(WindowState state) {
-  Qt::WindowStates states = window_.windowState();
+void ApplyState(QWidget& window, WindowState state) {
+  Qt::WindowStates states = window.windowState();
   if (state == WindowState::kMinimized) {
     states |= Qt::WindowMinimized;
   } else {
     states &= ~Qt::WindowMinimized;
   }
-  window_.setWindowState(states);
+  window.setWindowState(states);
+}
+
+}  // namespace
+
+// Qt's X11 window maps itself when it leaves the minimised state, shown or not: a hidden window
+// told to be normal again would come up as an empty frame with a taskbar entry, behind the back
+// of a program that thinks it hidden (the pop-up menu sets the state before it opens). So a
+// hidden window's state is only remembered, for the next show, and a window is never hidden
+// while Qt holds it minimised.
+void WindowHostQt::Show() {
+  window_.ShowWindow();
+  if (state_when_shown_ == WindowState::kMinimized) ApplyState(window_, WindowState::kMinimized);
+  state_when_shown_ = WindowState::kNormal;
+}
+
+void WindowHostQt::Hide() {
+  // Still mapped, the window returns to normal without anything new on the screen: the hide
+  // that follows is what the user sees.
+  if (window_.isVisible() && window_.isMinimized()) ApplyState(window_, WindowState::kNormal);
+  window_.hide();
+}
+
+void WindowHostQt::SetWindowState(WindowState state) {
+  if (window_.isVisible()) {
+    ApplyState(window_, state);
+  } else {
+    state_when_shown_ = state;
+  }
 }
 
 void WindowHostQt::SetForeground() {

@@ -34,6 +34,8 @@ class WindowHostQt final : public WindowHost {
   FormWindow& window_;
   frmInterfaces* form_ = nullptr;
   std::function<void()> quit_;
+  // The state a hidden window is given when it is next shown.
+  WindowState state_when_shown_ = WindowState::kNormal;
 };
 
 class QtMessageBox final : public MessageBox {
