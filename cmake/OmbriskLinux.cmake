@@ -11,6 +11,7 @@ add_library(ombrisk_linux STATIC
   persist/logon_start_linux.cpp
   persist/settings_backend_qt.cpp
   persist/xdg_linux.cpp
+  ledger/ledger_file_linux.cpp
   window/clock_linux.cpp)
 target_link_libraries(ombrisk_linux PUBLIC ombrisk_core Qt6::Core PkgConfig::MNL PRIVATE ombrisk_options)
 add_dependencies(ombrisk_linux ombrisk_check_layers)

@@ -13,6 +13,7 @@ add_library(ombrisk_win32 STATIC
   persist/app_facts_win32.cpp
   persist/logon_start_win32.cpp
   persist/settings_backend_win32.cpp
+  ledger/ledger_file_win32.cpp
   window/clock_win32.cpp
   window/input_win32.cpp
   window/web_site_win32.cpp)
