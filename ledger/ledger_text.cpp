@@ -1,0 +1,292 @@
+#include "ledger/ledger_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <tuple>
+#include <vector>
+
+namespace ombrisk {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kColumns = 8;
+constexpr std::size_t kDayColumns = 5;
+
+// ---- writing ----
+
+bool NeedsQuotes(std::string_view field) {
+  if (field.empty()) return false;
+  if (field.front() == ' ' || field.back() == ' ') return true;
+  return field.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+void AppendField(std::string& out, std::string_view field) {
+  if (!NeedsQuotes(field)) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void AppendCost(std::string& out, double cost) {
+  // Fixed notation at its shortest exact form: the smallest double needs 327 characters.
+  std::array<char, 400> buffer{};
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), cost, std::chars_format::fixed);
+  out.append(buffer.data(), result.ptr);
+}
+
+// ---- reading: records ----
+
+struct Record {
+  std::vector<std::string> fields;
+  bool sound = true;
+};
+
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// Reads CSV records one at a time. Memory stays bounded whatever the text: a field keeps at
+// most kLedgerMaxFieldBytes, a record at most kColumns + 1 fields.
+class RecordReader {
+ public:
+  explicit RecordReader(std::string_view text) : text_(text) {}
+
+  bool AtEnd() const { return pos_ >= text_.size(); }
+
+  Record Next() {
+    Record record;
+    const std::size_t start = pos_;
+    for (;;) {
+      std::string field;
+      const bool field_sound = AtQuote() ? ReadQuoted(field) : ReadPlain(field);
+      if (!field_sound && resume_at_next_line_) {
+        // An unclosed quote or an endless quoted field: the quote was most likely stray, so
+        // only its line is lost and reading goes on with the next one.
+        resume_at_next_line_ = false;
+        pos_ = start;
+        SkipLine();
+        record.sound = false;
+        return record;
+      }
+      record.sound = record.sound && field_sound;
+      if (record.fields.size() <= kColumns) {
+        record.fields.push_back(std::move(field));
+      } else {
+        record.sound = false;
+      }
+      if (AtEnd()) return record;
+      if (text_[pos_] == ',') {
+        ++pos_;
+        continue;
+      }
+      SkipLineEnd();
+      return record;
+    }
+  }
+
+ private:
+  bool AtQuote() const { return !AtEnd() && text_[pos_] == '"'; }
+
+  void SkipLineEnd() {
+    if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+    ++pos_;
+  }
+
+  void SkipLine() {
+    while (!AtEnd() && !IsLineEnd(text_[pos_])) ++pos_;
+    if (!AtEnd()) SkipLineEnd();
+  }
+
+  // Up to the next comma or line end; a quote inside a plain field is damage.
+  bool ReadPlain(std::string& field) {
+    bool sound = true;
+    while (!AtEnd() && text_[pos_] != ',' && !IsLineEnd(text_[pos_])) {
+      if (text_[pos_] == '"') sound = false;
+      if (field.size() < kLedgerMaxFieldBytes) {
+        field += text_[pos_];
+      } else {
+        sound = false;
+      }
+      ++pos_;
+    }
+    return sound;
+  }
+
+  // From the opening quote to the closing one, "" standing for a quote; then a comma, a line
+  // end or the end of the text must follow, else the rest of the line is damage.
+  bool ReadQuoted(std::string& field) {
+    ++pos_;
+    for (;;) {
+      if (AtEnd() || field.size() > kLedgerMaxFieldBytes) {
+        resume_at_next_line_ = true;
+        return false;
+      }
+      const char c = text_[pos_++];
+      if (c != '"') {
+        field += c;
+      } else if (!AtEnd() && text_[pos_] == '"') {
+        field += '"';
+        ++pos_;
+      } else {
+        break;
+      }
+    }
+    if (AtEnd() || text_[pos_] == ',' || IsLineEnd(text_[pos_])) return true;
+    while (!AtEnd() && !IsLineEnd(text_[pos_])) ++pos_;
+    return false;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  bool resume_at_next_line_ = false;
+};
+
+// ---- reading: rows ----
+
+bool ParseOctets(std::string_view text, std::uint64_t& value) {
+  if (text.empty() || text.front() == '+') return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+bool ParseCost(std::string_view text, double& value) {
+  // from_chars takes no leading "+" and no blanks: the field is the number, nothing else.
+  if (text.empty()) return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value,
+                                      std::chars_format::general);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() &&
+         std::isfinite(value) && value >= 0.0;
+}
+
+bool EmptyFrom(const std::vector<std::string>& fields, std::size_t first, std::size_t end) {
+  return std::all_of(fields.begin() + static_cast<std::ptrdiff_t>(first),
+                     fields.begin() + static_cast<std::ptrdiff_t>(end),
+                     [](const std::string& field) { return field.empty(); });
+}
+
+bool TakeDayRow(const std::vector<std::string>& fields, LedgerContent& content) {
+  const bool columns = fields.size() == kDayColumns ||
+                       (fields.size() == kColumns && EmptyFrom(fields, kDayColumns, kColumns));
+  if (!columns) return false;
+  const auto date = ParseIsoDate(fields[0]);
+  DayTraffic row;
+  if (!date || !ParseOctets(fields[2], row.received) || !ParseOctets(fields[3], row.sent) ||
+      !ParseCost(fields[4], row.cost)) {
+    return false;
+  }
+  auto& days = content.days[fields[1]];
+  const auto [where, added] = days.try_emplace(*date, row);
+  if (added) return true;
+  // A second row of the same day: added, unless the sum would no longer be a finite cost.
+  if (!std::isfinite(where->second.cost + row.cost)) return false;
+  AddTraffic(where->second, row);
+  return true;
+}
+
+bool TakeLastCounters(const std::vector<std::string>& fields, LedgerContent& content) {
+  if (fields.size() != kColumns || !EmptyFrom(fields, 2, kDayColumns)) return false;
+  LastCounters last;
+  last.boot = fields[5];
+  if (!ParseOctets(fields[6], last.received) || !ParseOctets(fields[7], last.sent)) return false;
+  content.last[fields[1]] = std::move(last);
+  return true;
+}
+
+bool IsHeader(const std::vector<std::string>& fields) {
+  std::string joined;
+  for (const std::string& field : fields) {
+    if (!joined.empty()) joined += ',';
+    joined += field;
+  }
+  return fields.size() == kColumns && joined == kLedgerHeader;
+}
+
+bool IsBlankLine(const Record& record) {
+  return record.sound && record.fields.size() == 1 && record.fields[0].empty();
+}
+
+struct DayRowRef {
+  const LocalDate* date;
+  const std::string* interface_name;
+  const DayTraffic* traffic;
+};
+
+}  // namespace
+
+std::string LedgerText(const LedgerContent& content) {
+  std::vector<DayRowRef> rows;
+  for (const auto& [name, days] : content.days) {
+    for (const auto& [date, traffic] : days) rows.push_back({&date, &name, &traffic});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const DayRowRef& a, const DayRowRef& b) {
+    return std::tie(*a.date, *a.interface_name) < std::tie(*b.date, *b.interface_name);
+  });
+  std::string out(kByteOrderMark);
+  out += kLedgerHeader;
+  out += kLineEnd;
+  for (const DayRowRef& row : rows) {
+    out += IsoText(*row.date);
+    out += ',';
+    AppendField(out, *row.interface_name);
+    out += ',';
+    out += std::to_string(row.traffic->received);
+    out += ',';
+    out += std::to_string(row.traffic->sent);
+    out += ',';
+    AppendCost(out, row.traffic->cost);
+    out += ",,,";
+    out += kLineEnd;
+  }
+  for (const auto& [name, last] : content.last) {
+    out += kLastCountersMarker;
+    out += ',';
+    AppendField(out, name);
+    out += ",,,,";
+    AppendField(out, last.boot);
+    out += ',';
+    out += std::to_string(last.received);
+    out += ',';
+    out += std::to_string(last.sent);
+    out += kLineEnd;
+  }
+  return out;
+}
+
+LedgerParse ParseLedgerText(std::string_view text) {
+  LedgerParse parse;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  RecordReader reader(text);
+  bool first = true;
+  while (!reader.AtEnd()) {
+    const Record record = reader.Next();
+    if (IsBlankLine(record)) continue;
+    // Without a header first the text was cut short or is not ours; a header further on is
+    // another ledger pasted after this one.
+    const bool header = record.sound && IsHeader(record.fields);
+    if (first && !header) parse.damaged = true;
+    first = false;
+    if (header) continue;
+    bool taken = false;
+    if (record.sound) {
+      taken = record.fields[0] == kLastCountersMarker ? TakeLastCounters(record.fields, parse.content)
+                                                      : TakeDayRow(record.fields, parse.content);
+    }
+    if (!taken) parse.damaged = true;
+  }
+  // An empty text has lost even its header: it was cut short, not written so.
+  if (first) parse.damaged = true;
+  return parse;
+}
+
+}  // namespace ombrisk

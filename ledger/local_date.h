@@ -1,0 +1,49 @@
+// A calendar date on the user's local calendar, with no time of day and no time zone. The
+// ledger keeps everything by this date, as the caller reads it from the local clock, so a
+// change of time zone or of summer time never splits a day in two or merges two days: a day
+// is the date the user saw, however many hours it had.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/ole_date.h"
+
+namespace ombrisk {
+
+struct LocalDate {
+  int year = 1970;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..DaysInMonth(year, month)
+
+  friend auto operator<=>(const LocalDate&, const LocalDate&) = default;
+};
+
+bool IsLeapYear(int year);
+// 28..31; 0 for a month outside 1..12.
+int DaysInMonth(int year, int month);
+// Whether the date names a real day of the years 1..9999.
+bool IsValidDate(const LocalDate& date);
+
+// Days from 1970-01-01 (negative before it), on the proleptic Gregorian calendar.
+std::int64_t DayNumber(const LocalDate& date);
+LocalDate DateFromDayNumber(std::int64_t day_number);
+// `to` minus `from` in days: 2026-03-01 minus 2026-02-28 is 1.
+std::int64_t DaysBetween(const LocalDate& from, const LocalDate& to);
+LocalDate AddDays(const LocalDate& date, std::int64_t days);
+
+// "YYYY-MM-DD", the year in four digits.
+std::string IsoText(const LocalDate& date);
+// Exactly "YYYY-MM-DD" naming a valid day; anything else (blanks, other separators, 2026-02-30)
+// is nullopt.
+std::optional<LocalDate> ParseIsoDate(std::string_view text);
+
+// The clock's OLE date (days since 1899-12-30, the fraction the time of day) as a local date,
+// and back (at midnight). The clock's date is already local time.
+LocalDate DateFromOle(OleDate date);
+OleDate OleFromDate(const LocalDate& date);
+
+}  // namespace ombrisk

@@ -1,0 +1,114 @@
+#include "ledger/plan.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "ledger/ledger.h"
+
+namespace ombrisk {
+namespace {
+
+constexpr int kMaxStartDay = 31;
+
+std::string Read(const SettingsStore& store, const settings::Setting& setting) {
+  return store.ReadSetting(std::string(settings::kApp), std::string(setting.section),
+                           std::string(setting.key), setting.default_text);
+}
+
+void Write(SettingsStore& store, const settings::Setting& setting, const std::string& value) {
+  store.WriteSetting(std::string(settings::kApp), std::string(setting.section),
+                     std::string(setting.key), value);
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+int ParseStartDay(std::string_view text) {
+  text = Trimmed(text);
+  int day = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), day);
+  const bool whole = result.ec == std::errc() && result.ptr == text.data() + text.size();
+  return whole && day >= 1 && day <= kMaxStartDay ? day : 1;
+}
+
+double Amount(const SettingsStore& store, const settings::Setting& setting) {
+  return ParsePlanNumber(Read(store, setting)).value_or(0.0);
+}
+
+std::pair<int, int> NextMonth(int year, int month) {
+  return month == 12 ? std::pair{year + 1, 1} : std::pair{year, month + 1};
+}
+
+std::pair<int, int> PreviousMonth(int year, int month) {
+  return month == 1 ? std::pair{year - 1, 12} : std::pair{year, month - 1};
+}
+
+}  // namespace
+
+double Plan::IncludedOctets() const { return included_mb * kOctetsPerMegabyte; }
+
+Plan ReadPlan(const SettingsStore& store) {
+  Plan plan;
+  plan.start_day = ParseStartDay(Read(store, settings::kPlanStartDay));
+  plan.fee = Amount(store, settings::kPlanFee);
+  plan.included_mb = Amount(store, settings::kPlanIncludedMb);
+  plan.budget = Amount(store, settings::kPlanBudget);
+  return plan;
+}
+
+void WritePlan(SettingsStore& store, const Plan& plan) {
+  Write(store, settings::kPlanStartDay, std::to_string(plan.start_day));
+  Write(store, settings::kPlanFee, PlanNumberText(plan.fee));
+  Write(store, settings::kPlanIncludedMb, PlanNumberText(plan.included_mb));
+  Write(store, settings::kPlanBudget, PlanNumberText(plan.budget));
+}
+
+std::string PlanNumberText(double value) {
+  std::array<char, 400> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::fixed);
+  return {buffer.data(), result.ptr};
+}
+
+std::optional<double> ParsePlanNumber(std::string_view text) {
+  std::string number(Trimmed(text));
+  std::replace(number.begin(), number.end(), ',', '.');
+  double value = 0.0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                      std::chars_format::general);
+  if (number.empty() || result.ec != std::errc() || result.ptr != number.data() + number.size() ||
+      !std::isfinite(value) || value < 0.0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+LocalDate PeriodStartIn(int year, int month, int start_day) {
+  return {year, month, std::min(std::clamp(start_day, 1, kMaxStartDay), DaysInMonth(year, month))};
+}
+
+Period PeriodContaining(const LocalDate& day, int start_day) {
+  LocalDate first = PeriodStartIn(day.year, day.month, start_day);
+  if (day < first) {
+    const auto [year, month] = PreviousMonth(day.year, day.month);
+    first = PeriodStartIn(year, month, start_day);
+  }
+  const auto [next_year, next_month] = NextMonth(first.year, first.month);
+  return {first, AddDays(PeriodStartIn(next_year, next_month, start_day), -1)};
+}
+
+Period PreviousPeriod(const Period& period, int start_day) {
+  return PeriodContaining(AddDays(period.first, -1), start_day);
+}
+
+}  // namespace ombrisk

@@ -1,0 +1,111 @@
+#include "ledger/plan_figures.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ombrisk {
+namespace {
+
+using DayRows = std::map<LocalDate, DayTraffic>;
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+  return b > std::numeric_limits<std::uint64_t>::max() - a
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
+}
+
+const DayRows* RowsOf(const LedgerContent& ledger, const std::string& interface_name) {
+  const auto found = ledger.days.find(interface_name);
+  return found == ledger.days.end() ? nullptr : &found->second;
+}
+
+// A period's rows charged in date order against the included traffic.
+struct Charged {
+  std::vector<DayCharge> rows;
+  std::uint64_t received = 0;
+  std::uint64_t sent = 0;
+  double octets = 0.0;
+  double traffic_cost = 0.0;
+  double charged = 0.0;
+};
+
+Charged Charge(const DayRows* days, const Period& period, const Plan& plan) {
+  Charged result;
+  if (days == nullptr) return result;
+  const double included = plan.IncludedOctets();
+  for (auto row = days->lower_bound(period.first);
+       row != days->end() && row->first <= period.last; ++row) {
+    const DayTraffic& traffic = row->second;
+    const double octets = static_cast<double>(traffic.received) + static_cast<double>(traffic.sent);
+    const double used_before = result.octets;
+    result.octets += octets;
+    double charged = traffic.cost;
+    if (result.octets <= included) {
+      charged = 0.0;
+    } else if (used_before < included) {
+      charged = traffic.cost * (result.octets - included) / octets;
+    }
+    result.rows.push_back({row->first, traffic.received, traffic.sent, traffic.cost, charged});
+    result.received = SaturatingAdd(result.received, traffic.received);
+    result.sent = SaturatingAdd(result.sent, traffic.sent);
+    result.traffic_cost += traffic.cost;
+    result.charged += charged;
+  }
+  return result;
+}
+
+Projection Project(const Charged& so_far, const Plan& plan, std::int64_t days,
+                   std::int64_t elapsed_days) {
+  Projection projection;
+  projection.octets = so_far.octets * static_cast<double>(days) / static_cast<double>(elapsed_days);
+  const double beyond = std::max(0.0, projection.octets - plan.IncludedOctets());
+  const double price_per_octet = so_far.octets > 0.0 ? so_far.traffic_cost / so_far.octets : 0.0;
+  projection.cost = plan.fee + beyond * price_per_octet;
+  return projection;
+}
+
+}  // namespace
+
+PeriodFigures CurrentPeriodFigures(const LedgerContent& ledger, const std::string& interface_name,
+                                   const Plan& plan, const LocalDate& today) {
+  PeriodFigures figures;
+  figures.period = PeriodContaining(today, plan.start_day);
+  figures.days = figures.period.Days();
+  figures.elapsed_days = DaysBetween(figures.period.first, today) + 1;
+  Charged charged = Charge(RowsOf(ledger, interface_name), figures.period, plan);
+  figures.received = charged.received;
+  figures.sent = charged.sent;
+  figures.traffic_cost = charged.traffic_cost;
+  figures.cost = plan.fee + charged.charged;
+  if (figures.elapsed_days >= 2) {
+    figures.projection = Project(charged, plan, figures.days, figures.elapsed_days);
+  }
+  if (plan.included_mb > 0.0) {
+    figures.included_left_mb =
+        std::max(0.0, plan.IncludedOctets() - charged.octets) / kOctetsPerMegabyte;
+  }
+  if (plan.budget > 0.0) figures.budget_left = std::max(0.0, plan.budget - figures.cost);
+  figures.day_rows = std::move(charged.rows);
+  return figures;
+}
+
+std::vector<PeriodTotals> RecentPeriods(const LedgerContent& ledger,
+                                        const std::string& interface_name, const Plan& plan,
+                                        const LocalDate& today, int count) {
+  std::vector<PeriodTotals> periods;
+  const DayRows* days = RowsOf(ledger, interface_name);
+  Period period = PeriodContaining(today, plan.start_day);
+  for (int i = 0; i < count; ++i) {
+    const Charged charged = Charge(days, period, plan);
+    periods.push_back({period, charged.received, charged.sent, plan.fee + charged.charged});
+    const bool older_rows = days != nullptr && !days->empty() && days->begin()->first < period.first;
+    if (!older_rows) break;
+    period = PreviousPeriod(period, plan.start_day);
+  }
+  return periods;
+}
+
+}  // namespace ombrisk

@@ -1,0 +1,79 @@
+// What a plan makes of the ledger for one interface: the current period's traffic and cost,
+// its projection to the period's end, what is left of the included traffic and the budget,
+// the period's days, and the totals of the periods before it.
+//
+// The cost of a period is the fee (once, when a plan is set) plus the cost of the traffic
+// beyond the included megabytes; within them the traffic costs nothing. Each day row holds
+// its cost at the prices of its time, so the rows are charged in date order against the
+// allowance: a day wholly within it costs nothing, a day after it has run out costs its whole
+// cost, and on the day it runs out only the share of that day's cost that lies beyond it,
+// in proportion to the octets (a day of 60 MB costing 60 roubles that crosses the allowance
+// 40 MB in is charged 20/60 of 60: 20 roubles).
+//
+// Past periods are worked out with the plan as it is now: the ledger keeps the traffic and
+// its cost, not the plans of earlier months.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ledger/ledger.h"
+#include "ledger/local_date.h"
+#include "ledger/plan.h"
+
+namespace ombrisk {
+
+struct DayCharge {
+  LocalDate date;
+  std::uint64_t received = 0;
+  std::uint64_t sent = 0;
+  double cost = 0.0;     // the day's traffic at the prices of its time
+  double charged = 0.0;  // the part of it beyond the included traffic
+};
+
+// At the pace so far, to the period's last day.
+struct Projection {
+  double octets = 0.0;  // received and sent: octets so far x period days / elapsed days
+  // The fee plus the projected octets beyond the included ones at the average price of an
+  // octet so far (the period's traffic cost / its octets).
+  double cost = 0.0;
+};
+
+struct PeriodFigures {
+  Period period;
+  std::int64_t days = 0;          // in the period
+  std::int64_t elapsed_days = 0;  // its first day to today, both counted
+  std::uint64_t received = 0;
+  std::uint64_t sent = 0;
+  double traffic_cost = 0.0;  // every row at its prices, the included traffic not deducted
+  double cost = 0.0;          // the fee + the traffic cost beyond the included traffic
+  // From the second day of the period on; absent on its first day, where there is no pace.
+  std::optional<Projection> projection;
+  // Left of the included megabytes, and of the budget in roubles: never below zero (a spent
+  // allowance or budget shows 0; the cost beside it says by how much it was passed). Absent
+  // when the plan has none.
+  std::optional<double> included_left_mb;
+  std::optional<double> budget_left;
+  std::vector<DayCharge> day_rows;  // the period's days that have traffic, in date order
+};
+
+struct PeriodTotals {
+  Period period;
+  std::uint64_t received = 0;
+  std::uint64_t sent = 0;
+  double cost = 0.0;  // the fee + the traffic cost beyond the included traffic
+};
+
+// The period that holds `today` for the interface.
+PeriodFigures CurrentPeriodFigures(const LedgerContent& ledger, const std::string& interface_name,
+                                   const Plan& plan, const LocalDate& today);
+
+// The current period and those before it, newest first, `count` at most: back to the period
+// that holds the interface's first day in the ledger (always the current one).
+std::vector<PeriodTotals> RecentPeriods(const LedgerContent& ledger,
+                                        const std::string& interface_name, const Plan& plan,
+                                        const LocalDate& today, int count = 12);
+
+}  // namespace ombrisk

@@ -1,0 +1,47 @@
+#include "ledger/plan_texts.h"
+
+#include <cmath>
+#include <string>
+
+#include "text/conversions.h"
+#include "text/number_format.h"
+
+namespace ombrisk {
+namespace {
+
+constexpr std::string_view kNumberPattern = "0.##";
+
+std::string NumberText(double value, const Locale& locale) {
+  if (!std::isfinite(value)) return "?";
+  return FormatNumber(value, kNumberPattern, locale);
+}
+
+}  // namespace
+
+std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale) {
+  if (!plan.IsSet()) return {};
+  std::string line(kPeriodTipPrefix);
+  line += NumberText(cost, locale);
+  if (plan.budget > 0.0) {
+    line += " из ";
+    line += NumberText(plan.budget, locale);
+  }
+  line += " руб.";
+  return line;
+}
+
+std::string WarningText(const PlanWarning& warning, const Locale& locale) {
+  const bool budget = warning.limit == PlanLimit::kBudget;
+  std::string text = "Израсходовано ";
+  text += std::to_string(warning.percent);
+  text += budget ? " % бюджета: " : " % включённого трафика: ";
+  text += NumberText(warning.used, locale);
+  text += " из ";
+  text += NumberText(warning.limit_value, locale);
+  text += budget ? " руб. (" : " Мб. (";
+  text += DateToShortText(OleFromDate(warning.day), locale);
+  text += ')';
+  return text;
+}
+
+}  // namespace ombrisk

@@ -1,0 +1,28 @@
+// The texts the plan adds to the program, in Russian like the window, numbers by the window's
+// pattern "0.##" with the user's decimal separator (a whole number ends with the bare
+// separator, as the window's cost does: "1000," under Russian settings, "1000." under English
+// ones), dates in the user's short date format.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ledger/plan.h"
+#include "ledger/plan_warnings.h"
+#include "text/locale.h"
+
+namespace ombrisk {
+
+inline constexpr std::string_view kPeriodTipPrefix = "За период: ";
+
+// The tray tip's second line: "За период: 812,5 руб.", with a budget
+// "За период: 812,5 из 1000, руб."; empty when no plan is set (the tip stays one line). A cost
+// that is not a finite number shows as "?".
+std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale);
+
+// A warning as the notification says it:
+//   "Израсходовано 80 % бюджета: 812,5 из 1000, руб. (14.12.2026)"
+//   "Израсходовано 100 % включённого трафика: 1030,5 из 1024, Мб. (14.12.2026)"
+std::string WarningText(const PlanWarning& warning, const Locale& locale);
+
+}  // namespace ombrisk
