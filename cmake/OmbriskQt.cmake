@@ -1,7 +1,7 @@
 # The Linux desktop program `ombrisk`: the Qt 6 Widgets front end over ombrisk_linux, and what
 # `cmake --install` puts where a desktop finds it.
 include(GNUInstallDirs)
-find_package(Qt6 REQUIRED COMPONENTS Gui Widgets)
+find_package(Qt6 REQUIRED COMPONENTS DBus Gui Widgets)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 # The front end without main(), so the qt tests link what the program runs.
@@ -13,7 +13,7 @@ add_library(ombrisk_qt STATIC
   window/qt/tray_host.cpp
   window/qt/window_host.cpp
   window/qt/x11_window.cpp)
-target_link_libraries(ombrisk_qt PUBLIC ombrisk_linux Qt6::Widgets PRIVATE PkgConfig::XCB ombrisk_options)
+target_link_libraries(ombrisk_qt PUBLIC ombrisk_linux Qt6::Widgets PRIVATE Qt6::DBus PkgConfig::XCB ombrisk_options)
 
 add_executable(ombrisk window/qt/main.cpp)
 target_link_libraries(ombrisk PRIVATE ombrisk_qt ombrisk_options)

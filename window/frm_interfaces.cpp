@@ -401,6 +401,13 @@ void frmInterfaces::TrayNotification(TrayEvent event) {
   }
 }
 
+void frmInterfaces::TrayMenuClosed() {
+  if (!loaded_ || unloaded_) return;
+  UserActed();
+  services_.window.SetWindowState(WindowState::kNormal);
+  Command1_Click();
+}
+
 void frmInterfaces::TrayCreated() {
   if (!loaded_ || unloaded_) return;
   // The new notification area knows nothing of the icon: add it again, with the latest tip.

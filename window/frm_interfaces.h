@@ -90,6 +90,10 @@ class frmInterfaces {
   // then refreshes unless "&Exit" unloaded the window, and a mere pointer movement does
   // nothing, so resting the pointer on the icon only shows the tip.
   void TrayNotification(TrayEvent event);
+  // The desktop drew the icon's menu itself and closed it, an item chosen or not (the chosen
+  // item's handler has run, or runs next): what follows the pop-up menu runs, the window's
+  // state normal and the list refreshed, unless "&Exit" unloaded the window.
+  void TrayMenuClosed();
   // A notification area appeared (a late tray at logon, a restarted shell): add the icon again.
   void TrayCreated();
 

@@ -422,6 +422,42 @@ TEST(TrayTest, RightClickOpensTheMenuThenRefreshesUnlessExitUnloaded) {
   }
 }
 
+// The desktop draws the menu: the item's handler comes as the desktop sends it, and the close
+// brings what follows the pop-up, so the journal is the pop-up's without the pop-up itself.
+TEST(TrayTest, AMenuTheDesktopDrawsEndsAsThePopUpDoes) {
+  const std::vector<MenuCase> cases{
+      {"dismissed", 0, {"State:0", "Write:Config/interf1=0"}},
+      {"Restore", 1, {"State:0", "Foreground", "Show", "State:0", "Write:Config/interf1=0"}},
+      {"Exit",
+       2,
+       {"Tray.Delete", "Write:Config/interf1=0", "Write:Config/text1.text=0.0",
+        "Write:Config/text2.text=0.0", "Quit"}},
+  };
+  for (const MenuCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormHarness h;
+    h.table.SetRows(Interfaces(2));
+    frmInterfaces& form = h.Start();
+    const int snapshots = h.table.snapshots;
+    if (c.choice == 1) form.mPopRestore_Click();
+    if (c.choice == 2) form.mPopExit_Click();
+    form.TrayMenuClosed();
+    EXPECT_EQ(h.journal, c.journal);
+    EXPECT_EQ(h.table.snapshots, snapshots + (c.choice == 2 ? 0 : 1));
+  }
+}
+
+TEST(TrayTest, AMenuClosedBeforeLoadOrAfterUnloadDoesNothing) {
+  FormHarness h;
+  h.Make().TrayMenuClosed();
+  EXPECT_TRUE(h.journal.empty());
+  frmInterfaces& form = h.Start();
+  form.mPopExit_Click();
+  h.journal.clear();
+  form.TrayMenuClosed();
+  EXPECT_TRUE(h.journal.empty());
+}
+
 TEST(WindowTest, RightButtonOverTheWindowOpensTheSameMenu) {
   for (const MenuCase& c : kMenuCases) {
     SCOPED_TRACE(c.name);
@@ -829,6 +865,7 @@ TEST(LateTrayTest, TheWindowStaysWhenTheUserTookItUpMeanwhile) {
       {"the menu on the icon",
        [](frmInterfaces& form) { form.TrayNotification(TrayEvent::kRightClick); }},
       {"the menu's restore", [](frmInterfaces& form) { form.mPopRestore_Click(); }},
+      {"the desktop's menu closed", [](frmInterfaces& form) { form.TrayMenuClosed(); }},
   };
   for (const TouchCase& c : cases) {
     SCOPED_TRACE(c.name);

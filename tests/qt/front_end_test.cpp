@@ -70,6 +70,7 @@ class FrontEndTest : public ::testing::Test {
     front = std::make_unique<FrontEndQt>(PlatformServices{table, store, logon_start, facts, clock,
                                                           Locale::English(), [this] { ++quits; }});
     front->Tray().tray_available = [this] { return tray_exists; };
+    front->Tray().desktop_draws_menu = [this] { return desktop_draws_menu; };
   }
   void Make() { Make(logon); }
   void Start() {
@@ -112,6 +113,7 @@ class FrontEndTest : public ::testing::Test {
   testing::FakeAppFacts facts;
   testing::FakeClock clock;
   bool tray_exists = true;
+  bool desktop_draws_menu = false;
   int quits = 0;
   std::unique_ptr<FrontEndQt> front;
 };
@@ -453,6 +455,54 @@ TEST_F(FrontEndTest, CheckBoxWritesAndDeletesTheAutostartEntry) {
   } else {
     qputenv("XDG_CONFIG_HOME", saved);
   }
+}
+
+// A StatusNotifierItem host draws the menu from what the icon publishes: the same two items;
+// the host's choice runs the item's handler, its close refreshes, and a right click the host
+// passes on opens no second menu. An XEmbed tray gets no published menu.
+TEST_F(FrontEndTest, TheIconPublishesItsMenuWhereTheDesktopDrawsIt) {
+  desktop_draws_menu = true;
+  Start();
+  FormWindow& window = front->Window();
+  QMenu* menu = front->Tray().PublishedMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title(), "&SysTray");
+  QStringList items;
+  for (const QAction* action : menu->actions()) items.append(action->text());
+  ASSERT_EQ(items, (QStringList{"&Restore", "&Exit"}));
+
+  ChooseFromMenu(Qt::Key_Escape);
+  emit front->Tray().Icon()->activated(QSystemTrayIcon::Context);
+  QTest::qWait(50);
+  EXPECT_TRUE(menu_title_.isEmpty()) << "a pop-up menu opened beside the desktop's";
+  menu_watch_.stop();
+
+  EXPECT_FALSE(window.isVisible());
+  int snapshots = table.snapshots;
+  menu->actions().at(0)->trigger();
+  EXPECT_TRUE(window.isVisible());
+  emit menu->aboutToHide();
+  EXPECT_GT(table.snapshots, snapshots);
+  EXPECT_EQ(quits, 0);
+
+  // Closed without a choice: the refresh alone, the window as it was.
+  window.hide();
+  snapshots = table.snapshots;
+  emit menu->aboutToHide();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_GT(table.snapshots, snapshots);
+
+  menu->actions().at(1)->trigger();
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(Stored("Config", "text1.text"), "0.0");
+  emit menu->aboutToHide();  // the host's close after the exit changes nothing
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(FrontEndTest, AnXEmbedTrayGetsNoPublishedMenu) {
+  Start();
+  ASSERT_NE(front->Tray().Icon(), nullptr);
+  EXPECT_EQ(front->Tray().PublishedMenu(), nullptr);
 }
 
 TEST_F(FrontEndTest, HideAndTheTrayIconShowAndHideTheWindow) {

@@ -30,6 +30,23 @@ FrontEndQt::FrontEndQt(const PlatformServices& services)
     if (!InForwardedCall()) Forward([&] { form_.TrayNotification(event); });
     window_.FollowTrayIcon();
   };
+  // The menu the desktop draws: its item and its close come as the desktop sends them, and, as
+  // a click, wait for an open message box or menu to close.
+  tray_host_.on_menu_item = [this](TrayHostQt::MenuItem item) {
+    if (InForwardedCall() || form_.Unloaded()) return;
+    Forward([&] {
+      if (item == TrayHostQt::MenuItem::kRestore) {
+        form_.mPopRestore_Click();
+      } else {
+        form_.mPopExit_Click();
+      }
+    });
+    window_.FollowTrayIcon();
+  };
+  tray_host_.on_menu_closed = [this] {
+    if (!InForwardedCall()) Forward([&] { form_.TrayMenuClosed(); });
+    window_.FollowTrayIcon();
+  };
   tray_host_.on_tray_created = [this] {
     Forward([&] { form_.TrayCreated(); });
     window_.FollowTrayIcon();

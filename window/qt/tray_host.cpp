@@ -1,14 +1,52 @@
 #include "window/qt/tray_host.h"
 
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QVariant>
+
+#include "window/layout.h"
 #include "window/qt/program_icon.h"
 #include "window/qt/qt_text.h"
 #include "window/tray_icon.h"
 
 namespace ombrisk {
+namespace {
 
-TrayHostQt::TrayHostQt() : tray_available([] { return QSystemTrayIcon::isSystemTrayAvailable(); }) {
+// The question Qt asks before it picks D-Bus over XEmbed for a tray icon: does the session
+// bus have a StatusNotifierItem host?
+bool StatusNotifierHostRegistered() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  const QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                               QStringLiteral("/StatusNotifierWatcher"),
+                               QStringLiteral("org.kde.StatusNotifierWatcher"), bus);
+  return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+}
+
+}  // namespace
+
+TrayHostQt::TrayHostQt()
+    : tray_available([] { return QSystemTrayIcon::isSystemTrayAvailable(); }),
+      desktop_draws_menu(StatusNotifierHostRegistered) {
   watch_.setInterval(kWatchIntervalMs);
   QObject::connect(&watch_, &QTimer::timeout, [this] { Watch(); });
+  BuildMenu();
+}
+
+void TrayHostQt::BuildMenu() {
+  menu_.setTitle(ToQString(layout::kMenuCaption));
+  const auto item = [this](std::string_view text, MenuItem which) {
+    QAction* action = menu_.addAction(ToQString(text));
+    QObject::connect(action, &QAction::triggered, [this, which] {
+      if (on_menu_item) on_menu_item(which);
+    });
+  };
+  item(layout::kMenuRestore, MenuItem::kRestore);
+  item(layout::kMenuExit, MenuItem::kExit);
+  QObject::connect(&menu_, &QMenu::aboutToHide, [this] {
+    if (on_menu_closed) on_menu_closed();
+  });
 }
 
 TrayHostQt::~TrayHostQt() = default;
@@ -25,6 +63,8 @@ bool TrayHostQt::Add(const TrayIcon& icon) {
     icon_ = std::make_unique<QSystemTrayIcon>(ProgramIcon());
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
+    if (draws_menu_ < 0) draws_menu_ = desktop_draws_menu() ? 1 : 0;
+    if (draws_menu_ == 1) icon_->setContextMenu(&menu_);
   }
   icon_->setToolTip(tip_);
   icon_->show();
@@ -59,7 +99,8 @@ void TrayHostQt::Activated(QSystemTrayIcon::ActivationReason reason) const {
       on_event(TrayEvent::kLeftDoubleClick);
       break;
     case QSystemTrayIcon::Context:
-      on_event(TrayEvent::kRightClick);
+      // Where the icon carries its menu, the desktop shows it.
+      if (PublishedMenu() == nullptr) on_event(TrayEvent::kRightClick);
       break;
     case QSystemTrayIcon::MiddleClick:
     case QSystemTrayIcon::Unknown:

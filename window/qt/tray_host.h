@@ -3,11 +3,17 @@
 // clicks go to the form decoded: a left click, a double click, a right click. When no
 // notification area exists, Add says so, and the host watches cheaply (one check a second, and
 // only while the icon is missing) for one to appear, then tells the form.
+//
+// A StatusNotifierItem host draws the icon's menu itself, from the menu the icon publishes
+// over D-Bus, and may never pass the right click on: there the icon carries the menu's two
+// items, whose choice and close go to the form as they come. An XEmbed tray passes the click,
+// and the form opens its own pop-up menu at the pointer.
 #pragma once
 
 #include <functional>
 #include <memory>
 
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -31,19 +37,34 @@ class TrayHostQt final : public TrayHost {
   // Whether a notification area exists; QSystemTrayIcon's answer unless a test says otherwise.
   std::function<bool()> tray_available;
 
+  enum class MenuItem { kRestore, kExit };
+  // An item chosen in the menu the desktop draws.
+  std::function<void(MenuItem)> on_menu_item;
+  // The menu the desktop draws closed, an item chosen or not.
+  std::function<void()> on_menu_closed;
+  // Whether the icon goes to a StatusNotifierItem host, which draws the icon's menu; asked once,
+  // when the icon is first added, as Qt decides once which kind of tray it talks to. The
+  // session bus's answer unless a test says otherwise.
+  std::function<bool()> desktop_draws_menu;
+
   bool Add(const TrayIcon& icon) override;
   bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
 
   // The icon while it is shown, else nullptr.
   QSystemTrayIcon* Icon() const { return icon_.get(); }
+  // The menu the icon publishes, or nullptr where the form's pop-up menu is used.
+  QMenu* PublishedMenu() const { return icon_ ? icon_->contextMenu() : nullptr; }
   bool Watching() const { return watch_.isActive(); }
 
  private:
   void Activated(QSystemTrayIcon::ActivationReason reason) const;
   void Watch();
+  void BuildMenu();
 
+  QMenu menu_;  // before the icon that may hold it
   std::unique_ptr<QSystemTrayIcon> icon_;
+  int draws_menu_ = -1;  // not asked yet
   QString tip_;
   QTimer watch_;
 };
