@@ -18,20 +18,32 @@ target_link_libraries(ombrisk_qt PUBLIC ombrisk_linux Qt6::Widgets PRIVATE Qt6::
 add_executable(ombrisk window/qt/main.cpp)
 target_link_libraries(ombrisk PRIVATE ombrisk_qt ombrisk_options)
 
-# The icon theme takes PNG: the XPM, the one picture, converted by Qt at build time.
-add_executable(ombrisk_icon_png res/xpm_to_png.cpp)
-target_include_directories(ombrisk_icon_png PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(ombrisk_icon_png PRIVATE Qt6::Gui ombrisk_options)
-add_custom_command(
-  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/ombrisk.png
-  COMMAND ombrisk_icon_png ${CMAKE_CURRENT_BINARY_DIR}/ombrisk.png
-  DEPENDS ombrisk_icon_png ${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.xpm
-  COMMENT "Converting the icon to PNG")
-add_custom_target(ombrisk_icon ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/ombrisk.png)
+# The icon is drawn once, as SVG: every size a desktop asks for is rendered from it here, both
+# for the icon theme and compiled into the program, so that the window and the tray have every
+# size whether the program is installed or not (ProgramIcon() lists what is compiled in).
+find_program(OMBRISK_RSVG_CONVERT rsvg-convert)
+if(NOT OMBRISK_RSVG_CONVERT)
+  message(FATAL_ERROR "rsvg-convert was not found: it renders the icon from res/ombrisk.svg "
+                      "(Debian package librsvg2-bin; scripts/install-deps installs it)")
+endif()
+set(ombrisk_icon_svg ${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.svg)
+set(ombrisk_icon_pngs)
+foreach(size 16 22 24 32 48 64 128 256)
+  set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/ombrisk-${size}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons
+    COMMAND ${OMBRISK_RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${ombrisk_icon_svg}
+    DEPENDS ${ombrisk_icon_svg}
+    COMMENT "Rendering the ${size}x${size} icon"
+    VERBATIM)
+  list(APPEND ombrisk_icon_pngs ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ombrisk.png)
+endforeach()
+qt_add_resources(ombrisk_qt ombrisk_icons PREFIX /ombrisk/icons
+                 BASE ${CMAKE_CURRENT_BINARY_DIR}/icons FILES ${ombrisk_icon_pngs})
 
 install(TARGETS ombrisk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES res/ombrisk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ombrisk.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
-install(FILES res/ombrisk.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
+install(FILES res/ombrisk.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES res/ombrisk.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

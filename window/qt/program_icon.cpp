@@ -1,14 +1,20 @@
 #include "window/qt/program_icon.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QPixmap>
-
-#include "res/ombrisk.xpm"
 
 namespace ombrisk {
 
 QIcon ProgramIcon() {
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-array-to-pointer-decay): XPM is an array of lines
-  return {QPixmap(ombrisk_xpm)};
+  // Every size is its own rendering (cmake/OmbriskQt.cmake): the window and the tray take the
+  // one the desktop asks for instead of a single picture scaled.
+  QIcon icon;
+  QDirIterator sizes(QStringLiteral(":/ombrisk/icons"), QDir::Files);
+  while (sizes.hasNext()) {
+    icon.addPixmap(QPixmap(sizes.next()));
+  }
+  return icon;
 }
 
 }  // namespace ombrisk
