@@ -32,7 +32,8 @@ foreach(size 16 22 24 32 48 64 128 256)
   set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/ombrisk-${size}.png)
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons
-    COMMAND ${OMBRISK_RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${ombrisk_icon_svg}
+    COMMAND ${OMBRISK_RSVG_CONVERT} --width ${size} --height ${size} --output ${png}
+            ${ombrisk_icon_svg}
     DEPENDS ${ombrisk_icon_svg}
     COMMENT "Rendering the ${size}x${size} icon"
     VERBATIM)

@@ -24,14 +24,33 @@ target_link_libraries(ombrisk_win32 PUBLIC ombrisk_core iphlpapi advapi32 user32
 
 if(OMBRISK_GUI)
   enable_language(RC)
-  # The icon is drawn once, as XPM; the .ico the resource script takes is made from it here.
+  # The .ico the resource script takes: the XPM drawing, 32 x 32 in 16 colours, first, then
+  # 16, 48 and 256 px rendered from the SVG drawing (cmake/make_ico.py).
+  find_program(OMBRISK_RSVG_CONVERT rsvg-convert)
+  if(NOT OMBRISK_RSVG_CONVERT)
+    message(FATAL_ERROR "rsvg-convert was not found: it renders the icon from res/ombrisk.svg "
+                        "(Debian package librsvg2-bin; scripts/install-deps installs it)")
+  endif()
+  set(ombrisk_icon_svg ${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.svg)
+  set(ombrisk_icon_pngs)
+  foreach(size 16 48 256)
+    set(png ${CMAKE_CURRENT_BINARY_DIR}/res/ombrisk-${size}.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/res
+      COMMAND ${OMBRISK_RSVG_CONVERT} --width ${size} --height ${size} --output ${png}
+              ${ombrisk_icon_svg}
+      DEPENDS ${ombrisk_icon_svg}
+      COMMENT "Rendering the ${size}x${size} icon"
+      VERBATIM)
+    list(APPEND ombrisk_icon_pngs ${png})
+  endforeach()
   set(ombrisk_ico ${CMAKE_CURRENT_BINARY_DIR}/res/ombrisk.ico)
   add_custom_command(OUTPUT ${ombrisk_ico}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/res
-    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/cmake/xpm_to_ico.py
-            ${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.xpm ${ombrisk_ico}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.xpm ${CMAKE_CURRENT_SOURCE_DIR}/cmake/xpm_to_ico.py
-    COMMENT "Making res/ombrisk.ico from res/ombrisk.xpm"
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/cmake/make_ico.py ${ombrisk_ico}
+            ${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.xpm ${ombrisk_icon_pngs}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.xpm ${ombrisk_icon_pngs}
+            ${CMAKE_CURRENT_SOURCE_DIR}/cmake/make_ico.py
+    COMMENT "Making res/ombrisk.ico from res/ombrisk.xpm and res/ombrisk.svg"
     VERBATIM)
   add_custom_target(ombrisk_icon DEPENDS ${ombrisk_ico})
   # The resources: compiled on their own, without the C++ warning flags windres would refuse.
