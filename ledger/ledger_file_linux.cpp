@@ -1,1 +1,286 @@
 #include "ledger/ledger_file_linux.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <pwd.h>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "persist/xdg_linux.h"
+
+namespace ombrisk {
+namespace {
+
+constexpr std::string_view kFileName = "ledger.csv";
+constexpr std::string_view kLockName = "ledger.lock";
+// mkostemp's six characters follow; only names of exactly this form are ever removed.
+constexpr std::string_view kTemporaryPrefix = "ledger.csv.tmp-";
+constexpr std::string_view kAsidePrefix = "ledger.csv.damaged-";
+constexpr std::size_t kChunk = 64U << 10U;
+// Copies kept aside within one second beyond this many are refused rather than searched for.
+constexpr int kMaxAsideCopies = 1000;
+
+// A descriptor closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) noexcept : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const noexcept { return fd_; }
+  int Release() noexcept { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr) {
+    return found->pw_dir;
+  }
+  return {};
+}
+
+// Writes all of it, through interrupted and short writes.
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;  // 0 for a non-empty write would loop forever
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Reads `fd` to its end into `sink`; false on an error or once more than `limit` bytes came.
+template <typename Sink>
+bool ReadAll(int fd, std::size_t limit, Sink sink) {
+  std::vector<char> buffer(kChunk);
+  std::size_t total = 0;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    total += static_cast<std::size_t>(got);
+    if (total > limit || !sink(buffer.data(), static_cast<std::size_t>(got))) return false;
+  }
+}
+
+bool IsRegularFile(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The folder and those above it, each made 0700 when missing.
+bool MakeFolders(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), 0700) != 0 &&
+        errno != EEXIST) {
+      return false;
+    }
+    if (slash == std::string::npos) break;
+  }
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Temporary files of our naming: a writer killed between making one and renaming it leaves
+// it behind. Only the lock holder calls this, so no live writer is working on one.
+void RemoveTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dir_fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != kTemporaryPrefix.size() + 6 || !name.starts_with(kTemporaryPrefix)) {
+      continue;
+    }
+    struct stat info {};
+    if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode)) {
+      ::unlinkat(dir_fd, entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
+}
+
+std::string LocalTimeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = {};
+  if (::localtime_r(&now, &local) == nullptr ||
+      std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local) == 0) {
+    return "00000000-000000";
+  }
+  return text;
+}
+
+// Gives `from` the name `to` unless `to` exists; EEXIST in errno when it does.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without RENAME_NOREPLACE: a hard link is refused just as well when the
+  // name is taken.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+std::string Trimmed(const std::string& text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+}  // namespace
+
+std::string XdgDataHome() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+    std::string folder = data;
+    // "/srv/data/" names the folder "/srv/data"; the root stays "/".
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  }
+  const std::string home = HomeFolder();
+  return home.empty() ? std::string() : home + "/.local/share";
+}
+
+LedgerFileLinux::LedgerFileLinux() {
+  const std::string data = XdgDataHome();
+  if (!data.empty()) folder_ = (data == "/" ? "" : data) + "/Vellicor";
+}
+
+LedgerFileLinux::LedgerFileLinux(std::string folder) : folder_(std::move(folder)) {}
+
+LedgerFileLinux::~LedgerFileLinux() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);  // the lock goes with the last descriptor
+}
+
+std::string LedgerFileLinux::Folder() const { return folder_; }
+
+std::string LedgerFileLinux::FilePath() const {
+  return folder_.empty() ? std::string() : folder_ + "/" + std::string(kFileName);
+}
+
+bool LedgerFileLinux::MakeFolder() const { return !folder_.empty() && MakeFolders(folder_); }
+
+bool LedgerFileLinux::TryLock() {
+  if (lock_fd_ >= 0) return true;
+  if (!MakeFolder()) return false;
+  const std::string path = folder_ + "/" + std::string(kLockName);
+  // flock belongs to the open file description: this object's own open is refused while any
+  // other holds it, in this process or another.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (fd.Get() < 0) return false;
+  while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return false;
+  }
+  lock_fd_ = fd.Release();
+  RemoveTemporaries(folder_);
+  return true;
+}
+
+std::optional<std::string> LedgerFileLinux::Read() {
+  if (folder_.empty()) return std::nullopt;
+  const Descriptor fd(::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0 || !IsRegularFile(fd.Get())) return std::nullopt;
+  std::string bytes;
+  const bool whole = ReadAll(fd.Get(), kMaxBytes, [&bytes](const char* data, std::size_t size) {
+    bytes.append(data, size);
+    return true;
+  });
+  if (!whole) return std::nullopt;
+  return bytes;
+}
+
+std::string LedgerFileLinux::WriteTemporary(const std::string& content, int source) const {
+  std::string name = folder_ + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
+  // O_CREAT | O_EXCL, mode 0600, a name no one else has.
+  Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));
+  if (fd.Get() < 0) return {};
+  bool written = false;
+  if (source < 0) {
+    written = WriteAll(fd.Get(), content.data(), content.size());
+  } else {
+    const int target = fd.Get();
+    // A copy kept aside has no size limit: it is copied, never read into memory.
+    written = ReadAll(
+        source, static_cast<std::size_t>(-1),
+        [target](const char* data, std::size_t size) { return WriteAll(target, data, size); });
+  }
+  written = written && ::fsync(fd.Get()) == 0;
+  // close reports a delayed write error on some file systems (NFS): it counts.
+  written = ::close(fd.Release()) == 0 && written;
+  if (!written) {
+    ::unlink(name.c_str());
+    return {};
+  }
+  return name;
+}
+
+bool LedgerFileLinux::Replace(const std::string& content) {
+  if (content.size() > kMaxBytes || !MakeFolder()) return false;
+  const std::string temporary = WriteTemporary(content, -1);
+  if (temporary.empty()) return false;
+  if (::rename(temporary.c_str(), FilePath().c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return SyncFolder(folder_);
+}
+
+bool LedgerFileLinux::KeepAside() {
+  if (folder_.empty()) return false;
+  const Descriptor source(::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.Get() < 0 || !IsRegularFile(source.Get())) return false;
+  const std::string temporary = WriteTemporary({}, source.Get());
+  if (temporary.empty()) return false;
+  const std::string base = folder_ + "/" + std::string(kAsidePrefix) + LocalTimeStamp();
+  for (int n = 1; n <= kMaxAsideCopies; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    if (RenameNoReplace(temporary, name)) return SyncFolder(folder_);
+    if (errno != EEXIST) break;
+  }
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+BootIdentityLinux::BootIdentityLinux() : BootIdentityLinux("/proc/sys/kernel/random/boot_id") {}
+
+BootIdentityLinux::BootIdentityLinux(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  if (file && std::getline(file, line)) current_ = Trimmed(line);
+}
+
+std::string BootIdentityLinux::Current() const { return current_; }
+
+bool BootIdentityLinux::SameBoot(const std::string& recorded) const {
+  return !current_.empty() && recorded == current_;
+}
+
+}  // namespace ombrisk

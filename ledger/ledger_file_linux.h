@@ -1,4 +1,79 @@
-// The ledger's file and the boot identity on Linux.
+// The ledger's file and the boot identity on Linux. The file is <data>/Vellicor/ledger.csv,
+// <data> being $XDG_DATA_HOME when it is an absolute path and ~/.local/share otherwise; the
+// folders are made (0700 when new) the first time something is written or locked there, never
+// by a read. Beside the file: `ledger.lock`, the writer's lock (flock, dropped by the kernel
+// when the holder dies), temporary files `ledger.csv.tmp-XXXXXX` while a replacement is being
+// written, and copies kept aside as `ledger.csv.damaged-YYYYMMDD-HHMMSS[-N]` (local time).
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "ledger/ledger_file.h"
+
+namespace ombrisk {
+
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path (a relative one is
+// invalid and ignored), else <home>/.local/share, the home from $HOME when that is absolute,
+// else from the password database. Empty when no home folder is known.
+std::string XdgDataHome();
+
+class LedgerFileLinux final : public LedgerFile {
+ public:
+  // The file in <data>/Vellicor, the data folder taken from the environment now.
+  LedgerFileLinux();
+  // The file in `folder` instead (an absolute folder; tests use a temporary one).
+  explicit LedgerFileLinux(std::string folder);
+  ~LedgerFileLinux() override;
+  LedgerFileLinux(const LedgerFileLinux&) = delete;
+  LedgerFileLinux& operator=(const LedgerFileLinux&) = delete;
+
+  // flock on ledger.lock, taken without waiting. Each object opens the lock file itself, so a
+  // second object in the same process is refused too. A child forked (not exec'd) while this
+  // object holds the lock shares it; an exec'd one does not (the descriptor is close-on-exec).
+  // Taking the lock also removes the temporary files a killed writer left behind.
+  bool TryLock() override;
+  // Nullopt also for a file larger than kMaxBytes or one that is not a regular file.
+  std::optional<std::string> Read() override;
+  // Content larger than kMaxBytes is refused (it could not be read back). A rename done but
+  // the folder's sync failed is reported as false too (the new file is in place, but may not
+  // survive a power cut); every earlier failure leaves the old file and no temporary file.
+  bool Replace(const std::string& content) override;
+  // False when there is no file to copy.
+  bool KeepAside() override;
+  std::string Folder() const override;
+
+  // The ledger file's full path.
+  std::string FilePath() const;
+
+  // The largest file read or written: a ledger is some kilobytes; anything near this is not
+  // one and is not read into memory.
+  static constexpr std::size_t kMaxBytes = 64U << 20U;
+
+ private:
+  bool MakeFolder() const;
+  // Writes `content`, or the bytes of the open descriptor `source` when it is not negative,
+  // into a new temporary file made durable; its name, or empty on failure (nothing left).
+  std::string WriteTemporary(const std::string& content, int source) const;
+
+  std::string folder_;
+  int lock_fd_ = -1;
+};
+
+// The kernel's boot id, read once when the object is made; a new random one at every boot.
+class BootIdentityLinux final : public BootIdentity {
+ public:
+  BootIdentityLinux();  // from /proc/sys/kernel/random/boot_id
+  // From another file (tests): its first line, surrounding white space dropped.
+  explicit BootIdentityLinux(const std::string& path);
+
+  // Empty when the boot id could not be read.
+  std::string Current() const override;
+  // True only when `recorded` equals a boot id that was read: without one, never.
+  bool SameBoot(const std::string& recorded) const override;
+
+ private:
+  std::string current_;
+};
+
+}  // namespace ombrisk

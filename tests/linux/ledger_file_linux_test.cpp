@@ -1,1 +1,791 @@
-// Filled in by the ledger's work.
+// The ledger's file on Linux: replaced whole or not at all (also when the disk is full, the
+// folder read-only or refused, and when the writer is killed at any moment), a writer's lock
+// that one object holds at a time and the kernel drops with its holder, copies kept aside
+// that never overwrite one another, the XDG data folder, and the boot identity.
+#include "ledger/ledger_file_linux.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <pwd.h>
+#include <random>
+#include <regex>
+#include <sched.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ombrisk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a child reports with its exit code when the environment cannot run the test.
+constexpr int kChildSkip = 77;
+
+std::string Slurp(const fs::path& path) {
+  std::stringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+void Put(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  if (!fs::is_directory(folder)) return names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Temporaries(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : Names(folder)) {
+    if (name.starts_with("ledger.csv.tmp-")) found.push_back(name);
+  }
+  return found;
+}
+
+// Runs `body` in a forked child and gives its exit code; -1 when it did not exit by itself.
+int RunInChild(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A child that holds the file's lock until it is killed. Started, it has the lock.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& folder) {
+    int fds[2] = {-1, -1};
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      LedgerFileLinux file(folder);
+      const char answer = file.TryLock() ? 'L' : 'N';
+      if (::write(fds[1], &answer, 1) != 1) ::_exit(1);
+      for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    char answer = 0;
+    if (pid_ > 0 && ::read(fds[0], &answer, 1) == 1) locked_ = answer == 'L';
+    ::close(fds[0]);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  ~LockHolder() { Kill(); }
+
+  bool Locked() const { return locked_; }
+  // SIGKILL, and the child reaped: its descriptors are closed.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+class LedgerFileLinuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ombrisk-ledger-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    folder_ = root_ + "/Vellicor";  // not made yet: the file makes it when needed
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root_, ignored);
+  }
+
+  std::string File() const { return folder_ + "/ledger.csv"; }
+
+  std::string root_;
+  std::string folder_;
+};
+
+TEST_F(LedgerFileLinuxTest, ReplaceThenReadGivesBackTheBytes) {
+  const std::vector<std::string> contents = {
+      "date,interface,received,sent\n2026-12-14,eth0,1,2\n",
+      std::string("NUL\0inside\r\nand CRLF", 20),
+      "Принято: 1 ГБ\n",
+      "",                                  // empty is a file too
+      std::string(3U << 20U, 'x') + "\n",  // larger than one write's chunk
+  };
+  LedgerFileLinux file(folder_);
+  for (const std::string& content : contents) {
+    ASSERT_TRUE(file.Replace(content)) << content.size() << " bytes";
+    EXPECT_EQ(file.Read(), content);
+    EXPECT_EQ(Slurp(File()), content);
+    EXPECT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"}) << "a temporary stayed";
+  }
+  EXPECT_EQ(file.Folder(), folder_);
+  EXPECT_EQ(file.FilePath(), File());
+}
+
+TEST_F(LedgerFileLinuxTest, ReplaceOverAnExistingFileSwapsInANewPrivateFile) {
+  fs::create_directories(folder_);
+  Put(File(), "old,1\n");
+  ::chmod(File().c_str(), 0644);
+  struct stat before {};
+  ASSERT_EQ(::stat(File().c_str(), &before), 0);
+  // A reader that opened the old file before the replacement still reads it whole.
+  std::ifstream reader(File(), std::ios::binary);
+
+  LedgerFileLinux file(folder_);
+  ASSERT_TRUE(file.Replace("new,2\nnew,3\n"));
+  EXPECT_EQ(file.Read(), "new,2\nnew,3\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(File().c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "written in place, not replaced";
+  EXPECT_EQ(after.st_mode & 07777, 0600U);
+  std::stringstream old;
+  old << reader.rdbuf();
+  EXPECT_EQ(old.str(), "old,1\n");
+}
+
+TEST_F(LedgerFileLinuxTest, ReadOfAMissingFileIsNothingAndMakesNothing) {
+  LedgerFileLinux file(folder_);
+  EXPECT_EQ(file.Read(), std::nullopt);
+  EXPECT_FALSE(fs::exists(folder_)) << "a read made the folder";
+  fs::create_directories(folder_);
+  EXPECT_EQ(file.Read(), std::nullopt);
+  EXPECT_TRUE(Names(folder_).empty());
+}
+
+TEST_F(LedgerFileLinuxTest, ReadRefusesWhatIsNoLedger) {
+  fs::create_directories(File());  // a folder by the file's name
+  EXPECT_EQ(LedgerFileLinux(folder_).Read(), std::nullopt);
+  fs::remove(File());
+
+  // A sparse file just past the limit: refused without reading 64 MiB into memory.
+  const int fd = ::open(File().c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(LedgerFileLinux::kMaxBytes) + 1), 0);
+  ::close(fd);
+  EXPECT_EQ(LedgerFileLinux(folder_).Read(), std::nullopt);
+}
+
+TEST_F(LedgerFileLinuxTest, ReplaceRefusesContentThatCouldNotBeReadBack) {
+  LedgerFileLinux file(folder_);
+  ASSERT_TRUE(file.Replace("kept\n"));
+  EXPECT_FALSE(file.Replace(std::string(LedgerFileLinux::kMaxBytes + 1, 'x')));
+  EXPECT_EQ(file.Read(), "kept\n");
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"});
+}
+
+TEST_F(LedgerFileLinuxTest, ASecondObjectIsRefusedTheLockUntilTheFirstGoes) {
+  auto first = std::make_unique<LedgerFileLinux>(folder_);
+  ASSERT_TRUE(first->TryLock());
+  EXPECT_TRUE(first->TryLock()) << "taken again by its holder";
+  LedgerFileLinux second(folder_);
+  EXPECT_FALSE(second.TryLock());
+  EXPECT_FALSE(second.TryLock());
+  // The refused one still reads and, if asked, writes: the lock is the core's agreement.
+  ASSERT_TRUE(first->Replace("a\n"));
+  EXPECT_EQ(second.Read(), "a\n");
+  first.reset();
+  EXPECT_TRUE(second.TryLock());
+  EXPECT_FALSE(LedgerFileLinux(folder_).TryLock());
+}
+
+TEST_F(LedgerFileLinuxTest, AnotherProcessHoldsTheLockUntilItIsKilled) {
+  auto holder = std::make_unique<LockHolder>(folder_);
+  ASSERT_TRUE(holder->Locked());
+  LedgerFileLinux file(folder_);
+  EXPECT_FALSE(file.TryLock());
+  holder->Kill();
+  EXPECT_TRUE(file.TryLock());
+
+  // And the other way: this process holds it, a new process is refused.
+  const LockHolder refused(folder_);
+  EXPECT_FALSE(refused.Locked());
+}
+
+TEST_F(LedgerFileLinuxTest, TheLockIsNotPassedToAProgramStarted) {
+  LedgerFileLinux file(folder_);
+  ASSERT_TRUE(file.TryLock());
+  // A program this one starts (fork and exec) gets none of the file's descriptors: the lock
+  // is not kept alive by it after this process ends.
+  const std::string script =
+      "for f in /proc/self/fd/*; do readlink \"$f\"; done | grep -c "
+      "'ledger.lock' || true";
+  FILE* pipe = ::popen(script.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char count[16] = {};
+  ASSERT_NE(std::fgets(count, sizeof count, pipe), nullptr);
+  ::pclose(pipe);
+  EXPECT_EQ(std::string(count), "0\n");
+}
+
+// The rights of a file or folder; none (0xffff) when it is missing.
+unsigned Mode(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777U : 0xffffU;
+}
+
+TEST_F(LedgerFileLinuxTest, FoldersAreMadePrivateWhenFirstNeededAndNotBefore) {
+  const std::string data = root_ + "/data/home";
+  const std::string folder = data + "/Vellicor";
+  const mode_t mask = ::umask(022);
+  {
+    LedgerFileLinux file(folder);
+    EXPECT_EQ(file.Read(), std::nullopt);
+    EXPECT_FALSE(fs::exists(root_ + "/data"));
+    ASSERT_TRUE(file.TryLock());
+  }
+  ::umask(mask);
+  for (const std::string& made : {root_ + "/data", data, folder}) {
+    EXPECT_EQ(Mode(made), 0700U) << made;
+  }
+  // A folder that exists keeps its rights: it is the user's.
+  ::chmod(folder.c_str(), 0750);
+  ASSERT_TRUE(LedgerFileLinux(folder).Replace("x\n"));
+  EXPECT_EQ(Mode(folder), 0750U);
+  EXPECT_EQ(Mode(folder + "/ledger.csv"), 0600U);
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"ledger.csv", "ledger.lock"}));
+}
+
+// --- failures: the old file stays, no temporary file is left --------------------------------
+
+TEST_F(LedgerFileLinuxTest, AFolderThatCannotBeMadeFailsEverything) {
+  Put(root_ + "/plain", "a file, not a folder");
+  for (const std::string& folder : {root_ + "/plain", root_ + "/plain/Vellicor"}) {
+    LedgerFileLinux file(folder);
+    EXPECT_FALSE(file.TryLock()) << folder;
+    EXPECT_FALSE(file.Replace("x\n")) << folder;
+    EXPECT_FALSE(file.KeepAside()) << folder;
+    EXPECT_EQ(file.Read(), std::nullopt) << folder;
+  }
+  EXPECT_EQ(Slurp(root_ + "/plain"), "a file, not a folder");
+  EXPECT_EQ(Names(root_), std::vector<std::string>{"plain"});
+}
+
+TEST_F(LedgerFileLinuxTest, ARenameThatFailsRemovesTheTemporaryFile) {
+  // The file's name held by a folder that is not empty: the rename over it fails (EISDIR).
+  fs::create_directories(File() + "/inside");
+  LedgerFileLinux file(folder_);
+  EXPECT_FALSE(file.Replace("new\n"));
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"});
+  EXPECT_TRUE(fs::is_directory(File() + "/inside"));
+}
+
+TEST_F(LedgerFileLinuxTest, AWriteThatFailsHalfWayLeavesTheOldFile) {
+  // A file size limit makes the write stop part way (a short write, then EFBIG), as a disk
+  // that fills up during the write would.
+  LedgerFileLinux file(folder_);
+  ASSERT_TRUE(file.Replace("old\n"));
+  const int code = RunInChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return kChildSkip;
+    return LedgerFileLinux(folder_).Replace(std::string(100000, 'n')) ? 1 : 0;
+  });
+  ASSERT_NE(code, kChildSkip) << "setrlimit refused";
+  EXPECT_EQ(code, 0) << "the replacement was reported written";
+  EXPECT_EQ(file.Read(), "old\n");
+  EXPECT_TRUE(Temporaries(folder_).empty());
+}
+
+// Run in a child: becomes an ordinary user (nobody) when root, who is never refused, and
+// tries everything on the ledger in `folder`, which holds "old\n" that this user may read but
+// not replace. 0 when every write was refused and the read went through.
+int ActAsAnOrdinaryUser(const std::string& folder) {
+  if (::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+      return kChildSkip;
+    }
+  }
+  LedgerFileLinux refused(folder);
+  if (refused.Read() != "old\n") return 1;
+  if (refused.Replace("new\n")) return 2;
+  if (refused.KeepAside()) return 3;
+  if (refused.TryLock()) return 4;  // the lock file cannot be made either
+  return 0;
+}
+
+TEST_F(LedgerFileLinuxTest, AFolderTheUserMayNotWriteLeavesTheOldFile) {
+  LedgerFileLinux file(folder_);
+  ASSERT_TRUE(file.Replace("old\n"));
+  ASSERT_TRUE(file.KeepAside());
+  // Others may enter the folders and read the file, but not write in the folder.
+  ::chmod(root_.c_str(), 0755);
+  ::chmod(folder_.c_str(), 0755);
+  ::chmod(File().c_str(), 0644);
+  const int code = RunInChild([&] { return ActAsAnOrdinaryUser(folder_); });
+  ASSERT_NE(code, kChildSkip) << "could not become an ordinary user";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(file.Read(), "old\n");
+  EXPECT_TRUE(Temporaries(folder_).empty());
+  EXPECT_EQ(Names(folder_).size(), 2U) << "the file and the one copy kept aside";
+}
+
+// Runs `body` in a child with a mount namespace of its own, so that the mounts it makes vanish
+// with it; kChildSkip where namespaces are not permitted.
+int RunInMountNamespace(const std::function<int()>& body) {
+  return RunInChild([&]() -> int {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return kChildSkip;
+    }
+    return body();
+  });
+}
+
+TEST_F(LedgerFileLinuxTest, AReadOnlyFolderLeavesTheOldFile) {
+  LedgerFileLinux file(folder_);
+  ASSERT_TRUE(file.Replace("old\n"));
+  const int code = RunInMountNamespace([&] {
+    // The folder bound onto itself, then made read-only: EROFS for every write there.
+    if (::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+            0) {
+      return kChildSkip;
+    }
+    LedgerFileLinux read_only(folder_);
+    if (read_only.Replace("new\n")) return 1;
+    if (read_only.KeepAside()) return 2;
+    if (read_only.Read() != "old\n") return 3;
+    return 0;
+  });
+  if (code == kChildSkip) GTEST_SKIP() << "no private mount namespace or bind mount here";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(file.Read(), "old\n");
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"});
+}
+
+TEST_F(LedgerFileLinuxTest, AFullDiskLeavesTheOldFile) {
+  fs::create_directories(folder_);
+  const int code = RunInMountNamespace([&] {
+    // A 64 KiB file system in place of the folder, seen only by this child.
+    if (::mount("ombrisk-full", folder_.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+      return kChildSkip;
+    }
+    LedgerFileLinux file(folder_);
+    const std::string old(20000, 'o');
+    if (!file.Replace(old)) return 1;
+    // The new file does not fit beside the old one: ENOSPC part way through.
+    if (file.Replace(std::string(60000, 'n'))) return 2;
+    if (file.Read() != old) return 3;
+    if (!Temporaries(folder_).empty()) return 4;
+    // Nor does a copy kept aside of a file larger than what is left.
+    if (!file.Replace(std::string(40000, 'o'))) return 5;
+    if (file.KeepAside()) return 6;
+    if (Names(folder_) != std::vector<std::string>{"ledger.csv"}) return 7;
+    return 0;
+  });
+  if (code == kChildSkip) GTEST_SKIP() << "no private mount namespace or tmpfs mount here";
+  EXPECT_EQ(code, 0);
+}
+
+// --- copies kept aside --------------------------------------------------------------------
+
+std::string Stamp(std::time_t when) {
+  std::tm local{};
+  ::localtime_r(&when, &local);
+  char text[32] = {};
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// The contents of the copies kept aside in `folder` other than the `older` ones, which must be
+// as they were.
+std::multiset<std::string> NewCopiesAside(const std::string& folder,
+                                          const std::map<std::string, std::string>& older) {
+  const std::regex form(R"(ledger\.csv\.damaged-\d{8}-\d{6}(-\d+)?)");
+  std::multiset<std::string> kept;
+  for (const std::string& name : Names(folder)) {
+    if (name == "ledger.csv") continue;
+    EXPECT_TRUE(std::regex_match(name, form)) << name;
+    const std::string content = Slurp(fs::path(folder) / name);
+    if (const auto it = older.find(name); it != older.end()) {
+      EXPECT_EQ(content, it->second) << name << " was overwritten";
+    } else {
+      kept.insert(content);
+    }
+  }
+  return kept;
+}
+
+TEST_F(LedgerFileLinuxTest, CopiesKeptAsideNeverOverwriteOneAnother) {
+  LedgerFileLinux file(folder_);
+  EXPECT_FALSE(file.KeepAside()) << "there is no file to keep";
+  ASSERT_TRUE(file.Replace("first\n"));
+  // Older copies under the names this second and the next two would give.
+  std::map<std::string, std::string> older;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t when = now; when < now + 3; ++when) {
+    older["ledger.csv.damaged-" + Stamp(when)] = "older copy " + Stamp(when) + "\n";
+  }
+  older["ledger.csv.damaged-" + Stamp(now) + "-2"] = "older second copy\n";
+  for (const auto& [name, content] : older) Put(folder_ + "/" + name, content);
+
+  ASSERT_TRUE(file.KeepAside());
+  ASSERT_TRUE(file.Replace("second\n"));
+  ASSERT_TRUE(file.KeepAside());
+  ASSERT_TRUE(file.KeepAside());
+
+  EXPECT_EQ(NewCopiesAside(folder_, older),
+            (std::multiset<std::string>{"first\n", "second\n", "second\n"}));
+  EXPECT_EQ(file.Read(), "second\n") << "the file itself stays";
+}
+
+TEST_F(LedgerFileLinuxTest, TakingTheLockClearsTemporariesAKilledWriterLeft) {
+  fs::create_directories(folder_);
+  Put(folder_ + "/ledger.csv.tmp-a1B2c3", "half a ledg");  // what a kill leaves
+  Put(folder_ + "/ledger.csv.tmp-notours", "kept");        // not a name we make
+  Put(folder_ + "/notes.txt", "kept");
+  fs::create_directory(folder_ + "/ledger.csv.tmp-dir123");  // not a file we make
+  LedgerFileLinux reader(folder_);
+  EXPECT_EQ(reader.Read(), std::nullopt);
+  EXPECT_EQ(Temporaries(folder_).size(), 3U) << "a reader removes nothing";
+  LedgerFileLinux writer(folder_);
+  ASSERT_TRUE(writer.TryLock());
+  EXPECT_EQ(Names(folder_),
+            (std::vector<std::string>{"ledger.csv.tmp-dir123", "ledger.csv.tmp-notours",
+                                      "ledger.lock", "notes.txt"}));
+}
+
+// --- the writer killed at any moment ------------------------------------------------------
+
+std::uint32_t Check(const std::string& text) {
+  std::uint32_t sum = 2166136261U;  // FNV-1a
+  for (const char c : text) sum = (sum ^ static_cast<unsigned char>(c)) * 16777619U;
+  return sum;
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[16] = {};
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
+// Version n: n lines "line,<n>,<i>,<check>", then the trailer "end,<n>,<check>".
+std::string Version(std::uint32_t n) {
+  std::string text;
+  for (std::uint32_t i = 1; i <= n; ++i) {
+    const std::string key = std::to_string(n) + "," + std::to_string(i);
+    text += "line," + key + "," + Hex(Check(key)) + "\n";
+  }
+  const std::string key = "end," + std::to_string(n);
+  return text + key + "," + Hex(Check(key)) + "\n";
+}
+
+// The version a text is, when it is one whole and nothing else.
+std::optional<std::uint32_t> Parse(const std::string& text) {
+  const std::size_t trailer = text.rfind("end,");
+  if (trailer == std::string::npos) return std::nullopt;
+  const std::size_t comma = text.find(',', trailer + 4);
+  if (comma == std::string::npos) return std::nullopt;
+  const unsigned long n = std::strtoul(text.c_str() + trailer + 4, nullptr, 10);
+  if (n > 1000000) return std::nullopt;
+  const auto version = static_cast<std::uint32_t>(n);
+  if (text != Version(version)) return std::nullopt;
+  return version;
+}
+
+TEST(LedgerVersionForm, ParsesOnlyAWholeVersion) {
+  EXPECT_EQ(Parse(Version(0)), 0U);
+  EXPECT_EQ(Parse(Version(7)), 7U);
+  const std::string seven = Version(7);
+  EXPECT_EQ(Parse(seven.substr(0, seven.size() - 1)), std::nullopt);
+  EXPECT_EQ(Parse(Version(6).substr(0, 40) + Version(7)), std::nullopt);
+  EXPECT_EQ(Parse(seven + "x"), std::nullopt);
+  std::string flipped = seven;
+  flipped[10] = flipped[10] == '1' ? '2' : '1';
+  EXPECT_EQ(Parse(flipped), std::nullopt);
+  EXPECT_EQ(Parse(""), std::nullopt);
+  EXPECT_EQ(Parse(std::string(seven.size(), '\0')), std::nullopt);
+}
+
+// The writer: takes the lock, goes on from the version on the disk (and says so: the first
+// message is the version it found), and replaces the file with the next version again and
+// again, telling the parent each version that was written.
+[[noreturn]] void Writer(const std::string& folder, int acknowledge) {
+  LedgerFileLinux file(folder);
+  if (!file.TryLock()) ::_exit(3);
+  std::uint32_t version = 0;
+  if (const auto bytes = file.Read()) {
+    const auto parsed = Parse(*bytes);
+    if (!parsed) ::_exit(4);
+    version = *parsed;
+  }
+  if (::write(acknowledge, &version, sizeof version) != sizeof version) ::_exit(6);
+  for (;;) {
+    ++version;
+    if (!file.Replace(Version(version))) ::_exit(5);
+    if (::write(acknowledge, &version, sizeof version) != sizeof version) ::_exit(6);
+  }
+}
+
+// One writer's life: forked, killed `delay_us` after it began writing, reaped.
+struct WriterLife {
+  bool killed = false;  // by the kill; false when it stopped by itself (see Writer's codes)
+  int exit_code = -1;
+  std::uint32_t found = 0;                  // the version it found on the disk
+  std::vector<std::uint32_t> acknowledged;  // the versions it wrote, in order
+};
+
+WriterLife KillAWriter(const std::string& folder, long delay_us) {
+  WriterLife life;
+  int fds[2] = {-1, -1};
+  if (::pipe2(fds, O_CLOEXEC) != 0) return life;
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    Writer(folder, fds[1]);
+  }
+  ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return life;
+  }
+  // The first message: the writer has the lock and has read the file; it is writing now.
+  const bool ready = ::read(fds[0], &life.found, sizeof life.found) == sizeof life.found;
+  if (ready && delay_us > 0) ::usleep(static_cast<useconds_t>(delay_us));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  life.killed = ready && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  life.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The writer is gone and its end of the pipe closed: this reads to the end.
+  std::uint32_t version = 0;
+  while (::read(fds[0], &version, sizeof version) == sizeof version) {
+    life.acknowledged.push_back(version);
+  }
+  ::close(fds[0]);
+  return life;
+}
+
+// What a kill may leave in the folder: the file whole, at version `acknowledged` or the one
+// after it (written, not yet told), and besides it only the lock file and at most the one
+// temporary file the kill interrupted. The version found and the temporaries go to `version`
+// and `temporaries`.
+::testing::AssertionResult LeftWhole(const std::string& folder, std::uint32_t acknowledged,
+                                     std::uint32_t& version, std::size_t& temporaries) {
+  const auto bytes = LedgerFileLinux(folder).Read();
+  if (!bytes) {
+    // Only a writer killed before its first replacement leaves no file.
+    if (acknowledged > 0) return ::testing::AssertionFailure() << "no file";
+    version = 0;
+  } else if (const auto parsed = Parse(*bytes)) {
+    version = *parsed;
+  } else {
+    return ::testing::AssertionFailure() << "a damaged file:\n" << bytes->substr(0, 200);
+  }
+  if (version < acknowledged || version > acknowledged + 1) {
+    return ::testing::AssertionFailure()
+           << "version " << version << " on the disk, " << acknowledged << " acknowledged";
+  }
+  temporaries = Temporaries(folder).size();
+  if (temporaries > 1) {
+    return ::testing::AssertionFailure() << temporaries << " temporary files pile up";
+  }
+  for (const std::string& name : Names(folder)) {
+    if (name != "ledger.csv" && name != "ledger.lock" && !name.starts_with("ledger.csv.tmp-")) {
+      return ::testing::AssertionFailure() << "a stray file " << name;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// What one replacement costs on this disk (its syncs), from a fraction of a millisecond to tens.
+long MicrosecondsPerReplacement(const std::string& folder) {
+  constexpr int kTimes = 5;
+  LedgerFileLinux scratch(folder);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kTimes; ++i) scratch.Replace(Version(100));
+  const auto spent = std::chrono::steady_clock::now() - start;
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(spent).count() /
+                           kTimes);
+}
+
+TEST_F(LedgerFileLinuxTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
+  constexpr int kKills = 200;
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  // The kill lands anywhere in the writer's first two replacements.
+  const long replace_us = MicrosecondsPerReplacement(root_ + "/timing");
+  std::uniform_int_distribution<long> delay_us(0, std::clamp(2 * replace_us, 100L, 40000L));
+  fs::create_directories(folder_);
+
+  std::uint32_t on_disk = 0;
+  std::size_t interrupted = 0;  // kills that left a temporary file
+  std::size_t writes = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    const WriterLife life = KillAWriter(folder_, delay_us(random));
+    ASSERT_TRUE(life.killed) << "the writer stopped by itself, code " << life.exit_code
+                             << ", at kill " << kill;
+    EXPECT_EQ(life.found, on_disk) << "kill " << kill;
+    writes += life.acknowledged.size();
+    const std::uint32_t acknowledged =
+        life.acknowledged.empty() ? on_disk : life.acknowledged.back();
+    std::size_t temporaries = 0;
+    ASSERT_TRUE(LeftWhole(folder_, acknowledged, on_disk, temporaries)) << "kill " << kill;
+    interrupted += temporaries;
+  }
+  std::printf("%d kills: %zu replacements acknowledged, %zu kills inside one, %ld us each\n",
+              kKills, writes, interrupted, replace_us);
+  // Kills that all came too early or too late would have tested nothing.
+  EXPECT_TRUE(writes > kKills / 10U && interrupted > kKills / 10U);
+  // The next writer's lock clears what the last kill left.
+  LedgerFileLinux last(folder_);
+  ASSERT_TRUE(last.TryLock());
+  EXPECT_TRUE(Temporaries(folder_).empty());
+  EXPECT_EQ(last.Read(), Version(on_disk));
+}
+
+// --- where the file is --------------------------------------------------------------------
+
+// Sets variables for one test and puts back what was there.
+class Environment {
+ public:
+  Environment() {
+    for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
+      if (const char* value = std::getenv(name)) saved_[name] = value;
+    }
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+  ~Environment() {
+    for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
+      const auto it = saved_.find(name);
+      if (it == saved_.end()) {
+        ::unsetenv(name);
+      } else {
+        ::setenv(name, it->second.c_str(), 1);
+      }
+    }
+  }
+  static void Set(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+
+ private:
+  std::map<std::string, std::string> saved_;
+};
+
+TEST(LedgerFileLinuxFolder, FollowsTheXdgDataHomeRules) {
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string account_home = user->pw_dir;
+  struct Case {
+    const char* what;
+    std::optional<std::string> xdg_data_home;
+    std::optional<std::string> home;
+    std::string folder;
+  };
+  const std::vector<Case> cases = {
+      {"set and absolute", "/srv/data", "/home/anna", "/srv/data/Vellicor"},
+      {"with a trailing slash", "/srv/data/", "/home/anna", "/srv/data/Vellicor"},
+      {"the root", "/", "/home/anna", "/Vellicor"},
+      {"unset", std::nullopt, "/home/anna", "/home/anna/.local/share/Vellicor"},
+      {"empty", "", "/home/anna", "/home/anna/.local/share/Vellicor"},
+      {"relative, so ignored", "data", "/home/anna", "/home/anna/.local/share/Vellicor"},
+      {"no HOME", std::nullopt, std::nullopt, account_home + "/.local/share/Vellicor"},
+      {"a relative HOME", std::nullopt, "anna", account_home + "/.local/share/Vellicor"},
+  };
+  const Environment restore;
+  for (const Case& c : cases) {
+    Environment::Set("XDG_DATA_HOME", c.xdg_data_home);
+    Environment::Set("HOME", c.home);
+    const LedgerFileLinux file;
+    EXPECT_EQ(file.Folder(), c.folder) << c.what;
+    EXPECT_EQ(file.FilePath(), c.folder + "/ledger.csv") << c.what;
+    EXPECT_EQ(XdgDataHome(), fs::path(c.folder).parent_path().string()) << c.what;
+  }
+}
+
+TEST_F(LedgerFileLinuxTest, TheDefaultFileIsWrittenUnderTheDataHome) {
+  const Environment restore;
+  Environment::Set("XDG_DATA_HOME", root_ + "/data");
+  LedgerFileLinux file;
+  ASSERT_TRUE(file.Replace("d\n"));
+  EXPECT_EQ(Slurp(root_ + "/data/Vellicor/ledger.csv"), "d\n");
+}
+
+// --- the boot ---------------------------------------------------------------------------
+
+TEST(BootIdentityLinux, IsTheKernelsBootId) {
+  const std::string raw = Slurp("/proc/sys/kernel/random/boot_id");
+  if (raw.empty()) GTEST_SKIP() << "no /proc/sys/kernel/random/boot_id here";
+  const BootIdentityLinux boot;
+  EXPECT_EQ(boot.Current() + "\n", raw);
+  EXPECT_TRUE(
+      std::regex_match(boot.Current(), std::regex("[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}")))
+      << boot.Current();
+  EXPECT_TRUE(boot.SameBoot(boot.Current()));
+  EXPECT_TRUE(BootIdentityLinux().SameBoot(boot.Current())) << "read again, the same boot";
+  EXPECT_FALSE(boot.SameBoot(""));
+  EXPECT_FALSE(boot.SameBoot("00000000-0000-0000-0000-000000000000"));
+  EXPECT_FALSE(boot.SameBoot(boot.Current() + "\n"));
+}
+
+TEST_F(LedgerFileLinuxTest, BootIdentityTrimsItsFileAndInventsNothing) {
+  const std::string path = root_ + "/boot_id";
+  Put(path, "  4f1c-boot \n");
+  const BootIdentityLinux read(path);
+  EXPECT_EQ(read.Current(), "4f1c-boot");
+  EXPECT_TRUE(read.SameBoot("4f1c-boot"));
+
+  for (const std::string& content : {std::string(), std::string(" \n\n")}) {
+    Put(path, content);
+    const BootIdentityLinux empty(path);
+    EXPECT_EQ(empty.Current(), "");
+    EXPECT_FALSE(empty.SameBoot(""));
+  }
+  const BootIdentityLinux missing(root_ + "/missing");
+  EXPECT_EQ(missing.Current(), "");
+  EXPECT_FALSE(missing.SameBoot(""));
+  EXPECT_FALSE(missing.SameBoot("4f1c-boot"));
+}
+
+}  // namespace
+}  // namespace ombrisk
