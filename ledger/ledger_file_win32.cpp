@@ -1,1 +1,323 @@
 #include "ledger/ledger_file_win32.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include <shlobj.h>
+#include <windows.h>
+
+#include "base/wide_win32.h"
+
+namespace ombrisk {
+namespace {
+
+constexpr std::wstring_view kFileName = L"ledger.csv";
+constexpr std::wstring_view kLockName = L"ledger.lock";
+constexpr std::wstring_view kTemporaryPrefix = L"ledger.csv.tmp-";
+constexpr std::wstring_view kAsidePrefix = L"ledger.csv.damaged-";
+constexpr DWORD kChunk = DWORD{1} << 20U;
+constexpr int kMaxAsideCopies = 1000;
+// A rename over a file another program has open fails at once; it is tried again this many
+// times, this many milliseconds apart.
+constexpr int kRenameTries = 5;
+constexpr DWORD kRenamePauseMs = 20;
+constexpr std::int64_t kUnixEpochIn100ns = 116444736000000000;  // 1970-01-01 as a FILETIME
+constexpr std::int64_t k100nsPerSecond = 10000000;
+
+// CreateFileW says INVALID_HANDLE_VALUE where the owner expects null.
+win32::ScopedHandle Owned(HANDLE handle) {
+  return win32::ScopedHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+std::wstring Join(const std::wstring& folder, std::wstring_view name) {
+  std::wstring path = folder;
+  if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
+  path += name;
+  return path;
+}
+
+std::wstring AppDataFolder() {
+  wchar_t path[MAX_PATH] = {};
+  if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) {
+    return {};
+  }
+  return path;
+}
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The folder and those above it, each made when missing. The drive ("C:") and a share's
+// server part fail to be made and are passed over: whether the whole path ends up a folder
+// is what counts.
+bool MakeFolders(const std::wstring& folder) {
+  if (IsFolder(folder)) return true;
+  for (std::size_t separator = folder.find_first_of(L"\\/", 1);
+       separator != std::wstring::npos; separator = folder.find_first_of(L"\\/", separator + 1)) {
+    CreateDirectoryW(folder.substr(0, separator).c_str(), nullptr);
+  }
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return IsFolder(folder);
+}
+
+bool WriteAll(HANDLE file, const char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, kChunk));
+    DWORD written = 0;
+    if (!WriteFile(file, data, asked, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// Reads `file` to its end into `sink`; false on an error or once more than `limit` bytes came.
+template <typename Sink>
+bool ReadAll(HANDLE file, std::size_t limit, Sink sink) {
+  std::vector<char> buffer(kChunk);
+  std::size_t total = 0;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer.data(), kChunk, &got, nullptr)) return false;
+    if (got == 0) return true;
+    total += got;
+    if (total > limit || !sink(buffer.data(), static_cast<std::size_t>(got))) return false;
+  }
+}
+
+// Opens the file for reading while letting others read, write, rename and delete it.
+win32::ScopedHandle OpenToRead(const std::wstring& path) {
+  return Owned(CreateFileW(path.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::wstring Hex(std::uint64_t value) {
+  constexpr std::wstring_view kDigits = L"0123456789abcdef";
+  std::wstring text;
+  do {
+    text.insert(text.begin(), kDigits[value % 16]);
+    value /= 16;
+  } while (value != 0);
+  return text;
+}
+
+std::wstring Digits(unsigned value, std::size_t width) {
+  std::wstring text = std::to_wstring(value);
+  if (text.size() < width) text.insert(0, width - text.size(), L'0');
+  return text;
+}
+
+std::wstring LocalTimeStamp() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  std::wstring stamp = Digits(now.wYear, 4);
+  stamp += Digits(now.wMonth, 2);
+  stamp += Digits(now.wDay, 2);
+  stamp += L'-';
+  stamp += Digits(now.wHour, 2);
+  stamp += Digits(now.wMinute, 2);
+  stamp += Digits(now.wSecond, 2);
+  return stamp;
+}
+
+// Temporary files of our naming that no one has open: a writer killed between making one
+// and renaming it leaves it behind.
+void RemoveTemporaries(const std::wstring& folder) {
+  std::wstring pattern = Join(folder, kTemporaryPrefix);
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring_view name = found.cFileName;
+    // The pattern also matches short 8.3 names; only the long name counts.
+    if (name.starts_with(kTemporaryPrefix) &&
+        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      DeleteFileW(Join(folder, name).c_str());
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+bool Busy(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+std::int64_t FloorDivide(std::int64_t value, std::int64_t divisor) {
+  const std::int64_t quotient = value / divisor;
+  return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+}  // namespace
+
+LedgerFileWin32::LedgerFileWin32() {
+  const std::wstring app_data = AppDataFolder();
+  if (!app_data.empty()) folder_ = Join(app_data, L"Vellicor");
+}
+
+LedgerFileWin32::LedgerFileWin32(const std::string& folder) : folder_(WideFromUtf8(folder)) {}
+
+std::string LedgerFileWin32::Folder() const { return Utf8FromWide(folder_); }
+
+std::string LedgerFileWin32::FilePath() const {
+  return folder_.empty() ? std::string() : Utf8FromWide(Join(folder_, kFileName));
+}
+
+bool LedgerFileWin32::MakeFolder() const { return !folder_.empty() && MakeFolders(folder_); }
+
+bool LedgerFileWin32::TryLock() {
+  if (lock_) return true;
+  if (!MakeFolder()) return false;
+  // No sharing at all: while this handle is open, every other open of the file fails with a
+  // sharing violation, in this process or another.
+  lock_ = Owned(CreateFileW(Join(folder_, kLockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!lock_) return false;
+  RemoveTemporaries(folder_);
+  return true;
+}
+
+std::optional<std::string> LedgerFileWin32::Read() {
+  if (folder_.empty()) return std::nullopt;
+  const win32::ScopedHandle file = OpenToRead(Join(folder_, kFileName));
+  if (!file) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
+      static_cast<std::uint64_t>(size.QuadPart) > kMaxBytes) {
+    return std::nullopt;
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  const bool whole = ReadAll(file.Get(), kMaxBytes, [&bytes](const char* data, std::size_t n) {
+    bytes.append(data, n);
+    return true;
+  });
+  if (!whole) return std::nullopt;
+  return bytes;
+}
+
+std::wstring LedgerFileWin32::WriteTemporary(const std::string& content, HANDLE source) const {
+  static std::atomic<std::uint32_t> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::wstring path = Join(folder_, kTemporaryPrefix);
+    path += Hex(GetCurrentProcessId());
+    path += L'-';
+    path += Hex(GetTickCount64());
+    path += L'-';
+    path += Hex(++counter);
+    // CREATE_NEW: a name no one else has; no sharing while it is written.
+    win32::ScopedHandle file = Owned(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return {};
+    }
+    bool written = false;
+    if (source == nullptr) {
+      written = WriteAll(file.Get(), content.data(), content.size());
+    } else {
+      const HANDLE target = file.Get();
+      // A copy kept aside has no size limit: it is copied, never read into memory.
+      written = ReadAll(source, std::numeric_limits<std::size_t>::max(),
+                        [target](const char* data, std::size_t n) {
+                          return WriteAll(target, data, n);
+                        });
+    }
+    written = written && FlushFileBuffers(file.Get());
+    written = CloseHandle(file.Release()) && written;
+    if (!written) {
+      DeleteFileW(path.c_str());
+      return {};
+    }
+    return path;
+  }
+  return {};
+}
+
+bool LedgerFileWin32::Replace(const std::string& content) {
+  if (content.size() > kMaxBytes || !MakeFolder()) return false;
+  const std::wstring temporary = WriteTemporary(content, nullptr);
+  if (temporary.empty()) return false;
+  const std::wstring path = Join(folder_, kFileName);
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(temporary.c_str(), path.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    if (attempt == kRenameTries || !Busy(GetLastError())) break;
+    Sleep(kRenamePauseMs);
+  }
+  DeleteFileW(temporary.c_str());
+  return false;
+}
+
+bool LedgerFileWin32::KeepAside() {
+  if (folder_.empty()) return false;
+  const win32::ScopedHandle source = OpenToRead(Join(folder_, kFileName));
+  if (!source) return false;
+  const std::wstring temporary = WriteTemporary({}, source.Get());
+  if (temporary.empty()) return false;
+  std::wstring base = Join(folder_, kAsidePrefix);
+  base += LocalTimeStamp();
+  for (int n = 1; n <= kMaxAsideCopies; ++n) {
+    std::wstring name = base;
+    if (n > 1) {
+      name += L'-';
+      name += std::to_wstring(n);
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    if (MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+  }
+  DeleteFileW(temporary.c_str());
+  return false;
+}
+
+std::int64_t BootIdentityWin32::BootTime(std::uint64_t filetime_now,
+                                         std::uint64_t milliseconds_since_boot) {
+  const std::int64_t boot_in_100ns = static_cast<std::int64_t>(filetime_now) - kUnixEpochIn100ns -
+                                     static_cast<std::int64_t>(milliseconds_since_boot) * 10000;
+  return FloorDivide(boot_in_100ns, k100nsPerSecond);
+}
+
+std::optional<std::int64_t> BootIdentityWin32::ParseBootTime(const std::string& text) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  if (i == text.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    if (value > (std::numeric_limits<std::int64_t>::max() - (c - '0')) / 10) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
+}
+
+std::string BootIdentityWin32::Current() const {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const std::uint64_t filetime =
+      (static_cast<std::uint64_t>(now.dwHighDateTime) << 32U) | now.dwLowDateTime;
+  return std::to_string(BootTime(filetime, GetTickCount64()));
+}
+
+bool BootIdentityWin32::SameBoot(const std::string& recorded) const {
+  const std::optional<std::int64_t> then = ParseBootTime(recorded);
+  const std::optional<std::int64_t> now = ParseBootTime(Current());
+  if (!then || !now) return false;
+  // The present boot time is near 1970 as int64 goes: these sums cannot overflow, a
+  // difference with a stored value far out could.
+  return *then >= *now - kMarginSeconds && *then <= *now + kMarginSeconds;
+}
+
+}  // namespace ombrisk

@@ -1,4 +1,77 @@
-// The ledger's file and the boot identity on Win32.
+// The ledger's file and the boot identity on Win32. The file is %APPDATA%\Vellicor\ledger.csv
+// (the roaming application data folder, from SHGetFolderPathW); the folder is made the first
+// time something is written or locked there, never by a read. Beside the file: `ledger.lock`,
+// held open without sharing by the writer (Windows closes it when the process ends, however
+// it ends), temporary files `ledger.csv.tmp-*` while a replacement is being written, and
+// copies kept aside as `ledger.csv.damaged-YYYYMMDD-HHMMSS[-N]` (local time). Paths go to the
+// W calls as UTF-16; the core sees UTF-8.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/scoped_win32.h"
 #include "ledger/ledger_file.h"
+
+namespace ombrisk {
+
+class LedgerFileWin32 final : public LedgerFile {
+ public:
+  // The file in %APPDATA%\Vellicor; no folder (every call fails) when the system names none.
+  LedgerFileWin32();
+  // The file in `folder` instead (UTF-8; tests use a temporary one).
+  explicit LedgerFileWin32(const std::string& folder);
+
+  // Each object opens ledger.lock itself without sharing, so a second object in the same
+  // process is refused too. Taking the lock also removes the temporary files a killed writer
+  // left behind (one still being written is open and cannot be removed).
+  bool TryLock() override;
+  // Nullopt also for a file larger than kMaxBytes or a folder by the file's name.
+  std::optional<std::string> Read() override;
+  // Content larger than kMaxBytes is refused (it could not be read back). The rename is
+  // retried for a moment while another program (a reader, a virus scanner) has the old file
+  // open; on any failure the old file stays and the temporary file is removed.
+  bool Replace(const std::string& content) override;
+  // False when there is no file to copy.
+  bool KeepAside() override;
+  std::string Folder() const override;
+
+  // The ledger file's full path (UTF-8).
+  std::string FilePath() const;
+
+  // The largest file read or written: a ledger is some kilobytes.
+  static constexpr std::size_t kMaxBytes = std::size_t{64} << 20U;
+
+ private:
+  bool MakeFolder() const;
+  // Writes `content`, or the bytes of `source` when it is not null, into a new temporary
+  // file flushed to the disk; its path, or empty on failure (nothing left behind).
+  std::wstring WriteTemporary(const std::string& content, HANDLE source) const;
+
+  std::wstring folder_;
+  win32::ScopedHandle lock_;
+};
+
+// The boot named by its time: the wall clock now minus the milliseconds since the boot
+// (GetTickCount64, which counts through sleep and hibernation), in whole seconds since
+// 1970-01-01 UTC, as decimal text. Worked out afresh at each call: a wall clock set or slewed
+// meanwhile moves it, hence the margin.
+class BootIdentityWin32 final : public BootIdentity {
+ public:
+  // A stored boot time within this many seconds of the present one names the same boot.
+  static constexpr std::int64_t kMarginSeconds = 60;
+
+  std::string Current() const override;
+  // False for a text that is not a whole number of seconds.
+  bool SameBoot(const std::string& recorded) const override;
+
+  // The boot time for a wall clock reading (FILETIME's 100 ns units since 1601) and the
+  // milliseconds since the boot; seconds since 1970, rounded down.
+  static std::int64_t BootTime(std::uint64_t filetime_now, std::uint64_t milliseconds_since_boot);
+  // A boot time as Current writes it: an optional minus and decimal digits, nothing else.
+  static std::optional<std::int64_t> ParseBootTime(const std::string& text);
+};
+
+}  // namespace ombrisk

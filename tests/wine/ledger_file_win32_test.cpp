@@ -1,1 +1,317 @@
-// Filled in by the ledger's work.
+// The ledger's file on Windows: replaced whole under a folder name no code page holds, the
+// writer's lock refused to a second holder, copies kept aside that never overwrite one
+// another, the old file kept when the rename is refused, and the boot named by its time.
+#include "ledger/ledger_file_win32.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "base/scoped_win32.h"
+#include "base/wide_win32.h"
+
+namespace ombrisk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    names.push_back(Utf8FromWide(entry.path().filename().wstring()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::size_t Temporaries(const fs::path& folder) {
+  const std::vector<std::string> names = Names(folder);
+  return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), [](const auto& name) {
+    return name.starts_with("ledger.csv.tmp-");
+  }));
+}
+
+// CreateFileW's handle, null when the open failed.
+win32::ScopedHandle Open(const fs::path& path, DWORD access, DWORD share, DWORD disposition) {
+  const HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  return win32::ScopedHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
+}
+
+void Put(const fs::path& path, const std::string& content) {
+  const win32::ScopedHandle file = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_TRUE(file);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written,
+                        nullptr));
+}
+
+std::string Slurp(const fs::path& path) {
+  const win32::ScopedHandle file = Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  if (!file) return "<missing>";
+  std::string bytes(1 << 16, '\0');
+  DWORD got = 0;
+  ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  bytes.resize(got);
+  return bytes;
+}
+
+class LedgerFileWin32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0U);
+    // Cyrillic and a character outside the Basic Multilingual Plane (a surrogate pair): no
+    // ANSI code page holds both, only the W calls get the name right.
+    std::wstring name = L"ombrisk-ledger-";
+    name += std::to_wstring(GetCurrentProcessId());
+    name += L'-';
+    name += std::to_wstring(GetTickCount64());
+    root_ = fs::path(temp) / name;
+    folder_ = root_ / L"Счётчик \U0001F4CA" / L"Vellicor";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  std::string Folder() const { return Utf8FromWide(folder_.wstring()); }
+  fs::path File() const { return folder_ / L"ledger.csv"; }
+
+  fs::path root_;
+  fs::path folder_;
+};
+
+TEST_F(LedgerFileWin32Test, ReplaceThenReadGivesBackTheBytesUnderANonAsciiFolder) {
+  const std::vector<std::string> contents = {
+      "date,interface,received,sent\r\n2026-12-14,eth0,1,2\r\n",
+      std::string("NUL\0inside", 10),
+      "Принято: 1 ГБ\n",
+      "",
+      std::string(3U << 20U, 'x'),  // more than one write's chunk
+  };
+  LedgerFileWin32 file(Folder());
+  EXPECT_EQ(file.Folder(), Folder());
+  EXPECT_EQ(file.FilePath(), Folder() + "\\ledger.csv");
+  EXPECT_EQ(file.Read(), std::nullopt);
+  EXPECT_FALSE(fs::exists(root_)) << "a read made the folder";
+  for (const std::string& content : contents) {
+    ASSERT_TRUE(file.Replace(content)) << content.size() << " bytes";
+    EXPECT_EQ(file.Read(), content);
+    EXPECT_EQ(LedgerFileWin32(Folder()).Read(), content);
+    EXPECT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"}) << "a temporary stayed";
+  }
+  // The name on the disk is the one asked for, character for character.
+  EXPECT_TRUE(fs::is_regular_file(root_ / L"Счётчик \U0001F4CA" / L"Vellicor" / L"ledger.csv"));
+}
+
+TEST_F(LedgerFileWin32Test, AnOldFileHeldOpenByAnotherProgramStaysWhenTheRenameIsRefused) {
+  LedgerFileWin32 file(Folder());
+  ASSERT_TRUE(file.Replace("old\n"));
+  {
+    // Another program reading the file without letting it be deleted or renamed over.
+    const win32::ScopedHandle held = Open(File(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(file.Replace("new\n"));
+    EXPECT_EQ(file.Read(), "old\n") << "a reader that shares reading still reads";
+    EXPECT_EQ(Temporaries(folder_), 0U);
+  }
+  ASSERT_TRUE(file.Replace("new\n"));
+  EXPECT_EQ(file.Read(), "new\n");
+}
+
+TEST_F(LedgerFileWin32Test, ReplaceRefusesWhatCannotBeWrittenOrReadBack) {
+  LedgerFileWin32 file(Folder());
+  ASSERT_TRUE(file.Replace("kept\n"));
+  EXPECT_FALSE(file.Replace(std::string(LedgerFileWin32::kMaxBytes + 1, 'x')));
+  EXPECT_EQ(file.Read(), "kept\n");
+
+  // The file's name held by a folder: nothing to read, nothing renamed over it.
+  const std::string other = Utf8FromWide((root_ / L"other").wstring());
+  fs::create_directories(root_ / L"other" / L"ledger.csv" / L"inside");
+  LedgerFileWin32 blocked(other);
+  EXPECT_EQ(blocked.Read(), std::nullopt);
+  EXPECT_FALSE(blocked.Replace("x\n"));
+  EXPECT_EQ(Names(root_ / L"other"), std::vector<std::string>{"ledger.csv"});
+
+  // A folder that cannot be made: its parent is a file.
+  Put(root_ / L"plain", "a file");
+  LedgerFileWin32 nowhere(Utf8FromWide((root_ / L"plain" / L"Vellicor").wstring()));
+  EXPECT_FALSE(nowhere.TryLock());
+  EXPECT_FALSE(nowhere.Replace("x\n"));
+  EXPECT_FALSE(nowhere.KeepAside());
+  EXPECT_EQ(Slurp(root_ / L"plain"), "a file");
+}
+
+TEST_F(LedgerFileWin32Test, ASecondHolderIsRefusedTheLockUntilTheFirstGoes) {
+  auto first = std::make_unique<LedgerFileWin32>(Folder());
+  ASSERT_TRUE(first->TryLock());
+  EXPECT_TRUE(first->TryLock()) << "taken again by its holder";
+  LedgerFileWin32 second(Folder());
+  EXPECT_FALSE(second.TryLock());
+  // Any other open of the lock file is refused too, as another process's would be.
+  const win32::ScopedHandle other =
+      Open(folder_ / L"ledger.lock", GENERIC_READ,
+           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+  const DWORD error = GetLastError();
+  EXPECT_FALSE(other);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  // The refused one still reads what the holder writes.
+  ASSERT_TRUE(first->Replace("a\n"));
+  EXPECT_EQ(second.Read(), "a\n");
+  first.reset();
+  EXPECT_TRUE(second.TryLock());
+  EXPECT_FALSE(LedgerFileWin32(Folder()).TryLock());
+}
+
+TEST_F(LedgerFileWin32Test, TakingTheLockClearsTemporariesAKilledWriterLeft) {
+  fs::create_directories(folder_);
+  Put(folder_ / L"ledger.csv.tmp-1f4-9a3c-1", "half a ledg");  // what a kill leaves
+  Put(folder_ / L"ledger.csv.tmp-1f4-9a3c-2", "still being written");
+  Put(folder_ / L"notes.txt", "kept");
+  // A writer at work keeps its temporary open: it cannot be removed under it.
+  const win32::ScopedHandle writing =
+      Open(folder_ / L"ledger.csv.tmp-1f4-9a3c-2", GENERIC_WRITE, 0, OPEN_EXISTING);
+  ASSERT_TRUE(writing);
+  LedgerFileWin32 reader(Folder());
+  EXPECT_EQ(reader.Read(), std::nullopt);
+  EXPECT_EQ(Temporaries(folder_), 2U) << "a reader removes nothing";
+  LedgerFileWin32 writer(Folder());
+  ASSERT_TRUE(writer.TryLock());
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"ledger.csv.tmp-1f4-9a3c-2", "ledger.lock",
+                                                      "notes.txt"}));
+}
+
+std::string Stamp(std::time_t when) {
+  char text[32] = {};
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", std::localtime(&when));
+  return text;
+}
+
+TEST_F(LedgerFileWin32Test, CopiesKeptAsideNeverOverwriteOneAnother) {
+  LedgerFileWin32 file(Folder());
+  EXPECT_FALSE(file.KeepAside()) << "there is no file to keep";
+  ASSERT_TRUE(file.Replace("first\n"));
+  // Older copies under the names this second and the next two would give.
+  std::map<std::string, std::string> older;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t when = now; when < now + 3; ++when) {
+    std::string name = "ledger.csv.damaged-";
+    name += Stamp(when);
+    std::string content = "older copy ";
+    content += Stamp(when);
+    older[name] = content;
+  }
+  for (const auto& [name, content] : older) Put(folder_ / WideFromUtf8(name), content);
+
+  ASSERT_TRUE(file.KeepAside());
+  ASSERT_TRUE(file.Replace("second\n"));
+  ASSERT_TRUE(file.KeepAside());
+  ASSERT_TRUE(file.KeepAside());
+
+  std::multiset<std::string> kept;
+  for (const std::string& name : Names(folder_)) {
+    if (name == "ledger.csv") continue;
+    ASSERT_TRUE(name.starts_with("ledger.csv.damaged-")) << name;
+    const std::string content = Slurp(folder_ / WideFromUtf8(name));
+    if (const auto it = older.find(name); it != older.end()) {
+      EXPECT_EQ(content, it->second) << name << " was overwritten";
+    } else {
+      kept.insert(content);
+    }
+  }
+  EXPECT_EQ(kept, (std::multiset<std::string>{"first\n", "second\n", "second\n"}));
+  EXPECT_EQ(file.Read(), "second\n");
+}
+
+TEST(LedgerFileWin32Folder, IsVellicorInTheRoamingApplicationData) {
+  wchar_t app_data[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(L"APPDATA", app_data, MAX_PATH);
+  ASSERT_GT(length, 0U) << "Wine sets APPDATA for every program";
+  const LedgerFileWin32 file;  // made, not used: nothing is written in the real folder
+  EXPECT_EQ(file.Folder(), Utf8FromWide(app_data) + "\\Vellicor");
+  EXPECT_EQ(file.FilePath(), Utf8FromWide(app_data) + "\\Vellicor\\ledger.csv");
+}
+
+// --- the boot ---------------------------------------------------------------------------
+
+constexpr std::uint64_t kUnixEpoch = 116444736000000000;  // 1970-01-01 in FILETIME's 100 ns
+constexpr std::uint64_t kSecond = 10000000;
+
+TEST(BootIdentityWin32, BootTimeIsTheClockLessTheTimeSinceTheBoot) {
+  struct Case {
+    const char* what;
+    std::uint64_t filetime;
+    std::uint64_t milliseconds;
+    std::int64_t boot;
+  };
+  const std::vector<Case> cases = {
+      {"1000 s after 1970, up 400 s", kUnixEpoch + 1000 * kSecond, 400000, 600},
+      {"half a second is rounded down", kUnixEpoch + 1000 * kSecond, 400500, 599},
+      {"just up", kUnixEpoch + 1000 * kSecond, 0, 1000},
+      {"before 1970, rounded down", kUnixEpoch, 1, -1},
+      // 2026-12-14 03:15:00 UTC is day 20801 after 1970-01-01 (56 years, 14 of them leap,
+      // 347 days into 2026): 1797218100 s; up three days (259200 s).
+      {"up three days in 2026", kUnixEpoch + 1797218100 * kSecond, 259200000, 1796958900},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BootIdentityWin32::BootTime(c.filetime, c.milliseconds), c.boot) << c.what;
+  }
+}
+
+TEST(BootIdentityWin32, ReadsOnlyWholeNumbersOfSeconds) {
+  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+      {"1796958900", 1796958900},
+      {"0", 0},
+      {"-1", -1},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", std::nullopt},  // past int64
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"+5", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"5x", std::nullopt},
+      {"1.5", std::nullopt},
+      {"0x10", std::nullopt},
+      {"124592c9-4614-470f-8356-367547662fac", std::nullopt},  // a Linux boot id
+  };
+  for (const auto& [text, value] : cases) {
+    EXPECT_EQ(BootIdentityWin32::ParseBootTime(text), value) << '"' << text << '"';
+  }
+}
+
+TEST(BootIdentityWin32, TheRunningBootIsTheSameWithinTheMargin) {
+  const BootIdentityWin32 boot;
+  const std::string current = boot.Current();
+  const std::optional<std::int64_t> seconds = BootIdentityWin32::ParseBootTime(current);
+  ASSERT_TRUE(seconds.has_value()) << current;
+  EXPECT_LE(*seconds, static_cast<std::int64_t>(std::time(nullptr))) << "booted in the future";
+  EXPECT_GT(*seconds, 946684800) << "booted before 2000";
+  Sleep(1100);
+  EXPECT_TRUE(BootIdentityWin32().SameBoot(current)) << "a second later, another object";
+  // Read a second apart the boot time may differ by a second; the margin is 60.
+  for (const std::int64_t apart : {-30, 30}) {
+    EXPECT_TRUE(boot.SameBoot(std::to_string(*seconds + apart))) << apart;
+  }
+  for (const std::int64_t apart : {-90, 90, -86400}) {
+    EXPECT_FALSE(boot.SameBoot(std::to_string(*seconds + apart))) << apart;
+  }
+  for (const char* text : {"", "yesterday", " 1", "-9223372036854775807"}) {
+    EXPECT_FALSE(boot.SameBoot(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace ombrisk
