@@ -39,9 +39,8 @@ double IncrementCost(std::uint64_t received, std::uint64_t sent, double price_in
 
 Ledger::Ledger(LedgerContent loaded, const BootIdentity& boot)
     : content_(std::move(loaded)), boot_(boot.Current()) {
-  std::erase_if(content_.last, [&boot](const auto& entry) {
-    return !boot.SameBoot(entry.second.boot);
-  });
+  std::erase_if(content_.last,
+                [&boot](const auto& entry) { return !boot.SameBoot(entry.second.boot); });
 }
 
 void Ledger::Count(const std::string& interface_name, std::uint64_t received_total,
@@ -53,8 +52,8 @@ void Ledger::Count(const std::string& interface_name, std::uint64_t received_tot
     const bool grew = received_total >= before.received && sent_total >= before.sent;
     if (grew) {
       // Within this run, or since the loaded counters of this same boot.
-      Record(interface_name, received_total - before.received, sent_total - before.sent,
-             price_in, price_out, today);
+      Record(interface_name, received_total - before.received, sent_total - before.sent, price_in,
+             price_out, today);
     } else if (!first_reading) {
       // The interface started its count again: what it shows now was all sent since.
       Record(interface_name, received_total, sent_total, price_in, price_out, today);

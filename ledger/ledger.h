@@ -57,8 +57,7 @@ bool AddTraffic(DayTraffic& row, const DayTraffic& add);
 // (roubles per octet) times the octets of its direction, the two added. A direction whose
 // price is not a finite number >= 0, or whose product is not finite, adds nothing: its octets
 // are still counted, and no NaN or infinity ever reaches a stored cost.
-double IncrementCost(std::uint64_t received, std::uint64_t sent, double price_in,
-                     double price_out);
+double IncrementCost(std::uint64_t received, std::uint64_t sent, double price_in, double price_out);
 
 class Ledger {
  public:

@@ -36,6 +36,7 @@ class LedgerStore {
   // Takes the lock if it is free and loads the file. `now_ms` is a monotonic clock reading
   // (Clock::MonotonicMs), the start of the first minute.
   LedgerStore(LedgerFile& file, const BootIdentity& boot, std::int64_t now_ms);
+  ~LedgerStore() = default;
   LedgerStore(const LedgerStore&) = delete;
   LedgerStore& operator=(const LedgerStore&) = delete;
 

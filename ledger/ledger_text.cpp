@@ -163,8 +163,8 @@ bool ParseOctets(std::string_view text, std::uint64_t& value) {
 bool ParseCost(std::string_view text, double& value) {
   // from_chars takes no leading "+" and no blanks: the field is the number, nothing else.
   if (text.empty()) return false;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::general);
+  const auto result =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   return result.ec == std::errc() && result.ptr == text.data() + text.size() &&
          std::isfinite(value) && value >= 0.0;
 }
@@ -279,8 +279,9 @@ LedgerParse ParseLedgerText(std::string_view text) {
     if (header) continue;
     bool taken = false;
     if (record.sound) {
-      taken = record.fields[0] == kLastCountersMarker ? TakeLastCounters(record.fields, parse.content)
-                                                      : TakeDayRow(record.fields, parse.content);
+      taken = record.fields[0] == kLastCountersMarker
+                  ? TakeLastCounters(record.fields, parse.content)
+                  : TakeDayRow(record.fields, parse.content);
     }
     if (!taken) parse.damaged = true;
   }

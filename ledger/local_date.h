@@ -19,7 +19,13 @@ struct LocalDate {
   int month = 1;  // 1..12
   int day = 1;    // 1..DaysInMonth(year, month)
 
-  friend auto operator<=>(const LocalDate&, const LocalDate&) = default;
+  friend bool operator==(const LocalDate&, const LocalDate&) = default;
+  // Year, then month, then day (written out: clang-tidy 14 misreads a defaulted <=>).
+  friend std::strong_ordering operator<=>(const LocalDate& a, const LocalDate& b) {
+    if (a.year != b.year) return a.year <=> b.year;
+    if (a.month != b.month) return a.month <=> b.month;
+    return a.day <=> b.day;
+  }
 };
 
 bool IsLeapYear(int year);

@@ -36,8 +36,8 @@ Charged Charge(const DayRows* days, const Period& period, const Plan& plan) {
   Charged result;
   if (days == nullptr) return result;
   const double included = plan.IncludedOctets();
-  for (auto row = days->lower_bound(period.first);
-       row != days->end() && row->first <= period.last; ++row) {
+  for (auto row = days->lower_bound(period.first); row != days->end() && row->first <= period.last;
+       ++row) {
     const DayTraffic& traffic = row->second;
     const double octets = static_cast<double>(traffic.received) + static_cast<double>(traffic.sent);
     const double used_before = result.octets;
@@ -101,7 +101,8 @@ std::vector<PeriodTotals> RecentPeriods(const LedgerContent& ledger,
   for (int i = 0; i < count; ++i) {
     const Charged charged = Charge(days, period, plan);
     periods.push_back({period, charged.received, charged.sent, plan.fee + charged.charged});
-    const bool older_rows = days != nullptr && !days->empty() && days->begin()->first < period.first;
+    const bool older_rows =
+        days != nullptr && !days->empty() && days->begin()->first < period.first;
     if (!older_rows) break;
     period = PreviousPeriod(period, plan.start_day);
   }

@@ -59,17 +59,16 @@ std::vector<PlanWarning> TakeDueWarnings(SettingsStore& store, const Plan& plan,
   std::vector<Mark> marks;
   if (plan.budget > 0.0) marks.push_back({PlanLimit::kBudget, figures.cost, plan.budget});
   if (plan.included_mb > 0.0) marks.push_back({PlanLimit::kIncluded, used_mb, plan.included_mb});
-  std::erase_if(marks, [](const Mark& mark) {
-    return mark.used * 100.0 < mark.limit_value * kFirstMark;
-  });
+  std::erase_if(marks,
+                [](const Mark& mark) { return mark.used * 100.0 < mark.limit_value * kFirstMark; });
   if (marks.empty()) return due;
 
   const auto app = std::string(settings::kApp);
   const auto section = std::string(settings::kPlanWarned.section);
   const auto key = std::string(settings::kPlanWarned.key);
-  std::set<std::string> given = GivenIn(
-      store.ReadSetting(app, section, key, settings::kPlanWarned.default_text),
-      figures.period.first);
+  std::set<std::string> given =
+      GivenIn(store.ReadSetting(app, section, key, settings::kPlanWarned.default_text),
+              figures.period.first);
   bool recorded = false;
   for (const Mark& mark : marks) {
     const bool full = mark.used >= mark.limit_value;

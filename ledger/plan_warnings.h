@@ -24,10 +24,10 @@ enum class PlanLimit { kBudget, kIncluded };
 
 struct PlanWarning {
   PlanLimit limit = PlanLimit::kBudget;
-  int percent = 0;     // 80 or 100
-  double used = 0.0;   // roubles spent (budget) or megabytes used (included traffic)
+  int percent = 0;           // 80 or 100
+  double used = 0.0;         // roubles spent (budget) or megabytes used (included traffic)
   double limit_value = 0.0;  // the budget in roubles, or the included megabytes
-  LocalDate day;       // when it was given
+  LocalDate day;             // when it was given
 
   friend bool operator==(const PlanWarning&, const PlanWarning&) = default;
 };

@@ -55,8 +55,8 @@ TEST(LedgerStoreTest, TheWriterSavesAtMostOnceAMinuteAndAtExit) {
       {1000 + kMinute + 1, 2 * kMb, 1},
       {1000 + 2 * kMinute - 1, 3 * kMb, 1},
       {1000 + 2 * kMinute, 3 * kMb, 2},
-      {1000 + 5 * kMinute, 3 * kMb, 2},       // nothing changed: nothing written
-      {1000 + 5 * kMinute + 7, 4 * kMb, 3},   // a change after a quiet while: at once
+      {1000 + 5 * kMinute, 3 * kMb, 2},      // nothing changed: nothing written
+      {1000 + 5 * kMinute + 7, 4 * kMb, 3},  // a change after a quiet while: at once
       {1000 + 5 * kMinute + 500, 5 * kMb, 3},
   };
   for (const Step& step : steps) {

@@ -17,6 +17,7 @@
 namespace ombrisk {
 namespace {
 
+using namespace std::string_literals;
 using testing::FakeBootIdentity;
 
 constexpr std::uint64_t kMb = 1048576;
@@ -54,8 +55,8 @@ TEST(LedgerTest, IncrementsArePricedWhenTheyAreCounted) {
        {}},
       {"a price changed today counts from now on",
        {{0, 0, 1, 1, kDec14},
-        {kMb, 0, 1, 1, kDec14},        // 1 MB at 1
-        {kMb, 0, 3, 1, kDec14},        // the price changes, nothing moved
+        {kMb, 0, 1, 1, kDec14},         // 1 MB at 1
+        {kMb, 0, 3, 1, kDec14},         // the price changes, nothing moved
         {2 * kMb, kMb, 3, 5, kDec14}},  // 1 MB in at 3, 1 MB out at 5
        {{kDec14, {2 * kMb, kMb, 1.0 + 3.0 + 5.0}}}},
       {"each date has its own row",
@@ -71,9 +72,9 @@ TEST(LedgerTest, IncrementsArePricedWhenTheyAreCounted) {
        {{kDec14, {100, 0, 100.0}}}},  // a rouble an octet
       {"a counter that falls counts from zero",
        {{5 * kMb, 0, 1, 1, kDec14},
-        {6 * kMb, 0, 1, 1, kDec14},   // +1 MB
-        {kMb / 2, 0, 1, 1, kDec14},   // restarted: the half megabyte since
-        {kMb, 0, 1, 1, kDec14}},      // +0.5 MB
+        {6 * kMb, 0, 1, 1, kDec14},  // +1 MB
+        {kMb / 2, 0, 1, 1, kDec14},  // restarted: the half megabyte since
+        {kMb, 0, 1, 1, kDec14}},     // +0.5 MB
        {{kDec14, {2 * kMb, 0, 2.0}}}},
       // One direction falling is the interface starting again: the other one's reading is
       // also all it carried since, not the difference to the old count.
@@ -145,7 +146,7 @@ TEST(LedgerTest, AnIncrementsCost) {
 TEST(LedgerTest, InterfacesAreCountedApart) {
   FakeBootIdentity boot("boot-A");
   Ledger ledger({}, boot);
-  const std::string odd_name("Wi-Fi, \"2\"\n\0x", 15);
+  const std::string odd_name = "Wi-Fi, \"2\"\n\0x"s;
   ledger.Count("eth0", 10 * kMb, 0, 1, 1, kDec14);
   ledger.Count(odd_name, 0, 3 * kMb, 1, 1, kDec14);
   ledger.Count("eth0", 11 * kMb, 0, 1, 1, kDec14);
@@ -193,18 +194,26 @@ TEST(LedgerTest, TheFirstReadingPicksUpFromTheCountersOfTheSameBoot) {
        Loaded("boot-A", 10 * kMb, 20 * kMb),
        {11 * kMb, 20 * kMb, 2, 4, kDec13},
        {{kDec13, {2 * kMb, kMb, 5.0}}}},
-      {"same boot, unchanged: nothing", Loaded("boot-A", 10 * kMb, 20 * kMb),
-       {10 * kMb, 20 * kMb, 2, 4, kDec14}, before},
-      {"same boot, one fell: nothing invented", Loaded("boot-A", 10 * kMb, 20 * kMb),
-       {11 * kMb, 19 * kMb, 2, 4, kDec14}, before},
-      {"another boot, counters higher: nothing invented", Loaded("boot-B", 10 * kMb, 20 * kMb),
-       {11 * kMb, 22 * kMb, 2, 4, kDec14}, before},
-      {"no counters kept: a baseline", [] {
+      {"same boot, unchanged: nothing",
+       Loaded("boot-A", 10 * kMb, 20 * kMb),
+       {10 * kMb, 20 * kMb, 2, 4, kDec14},
+       before},
+      {"same boot, one fell: nothing invented",
+       Loaded("boot-A", 10 * kMb, 20 * kMb),
+       {11 * kMb, 19 * kMb, 2, 4, kDec14},
+       before},
+      {"another boot, counters higher: nothing invented",
+       Loaded("boot-B", 10 * kMb, 20 * kMb),
+       {11 * kMb, 22 * kMb, 2, 4, kDec14},
+       before},
+      {"no counters kept: a baseline",
+       [] {
          LedgerContent content = Loaded("boot-A", 0, 0);
          content.last.clear();
          return content;
        }(),
-       {11 * kMb, 22 * kMb, 2, 4, kDec14}, before},
+       {11 * kMb, 22 * kMb, 2, 4, kDec14},
+       before},
   };
   for (const RecoveryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,7 +236,8 @@ TEST(LedgerTest, CountersOfAnotherBootAreDroppedAtLoad) {
   loaded.last["wlan0"] = {"boot-B", 5, 5};
   FakeBootIdentity boot("boot-B");
   Ledger ledger(loaded, boot);
-  EXPECT_EQ(ledger.content().last, (std::map<std::string, LastCounters>{{"wlan0", {"boot-B", 5, 5}}}));
+  EXPECT_EQ(ledger.content().last,
+            (std::map<std::string, LastCounters>{{"wlan0", {"boot-B", 5, 5}}}));
 }
 
 }  // namespace

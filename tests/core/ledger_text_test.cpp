@@ -33,13 +33,14 @@ TEST(LedgerTextTest, TheTextAsASpreadsheetOpensIt) {
   content.last["eth0"] = {"b1", 123, 456};
   content.last["Wi-Fi, 2"] = {"boot, \"two\"", 18446744073709551615u, 0};
   // day rows by date, then by name (in byte order: "W" before "e"); then the counters
-  const std::string expected = kBom + kHeader +
-                               "2026-12-12,eth0,1,0,0.0000001,,,\r\n"
-                               "2026-12-13,\"Wi-Fi, 2\",300,0,0.1,,,\r\n"
-                               "2026-12-14,\"Wi-Fi, 2\",0,7,0,,,\r\n"
-                               "2026-12-14,eth0,1048576,524288,1.5,,,\r\n"
-                               "last,\"Wi-Fi, 2\",,,,\"boot, \"\"two\"\"\",18446744073709551615,0\r\n"
-                               "last,eth0,,,,b1,123,456\r\n";
+  const std::string expected =
+      kBom + kHeader +
+      "2026-12-12,eth0,1,0,0.0000001,,,\r\n"
+      "2026-12-13,\"Wi-Fi, 2\",300,0,0.1,,,\r\n"
+      "2026-12-14,\"Wi-Fi, 2\",0,7,0,,,\r\n"
+      "2026-12-14,eth0,1048576,524288,1.5,,,\r\n"
+      "last,\"Wi-Fi, 2\",,,,\"boot, \"\"two\"\"\",18446744073709551615,0\r\n"
+      "last,eth0,,,,b1,123,456\r\n";
   EXPECT_EQ(LedgerText(content), expected);
 }
 
@@ -61,8 +62,7 @@ TEST(LedgerTextTest, AwkwardNamesAndCostsComeBackExactly) {
       "a;b\tc",
       std::string(kLedgerMaxFieldBytes, 'n'),
   };
-  const std::vector<double> costs{0.0, 1.5, 0.1, 1e-10, 123456789.123, 4.9e-324, 1e300,
-                                  1.0 / 3.0};
+  const std::vector<double> costs{0.0, 1.5, 0.1, 1e-10, 123456789.123, 4.9e-324, 1e300, 1.0 / 3.0};
   LedgerContent content;
   for (std::size_t i = 0; i < names.size(); ++i) {
     auto& days = content.days[names[i]];
@@ -105,22 +105,20 @@ TEST(LedgerTextTest, DamagedTextIsReadAsFarAsItIsSound) {
   const std::vector<DamageCase> cases{
       {"an empty file", "", true, {}},
       {"only the byte-order mark", kBom, true, {}},
-      {"line feeds, no mark, five columns", kHeader.substr(0, kHeader.size() - 2) +
-                                                "\n2026-12-13,eth0,10,20,1.25\n",
-       false, just13},
+      {"line feeds, no mark, five columns",
+       kHeader.substr(0, kHeader.size() - 2) + "\n2026-12-13,eth0,10,20,1.25\n", false, just13},
       {"blank lines", kHeader + "\r\n\r\n" + row13 + "\n\r\n", false, just13},
       {"a truncated line", kHeader + row13 + "2026-12-14,eth", true, just13},
       {"truncated inside quotes", kHeader + row13 + "2026-12-14,\"Wi-Fi, ", true, just13},
-      {"a stray quote loses its line only",
-       kHeader + "2026-12-12,\"eth0,1,2,0,,,\r\n" + row13, true, just13},
+      {"a stray quote loses its line only", kHeader + "2026-12-12,\"eth0,1,2,0,,,\r\n" + row13,
+       true, just13},
       {"garbage", kHeader + "\x01\x02garbage\xff\r\n" + row13 + "\xff\xfe\x00zz"s, true, just13},
       {"a huge plain field", kHeader + "2026-12-12," + huge + ",1,2,0,,,\r\n" + row13, true,
        just13},
       {"a huge quoted field", kHeader + "2026-12-12,\"" + huge + "\",1,2,0,,,\r\n" + row13, true,
        just13},
-      {"a huge number", kHeader + "2026-12-12,eth0," + std::string(5000, '9') + ",2,0,,,\r\n" +
-                            row13,
-       true, just13},
+      {"a huge number",
+       kHeader + "2026-12-12,eth0," + std::string(5000, '9') + ",2,0,,,\r\n" + row13, true, just13},
       {"four columns", kHeader + "2026-12-12,eth0,1,2\r\n" + row13, true, just13},
       {"nine columns", kHeader + "2026-12-12,eth0,1,2,0,,,,\r\n" + row13, true, just13},
       {"a day row with counters", kHeader + "2026-12-12,eth0,1,2,0,b,1,2\r\n" + row13, true,
@@ -137,12 +135,12 @@ TEST(LedgerTextTest, DamagedTextIsReadAsFarAsItIsSound) {
        Rows({{kDec13, {20, 40, 2.5}}})},
       {"a second header alone is no damage", kHeader + row13 + kHeader + row13, false,
        Rows({{kDec13, {20, 40, 2.5}}})},
-      {"a sum that is no longer finite", kHeader + "2026-12-13,eth0,1,1,1e308,,,\r\n" +
-                                             "2026-12-13,eth0,1,1,1e308,,,\r\n",
-       true, Rows({{kDec13, {1, 1, 1e308}}})},
-      {"octets that add past 2^64 stay at the top", kHeader +
-                                                        "2026-12-13,eth0,18446744073709551615,0,0,,,\r\n"
-                                                        "2026-12-13,eth0,5,0,0,,,\r\n",
+      {"a sum that is no longer finite",
+       kHeader + "2026-12-13,eth0,1,1,1e308,,,\r\n" + "2026-12-13,eth0,1,1,1e308,,,\r\n", true,
+       Rows({{kDec13, {1, 1, 1e308}}})},
+      {"octets that add past 2^64 stay at the top",
+       kHeader + "2026-12-13,eth0,18446744073709551615,0,0,,,\r\n"
+                 "2026-12-13,eth0,5,0,0,,,\r\n",
        false, Rows({{kDec13, {18446744073709551615u, 0, 0.0}}})},
   };
   for (const DamageCase& c : cases) {
@@ -155,16 +153,26 @@ TEST(LedgerTextTest, DamagedTextIsReadAsFarAsItIsSound) {
 
 TEST(LedgerTextTest, BadFieldsSkipTheirRow) {
   const std::vector<std::string> bad_rows{
-      "2026-02-30,eth0,1,2,0,,,",       "14.12.2026,eth0,1,2,0,,,",
-      "2026-12-12,eth0,-1,2,0,,,",      "2026-12-12,eth0,1.5,2,0,,,",
-      "2026-12-12,eth0,+1,2,0,,,",      "2026-12-12,eth0, 1,2,0,,,",
-      "2026-12-12,eth0,,2,0,,,",        "2026-12-12,eth0,18446744073709551616,2,0,,,",
-      "2026-12-12,eth0,1,2,,,,",        "2026-12-12,eth0,1,2,nan,,,",
-      "2026-12-12,eth0,1,2,inf,,,",     "2026-12-12,eth0,1,2,-0.5,,,",
-      "2026-12-12,eth0,1,2,1e999,,,",   "2026-12-12,eth0,1,2,0.5 ,,,",
-      "2026-12-12,eth0,1,2,\"0,5\",,,", "2026-12-12,eth0,1,2,0x10,,,",
-      "last,eth0,1,,,b,1,2",            "last,eth0,,,,b,x,2",
-      "last,eth0,,,,b,1,",              "last,eth0,,,",
+      "2026-02-30,eth0,1,2,0,,,",
+      "14.12.2026,eth0,1,2,0,,,",
+      "2026-12-12,eth0,-1,2,0,,,",
+      "2026-12-12,eth0,1.5,2,0,,,",
+      "2026-12-12,eth0,+1,2,0,,,",
+      "2026-12-12,eth0, 1,2,0,,,",
+      "2026-12-12,eth0,,2,0,,,",
+      "2026-12-12,eth0,18446744073709551616,2,0,,,",
+      "2026-12-12,eth0,1,2,,,,",
+      "2026-12-12,eth0,1,2,nan,,,",
+      "2026-12-12,eth0,1,2,inf,,,",
+      "2026-12-12,eth0,1,2,-0.5,,,",
+      "2026-12-12,eth0,1,2,1e999,,,",
+      "2026-12-12,eth0,1,2,0.5 ,,,",
+      "2026-12-12,eth0,1,2,\"0,5\",,,",
+      "2026-12-12,eth0,1,2,0x10,,,",
+      "last,eth0,1,,,b,1,2",
+      "last,eth0,,,,b,x,2",
+      "last,eth0,,,,b,1,",
+      "last,eth0,,,",
       ",,,,,,,",
   };
   for (const std::string& bad : bad_rows) {
@@ -183,8 +191,8 @@ TEST(LedgerTextTest, CountersRowsAreRead) {
                                             "last,eth0,,,,boot-2,9,10\r\n");
   EXPECT_FALSE(parse.damaged);
   EXPECT_TRUE(parse.content.days.empty());
-  EXPECT_EQ(parse.content.last,
-            (std::map<std::string, LastCounters>{{"eth0", {"boot-2", 9, 10}}, {"a,b", {"", 7, 8}}}));
+  EXPECT_EQ(parse.content.last, (std::map<std::string, LastCounters>{{"eth0", {"boot-2", 9, 10}},
+                                                                     {"a,b", {"", 7, 8}}}));
 }
 
 }  // namespace

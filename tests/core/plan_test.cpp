@@ -103,7 +103,8 @@ TEST(PlanTest, ASummerTimeChangeIsJustAnotherDay) {
   ledger.days["eth0"][{2026, 10, 24}] = {kMb, 0, 1.0};
   ledger.days["eth0"][{2026, 10, 25}] = {kMb, 0, 1.0};
   ledger.days["eth0"][{2026, 10, 26}] = {kMb, 0, 1.0};
-  const PeriodFigures figures = CurrentPeriodFigures(ledger, "eth0", Plan{1, 0, 0, 0}, {2026, 10, 26});
+  const PeriodFigures figures =
+      CurrentPeriodFigures(ledger, "eth0", Plan{1, 0, 0, 0}, {2026, 10, 26});
   EXPECT_EQ(figures.elapsed_days, 26);
   EXPECT_EQ(figures.day_rows.size(), 3u);
   EXPECT_EQ(figures.received, 3 * kMb);
@@ -134,7 +135,9 @@ TEST(PlanTest, ThePlanReadFromTheSettings) {
       {"start day empty", {{"StartDay", ""}}, {1, 0, 0, 0}, false},
       {"a comma for the point", {{"Fee", "1,5"}}, {1, 1.5, 0, 0}, true},
       {"negative amounts", {{"Fee", "-5"}, {"Budget", "-1"}}, {1, 0, 0, 0}, false},
-      {"no numbers", {{"Fee", "nan"}, {"IncludedMB", "inf"}, {"Budget", "1e400"}}, {1, 0, 0, 0},
+      {"no numbers",
+       {{"Fee", "nan"}, {"IncludedMB", "inf"}, {"Budget", "1e400"}},
+       {1, 0, 0, 0},
        false},
       {"a unit after the number", {{"Fee", "12 руб"}}, {1, 0, 0, 0}, false},
   };
@@ -179,9 +182,8 @@ TEST(PlanTest, TheDayTheAllowanceRunsOutIsChargedOnlyBeyondIt) {
   // 100 MB included, a fee of 200. Dec 1: 60 MB for 30 roubles, within. Dec 2: 60 MB for 60
   // roubles, the allowance ends 40 MB in: the other 20 MB are charged, 60 x 20 / 60 = 20.
   // Dec 3: 10 MB for 10 roubles, all beyond. Cost: 200 + 0 + 20 + 10 = 230.
-  const LedgerContent ledger = December({{1, {40 * kMb, 20 * kMb, 30.0}},
-                                         {2, {50 * kMb, 10 * kMb, 60.0}},
-                                         {3, {10 * kMb, 0, 10.0}}});
+  const LedgerContent ledger = December(
+      {{1, {40 * kMb, 20 * kMb, 30.0}}, {2, {50 * kMb, 10 * kMb, 60.0}}, {3, {10 * kMb, 0, 10.0}}});
   const Plan plan{1, 200, 100, 0};
   const PeriodFigures figures = CurrentPeriodFigures(ledger, "eth0", plan, {2026, 12, 3});
   EXPECT_EQ(figures.period, (Period{{2026, 12, 1}, {2026, 12, 31}}));
@@ -222,17 +224,51 @@ TEST(PlanTest, CostProjectionAndWhatIsLeft) {
   const std::vector<FiguresCase> cases{
       // 100 MB for 50 roubles by Dec 10: 310 MB by Dec 31; 110 beyond the 200 included at
       // half a rouble: 55, with the fee 355.
-      {"the projection worked by hand", December({{2, {60 * kMb, 40 * kMb, 50.0}}}),
-       Plan{1, 300, 200, 1000}, {2026, 12, 10}, 300.0, 310.0 * kMb, 355.0, 100.0, 700.0},
-      {"no projection on the first day", December({{1, {60 * kMb, 40 * kMb, 50.0}}}),
-       Plan{1, 300, 200, 1000}, {2026, 12, 1}, 300.0, std::nullopt, std::nullopt, 100.0, 700.0},
-      {"no traffic: the fee alone", December({}), Plan{1, 300, 200, 1000}, {2026, 12, 5}, 300.0,
-       0.0, 300.0, 200.0, 700.0},
+      {"the projection worked by hand",
+       December({{2, {60 * kMb, 40 * kMb, 50.0}}}),
+       Plan{1, 300, 200, 1000},
+       {2026, 12, 10},
+       300.0,
+       310.0 * kMb,
+       355.0,
+       100.0,
+       700.0},
+      {"no projection on the first day",
+       December({{1, {60 * kMb, 40 * kMb, 50.0}}}),
+       Plan{1, 300, 200, 1000},
+       {2026, 12, 1},
+       300.0,
+       std::nullopt,
+       std::nullopt,
+       100.0,
+       700.0},
+      {"no traffic: the fee alone",
+       December({}),
+       Plan{1, 300, 200, 1000},
+       {2026, 12, 5},
+       300.0,
+       0.0,
+       300.0,
+       200.0,
+       700.0},
       {"nothing included: every row charged, no allowance shown",
-       December({{2, {kMb, kMb, 4.0}}, {3, {kMb, 0, 3.0}}}), Plan{1, 0, 0, 5}, {2026, 12, 4},
-       7.0, 3.0 * 31 / 4 * kMb, 7.0 * 31 / 4, std::nullopt, 0.0},  // over budget: nothing left
-      {"no plan: the traffic's cost", December({{2, {kMb, kMb, 4.0}}}), Plan{}, {2026, 12, 2},
-       4.0, 2.0 * 31 / 2 * kMb, 4.0 * 31 / 2, std::nullopt, std::nullopt},
+       December({{2, {kMb, kMb, 4.0}}, {3, {kMb, 0, 3.0}}}),
+       Plan{1, 0, 0, 5},
+       {2026, 12, 4},
+       7.0,
+       3.0 * 31 / 4 * kMb,
+       7.0 * 31 / 4,
+       std::nullopt,
+       0.0},  // over budget: nothing left
+      {"no plan: the traffic's cost",
+       December({{2, {kMb, kMb, 4.0}}}),
+       Plan{},
+       {2026, 12, 2},
+       4.0,
+       2.0 * 31 / 2 * kMb,
+       4.0 * 31 / 2,
+       std::nullopt,
+       std::nullopt},
       {"rows of the period before do not count",
        [] {
          LedgerContent ledger = December({{14, {kMb, 0, 1.0}}});
@@ -240,7 +276,13 @@ TEST(PlanTest, CostProjectionAndWhatIsLeft) {
          ledger.days["eth0"][{2026, 12, 15}] = {kMb, 0, 1.0};  // after the period
          return ledger;
        }(),
-       Plan{15, 0, 0, 0}, {2026, 12, 14}, 2.0, 2.0 * kMb, 2.0, std::nullopt, std::nullopt},
+       Plan{15, 0, 0, 0},
+       {2026, 12, 14},
+       2.0,
+       2.0 * kMb,
+       2.0,
+       std::nullopt,
+       std::nullopt},
   };
   for (const FiguresCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -54,7 +54,9 @@ TEST(PlanWarningsTest, EachWarningOncePerPeriodAcrossRestarts) {
       {"below 80 %", 799.99, {}, "(none)"},
       {"80 %", 800.0, {{PlanLimit::kBudget, 80, 800.0, 1000.0, kDec14}}, "2026-12-01;budget80"},
       {"80 % again", 812.5, {}, "2026-12-01;budget80"},
-      {"100 %", 1000.0, {{PlanLimit::kBudget, 100, 1000.0, 1000.0, kDec14}},
+      {"100 %",
+       1000.0,
+       {{PlanLimit::kBudget, 100, 1000.0, 1000.0, kDec14}},
        "2026-12-01;budget100;budget80"},
       {"beyond", 1500.0, {}, "2026-12-01;budget100;budget80"},
   };
@@ -90,8 +92,8 @@ TEST(PlanWarningsTest, PassingBothMarksAtOnceGivesTheFullOneOnly) {
                                           {PlanLimit::kIncluded, 100, 2048.0, 1024.0, kDec14}};
   EXPECT_EQ(due, expected);
   EXPECT_EQ(Warned(backend), "2026-12-01;budget100;budget80;included100;included80");
-  EXPECT_TRUE(TakeAfterRestart(backend, plan, Figures(kDecember, 1300.0, 3000 * kMb), kDec14)
-                  .empty());
+  EXPECT_TRUE(
+      TakeAfterRestart(backend, plan, Figures(kDecember, 1300.0, 3000 * kMb), kDec14).empty());
 }
 
 TEST(PlanWarningsTest, TheMarksOfTheIncludedTraffic) {
@@ -101,11 +103,9 @@ TEST(PlanWarningsTest, TheMarksOfTheIncludedTraffic) {
   };
   // 80 % of 1024 MB is 819.2 MB
   const std::vector<Case> cases{
-      {819 * kMb, 0},
-      {819 * kMb + kMb / 5, 0},  // 819.2 MB less a fraction of an octet's worth of rounding
-      {820 * kMb, 80},
-      {1024 * kMb - 1, 80},
-      {1024 * kMb, 100},
+      {819 * kMb, 0},  {819 * kMb + kMb / 5, 0},  // 819.2 MB less a fraction of an octet's worth of
+                                                  // rounding
+      {820 * kMb, 80}, {1024 * kMb - 1, 80},     {1024 * kMb, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.octets);
@@ -124,8 +124,8 @@ TEST(PlanWarningsTest, TheMarksOfTheIncludedTraffic) {
 
 TEST(PlanWarningsTest, NoPlanOrNoMarkLeavesTheSettingsAlone) {
   MemorySettingsBackend backend;
-  EXPECT_TRUE(TakeAfterRestart(backend, Plan{}, Figures(kDecember, 5000.0, 5000 * kMb), kDec14)
-                  .empty());
+  EXPECT_TRUE(
+      TakeAfterRestart(backend, Plan{}, Figures(kDecember, 5000.0, 5000 * kMb), kDec14).empty());
   EXPECT_TRUE(
       TakeAfterRestart(backend, Plan{1, 300, 0, 0}, Figures(kDecember, 5000.0), kDec14).empty());
   EXPECT_TRUE(
@@ -140,9 +140,8 @@ TEST(PlanWarningsTest, AnUnreadableRecordIsNoWarningGiven) {
     SCOPED_TRACE(record);
     MemorySettingsBackend backend;
     backend.Set("Vellicor", "Plan", "Warned", record);
-    EXPECT_EQ(TakeAfterRestart(backend, Plan{1, 0, 0, 100}, Figures(kDecember, 90.0), kDec14)
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        TakeAfterRestart(backend, Plan{1, 0, 0, 100}, Figures(kDecember, 90.0), kDec14).size(), 1u);
     EXPECT_EQ(Warned(backend), "2026-12-01;budget80");
   }
 }
