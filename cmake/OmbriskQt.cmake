@@ -21,23 +21,10 @@ target_link_libraries(ombrisk PRIVATE ombrisk_qt ombrisk_options)
 # The icon is drawn once, as SVG: every size a desktop asks for is rendered from it here, both
 # for the icon theme and compiled into the program, so that the window and the tray have every
 # size whether the program is installed or not (ProgramIcon() lists what is compiled in).
-find_program(OMBRISK_RSVG_CONVERT rsvg-convert)
-if(NOT OMBRISK_RSVG_CONVERT)
-  message(FATAL_ERROR "rsvg-convert was not found: it renders the icon from res/ombrisk.svg "
-                      "(Debian package librsvg2-bin; scripts/install-deps installs it)")
-endif()
-set(ombrisk_icon_svg ${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.svg)
-set(ombrisk_icon_pngs)
-foreach(size 16 22 24 32 48 64 128 256)
-  set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/ombrisk-${size}.png)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons
-    COMMAND ${OMBRISK_RSVG_CONVERT} --width ${size} --height ${size} --output ${png}
-            ${ombrisk_icon_svg}
-    DEPENDS ${ombrisk_icon_svg}
-    COMMENT "Rendering the ${size}x${size} icon"
-    VERBATIM)
-  list(APPEND ombrisk_icon_pngs ${png})
+include(OmbriskIcons)
+set(ombrisk_icon_sizes 16 22 24 32 48 64 128 256)
+ombrisk_render_icons(ombrisk_icon_pngs ${CMAKE_CURRENT_BINARY_DIR}/icons ${ombrisk_icon_sizes})
+foreach(size png IN ZIP_LISTS ombrisk_icon_sizes ombrisk_icon_pngs)
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ombrisk.png)
 endforeach()

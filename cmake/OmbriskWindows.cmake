@@ -26,24 +26,8 @@ if(OMBRISK_GUI)
   enable_language(RC)
   # The .ico the resource script takes: the XPM drawing, 32 x 32 in 16 colours, first, then
   # 16, 48 and 256 px rendered from the SVG drawing (cmake/make_ico.py).
-  find_program(OMBRISK_RSVG_CONVERT rsvg-convert)
-  if(NOT OMBRISK_RSVG_CONVERT)
-    message(FATAL_ERROR "rsvg-convert was not found: it renders the icon from res/ombrisk.svg "
-                        "(Debian package librsvg2-bin; scripts/install-deps installs it)")
-  endif()
-  set(ombrisk_icon_svg ${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.svg)
-  set(ombrisk_icon_pngs)
-  foreach(size 16 48 256)
-    set(png ${CMAKE_CURRENT_BINARY_DIR}/res/ombrisk-${size}.png)
-    add_custom_command(OUTPUT ${png}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/res
-      COMMAND ${OMBRISK_RSVG_CONVERT} --width ${size} --height ${size} --output ${png}
-              ${ombrisk_icon_svg}
-      DEPENDS ${ombrisk_icon_svg}
-      COMMENT "Rendering the ${size}x${size} icon"
-      VERBATIM)
-    list(APPEND ombrisk_icon_pngs ${png})
-  endforeach()
+  include(OmbriskIcons)
+  ombrisk_render_icons(ombrisk_icon_pngs ${CMAKE_CURRENT_BINARY_DIR}/res 16 48 256)
   set(ombrisk_ico ${CMAKE_CURRENT_BINARY_DIR}/res/ombrisk.ico)
   add_custom_command(OUTPUT ${ombrisk_ico}
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/cmake/make_ico.py ${ombrisk_ico}

@@ -35,6 +35,7 @@
 #include <QUrl>
 
 #include "persist/logon_start_linux.h"
+#include "window/qt/program_icon.h"
 #include "persist/settings_store.h"
 #include "stats/if_table.h"
 #include "tests/support/fakes.h"
@@ -497,6 +498,22 @@ TEST_F(FrontEndTest, TheIconPublishesItsMenuWhereTheDesktopDrawsIt) {
   EXPECT_EQ(Stored("Config", "text1.text"), "0.0");
   emit menu->aboutToHide();  // the host's close after the exit changes nothing
   EXPECT_EQ(quits, 1);
+}
+
+// The icon carries a rendering for each size a desktop asks for, so none is a scaled copy of
+// another; the tray icon uses it (the program sets it as every window's icon at start).
+TEST_F(FrontEndTest, TheProgramIconHasEverySize) {
+  const QIcon icon = ProgramIcon();
+  QList<int> sizes;
+  for (const QSize& size : icon.availableSizes()) {
+    EXPECT_EQ(size.width(), size.height());
+    sizes.append(size.width());
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (QList<int>{16, 22, 24, 32, 48, 64, 128, 256}));
+  EXPECT_EQ(icon.pixmap(22, 22).size(), QSize(22, 22));
+  Start();
+  EXPECT_EQ(front->Tray().Icon()->icon().availableSizes().size(), sizes.size());
 }
 
 TEST_F(FrontEndTest, AnXEmbedTrayGetsNoPublishedMenu) {
