@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <shlobj.h>
 #include <string_view>
 #include <vector>
 
-#include <shlobj.h>
 #include <windows.h>
 
 #include "base/wide_win32.h"
@@ -57,8 +57,8 @@ bool IsFolder(const std::wstring& path) {
 // is what counts.
 bool MakeFolders(const std::wstring& folder) {
   if (IsFolder(folder)) return true;
-  for (std::size_t separator = folder.find_first_of(L"\\/", 1);
-       separator != std::wstring::npos; separator = folder.find_first_of(L"\\/", separator + 1)) {
+  for (std::size_t separator = folder.find_first_of(L"\\/", 1); separator != std::wstring::npos;
+       separator = folder.find_first_of(L"\\/", separator + 1)) {
     CreateDirectoryW(folder.substr(0, separator).c_str(), nullptr);
   }
   CreateDirectoryW(folder.c_str(), nullptr);
@@ -225,10 +225,9 @@ std::wstring LedgerFileWin32::WriteTemporary(const std::string& content, HANDLE 
     } else {
       const HANDLE target = file.Get();
       // A copy kept aside has no size limit: it is copied, never read into memory.
-      written = ReadAll(source, std::numeric_limits<std::size_t>::max(),
-                        [target](const char* data, std::size_t n) {
-                          return WriteAll(target, data, n);
-                        });
+      written =
+          ReadAll(source, std::numeric_limits<std::size_t>::max(),
+                  [target](const char* data, std::size_t n) { return WriteAll(target, data, n); });
     }
     written = written && FlushFileBuffers(file.Get());
     written = CloseHandle(file.Release()) && written;

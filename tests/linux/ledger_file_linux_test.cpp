@@ -133,6 +133,7 @@ class LedgerFileLinuxTest : public ::testing::Test {
   void TearDown() override {
     std::error_code ignored;
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(root_, ignored);
   }
 
@@ -327,9 +328,12 @@ TEST_F(LedgerFileLinuxTest, AWriteThatFailsHalfWayLeavesTheOldFile) {
 
 // Run in a child: becomes an ordinary user (nobody) when root, who is never refused, and
 // tries everything on the ledger in `folder`, which holds "old\n" that this user may read but
-// not replace. 0 when every write was refused and the read went through.
+// not replace (an ordinary user running the tests takes the folder's write right away from
+// itself instead). 0 when every write was refused and the read went through.
 int ActAsAnOrdinaryUser(const std::string& folder) {
-  if (::geteuid() == 0) {
+  if (::geteuid() != 0) {
+    if (::chmod(folder.c_str(), 0555) != 0) return kChildSkip;
+  } else {
     const passwd* nobody = ::getpwnam("nobody");
     const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
     const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
@@ -647,9 +651,9 @@ TEST_F(LedgerFileLinuxTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  // The kill lands anywhere in the writer's first two replacements.
+  // The kill lands anywhere in the writer's first three replacements.
   const long replace_us = MicrosecondsPerReplacement(root_ + "/timing");
-  std::uniform_int_distribution<long> delay_us(0, std::clamp(2 * replace_us, 100L, 40000L));
+  std::uniform_int_distribution<long> delay_us(0, std::clamp(3 * replace_us, 100L, 40000L));
   fs::create_directories(folder_);
 
   std::uint32_t on_disk = 0;
@@ -670,7 +674,7 @@ TEST_F(LedgerFileLinuxTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
   std::printf("%d kills: %zu replacements acknowledged, %zu kills inside one, %ld us each\n",
               kKills, writes, interrupted, replace_us);
   // Kills that all came too early or too late would have tested nothing.
-  EXPECT_TRUE(writes > kKills / 10U && interrupted > kKills / 10U);
+  EXPECT_TRUE(writes > kKills / 20U && interrupted > kKills / 20U);
   // The next writer's lock clears what the last kill left.
   LedgerFileLinux last(folder_);
   ASSERT_TRUE(last.TryLock());

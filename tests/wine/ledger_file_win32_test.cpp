@@ -53,8 +53,8 @@ void Put(const fs::path& path, const std::string& content) {
   const win32::ScopedHandle file = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
   ASSERT_TRUE(file);
   DWORD written = 0;
-  ASSERT_TRUE(WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written,
-                        nullptr));
+  ASSERT_TRUE(
+      WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
 }
 
 std::string Slurp(const fs::path& path) {
@@ -189,8 +189,8 @@ TEST_F(LedgerFileWin32Test, TakingTheLockClearsTemporariesAKilledWriterLeft) {
   EXPECT_EQ(Temporaries(folder_), 2U) << "a reader removes nothing";
   LedgerFileWin32 writer(Folder());
   ASSERT_TRUE(writer.TryLock());
-  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"ledger.csv.tmp-1f4-9a3c-2", "ledger.lock",
-                                                      "notes.txt"}));
+  EXPECT_EQ(Names(folder_),
+            (std::vector<std::string>{"ledger.csv.tmp-1f4-9a3c-2", "ledger.lock", "notes.txt"}));
 }
 
 std::string Stamp(std::time_t when) {
