@@ -20,16 +20,17 @@
 //                   back to the same double
 //
 // Then one row per interface keeps what counting needs after a restart: "last" in the date
-// column, the interface, three empty columns, then the boot's text and the counters last seen
-// under it. The traffic columns of these rows stay empty, so a sum over a column of the
-// sheet is the traffic and the cost of the day rows alone:
+// column, the interface, three empty columns, then the boot's text (quoted like a name) and the
+// counters last seen under it. The traffic columns of these rows stay empty, so a sum over a
+// column of the sheet is the traffic and the cost of the day rows alone:
 //
 //   last,eth0,,,,6f1c2a0e-3b7d-4c55-9a1e-0d2b8c7e4f10,123456789012,9876543210
 //
 // Reading is tolerant: a row that is not sound (a bad date or number, a negative or infinite
 // cost, the wrong number of columns, an unclosed quote, a field past 1024 bytes, a missing
 // header) is skipped and the text is reported damaged; everything sound around it is kept.
-// Day rows with 5 columns (the last three left out) are sound. Two rows of the same date and
+// Day rows with 5 columns (the last three left out) are sound, and so are blank lines and the
+// header met again further on (two ledgers pasted together). Two rows of the same date and
 // interface are added together; of two "last" rows of an interface the later one counts.
 #pragma once
 

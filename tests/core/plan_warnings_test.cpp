@@ -103,9 +103,12 @@ TEST(PlanWarningsTest, TheMarksOfTheIncludedTraffic) {
   };
   // 80 % of 1024 MB is 819.2 MB
   const std::vector<Case> cases{
-      {819 * kMb, 0},  {819 * kMb + kMb / 5, 0},  // 819.2 MB less a fraction of an octet's worth of
-                                                  // rounding
-      {820 * kMb, 80}, {1024 * kMb - 1, 80},     {1024 * kMb, 100},
+      {819 * kMb, 0},
+      {819 * kMb + kMb / 5, 0},  // 819.2 MB less a fraction of an octet's worth of
+                                 // rounding
+      {820 * kMb, 80},
+      {1024 * kMb - 1, 80},
+      {1024 * kMb, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.octets);
