@@ -7,6 +7,7 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 # The front end without main(), so the qt tests link what the program runs.
 add_library(ombrisk_qt STATIC
   window/qt/form_window.cpp
+  window/qt/plan_dialog_qt.cpp
   window/qt/front_end.cpp
   window/qt/program_icon.cpp
   window/qt/termination_signals.cpp

@@ -49,6 +49,7 @@ if(OMBRISK_GUI)
   # tested on its own; the program is its wWinMain and its resources.
   add_library(ombrisk_win32_front STATIC
     window/win32/main_window.cpp
+    window/win32/plan_dialog.cpp
     window/win32/widgets.cpp)
   target_link_libraries(ombrisk_win32_front PUBLIC ombrisk_win32
     iphlpapi user32 shell32 gdi32 advapi32 comctl32 PRIVATE ombrisk_options)

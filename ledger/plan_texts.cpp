@@ -22,11 +22,11 @@ std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale) {
   if (!plan.IsSet()) return {};
   std::string line(kPeriodTipPrefix);
   line += NumberText(cost, locale);
+  line += " руб.";
   if (plan.budget > 0.0) {
     line += " из ";
     line += NumberText(plan.budget, locale);
   }
-  line += " руб.";
   return line;
 }
 

@@ -16,7 +16,7 @@ namespace ombrisk {
 inline constexpr std::string_view kPeriodTipPrefix = "За период: ";
 
 // The tray tip's second line: "За период: 812,5 руб.", with a budget
-// "За период: 812,5 из 1000, руб."; empty when no plan is set (the tip stays one line). A cost
+// "За период: 812,5 руб. из 1000,"; empty when no plan is set (the tip stays one line). A cost
 // that is not a finite number shows as "?".
 std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale);
 

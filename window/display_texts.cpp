@@ -5,6 +5,7 @@
 
 #include "text/number_format.h"
 #include "text/price_parse.h"
+#include "text/utf.h"
 
 namespace ombrisk {
 
@@ -52,6 +53,27 @@ std::string CostCaption(double total, const Locale& locale) {
 
 std::string TipText(double total, const Locale& locale) {
   std::string tip = CostNumberText(total, locale) + std::string(kRoubles);
+  tip.push_back('\0');
+  return tip;
+}
+
+std::string TwoLineTipText(double total, std::string_view second_line, const Locale& locale) {
+  constexpr std::size_t kTipUnits = 63;
+  std::string tip = CostNumberText(total, locale) + std::string(kRoubles);
+  const std::size_t first_units = Utf8ToUtf16(tip).size();
+  if (!second_line.empty() && first_units + 2 <= kTipUnits) {
+    std::u16string line = Utf8ToUtf16(second_line);
+    std::size_t room = kTipUnits - first_units - 1;
+    if (line.size() > room) {
+      // Never half of a surrogate pair.
+      if (room > 0 && line[room - 1] >= 0xD800 && line[room - 1] <= 0xDBFF) --room;
+      line.resize(room);
+    }
+    if (!line.empty()) {
+      tip.push_back('\n');
+      tip += Utf16ToUtf8(line);
+    }
+  }
   tip.push_back('\0');
   return tip;
 }

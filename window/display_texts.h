@@ -45,5 +45,9 @@ std::string CostNumberText(double total, const Locale& locale);
 std::string CostCaption(double total, const Locale& locale);
 // The number text + " руб." + a NUL character, for the tray tip.
 std::string TipText(double total, const Locale& locale);
+// The tip with a second line after the session's (empty: the tip of one line), cut so that
+// both fit the tip's 63 UTF-16 units: the second line gives way, never the first, and is left
+// out when not one character of it fits.
+std::string TwoLineTipText(double total, std::string_view second_line, const Locale& locale);
 
 }  // namespace ombrisk

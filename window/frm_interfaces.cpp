@@ -5,10 +5,15 @@
 #include <string>
 #include <utility>
 
+#include "base/app_title.h"
 #include "base/failure.h"
+#include "ledger/plan_figures.h"
+#include "ledger/plan_texts.h"
+#include "ledger/plan_warnings.h"
 #include "persist/module_function.h"
 #include "persist/settings.h"
 #include "text/conversions.h"
+#include "text/price_parse.h"
 #include "window/display_texts.h"
 #include "window/guarded.h"
 #include "window/layout.h"
@@ -117,6 +122,15 @@ void frmInterfaces::Form_Load() {
     }
   });
 
+  // The ledger and the plan: nothing of the window depends on them.
+  Guarded([&] {
+    if (services_.ledger_file != nullptr && services_.boot != nullptr) {
+      ledger_ = std::make_unique<LedgerStore>(*services_.ledger_file, *services_.boot,
+                                              services_.clock.MonotonicMs());
+    }
+    plan_ = ReadPlan(services_.settings);
+  });
+
   Guarded([&] {
     TrayIcon_.SetOwner(services_.window.WindowHandle(), services_.window.IconHandle());
     TrayIcon_.SetTip(kFirstTip);
@@ -164,6 +178,8 @@ void frmInterfaces::Form_Unload() {
   Write(services_.settings, settings::kInterf1, std::to_string(Combo1.ListIndex()));
   Write(services_.settings, settings::kText1, Text1.Text());
   Write(services_.settings, settings::kText2, Text2.Text());
+  // What the last minute counted.
+  if (ledger_) ledger_->Flush();
 }
 
 void frmInterfaces::FillChooser() {
@@ -269,6 +285,8 @@ void frmInterfaces::Timer2_Timer() {
   if (loaded_ && !unloaded_) Guarded([&] { StorePausedPrices(); });
   // A tick while a read is running (its message box open) is dropped, as a busy timer drops it.
   if (!loaded_ || unloaded_ || reading_) return;
+  // Once a minute the ledger is written (or, in a second copy, read again).
+  if (ledger_) Guarded([&] { ledger_->Tick(services_.clock.MonotonicMs()); });
   const int index = Combo1.ListIndex();
   if (index == -1) return;
   if (index >= std::numeric_limits<std::int16_t>::max()) return;  // no such position to show
@@ -318,8 +336,14 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   // The boxes are read on every refresh, so a typed price counts from the next tick.
   const double total = SessionCost(received, sent, Text1.Text(), Text2.Text(), services_.locale);
   lblMoney1[0].SetCaption(CostCaption(total, services_.locale));
+  if (ledger_) {
+    ledger_->Count(record.InterfaceName(), received, sent,
+                   ParsePrice(Text1.Text(), services_.locale),
+                   ParsePrice(Text2.Text(), services_.locale),
+                   DateFromOle(services_.clock.Today()));
+  }
 
-  TrayIcon_.SetTip(TipText(total, services_.locale));
+  TrayIcon_.SetTip(TipFor(total, record.InterfaceName()));
   // Without an icon the tip waits in the record for the icon to be added again.
   if (tray_icon_shown_) services_.tray.Modify(TrayIcon_);
 }
@@ -399,6 +423,48 @@ void frmInterfaces::TrayNotification(TrayEvent event) {
       // The pointer resting on the icon shows its tip; the window stays as it is.
       break;
   }
+}
+
+std::string frmInterfaces::TipFor(double total, const std::string& interface_name) {
+  if (!ledger_ || !plan_.IsSet()) return TipText(total, services_.locale);
+  const LocalDate today = DateFromOle(services_.clock.Today());
+  const PeriodFigures figures =
+      CurrentPeriodFigures(ledger_->content(), interface_name, plan_, today);
+  for (const PlanWarning& warning : TakeDueWarnings(services_.settings, plan_, figures, today)) {
+    services_.tray.Notify(kAppTitle, WarningText(warning, services_.locale));
+  }
+  return TwoLineTipText(total, PeriodTipLine(figures.cost, plan_, services_.locale),
+                        services_.locale);
+}
+
+const std::string& frmInterfaces::PlanInterface() const {
+  return counted_name_.empty() ? chosen_name_ : counted_name_;
+}
+
+void frmInterfaces::mPopPlan_Click() {
+  if (!loaded_ || unloaded_) return;
+  UserActed();
+  if (ledger_) ledger_->Reload();
+  services_.window.ShowPlanDialog(plan_dialog_);
+}
+
+PlanDialogView frmInterfaces::PlanDialog::View() {
+  static const LedgerContent kNoLedger;
+  const LedgerContent& content = form_.ledger_ ? form_.ledger_->content() : kNoLedger;
+  return MakePlanDialogView(content, form_.PlanInterface(), form_.plan_,
+                            DateFromOle(form_.services_.clock.Today()), form_.services_.locale);
+}
+
+bool frmInterfaces::PlanDialog::Apply(const PlanFields& fields, std::string& error) {
+  Plan plan;
+  if (!ParsePlanFields(fields, form_.services_.locale, plan, error)) return false;
+  WritePlan(form_.services_.settings, plan);
+  form_.plan_ = plan;
+  return true;
+}
+
+void frmInterfaces::PlanDialog::OpenLedgerFolder() {
+  if (form_.ledger_) form_.services_.window.OpenFolder(form_.ledger_->Folder());
 }
 
 void frmInterfaces::TrayMenuClosed() {

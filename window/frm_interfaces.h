@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "base/message_box.h"
+#include "ledger/ledger_file.h"
+#include "ledger/ledger_store.h"
+#include "ledger/plan.h"
 #include "persist/app_facts.h"
 #include "persist/logon_start.h"
 #include "persist/settings.h"
@@ -22,6 +25,7 @@
 #include "window/controls.h"
 #include "window/hosts.h"
 #include "window/octet_counter.h"
+#include "window/plan_dialog.h"
 #include "window/tray_icon.h"
 
 namespace ombrisk {
@@ -37,6 +41,10 @@ struct FormServices {
   WindowHost& window;
   TrayHost& tray;
   Locale locale;
+  // The ledger's file and the boot it is read under; without them the program keeps no ledger
+  // (and shows no plan).
+  LedgerFile* ledger_file = nullptr;
+  const BootIdentity* boot = nullptr;
 };
 
 class frmInterfaces {
@@ -94,6 +102,8 @@ class frmInterfaces {
   // item's handler has run, or runs next): what follows the pop-up menu runs, the window's
   // state normal and the list refreshed, unless "&Exit" unloaded the window.
   void TrayMenuClosed();
+  // "&Plan...": the plan's dialog, over the ledger as it stands.
+  void mPopPlan_Click();
   // A notification area appeared (a late tray at logon, a restarted shell): add the icon again.
   void TrayCreated();
 
@@ -113,6 +123,9 @@ class frmInterfaces {
   // The name of the interface being metered; empty until one is known by name (settings of an
   // older version, before the user picks an entry).
   const std::string& ChosenName() const { return chosen_name_; }
+  const Plan& CurrentPlan() const { return plan_; }
+  // The ledger, while the program keeps one.
+  const LedgerStore* Ledger() const { return ledger_.get(); }
 
  private:
   void Form_Unload();
@@ -135,6 +148,23 @@ class frmInterfaces {
   // The user did something to the window: start-up's showing is no longer the only reason it
   // is shown.
   void UserActed() { hide_when_icon_added_ = false; }
+  // The tip for the session's cost: with a plan, a second line for the period, and the plan's
+  // warnings that came due given.
+  std::string TipFor(double total, const std::string& interface_name);
+  // The name the plan's figures are for: the metered interface, else the chosen one.
+  const std::string& PlanInterface() const;
+
+  // What the plan's dialog asks of the form.
+  class PlanDialog final : public PlanDialogModel {
+   public:
+    explicit PlanDialog(frmInterfaces& form) : form_(form) {}
+    PlanDialogView View() override;
+    bool Apply(const PlanFields& fields, std::string& error) override;
+    void OpenLedgerFolder() override;
+
+   private:
+    frmInterfaces& form_;
+  };
 
   FormServices services_;
   // Shared so that a read keeps its reader alive whatever runs while the reader's message box
@@ -158,6 +188,9 @@ class frmInterfaces {
   bool hide_when_icon_added_ = false;
   PendingPrice text1_price_;
   PendingPrice text2_price_;
+  std::unique_ptr<LedgerStore> ledger_;
+  Plan plan_;
+  PlanDialog plan_dialog_{*this};
   bool loaded_ = false;
   bool unloaded_ = false;
   // A read is running: the reader's message box is open and the toolkit's loop may call in.

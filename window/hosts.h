@@ -9,6 +9,7 @@
 namespace ombrisk {
 
 struct TrayIcon;
+class PlanDialogModel;
 
 enum class WindowState : int { kNormal = 0, kMinimized = 1 };
 
@@ -20,8 +21,13 @@ class WindowHost {
   virtual void SetWindowState(WindowState state) = 0;
   virtual void SetForeground() = 0;
   // Opens the pop-up menu "&SysTray" at the pointer and returns once it has closed, after the
-  // chosen item's handler (mPopRestore_Click / mPopExit_Click on the form) has run.
+  // chosen item's handler (mPopRestore_Click / mPopPlan_Click / mPopExit_Click on the form)
+  // has run.
   virtual void PopupMenu() = 0;
+  // Shows the plan's dialog, modal: returns once the user has closed it.
+  virtual void ShowPlanDialog(PlanDialogModel& model) = 0;
+  // Opens a folder of the user's in the desktop's file manager. No shell sees the path.
+  virtual void OpenFolder(const std::string& path) = 0;
   // The form has run its shutdown sequence: destroy the window and end the program.
   virtual void Quit() = 0;
   // Opens the maker's web site. No shell: the front end hands the link to the desktop.
@@ -39,6 +45,8 @@ class TrayHost {
   // Returns whether the icon took it (it exists in the notification area).
   virtual bool Modify(const TrayIcon& icon) = 0;
   virtual void Delete(const TrayIcon& icon) = 0;
+  // A notification from the icon: the desktop's notification service or the icon's balloon.
+  virtual void Notify(const std::string& title, const std::string& text) = 0;
 };
 
 // What happened over the tray icon, as the front end decodes it.

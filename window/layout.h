@@ -53,6 +53,8 @@ inline constexpr std::string_view kMakerHost = "www.vellicor.ru";
 
 inline constexpr std::string_view kMenuCaption = "&SysTray";
 inline constexpr std::string_view kMenuRestore = "&Restore";
+// Between "&Restore" and "&Exit": the plan's dialog.
+inline constexpr std::string_view kMenuPlan = "&Plan...";
 inline constexpr std::string_view kMenuExit = "&Exit";
 
 // Every control, top to bottom.

@@ -458,7 +458,7 @@ TEST_F(FrontEndTest, CheckBoxWritesAndDeletesTheAutostartEntry) {
   }
 }
 
-// A StatusNotifierItem host draws the menu from what the icon publishes: the same two items;
+// A StatusNotifierItem host draws the menu from what the icon publishes: the same items;
 // the host's choice runs the item's handler, its close refreshes, and a right click the host
 // passes on opens no second menu. An XEmbed tray gets no published menu.
 TEST_F(FrontEndTest, TheIconPublishesItsMenuWhereTheDesktopDrawsIt) {
@@ -470,7 +470,7 @@ TEST_F(FrontEndTest, TheIconPublishesItsMenuWhereTheDesktopDrawsIt) {
   EXPECT_EQ(menu->title(), "&SysTray");
   QStringList items;
   for (const QAction* action : menu->actions()) items.append(action->text());
-  ASSERT_EQ(items, (QStringList{"&Restore", "&Exit"}));
+  ASSERT_EQ(items, (QStringList{"&Restore", "&Plan...", "&Exit"}));
 
   ChooseFromMenu(Qt::Key_Escape);
   emit front->Tray().Icon()->activated(QSystemTrayIcon::Context);
@@ -493,7 +493,7 @@ TEST_F(FrontEndTest, TheIconPublishesItsMenuWhereTheDesktopDrawsIt) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_GT(table.snapshots, snapshots);
 
-  menu->actions().at(1)->trigger();
+  menu->actions().at(2)->trigger();
   EXPECT_EQ(quits, 1);
   EXPECT_EQ(Stored("Config", "text1.text"), "0.0");
   emit menu->aboutToHide();  // the host's close after the exit changes nothing
@@ -552,7 +552,7 @@ TEST_F(FrontEndTest, HideAndTheTrayIconShowAndHideTheWindow) {
   ChooseFromMenu(Qt::Key_R);
   emit icon->activated(QSystemTrayIcon::Context);
   EXPECT_EQ(menu_title_, "&SysTray");
-  EXPECT_EQ(menu_items_, (QStringList{"&Restore", "&Exit"}));
+  EXPECT_EQ(menu_items_, (QStringList{"&Restore", "&Plan...", "&Exit"}));
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(quits, 0);
 

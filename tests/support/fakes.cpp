@@ -37,6 +37,13 @@ void FakeWindowHost::Quit() { Record("Quit"); }
 
 void FakeWindowHost::OpenWebSite(const std::string& url) { Record("Open:" + url); }
 
+void FakeWindowHost::ShowPlanDialog(PlanDialogModel& model) {
+  Record("PlanDialog");
+  if (on_plan_dialog) on_plan_dialog(model);
+}
+
+void FakeWindowHost::OpenFolder(const std::string& path) { Record("Folder:" + path); }
+
 bool FakeTrayHost::Add(const TrayIcon& icon) {
   records.push_back(icon);
   Record("Tray.Add:" + icon.Tip());
@@ -54,6 +61,13 @@ void FakeTrayHost::Delete(const TrayIcon& icon) {
   records.push_back(icon);
   Record("Tray.Delete");
   icon_shown = false;
+}
+
+void FakeTrayHost::Notify(const std::string& title, const std::string& text) {
+  std::string call = "Notify:" + title;
+  call += '|';
+  call += text;
+  Record(call);
 }
 
 void FakeLogonStart::Write(const std::string& title, const std::string& program_path) {

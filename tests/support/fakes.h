@@ -38,7 +38,8 @@ class CallRecorder {
   Journal* journal_;
 };
 
-// Calls: "Show", "Hide", "State:0" / "State:1", "Foreground", "Popup", "Quit", "Open:<url>".
+// Calls: "Show", "Hide", "State:0" / "State:1", "Foreground", "Popup", "Quit", "Open:<url>",
+// "PlanDialog", "Folder:<path>".
 class FakeWindowHost : public WindowHost, public CallRecorder {
  public:
   explicit FakeWindowHost(Journal* journal = nullptr) : CallRecorder(journal) {}
@@ -46,6 +47,8 @@ class FakeWindowHost : public WindowHost, public CallRecorder {
   // Runs inside PopupMenu, as the handler of the item the user chose; empty: the menu is
   // dismissed without a choice.
   std::function<void()> on_popup;
+  // Runs inside ShowPlanDialog, as the user's doings while the dialog is open.
+  std::function<void(PlanDialogModel&)> on_plan_dialog;
   std::uintptr_t window_handle = 0x10;
   std::uintptr_t icon_handle = 0x20;
   // What the user would see, kept from the calls.
@@ -59,11 +62,14 @@ class FakeWindowHost : public WindowHost, public CallRecorder {
   void PopupMenu() override;
   void Quit() override;
   void OpenWebSite(const std::string& url) override;
+  void ShowPlanDialog(PlanDialogModel& model) override;
+  void OpenFolder(const std::string& path) override;
   std::uintptr_t WindowHandle() const override { return window_handle; }
   std::uintptr_t IconHandle() const override { return icon_handle; }
 };
 
-// Calls: "Tray.Add:<tip>", "Tray.Modify:<tip>", "Tray.Delete", the tip as the shell shows it.
+// Calls: "Tray.Add:<tip>", "Tray.Modify:<tip>", "Tray.Delete", the tip as the shell shows it;
+// "Notify:<title>|<text>".
 class FakeTrayHost : public TrayHost, public CallRecorder {
  public:
   explicit FakeTrayHost(Journal* journal = nullptr) : CallRecorder(journal) {}
@@ -76,6 +82,7 @@ class FakeTrayHost : public TrayHost, public CallRecorder {
   bool Add(const TrayIcon& icon) override;
   bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
+  void Notify(const std::string& title, const std::string& text) override;
 };
 
 // Calls: "Logon.Write:<title>|<path>", "Logon.Delete:<title>"; `entry` is what the user's

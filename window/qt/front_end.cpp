@@ -35,10 +35,16 @@ FrontEndQt::FrontEndQt(const PlatformServices& services)
   tray_host_.on_menu_item = [this](TrayHostQt::MenuItem item) {
     if (InForwardedCall() || form_.Unloaded()) return;
     Forward([&] {
-      if (item == TrayHostQt::MenuItem::kRestore) {
-        form_.mPopRestore_Click();
-      } else {
-        form_.mPopExit_Click();
+      switch (item) {
+        case TrayHostQt::MenuItem::kRestore:
+          form_.mPopRestore_Click();
+          break;
+        case TrayHostQt::MenuItem::kPlan:
+          form_.mPopPlan_Click();
+          break;
+        case TrayHostQt::MenuItem::kExit:
+          form_.mPopExit_Click();
+          break;
       }
     });
     window_.FollowTrayIcon();

@@ -43,6 +43,7 @@ void TrayHostQt::BuildMenu() {
     });
   };
   item(layout::kMenuRestore, MenuItem::kRestore);
+  item(layout::kMenuPlan, MenuItem::kPlan);
   item(layout::kMenuExit, MenuItem::kExit);
   QObject::connect(&menu_, &QMenu::aboutToHide, [this] {
     if (on_menu_closed) on_menu_closed();
@@ -87,6 +88,25 @@ void TrayHostQt::Delete(const TrayIcon& /*icon*/) {
   if (!icon_) return;
   icon_->hide();
   icon_.reset();
+}
+
+void TrayHostQt::Notify(const std::string& title, const std::string& text) {
+  if (!icon_) return;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (bus.isConnected()) {
+    QDBusInterface notifications(QStringLiteral("org.freedesktop.Notifications"),
+                                 QStringLiteral("/org/freedesktop/Notifications"),
+                                 QStringLiteral("org.freedesktop.Notifications"), bus);
+    if (notifications.isValid()) {
+      // app_name, replaces_id, app_icon (the icon theme's), summary, body, actions, hints,
+      // expire_timeout (-1: the server's own).
+      notifications.asyncCall(QStringLiteral("Notify"), QStringLiteral("Ombrisk"), 0U,
+                              QStringLiteral("ombrisk"), ToQString(title), ToQString(text),
+                              QStringList(), QVariantMap(), -1);
+      return;
+    }
+  }
+  icon_->showMessage(ToQString(title), ToQString(text), ProgramIcon());
 }
 
 void TrayHostQt::Activated(QSystemTrayIcon::ActivationReason reason) const {

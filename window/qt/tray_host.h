@@ -37,7 +37,7 @@ class TrayHostQt final : public TrayHost {
   // Whether a notification area exists; QSystemTrayIcon's answer unless a test says otherwise.
   std::function<bool()> tray_available;
 
-  enum class MenuItem { kRestore, kExit };
+  enum class MenuItem { kRestore, kPlan, kExit };
   // An item chosen in the menu the desktop draws.
   std::function<void(MenuItem)> on_menu_item;
   // The menu the desktop draws closed, an item chosen or not.
@@ -50,6 +50,9 @@ class TrayHostQt final : public TrayHost {
   bool Add(const TrayIcon& icon) override;
   bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
+  // The desktop's notification service (org.freedesktop.Notifications) where the session has
+  // one, else the icon's own balloon; nothing while no icon is shown.
+  void Notify(const std::string& title, const std::string& text) override;
 
   // The icon while it is shown, else nullptr.
   QSystemTrayIcon* Icon() const { return icon_.get(); }

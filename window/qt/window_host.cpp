@@ -13,6 +13,7 @@
 #include "window/frm_interfaces.h"
 #include "window/layout.h"
 #include "window/qt/form_window.h"
+#include "window/qt/plan_dialog_qt.h"
 #include "window/qt/qt_text.h"
 
 namespace ombrisk {
@@ -68,6 +69,7 @@ void WindowHostQt::SetForeground() {
 void WindowHostQt::PopupMenu() {
   QMenu menu(ToQString(layout::kMenuCaption));
   QAction* restore = menu.addAction(ToQString(layout::kMenuRestore));
+  QAction* plan = menu.addAction(ToQString(layout::kMenuPlan));
   QAction* exit = menu.addAction(ToQString(layout::kMenuExit));
   // exec returns once the menu has closed; the chosen item's handler runs before this call
   // returns, as the form expects.
@@ -75,6 +77,8 @@ void WindowHostQt::PopupMenu() {
   if (form_ == nullptr) return;
   if (chosen == restore) {
     Forward([this] { form_->mPopRestore_Click(); });
+  } else if (chosen == plan) {
+    Forward([this] { form_->mPopPlan_Click(); });
   } else if (chosen == exit) {
     Forward([this] { form_->mPopExit_Click(); });
   }
@@ -88,6 +92,12 @@ void WindowHostQt::Quit() {
 void WindowHostQt::OpenWebSite(const std::string& url) {
   // The desktop's handler for the link opens it; no shell sees the text.
   QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+void WindowHostQt::ShowPlanDialog(PlanDialogModel& model) { RunPlanDialog(model); }
+
+void WindowHostQt::OpenFolder(const std::string& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 void QtMessageBox::Show(const std::string& text, const std::string& caption) {

@@ -29,6 +29,8 @@ class WindowHostQt final : public WindowHost {
   void PopupMenu() override;
   void Quit() override;
   void OpenWebSite(const std::string& url) override;
+  void ShowPlanDialog(PlanDialogModel& model) override;
+  void OpenFolder(const std::string& path) override;
 
  private:
   FormWindow& window_;

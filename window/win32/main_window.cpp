@@ -1,5 +1,6 @@
 #include "window/win32/main_window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -10,6 +11,7 @@
 #include "window/layout.h"
 #include "window/tray_icon.h"
 #include "window/web_site_win32.h"
+#include "window/win32/plan_dialog.h"
 
 namespace ombrisk::win32 {
 namespace {
@@ -19,6 +21,7 @@ constexpr wchar_t kOwnerClass[] = L"OmbriskOwner";
 constexpr UINT_PTR kTimerId = 2;
 constexpr UINT kMenuRestore = 1;
 constexpr UINT kMenuExit = 2;
+constexpr UINT kMenuPlan = 3;
 constexpr int kIconResource = 1;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
@@ -31,6 +34,7 @@ UINT ChooseFromMenu(HWND window) {
   const ScopedMenu bar(CreatePopupMenu());
   ScopedMenu menu(CreatePopupMenu());
   AppendMenuW(menu.Get(), MF_STRING, kMenuRestore, WideFromUtf8(layout::kMenuRestore).c_str());
+  AppendMenuW(menu.Get(), MF_STRING, kMenuPlan, WideFromUtf8(layout::kMenuPlan).c_str());
   AppendMenuW(menu.Get(), MF_STRING, kMenuExit, WideFromUtf8(layout::kMenuExit).c_str());
   if (AppendMenuW(bar.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(menu.Get()),
                   WideFromUtf8(layout::kMenuCaption).c_str())) {
@@ -246,6 +250,7 @@ void MainWindow::PopupMenu() {
   if (form_ == nullptr) return;
   // The chosen item's handler runs before the call that opened the menu returns.
   if (chosen == kMenuRestore) form_->mPopRestore_Click();
+  if (chosen == kMenuPlan) form_->mPopPlan_Click();
   if (chosen == kMenuExit) form_->mPopExit_Click();
 }
 
@@ -260,13 +265,21 @@ void MainWindow::Quit() {
 
 void MainWindow::OpenWebSite(const std::string& url) { OpenInExplorer(url); }
 
+void MainWindow::ShowPlanDialog(PlanDialogModel& model) { RunPlanDialog(hwnd_.Get(), model); }
+
+void MainWindow::OpenFolder(const std::string& path) {
+  // The folder itself is what the shell opens: no command line is put together.
+  ShellExecuteW(hwnd_.Get(), L"open", WideFromUtf8(path).c_str(), nullptr, nullptr,
+                SW_SHOWNORMAL);
+}
+
 std::uintptr_t MainWindow::WindowHandle() const {
   return reinterpret_cast<std::uintptr_t>(hwnd_.Get());
 }
 
 std::uintptr_t MainWindow::IconHandle() const { return reinterpret_cast<std::uintptr_t>(icon_); }
 
-bool MainWindow::Notify(DWORD message, const TrayIcon& icon) {
+bool MainWindow::Send(DWORD message, const TrayIcon& icon) {
   // The first version of the record, with the W tip of 64 characters; the callback is the
   // window's own tray message (input_win32.h), not its mouse-move message.
   NOTIFYICONDATAW data{};
@@ -283,10 +296,42 @@ bool MainWindow::Notify(DWORD message, const TrayIcon& icon) {
   return Shell_NotifyIconW(message, &data) != FALSE;
 }
 
-bool MainWindow::Add(const TrayIcon& icon) { return Notify(NIM_ADD, icon); }
+bool MainWindow::Add(const TrayIcon& icon) {
+  tray_id_ = icon.uID;
+  tray_added_ = Send(NIM_ADD, icon);
+  return tray_added_;
+}
 
-bool MainWindow::Modify(const TrayIcon& icon) { return Notify(NIM_MODIFY, icon); }
+bool MainWindow::Modify(const TrayIcon& icon) {
+  tray_id_ = icon.uID;
+  const bool modified = Send(NIM_MODIFY, icon);
+  tray_added_ = tray_added_ || modified;
+  return modified;
+}
 
-void MainWindow::Delete(const TrayIcon& icon) { Notify(NIM_DELETE, icon); }
+void MainWindow::Delete(const TrayIcon& icon) {
+  tray_added_ = false;
+  Send(NIM_DELETE, icon);
+}
+
+void MainWindow::Notify(const std::string& title, const std::string& text) {
+  if (!tray_added_) return;
+  // The second version of the record carries the balloon; only the balloon changes.
+  NOTIFYICONDATAW data{};
+  data.cbSize = NOTIFYICONDATAW_V2_SIZE;
+  data.hWnd = hwnd_.Get();
+  data.uID = tray_id_;
+  data.uFlags = NIF_INFO;
+  data.dwInfoFlags = NIIF_INFO;
+  const auto copy = [](const std::string& from, wchar_t* to, std::size_t size) {
+    const std::wstring wide = WideFromUtf8(from);
+    const std::size_t length = std::min(wide.size(), size - 1);
+    std::copy_n(wide.data(), length, to);
+    to[length] = L'\0';
+  };
+  copy(title, data.szInfoTitle, sizeof data.szInfoTitle / sizeof data.szInfoTitle[0]);
+  copy(text, data.szInfo, sizeof data.szInfo / sizeof data.szInfo[0]);
+  Shell_NotifyIconW(NIM_MODIFY, &data);
+}
 
 }  // namespace ombrisk::win32

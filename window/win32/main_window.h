@@ -46,6 +46,8 @@ class MainWindow final : public WindowHost, public TrayHost {
   void PopupMenu() override;
   void Quit() override;
   void OpenWebSite(const std::string& url) override;
+  void ShowPlanDialog(PlanDialogModel& model) override;
+  void OpenFolder(const std::string& path) override;
   std::uintptr_t WindowHandle() const override;
   std::uintptr_t IconHandle() const override;
 
@@ -53,6 +55,8 @@ class MainWindow final : public WindowHost, public TrayHost {
   bool Add(const TrayIcon& icon) override;
   bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
+  // The icon's balloon.
+  void Notify(const std::string& title, const std::string& text) override;
 
  private:
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -62,7 +66,7 @@ class MainWindow final : public WindowHost, public TrayHost {
   // is dropped. A failure that
   // escapes a handler ends here: it must not unwind through Windows' own frames.
   void Dispatch(const std::function<void()>& handler);
-  bool Notify(DWORD message, const TrayIcon& icon);
+  bool Send(DWORD message, const TrayIcon& icon);
   void EndProgram();
 
   HINSTANCE instance_;
@@ -78,6 +82,8 @@ class MainWindow final : public WindowHost, public TrayHost {
   frmInterfaces* form_ = nullptr;
   HWND focus_ = nullptr;  // the control that had the focus when the window was deactivated
   WindowState state_ = WindowState::kNormal;
+  UINT tray_id_ = 0;  // the icon's id, for its balloon
+  bool tray_added_ = false;
   int depth_ = 0;
   bool ended_ = false;
 };
