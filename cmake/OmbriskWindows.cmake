@@ -20,7 +20,7 @@ add_library(ombrisk_win32 STATIC
 add_dependencies(ombrisk_win32 ombrisk_check_layers)
 target_compile_definitions(ombrisk_win32 PUBLIC
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-target_link_libraries(ombrisk_win32 PUBLIC ombrisk_core iphlpapi advapi32 user32 PRIVATE ombrisk_options)
+target_link_libraries(ombrisk_win32 PUBLIC ombrisk_core iphlpapi advapi32 user32 shell32 PRIVATE ombrisk_options)
 
 if(OMBRISK_GUI)
   enable_language(RC)

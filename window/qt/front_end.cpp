@@ -21,7 +21,7 @@ FrontEndQt::FrontEndQt(const PlatformServices& services)
     : window_host_(window_, QuitOrDefault(services.quit)),
       form_(FormServices{services.table, message_box_, services.settings, services.logon_start,
                          services.app_facts, services.clock, window_host_, tray_host_,
-                         services.locale}),
+                         services.locale, services.ledger_file, services.boot}),
       settings_(services.settings) {
   window_.Bind(form_);
   window_host_.SetForm(form_);

@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include "ledger/ledger_file.h"
 #include "persist/app_facts.h"
 #include "persist/logon_start.h"
 #include "persist/settings_store.h"
@@ -30,6 +31,9 @@ struct PlatformServices {
   Locale locale;
   // Ends the program once the form has unloaded; empty: leave the event loop with status 0.
   std::function<void()> quit;
+  // The ledger's file and the boot; null: no ledger.
+  LedgerFile* ledger_file = nullptr;
+  const BootIdentity* boot = nullptr;
 };
 
 class FrontEndQt {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QSessionManager>
 
+#include "ledger/ledger_file_linux.h"
 #include "persist/app_facts_linux.h"
 #include "persist/logon_start_linux.h"
 #include "persist/settings_backend_qt.h"
@@ -30,9 +31,12 @@ int main(int argc, char** argv) {
   ombrisk::LogonStartLinux autostart;
   ombrisk::AppFactsLinux app_facts;
   ombrisk::ClockLinux clock;
+  ombrisk::LedgerFileLinux ledger_file;
+  ombrisk::BootIdentityLinux boot;
 
-  ombrisk::FrontEndQt front_end(ombrisk::PlatformServices{
-      table, settings, autostart, app_facts, clock, ombrisk::SystemLocaleQt(), {}});
+  ombrisk::FrontEndQt front_end(ombrisk::PlatformServices{table, settings, autostart, app_facts,
+                                                          clock, ombrisk::SystemLocaleQt(), {},
+                                                          &ledger_file, &boot});
   ombrisk::frmInterfaces& form = front_end.Form();
 
   // Every orderly end unloads the form once: a termination signal, the session's end, and a

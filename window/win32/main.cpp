@@ -11,6 +11,7 @@
 
 #include "base/message_box_win32.h"
 #include "base/wide_win32.h"
+#include "ledger/ledger_file_win32.h"
 #include "persist/app_facts_win32.h"
 #include "persist/logon_start_win32.h"
 #include "persist/settings_backend_win32.h"
@@ -37,13 +38,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_
   LogonStartWin32 logon_start;
   AppFactsWin32 app_facts;
   ClockWin32 clock;
+  LedgerFileWin32 ledger_file;
+  BootIdentityWin32 boot;
 
   win32::MainWindow window(instance);
   if (!window.Create()) return 1;
   // The reader's box is modal to the window, so no click reaches the form while it is open.
   message_box.SetOwner([&window]() -> void* { return window.Handle(); });
   frmInterfaces form(FormServices{table, message_box, settings, logon_start, app_facts, clock,
-                                  window, window, SystemLocaleWin32()});
+                                  window, window, SystemLocaleWin32(), &ledger_file, &boot});
   window.Load(form);
   return window.Run();
 }
