@@ -17,6 +17,9 @@ class LedgerFile {
   virtual bool TryLock() = 0;
   // The file's bytes; nullopt when there is no file or it cannot be read.
   virtual std::optional<std::string> Read() = 0;
+  // Whether something stands at the file's place, read or not: a file that exists and cannot
+  // be read is no empty ledger to write over.
+  virtual bool Exists() const = 0;
   // Replaces the file with `content` so that a reader (or a kill, a power cut) finds either the
   // old file or the new one whole: a temporary file in the same folder, written, flushed to
   // the disk, renamed over the old one. False on any failure, the old file left as it was.

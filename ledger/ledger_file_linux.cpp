@@ -204,6 +204,11 @@ bool LedgerFileLinux::TryLock() {
   return true;
 }
 
+bool LedgerFileLinux::Exists() const {
+  struct stat info {};
+  return !folder_.empty() && ::lstat(FilePath().c_str(), &info) == 0;
+}
+
 std::optional<std::string> LedgerFileLinux::Read() {
   if (folder_.empty()) return std::nullopt;
   const Descriptor fd(::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC));

@@ -35,6 +35,7 @@ class LedgerFileLinux final : public LedgerFile {
   bool TryLock() override;
   // Nullopt also for a file larger than kMaxBytes or one that is not a regular file.
   std::optional<std::string> Read() override;
+  bool Exists() const override;
   // Content larger than kMaxBytes is refused (it could not be read back). A rename done but
   // the folder's sync failed is reported as false too (the new file is in place, but may not
   // survive a power cut); every earlier failure leaves the old file and no temporary file.

@@ -184,6 +184,11 @@ bool LedgerFileWin32::TryLock() {
   return true;
 }
 
+bool LedgerFileWin32::Exists() const {
+  return !folder_.empty() &&
+         GetFileAttributesW(Join(folder_, kFileName).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::optional<std::string> LedgerFileWin32::Read() {
   if (folder_.empty()) return std::nullopt;
   const win32::ScopedHandle file = OpenToRead(Join(folder_, kFileName));

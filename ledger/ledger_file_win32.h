@@ -30,6 +30,7 @@ class LedgerFileWin32 final : public LedgerFile {
   bool TryLock() override;
   // Nullopt also for a file larger than kMaxBytes or a folder by the file's name.
   std::optional<std::string> Read() override;
+  bool Exists() const override;
   // Content larger than kMaxBytes is refused (it could not be read back). The rename is
   // retried for a moment while another program (a reader, a virus scanner) has the old file
   // open; on any failure the old file stays and the temporary file is removed.

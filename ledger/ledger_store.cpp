@@ -15,9 +15,11 @@ LedgerStore::LedgerStore(LedgerFile& file, const BootIdentity& boot, std::int64_
 }
 
 void LedgerStore::Load() {
-  // No file yet (or none that can be read) is an empty ledger.
+  // No file yet is an empty ledger; a file that is there and cannot be read is treated as a
+  // damaged one: kept aside before anything is written over it.
   const std::optional<std::string> text = file_.Read();
   LedgerParse parse = text ? ParseLedgerText(*text) : LedgerParse{};
+  if (!text && file_.Exists()) parse.damaged = true;
   status_.damaged = parse.damaged;
   must_keep_aside_ = status_.writer && parse.damaged;
   ledger_ = Ledger(std::move(parse.content), boot_);

@@ -153,6 +153,26 @@ TEST(LedgerStoreTest, WhileNoCopyCanBeKeptTheDamagedFileIsNotWrittenAtAll) {
   EXPECT_EQ(FileContent(file), store.content());
 }
 
+// A file that is there and cannot be read (its rights, a disk error) is no empty ledger: it is
+// not written over unless a copy was kept first.
+TEST(LedgerStoreTest, AFileThatCannotBeReadIsNotWrittenOverWithoutACopy) {
+  FakeLedgerFile file;
+  file.content = kHeader + "2026-12-13,eth0,100,200,0.5,,,\r\n";
+  const std::string before = *file.content;
+  file.fail_read = true;
+  file.fail_keep_aside = true;  // as a copy of an unreadable file fails
+  FakeBootIdentity boot("boot-A");
+  LedgerStore store(file, boot, 0);
+  EXPECT_TRUE(store.status().damaged);
+  store.Count("eth0", 0, 0, 1, 1, kDec14);
+  store.Count("eth0", kMb, 0, 1, 1, kDec14);
+  store.Tick(kMinute);
+  store.Flush();
+  EXPECT_EQ(file.content, before);
+  EXPECT_EQ(file.replaces, 0);
+  EXPECT_TRUE(store.status().keep_aside_failed);
+}
+
 TEST(LedgerStoreTest, ASoundFileIsNeverKeptAside) {
   FakeLedgerFile file;
   file.content = kHeader + "2026-12-13,eth0,100,200,0.5,,,\r\n";

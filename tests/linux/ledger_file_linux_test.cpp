@@ -186,15 +186,18 @@ TEST_F(LedgerFileLinuxTest, ReplaceOverAnExistingFileSwapsInANewPrivateFile) {
 TEST_F(LedgerFileLinuxTest, ReadOfAMissingFileIsNothingAndMakesNothing) {
   LedgerFileLinux file(folder_);
   EXPECT_EQ(file.Read(), std::nullopt);
+  EXPECT_FALSE(file.Exists());
   EXPECT_FALSE(fs::exists(folder_)) << "a read made the folder";
   fs::create_directories(folder_);
   EXPECT_EQ(file.Read(), std::nullopt);
+  EXPECT_FALSE(file.Exists());
   EXPECT_TRUE(Names(folder_).empty());
 }
 
 TEST_F(LedgerFileLinuxTest, ReadRefusesWhatIsNoLedger) {
   fs::create_directories(File());  // a folder by the file's name
   EXPECT_EQ(LedgerFileLinux(folder_).Read(), std::nullopt);
+  EXPECT_TRUE(LedgerFileLinux(folder_).Exists()) << "what cannot be read is still there";
   fs::remove(File());
 
   // A sparse file just past the limit: refused without reading 64 MiB into memory.
@@ -203,6 +206,7 @@ TEST_F(LedgerFileLinuxTest, ReadRefusesWhatIsNoLedger) {
   ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(LedgerFileLinux::kMaxBytes) + 1), 0);
   ::close(fd);
   EXPECT_EQ(LedgerFileLinux(folder_).Read(), std::nullopt);
+  EXPECT_TRUE(LedgerFileLinux(folder_).Exists());
 }
 
 TEST_F(LedgerFileLinuxTest, ReplaceRefusesContentThatCouldNotBeReadBack) {

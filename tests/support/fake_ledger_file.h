@@ -32,6 +32,7 @@ class FakeLedgerFile : public LedgerFile {
     if (fail_read) return std::nullopt;
     return content;
   }
+  bool Exists() const override { return content.has_value(); }
   bool Replace(const std::string& text) override {
     calls.emplace_back("Replace");
     if (fail_replace) return false;
