@@ -26,7 +26,6 @@
 #include "window/qt/x11_window.h"
 
 namespace ombrisk {
-namespace {
 
 // Controls without a font of their own use the dialog font: 8 pt, Arial's metrics (Liberation
 // Sans through fontconfig), which the layout's sizes were made for.
@@ -35,6 +34,8 @@ QFont DialogFont() {
   font.setPointSizeF(8.0);
   return font;
 }
+
+namespace {
 
 QFont ToQFont(const layout::Font& spec) {
   QFont font(ToQString(spec.face));

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include <QFont>
 #include <QWidget>
 
 #include "window/control_binding.h"
@@ -53,6 +54,9 @@ class FormWindow : public QWidget {
   std::map<std::string, QWidget*, std::less<>> controls_;
   ListMirror chooser_list_;
 };
+
+// The font of the window and of the program's dialogs: Arial 8, the dialog font of the layout.
+QFont DialogFont();
 
 // Runs a call into the form from a Qt event. Qt cannot carry an exception through its event
 // loop, so one that escapes a handler is reported on standard error here and the program goes on.

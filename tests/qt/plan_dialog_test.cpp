@@ -1,0 +1,481 @@
+// The plan's dialog on Qt, over a model of its own: the view's texts where the user reads them,
+// the fields handed back on OK and only then, the message of a refused plan, the folder button
+// and the keyboard. Last, the dialog as the pop-up menu opens it over the real form.
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "persist/settings_store.h"
+#include "tests/support/fakes.h"
+#include "tests/support/memory_settings.h"
+#include "window/qt/front_end.h"
+#include "window/qt/plan_dialog_qt.h"
+
+namespace ombrisk {
+namespace {
+
+// A model that shows a view made up here, takes or refuses what OK hands it and remembers it.
+class FakePlanModel : public PlanDialogModel {
+ public:
+  PlanDialogView view;
+  bool accepts = true;
+  std::string refusal;
+  std::vector<PlanFields> applied;
+  int folders_opened = 0;
+
+  PlanDialogView View() override { return view; }
+  bool Apply(const PlanFields& fields, std::string& error) override {
+    applied.push_back(fields);
+    if (!accepts) error = refusal;
+    return accepts;
+  }
+  void OpenLedgerFolder() override { ++folders_opened; }
+};
+
+// Start day 5, 300 roubles a period with 1024 MB included, a budget of 1000; in the period so
+// far 2 MB went in and 0.5 MB out over two days. A figure that looks like markup is shown as
+// it is.
+PlanDialogView MadeUpView() {
+  PlanDialogView view;
+  view.fields = {"5", "300", "1024", "1000"};
+  view.period = "Период: 05.03.2027 - 04.04.2027";
+  view.figures = {
+      {"Интерфейс:", "<b>eth0</b>"}, {"Принято:", "2 Мб."}, {"Стоимость за период:", "300 руб."}};
+  view.days = {{"Дата", "Принято", "Отправлено", "Стоимость"},
+               {{"05.03.2027", "1.5 Мб.", "0.25 Мб.", "300 руб."},
+                {"07.03.2027", "512 Кб.", "256 Кб.", "0 руб."}}};
+  view.periods = {{"Период", "Принято", "Отправлено", "Стоимость"},
+                  {{"05.03.2027 - 04.04.2027", "2 Мб.", "0.5 Мб.", "300 руб."},
+                   {"05.02.2027 - 04.03.2027", "1.2 Гб.", "80 Мб.", "412.5 руб."}}};
+  return view;
+}
+
+// What a message box showed before the user closed it with its one button.
+struct SeenBox {
+  bool shown = false;
+  QString title;
+  QString text;
+  Qt::TextFormat format = Qt::AutoText;
+  QMessageBox::Icon icon = QMessageBox::Critical;
+  QMessageBox::StandardButtons buttons;
+};
+
+class PlanDialogTest : public ::testing::Test {
+ protected:
+  PlanDialogTest() { model.view = MadeUpView(); }
+
+  // The dialog, shown and active, as the user first sees it.
+  PlanDialogQt& Open() {
+    dialog = std::make_unique<PlanDialogQt>(model);
+    dialog->show();
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    return *dialog;
+  }
+  template <typename T>
+  T* Child(const char* name) {
+    T* found = dialog->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  QLineEdit* Field(const char* name) { return Child<QLineEdit>(name); }
+  // The label that names the widget.
+  QString LabelOf(const QWidget* widget) {
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+      if (label->buddy() == widget) return label->text();
+    }
+    return {};
+  }
+  // The user answers the next message box with its button.
+  void AnswerTheBox() {
+    QObject::disconnect(&box_watch_, nullptr, nullptr, nullptr);
+    box_watch_.setInterval(10);
+    QObject::connect(&box_watch_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      box_watch_.stop();
+      seen_box = {true,        box->windowTitle(),    box->text(), box->textFormat(),
+                  box->icon(), box->standardButtons()};
+      box->button(QMessageBox::Ok)->click();
+    });
+    box_watch_.start();
+  }
+
+  FakePlanModel model;
+  std::unique_ptr<PlanDialogQt> dialog;
+  SeenBox seen_box;
+  QTimer box_watch_;
+};
+
+QStringList Headers(const QTableWidget& table) {
+  QStringList headers;
+  for (int column = 0; column < table.columnCount(); ++column) {
+    headers.append(table.horizontalHeaderItem(column)->text());
+  }
+  return headers;
+}
+
+std::vector<QStringList> Cells(const QTableWidget& table) {
+  std::vector<QStringList> rows;
+  for (int row = 0; row < table.rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < table.columnCount(); ++column) {
+      const QTableWidgetItem* item = table.item(row, column);
+      cells.append(item == nullptr ? QStringLiteral("<none>") : item->text());
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+QStringList Utf8List(std::initializer_list<const char*> texts) {
+  QStringList list;
+  for (const char* text : texts) list.append(QString::fromUtf8(text));
+  return list;
+}
+
+// The figures' form, row by row: the label and the value, each shown as plain text; an empty
+// text where a row holds no such label.
+std::vector<std::pair<QString, QString>> FigureRows(const QWidget& box) {
+  std::vector<std::pair<QString, QString>> rows;
+  const auto* form = qobject_cast<QFormLayout*>(box.layout());
+  if (form == nullptr) return rows;
+  const auto text = [form](int row, QFormLayout::ItemRole role) {
+    const QLayoutItem* item = form->itemAt(row, role);
+    const auto* label = item == nullptr ? nullptr : qobject_cast<QLabel*>(item->widget());
+    return label != nullptr && label->textFormat() == Qt::PlainText ? label->text() : QString();
+  };
+  for (int row = 0; row < form->rowCount(); ++row) {
+    rows.emplace_back(text(row, QFormLayout::LabelRole), text(row, QFormLayout::FieldRole));
+  }
+  return rows;
+}
+
+TEST_F(PlanDialogTest, ShowsTheCaptionAndTheButtons) {
+  PlanDialogQt& shown = Open();
+  EXPECT_EQ(shown.windowTitle(), QString::fromUtf8("Тариф и расходы"));
+  EXPECT_TRUE(shown.isModal());
+  EXPECT_EQ(Child<QPushButton>("openFolder")->text(), QString::fromUtf8("Открыть папку журнала"));
+  EXPECT_EQ(Child<QPushButton>("ok")->text(), QStringLiteral("OK"));
+  EXPECT_EQ(Child<QPushButton>("cancel")->text(), QString::fromUtf8("Отмена"));
+}
+
+TEST_F(PlanDialogTest, ShowsTheFieldsUnderTheirLabels) {
+  Open();
+  const std::vector<std::pair<const char*, std::pair<const char*, const char*>>> fields{
+      {"startDay", {"День начала периода:", "5"}},
+      {"fee", {"Абонентская плата (руб):", "300"}},
+      {"includedMb", {"Включено в плату (Мб):", "1024"}},
+      {"budget", {"Бюджет на период (руб):", "1000"}},
+  };
+  for (const auto& [name, texts] : fields) {
+    SCOPED_TRACE(name);
+    QLineEdit* edit = Field(name);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QString::fromUtf8(texts.second));
+    EXPECT_EQ(LabelOf(edit), QString::fromUtf8(texts.first));
+    EXPECT_FALSE(edit->isReadOnly());
+  }
+}
+
+TEST_F(PlanDialogTest, ShowsThePeriodAndItsFigures) {
+  Open();
+  auto* period = Child<QLabel>("period");
+  ASSERT_NE(period, nullptr);
+  EXPECT_EQ(period->text(), QString::fromUtf8("Период: 05.03.2027 - 04.04.2027"));
+  auto* figures = Child<QWidget>("figures");
+  ASSERT_NE(figures, nullptr);
+  const std::vector<std::pair<QString, QString>> expected{
+      {QString::fromUtf8("Интерфейс:"), QStringLiteral("<b>eth0</b>")},
+      {QString::fromUtf8("Принято:"), QString::fromUtf8("2 Мб.")},
+      {QString::fromUtf8("Стоимость за период:"), QString::fromUtf8("300 руб.")},
+  };
+  EXPECT_EQ(FigureRows(*figures), expected);
+}
+
+TEST_F(PlanDialogTest, ShowsTheDaysAndThePeriods) {
+  Open();
+  EXPECT_EQ(Child<QLabel>("daysTitle")->text(), QString::fromUtf8("По дням"));
+  EXPECT_EQ(Child<QLabel>("periodsTitle")->text(), QString::fromUtf8("Последние периоды"));
+  auto* days = Child<QTableWidget>("days");
+  auto* periods = Child<QTableWidget>("periods");
+  ASSERT_NE(days, nullptr);
+  ASSERT_NE(periods, nullptr);
+  EXPECT_EQ(Headers(*days), Utf8List({"Дата", "Принято", "Отправлено", "Стоимость"}));
+  EXPECT_EQ(Cells(*days), (std::vector<QStringList>{
+                              Utf8List({"05.03.2027", "1.5 Мб.", "0.25 Мб.", "300 руб."}),
+                              Utf8List({"07.03.2027", "512 Кб.", "256 Кб.", "0 руб."}),
+                          }));
+  EXPECT_EQ(Headers(*periods), Utf8List({"Период", "Принято", "Отправлено", "Стоимость"}));
+  EXPECT_EQ(Cells(*periods),
+            (std::vector<QStringList>{
+                Utf8List({"05.03.2027 - 04.04.2027", "2 Мб.", "0.5 Мб.", "300 руб."}),
+                Utf8List({"05.02.2027 - 04.03.2027", "1.2 Гб.", "80 Мб.", "412.5 руб."}),
+            }));
+  // The whole period fits its column.
+  const QFontMetrics metrics(periods->font());
+  EXPECT_GT(periods->columnWidth(0),
+            metrics.horizontalAdvance(QStringLiteral("05.03.2027 - 04.04.2027")));
+  EXPECT_TRUE(model.applied.empty());
+}
+
+// The window's font throughout: Arial 8 (Liberation Sans on Linux); the titles bold.
+TEST_F(PlanDialogTest, HasTheWindowsFont) {
+  PlanDialogQt& shown = Open();
+  for (QWidget* widget : std::vector<QWidget*>{&shown, Field("fee"), Child<QTableWidget>("days"),
+                                               Child<QPushButton>("ok")}) {
+    SCOPED_TRACE(widget->objectName().toStdString());
+    EXPECT_EQ(widget->font().family(), QStringLiteral("Arial"));
+    EXPECT_DOUBLE_EQ(widget->font().pointSizeF(), 8.0);
+  }
+  EXPECT_TRUE(Child<QLabel>("period")->font().bold());
+  EXPECT_FALSE(Field("fee")->font().bold());
+}
+
+TEST_F(PlanDialogTest, OkHandsTheEditedFieldsToTheModelAndCloses) {
+  Open();
+  for (const auto& [name, typed] : {std::pair{"startDay", "12"}, std::pair{"fee", "450,5"},
+                                    std::pair{"includedMb", "0"}, std::pair{"budget", "999"}}) {
+    QLineEdit* edit = Field(name);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+  }
+  QTest::mouseClick(Child<QPushButton>("ok"), Qt::LeftButton);
+  EXPECT_EQ(model.applied, (std::vector<PlanFields>{{"12", "450,5", "0", "999"}}));
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(PlanDialogTest, EnterInAFieldIsOk) {
+  Open();
+  QLineEdit* budget = Field("budget");
+  budget->setFocus();
+  budget->end(false);
+  QTest::keyClicks(budget, "0");
+  QTest::keyClick(budget, Qt::Key_Return);
+  EXPECT_EQ(model.applied, (std::vector<PlanFields>{{"5", "300", "1024", "10000"}}));
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+// The model refuses the fields: the user reads why in a plain box and finds the dialog as they
+// left it, with the focus in its first field.
+TEST_F(PlanDialogTest, ARefusedPlanIsExplainedAndTheDialogStays) {
+  model.accepts = false;
+  model.refusal = "День начала периода - число от 1 до 31.";
+  Open();
+  QLineEdit* start_day = Field("startDay");
+  start_day->selectAll();
+  QTest::keyClicks(start_day, "40");
+  QLineEdit* fee = Field("fee");
+  fee->setFocus();
+  fee->selectAll();
+  QTest::keyClicks(fee, "<i>1</i>");
+  AnswerTheBox();
+  QTest::mouseClick(Child<QPushButton>("ok"), Qt::LeftButton);
+
+  EXPECT_EQ(model.applied, (std::vector<PlanFields>{{"40", "<i>1</i>", "1024", "1000"}}));
+  ASSERT_TRUE(seen_box.shown);
+  EXPECT_EQ(seen_box.title, QStringLiteral("Ombrisk"));
+  EXPECT_EQ(seen_box.text, QString::fromUtf8("День начала периода - число от 1 до 31."));
+  EXPECT_EQ(seen_box.format, Qt::PlainText);
+  EXPECT_EQ(seen_box.icon, QMessageBox::NoIcon);
+  EXPECT_EQ(seen_box.buttons, QMessageBox::Ok);
+
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(start_day->text(), QStringLiteral("40"));
+  EXPECT_EQ(fee->text(), QStringLiteral("<i>1</i>"));
+  EXPECT_EQ(dialog->focusWidget(), start_day);
+
+  // Put right, the same OK goes through.
+  model.accepts = true;
+  start_day->selectAll();
+  QTest::keyClicks(start_day, "4");
+  QTest::mouseClick(Child<QPushButton>("ok"), Qt::LeftButton);
+  ASSERT_EQ(model.applied.size(), 2U);
+  EXPECT_EQ(model.applied[1], (PlanFields{"4", "<i>1</i>", "1024", "1000"}));
+  EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(PlanDialogTest, CancelEscapeAndCloseApplyNothing) {
+  const std::vector<std::pair<const char*, std::function<void()>>> ways{
+      {"cancel", [this] { QTest::mouseClick(Child<QPushButton>("cancel"), Qt::LeftButton); }},
+      {"escape", [this] { QTest::keyClick(Field("fee"), Qt::Key_Escape); }},
+      {"close", [this] { dialog->close(); }},
+  };
+  for (const auto& [way, act] : ways) {
+    SCOPED_TRACE(way);
+    Open();
+    QLineEdit* fee = Field("fee");
+    fee->setFocus();
+    fee->selectAll();
+    QTest::keyClicks(fee, "500");
+    act();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+  }
+  EXPECT_TRUE(model.applied.empty());
+  EXPECT_EQ(model.folders_opened, 0);
+}
+
+TEST_F(PlanDialogTest, TheFolderButtonOpensTheLedgersFolder) {
+  Open();
+  auto* open_folder = Child<QPushButton>("openFolder");
+  QTest::mouseClick(open_folder, Qt::LeftButton);
+  EXPECT_EQ(model.folders_opened, 1);
+  // From the keyboard too; the dialog stays open either way.
+  open_folder->setFocus();
+  QTest::keyClick(open_folder, Qt::Key_Space);
+  EXPECT_EQ(model.folders_opened, 2);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(model.applied.empty());
+}
+
+// The focus starts in the first field; Tab takes it through the fields in order, then the
+// buttons, then the tables, and round again.
+TEST_F(PlanDialogTest, TabGoesThroughTheFieldsThenTheButtons) {
+  PlanDialogQt& shown = Open();
+  ASSERT_NE(shown.focusWidget(), nullptr);
+  QStringList seen{shown.focusWidget()->objectName()};
+  for (int i = 0; i < 9; ++i) {
+    QTest::keyClick(shown.focusWidget(), Qt::Key_Tab);
+    seen.append(shown.focusWidget()->objectName());
+  }
+  EXPECT_EQ(seen, (QStringList{"startDay", "fee", "includedMb", "budget", "openFolder", "ok",
+                               "cancel", "days", "periods", "startDay"}));
+}
+
+// The user clicks the second row's third cell, then double-clicks it, presses F2 and types a
+// digit there: the rows selected after the click, whether an editor opened, the cell after.
+struct TableTry {
+  std::vector<int> selected_rows;  // one entry per selected cell
+  bool editor_opened = false;
+  QString cell;
+};
+
+TableTry ClickAndTryToEdit(QTableWidget& table) {
+  TableTry tried;
+  const QPoint cell = table.visualItemRect(table.item(1, 2)).center();
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+  for (const QTableWidgetItem* item : table.selectedItems())
+    tried.selected_rows.push_back(item->row());
+  QTest::mouseDClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+  QTest::keyClick(&table, Qt::Key_F2);
+  QTest::keyClicks(&table, "7");
+  tried.editor_opened = table.findChild<QLineEdit*>() != nullptr;
+  tried.cell = table.item(1, 2)->text();
+  return tried;
+}
+
+// The tables are read, never edited: a click selects its whole row, and neither a double click
+// nor F2 nor typing opens an editor.
+TEST_F(PlanDialogTest, TablesSelectWholeRowsAndAreNotEdited) {
+  Open();
+  for (const auto& [name, cell] : {std::pair{"days", "256 Кб."}, std::pair{"periods", "80 Мб."}}) {
+    SCOPED_TRACE(name);
+    auto* table = Child<QTableWidget>(name);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 2);
+    const TableTry tried = ClickAndTryToEdit(*table);
+    EXPECT_EQ(tried.selected_rows, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_FALSE(tried.editor_opened);
+    EXPECT_EQ(tried.cell, QString::fromUtf8(cell));
+  }
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(model.applied.empty());
+}
+
+// The user at the pop-up menu and then at the plan's dialog: picks "&Plan...", reads the fee
+// and the budget, types a budget of 750 and presses OK.
+struct DialogUser {
+  QString caption;
+  QString fee_shown;
+  QString budget_shown;
+
+  // One look at the screen; true once the user is done with the dialog.
+  bool Act() {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      if (menu->isVisible()) QTest::keyClick(menu, Qt::Key_P);
+      return false;
+    }
+    auto* shown = dynamic_cast<PlanDialogQt*>(QApplication::activeModalWidget());
+    if (shown == nullptr || !shown->isVisible()) return false;
+    caption = shown->windowTitle();
+    auto* fee = shown->findChild<QLineEdit*>(QStringLiteral("fee"));
+    auto* budget = shown->findChild<QLineEdit*>(QStringLiteral("budget"));
+    auto* ok = shown->findChild<QPushButton*>(QStringLiteral("ok"));
+    if (fee == nullptr || budget == nullptr || ok == nullptr) {
+      shown->reject();
+      return true;
+    }
+    fee_shown = fee->text();
+    budget_shown = budget->text();
+    budget->setFocus();
+    budget->selectAll();
+    QTest::keyClicks(budget, "750");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    return true;
+  }
+};
+
+// Through the program's own path: "&Plan..." in the pop-up menu opens the dialog over the
+// stored plan, and a budget typed there and taken with OK is what the settings hold.
+TEST(PlanDialogFromTheMenuTest, ABudgetTypedInTheDialogIsStored) {
+  testing::SequencedIfTableQuery table;
+  table.SetRows({testing::Row("lo", 0, 0), testing::Row("eth0", 1048576, 524288)});
+  testing::MemorySettingsBackend memory;
+  memory.Set("Vellicor", "Plan", "Fee", "300");
+  memory.Set("Vellicor", "Plan", "IncludedMB", "1024");
+  SettingsStore store{memory};
+  testing::FakeLogonStart logon;
+  testing::FakeAppFacts facts;
+  testing::FakeClock clock;
+  FrontEndQt front(PlatformServices{table, store, logon, facts, clock, Locale::English(), [] {}});
+  front.Tray().tray_available = [] { return true; };
+  front.Start();
+  QSystemTrayIcon* icon = front.Tray().Icon();
+  ASSERT_NE(icon, nullptr);
+
+  DialogUser user;
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (user.Act()) watch.stop();
+  });
+  watch.start();
+  // Returns once the menu and the dialog have closed.
+  emit icon->activated(QSystemTrayIcon::Context);
+  watch.stop();
+
+  EXPECT_EQ(user.caption, QString::fromUtf8("Тариф и расходы"));
+  EXPECT_EQ(user.fee_shown, QStringLiteral("300"));
+  EXPECT_EQ(user.budget_shown, QStringLiteral("0"));
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Plan", "Budget", "<none>"), "750");
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Plan", "Fee", "<none>"), "300");
+  EXPECT_EQ(front.Form().CurrentPlan().budget, 750.0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace ombrisk
