@@ -9,6 +9,7 @@
 
 #include "persist/settings.h"
 #include "persist/settings_store.h"
+#include "tests/support/fake_ledger_file.h"
 #include "tests/support/fake_message_box.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
@@ -29,11 +30,16 @@ struct FormHarness {
   FakeClock clock;
   FakeWindowHost window{&journal};
   FakeTrayHost tray{&journal};
+  // The ledger's file and boot, given to the form only when `with_ledger` is set.
+  FakeLedgerFile ledger_file;
+  FakeBootIdentity boot{"boot-A"};
+  bool with_ledger = false;
   std::unique_ptr<frmInterfaces> form;
 
   frmInterfaces& Make(const Locale& locale = Locale::Russian()) {
-    form = std::make_unique<frmInterfaces>(FormServices{table, message_box, settings, logon_start,
-                                                        app_facts, clock, window, tray, locale});
+    form = std::make_unique<frmInterfaces>(
+        FormServices{table, message_box, settings, logon_start, app_facts, clock, window, tray,
+                     locale, with_ledger ? &ledger_file : nullptr, with_ledger ? &boot : nullptr});
     return *form;
   }
 

@@ -1,0 +1,206 @@
+// The ledger and the plan in the form: the ledger counts the metered interface whatever the
+// plan; without a plan the window and the tip are as they always were; with one the tip has a
+// second line for the period, the plan's warnings come once each, and "&Plan..." opens the
+// plan's dialog over the form's own figures.
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ledger/ledger_text.h"
+#include "ledger/plan.h"
+#include "tests/support/form_harness.h"
+#include "text/locale.h"
+#include "window/display_texts.h"
+#include "window/frm_interfaces.h"
+#include "window/plan_dialog.h"
+
+namespace ombrisk {
+namespace {
+
+using testing::FormHarness;
+using testing::IfRow;
+
+constexpr std::uint64_t kMiB = 1048576;
+constexpr LocalDate kDec13{2026, 12, 13};  // the fake clock's today
+
+IfRow Link(std::uint64_t received, std::uint64_t sent) {
+  IfRow row = testing::Row("eth0 card", static_cast<std::uint32_t>(received),
+                           static_cast<std::uint32_t>(sent));
+  row.name = u"eth0";
+  row.index = 1;
+  row.in_octets64 = received;
+  row.out_octets64 = sent;
+  return row;
+}
+
+// One rouble a megabyte received, nothing sent; the ledger kept.
+frmInterfaces& StartMetering(FormHarness& h, std::uint64_t received) {
+  h.with_ledger = true;
+  h.table.SetRows({Link(received, 0)});
+  h.Store(settings::kText1, "1");
+  h.Store(settings::kText2, "0");
+  frmInterfaces& form = h.Start();
+  form.Timer2_Timer();  // the first reading of the run: the ledger's baseline
+  return form;
+}
+
+void Receive(FormHarness& h, frmInterfaces& form, std::uint64_t received_total) {
+  h.table.SetRows({Link(received_total, 0)});
+  form.Timer2_Timer();
+}
+
+LedgerContent Saved(const FormHarness& h) {
+  return ParseLedgerText(h.ledger_file.content.value_or("")).content;
+}
+
+std::vector<std::string> Notifications(const FormHarness& h) {
+  std::vector<std::string> calls;
+  for (const std::string& call : h.journal) {
+    if (call.rfind("Notify:", 0) == 0) calls.push_back(call);
+  }
+  return calls;
+}
+
+TEST(FormPlanTest, WithoutAPlanTheLedgerCountsAndTheTipStaysOneLine) {
+  FormHarness h;
+  frmInterfaces& form = StartMetering(h, 10 * kMiB);
+  Receive(h, form, 12 * kMiB);
+  // The session since the interface came up: 12 MiB at a rouble; the ledger since the start
+  // of the run: 2 MiB.
+  EXPECT_EQ(form.GetTrayIcon().Tip(), "12, руб.");
+  EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 12, руб.");
+  EXPECT_TRUE(Notifications(h).empty());
+  form.Unload();
+  const DayTraffic day = Saved(h).days.at("eth0").at(kDec13);
+  EXPECT_EQ(day.received, 2 * kMiB);
+  EXPECT_EQ(day.sent, 0u);
+  EXPECT_DOUBLE_EQ(day.cost, 2.0);
+}
+
+TEST(FormPlanTest, WithAPlanTheTipHasThePeriodLine) {
+  FormHarness h;
+  h.Store(settings::kPlanFee, "300");
+  h.Store(settings::kPlanBudget, "1000");
+  frmInterfaces& form = StartMetering(h, 0);
+  Receive(h, form, 3 * kMiB / 2);
+  // The fee and 1.5 MiB at a rouble: 301.5 of a budget of 1000.
+  EXPECT_EQ(form.GetTrayIcon().Tip(), "1,5 руб.\nЗа период: 301,5 руб. из 1000,");
+  EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 1,5 руб.");
+}
+
+TEST(FormPlanTest, EachWarningComesOncePerPeriodAcrossARestart) {
+  FormHarness h;
+  h.Store(settings::kPlanBudget, "10");
+  frmInterfaces& form = StartMetering(h, 0);
+  Receive(h, form, 7 * kMiB);
+  EXPECT_TRUE(Notifications(h).empty());
+  Receive(h, form, 8 * kMiB);  // 8 of 10 roubles: 80 %
+  const std::vector<std::string> first{
+      "Notify:Ombrisk|Израсходовано 80 % бюджета: 8, из 10, руб. (13.12.2026)"};
+  EXPECT_EQ(Notifications(h), first);
+  Receive(h, form, 9 * kMiB);
+  EXPECT_EQ(Notifications(h), first);
+  form.Unload();
+
+  // The program again, the same day: the same period, the warning not repeated; the 100 % one
+  // comes when the period's cost reaches the budget.
+  h.journal.clear();
+  frmInterfaces& again = StartMetering(h, 9 * kMiB);
+  Receive(h, again, 9 * kMiB + kMiB / 2);
+  EXPECT_TRUE(Notifications(h).empty());
+  Receive(h, again, 10 * kMiB);
+  EXPECT_EQ(Notifications(h),
+            (std::vector<std::string>{
+                "Notify:Ombrisk|Израсходовано 100 % бюджета: 10, из 10, руб. (13.12.2026)"}));
+}
+
+TEST(FormPlanTest, ThePlansDialogShowsAndStoresThePlan) {
+  FormHarness h;
+  h.Store(settings::kPlanFee, "300");
+  h.Store(settings::kPlanBudget, "1000,5");
+  frmInterfaces& form = StartMetering(h, 0);
+  Receive(h, form, kMiB);
+
+  PlanDialogView shown;
+  std::string rejected;
+  h.window.on_plan_dialog = [&](PlanDialogModel& model) {
+    shown = model.View();
+    std::string error;
+    // Out of range: nothing stored, the message for the user.
+    EXPECT_FALSE(model.Apply({"32", "0", "0", "0"}, error));
+    rejected = error;
+    EXPECT_FALSE(model.Apply({"1", "-5", "0", "0"}, error));
+    EXPECT_EQ(error, plan_dialog::kBadAmount);
+    EXPECT_TRUE(model.Apply({" 15 ", "0", "1024", "500,5"}, error));
+    model.OpenLedgerFolder();
+  };
+  h.journal.clear();
+  form.mPopPlan_Click();
+
+  EXPECT_EQ(shown.fields, (PlanFields{"1", "300", "0", "1000,5"}));
+  EXPECT_EQ(shown.period, "Период: 01.12.2026 - 31.12.2026");
+  ASSERT_GE(shown.figures.size(), 4u);
+  EXPECT_EQ(shown.figures[0], (std::pair<std::string, std::string>{"Интерфейс:", "eth0"}));
+  EXPECT_EQ(shown.figures[1].second, "1024, Кб.");  // the window's figure for 1 MiB
+  EXPECT_EQ(shown.figures[3].second, "301, руб.");
+  EXPECT_EQ(rejected, plan_dialog::kBadStartDay);
+  EXPECT_EQ(h.journal, (std::vector<std::string>{"PlanDialog", "Write:Plan/StartDay=15", "Write:Plan/Fee=0",
+                                       "Write:Plan/IncludedMB=1024", "Write:Plan/Budget=500.5",
+                                       "Folder:/home/user/.local/share/Vellicor"}));
+  EXPECT_EQ(form.CurrentPlan(), (Plan{15, 0, 1024, 500.5}));
+}
+
+TEST(FormPlanTest, WithoutALedgerThePlanItemStillOpensTheDialog) {
+  FormHarness h;
+  h.table.SetRows({Link(0, 0)});
+  frmInterfaces& form = h.Start();
+  bool opened = false;
+  h.window.on_plan_dialog = [&](PlanDialogModel& model) {
+    opened = true;
+    EXPECT_TRUE(model.View().days.rows.empty());
+    model.OpenLedgerFolder();  // no ledger, no folder
+  };
+  form.mPopPlan_Click();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(h.journal, (std::vector<std::string>{"PlanDialog"}));
+}
+
+// The tip's field holds 63 UTF-16 units: the period's line gives way, the session's never.
+TEST(TwoLineTipTest, TheSecondLineGivesWay) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const Locale russian = Locale::Russian();
+  const std::string line = "За период: 301,5 руб. из 1000,";  // 30 units
+  struct Case {
+    const char* what;
+    double total;
+    std::string second;
+    std::string tip;  // up to its NUL
+  };
+  const std::string long_line(70, 'x');
+  const std::vector<Case> cases{
+      {"no plan", 1.5, "", "1,5 руб."},
+      {"both fit", 1.5, line, "1,5 руб.\n" + line},
+      // "1,5 руб." is 8 units, the break 1: 54 of the line fit.
+      {"cut", 1.5, long_line, "1,5 руб.\n" + std::string(54, 'x')},
+      {"no cost", kNaN, line, "? руб.\n" + line},
+      // A surrogate pair on the edge goes whole: 53 units, then the pair does not fit.
+      {"a pair on the edge", 1.5, std::string(53, 'y') + "\xF0\x9F\x93\x8A",
+       "1,5 руб.\n" + std::string(53, 'y')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string tip = TwoLineTipText(c.total, c.second, russian);
+    ASSERT_FALSE(tip.empty());
+    EXPECT_EQ(tip.back(), '\0');
+    tip.pop_back();
+    EXPECT_EQ(tip, c.tip);
+  }
+  // A first line that fills the field leaves no room: the tip is the session's alone.
+  const std::string huge = TwoLineTipText(1e60, line, russian);
+  EXPECT_EQ(huge.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ombrisk
