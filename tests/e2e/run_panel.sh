@@ -2,7 +2,7 @@
 # The real ombrisk on a real StatusNotifierItem host: the XFCE panel (its default configuration)
 # under Xvfb with openbox, on a private session bus. The item registers; its tooltip, read over
 # D-Bus, follows the cost of the traffic on lo; a left click on the icon shows the window; a
-# right click shows the menu the icon publishes, with both items, and "Restore" shows the
+# right click shows the menu the icon publishes, with its items, and "Restore" shows the
 # window; "Exit" ends the program with status 0 and the item goes away.
 #
 # usage: run_panel.sh path/to/ombrisk OUTPUT-FOLDER   (exit 77: a tool is missing)
@@ -16,40 +16,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_lib.sh"
 e2e_session xfce4-panel dbus-daemon dbus-send
 
-# The session bus, ours alone; the panel's settings daemon starts on it when asked.
-bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1) ||
-  fail "no session bus"
-export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
-pids+=("${bus##*$'\n'}")
-
-# bus_call DEST PATH METHOD ARGS...: a method call on the session bus, its reply printed.
-bus_call() {
-  local dest=$1 path=$2 method=$3
-  shift 3
-  dbus-send --session --print-reply --dest="$dest" "$path" "$method" "$@"
-}
-watcher_property() {
-  bus_call org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
-    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:"$1"
-}
-# The items the panel shows, one "service/path" a line.
-items() { watcher_property RegisteredStatusNotifierItems | awk -F'"' '/string/ { print $2 }'; }
-item_property() {
-  bus_call "$service" "$item_path" org.freedesktop.DBus.Properties.Get \
-    string:org.kde.StatusNotifierItem string:"$1"
-}
-# The tooltip's title: the tip the program sets.
-tooltip() { item_property ToolTip | awk -F'"' '/string/ { n++; if (n == 2) { print $2; exit } }'; }
-
-mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
-cp /etc/xdg/xfce4/panel/default.xml "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" ||
-  skip "the panel's default configuration is not at /etc/xdg/xfce4/panel/default.xml"
-xfce4-panel >"$out/panel.log" 2>&1 &
-pids+=($!)
-wait_for 20 sh -c 'dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher \
-  /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
-  string:org.kde.StatusNotifierWatcher string:IsStatusNotifierHostRegistered | grep -q "boolean true"' ||
-  fail "the panel did not register a StatusNotifierItem host"
+# shellcheck source=panel_lib.sh
+. "$here/panel_lib.sh"
+start_bus
+start_panel
 note "the panel is up with a StatusNotifierItem host"
 
 # Prices that make the traffic on lo cost something: 1000 roubles a megabyte each way.
@@ -60,12 +30,8 @@ printf '[FirstRun]\ndata=01.01.2026\n\n[Config]\ninterf1=0\ntext1.text=1000\ntex
 sleep 1  # the panel drawn, for the picture without the icon
 import -window root -crop 1024x40+0+0 +repage "$out/panel-before.png" || fail "no screenshot"
 start_program
-wait_for 10 sh -c "$(declare -f bus_call watcher_property items); items | grep -q ." ||
-  fail "the item did not register with the panel"
-item=$(items | head -1)
-service=${item%%/*}
-item_path=/${item#*/}
-note "the item registered as $item"
+wait_for_item
+note "the item registered as $service$item_path"
 menu_path=$(item_property Menu | awk -F'"' '/object path/ { print $2 }')
 [ -n "$menu_path" ] && [ "$menu_path" != /NO_DBUSMENU ] || fail "the item publishes no menu ($menu_path)"
 
@@ -73,11 +39,11 @@ menu_path=$(item_property Menu | awk -F'"' '/object path/ { print $2 }')
 layout=$(bus_call "$service" "$menu_path" com.canonical.dbusmenu.GetLayout int32:0 int32:-1 \
   array:string:label)
 labels=$(awk -F'"' '/string "label"/ { getline; print $2 }' <<<"$layout" | paste -sd' ')
-[ "$labels" = "_Restore _Exit" ] || fail "the published menu holds '$labels'"
+[ "$labels" = "_Restore _Plan... _Exit" ] || fail "the published menu holds '$labels'"
 note "the published menu: $labels"
 
 # The tooltip follows the cost: traffic on lo makes it grow.
-wait_for 5 sh -c "$(declare -f bus_call item_property tooltip); service=$service item_path=$item_path; tooltip | grep -q ' руб\.'" ||
+wait_for 5 sh -c "$(item_helpers); tooltip | grep -q ' руб\.'" ||
   fail "the tooltip is '$(tooltip)', not a cost"
 first_tip=$(tooltip)
 python3 - <<'PY' || fail "no traffic on lo"
@@ -95,7 +61,7 @@ while sent < 4 << 20:  # 4 MiB through lo, read as it comes
     while received < 65536:
         received += len(peer.recv(65536 - received))
 PY
-wait_for 5 sh -c "$(declare -f bus_call item_property tooltip); service=$service item_path=$item_path; [ \"\$(tooltip)\" != '$first_tip' ]" ||
+wait_for 5 sh -c "$(item_helpers); [ \"\$(tooltip)\" != '$first_tip' ]" ||
   fail "the tooltip stayed '$first_tip' while lo carried traffic"
 note "the tooltip follows the cost: '$first_tip' then '$(tooltip)'"
 

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The real ombrisk with a plan, metering a veth link in a network namespace of its own, on the
+# XFCE panel (a StatusNotifierItem host) with a notification service, both on a private session
+# bus. A budget of 10 roubles at a rouble a megabyte received: the tooltip's second line, read
+# over D-Bus, follows the period's cost; at 8 MiB the 80 % notification arrives, once; after a
+# restart the period's total is still there and the notification does not come again; the
+# ledger's file holds the link's day.
+#
+# usage: run_plan.sh path/to/ombrisk OUTPUT-FOLDER   (exit 77: not root, no namespaces, a tool
+# missing)
+set -uo pipefail
+scenario=plan
+binary=$(realpath "$1")
+out=$2/$scenario
+here=$(cd "$(dirname "$0")" && pwd)
+
+# shellcheck source=e2e_lib.sh
+. "$here/e2e_lib.sh"
+[ "$(id -u)" -eq 0 ] || skip "needs root for a network namespace"
+/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || skip "python3-dbus or python3-gi is missing"
+e2e_session xfce4-panel dbus-daemon dbus-send ip
+# shellcheck source=panel_lib.sh
+. "$here/panel_lib.sh"
+start_bus
+
+# The namespace: lo, then a veth pair; frames sent out of veth-peer arrive on veth-metered.
+ns=ombrisk-plan-$$
+in_ns() { ip netns exec "$ns" "$@"; }
+ip netns add "$ns" 2>"$out/netns.log" || skip "cannot create a network namespace: $(cat "$out/netns.log")"
+cleanup_steps+=("ip netns delete $ns")
+in_ns ip link add veth-metered type veth peer name veth-peer &&
+  in_ns ip link set veth-metered up && in_ns ip link set veth-peer up ||
+  skip "cannot make a veth pair in a network namespace"
+position=$(($(in_ns ip -o link show | awk -F': ' '{ print $2 }' | sed 's/@.*//' |
+  grep -nx veth-metered | cut -d: -f1) - 1))
+# send_mib N: N MiB of frames out of veth-peer (1024 frames of 1024 bytes a MiB)
+send_mib() {
+  in_ns /usr/bin/python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
+s.bind(("veth-peer", 0))
+frame = b"\xff" * 6 + b"\x02" * 6 + b"\x88\xb5" + b"x" * 1010  # 1024 bytes, a local ethertype
+for _ in range(int(float(sys.argv[1]) * 1024)):
+    s.send(frame)' "$1" || fail "could not send frames on veth-peer"
+}
+
+/usr/bin/python3 "$here/notification_service.py" "$out/notifications.log" \
+  >"$out/notifications.err" 2>&1 &
+pids+=($!)
+wait_for 10 sh -c "$(declare -f bus_call); bus_call org.freedesktop.DBus / \
+  org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q true" ||
+  fail "the notification service did not start: $(cat "$out/notifications.err")"
+touch "$out/notifications.log"
+start_panel
+
+mkdir -p "$XDG_CONFIG_HOME/Vellicor"
+printf '%s\n' '[FirstRun]' "data=$(date +%d.%m.%Y)" '' '[Config]' "interf1=$position" \
+  'interf1.name=veth-metered' 'text1.text=1' 'text2.text=0' 'AutoStart=0' '' \
+  '[Plan]' 'Budget=10' >"$(settings_file)"
+export XDG_DATA_HOME=$out/home/.local/share
+
+# period_cost: the number in the tooltip's second line "За период: <cost> руб. из 10."
+period_cost() {
+  tooltip | sed -n 's/^За период: \([0-9.]*\) руб\. из 10\.$/\1/p' | sed 's/\.$//' | grep .
+}
+# cost_at_least N: the period's cost in the tooltip has reached N roubles
+cost_at_least() {
+  wait_for 5 sh -c "$(item_helpers); $(declare -f period_cost);
+    c=\$(period_cost) && awk -v c=\"\$c\" 'BEGIN { exit !(c + 0 >= $1) }'"
+}
+notifications() { grep -c '80 %' "$out/notifications.log"; }
+
+start_program ip netns exec "$ns"
+wait_for_item
+wait_for 5 sh -c "$(item_helpers); $(declare -f period_cost); period_cost" ||
+  fail "the tooltip has no period line: '$(tooltip)'"
+note "the tooltip: $(tooltip | paste -sd'|')"
+
+send_mib 3
+cost_at_least 3 || fail "the period's cost did not follow 3 MiB: '$(tooltip | paste -sd'|')'"
+[ "$(notifications)" = 0 ] || fail "a warning came at 3 of 10 roubles"
+send_mib 5.5
+cost_at_least 8 || fail "the period's cost did not follow 8.5 MiB: '$(tooltip | paste -sd'|')'"
+wait_for 5 sh -c "grep -q '80 %' '$out/notifications.log'" || fail "no 80 % notification"
+sleep 1
+[ "$(notifications)" = 1 ] || fail "the 80 % notification came $(notifications) times"
+grep -q '^Ombrisk|ombrisk|Ombrisk|Израсходовано 80 % бюджета: 8[.0-9]* из 10. руб. (' \
+  "$out/notifications.log" || fail "the notification reads: $(cat "$out/notifications.log")"
+note "the notification: $(cat "$out/notifications.log")"
+before=$(period_cost)
+
+kill -TERM "$app"
+expect_orderly_end SIGTERM
+ledger=$XDG_DATA_HOME/Vellicor/ledger.csv
+grep -q ",veth-metered,[0-9]" "$ledger" || fail "the ledger holds no day of veth-metered: $(cat "$ledger")"
+note "the ledger: $(grep ',veth-metered,[0-9]' "$ledger")"
+
+start_program ip netns exec "$ns"
+wait_for_item
+cost_at_least "$before" || fail "after a restart the period's cost is '$(tooltip | paste -sd'|')', not $before"
+send_mib 0.5
+sleep 1
+[ "$(notifications)" = 1 ] || fail "the 80 % notification came again after the restart"
+note "after a restart: $(tooltip | paste -sd'|'), no second notification"
+kill -TERM "$app"
+expect_orderly_end SIGTERM
+note "passed"
