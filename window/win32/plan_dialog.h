@@ -1,14 +1,99 @@
 // The plan's dialog on Windows: the plan's fields, the current period's figures, its days and
 // the last twelve periods, from the core's model. Modal over `owner`; returns when the user
-// closes it.
+// closes it. A dialog-manager window (#32770) made from an empty in-memory template, its
+// controls placed in pixels at the screen's dpi like the main window's, in the main window's
+// fonts and colours; its own loop runs IsDialogMessageW, so Tab, Enter and Esc work as in any
+// dialog.
 #pragma once
+
+#include <functional>
+#include <string>
 
 #include <windows.h>
 
+#include "base/scoped_win32.h"
 #include "window/plan_dialog.h"
 
 namespace ombrisk::win32 {
 
-void RunPlanDialog(HWND owner, PlanDialogModel& model);
+// The controls' ids (GetDlgItem). OK and Cancel are IDOK and IDCANCEL; each figure is a label
+// and its value, at kFirstFigure + 2 * row and the id after it.
+namespace plan_dialog_ids {
+inline constexpr int kStartDay = 101;
+inline constexpr int kFee = 102;
+inline constexpr int kIncludedMb = 103;
+inline constexpr int kBudget = 104;
+inline constexpr int kOpenFolder = 110;
+inline constexpr int kDays = 120;
+inline constexpr int kPeriods = 121;
+inline constexpr int kPeriod = 130;
+inline constexpr int kDaysTitle = 131;
+inline constexpr int kPeriodsTitle = 132;
+inline constexpr int kFirstFigure = 200;
+}  // namespace plan_dialog_ids
+
+class PlanDialog {
+ public:
+  // Called once the dialog is shown, before its loop runs (tests drive it from here).
+  using Shown = std::function<void(PlanDialog&)>;
+
+  PlanDialog(HWND owner, PlanDialogModel& model);
+  PlanDialog(const PlanDialog&) = delete;
+  PlanDialog& operator=(const PlanDialog&) = delete;
+  ~PlanDialog() = default;
+
+  // Asks the model for its view and makes the dialog from it, hidden; false when Windows
+  // refused.
+  bool Create();
+  // Shows the dialog over its disabled owner and runs its loop until the user closes it; a
+  // WM_QUIT that arrives meanwhile ends it too and is posted again for the program's loop.
+  void Run(const Shown& shown);
+
+  HWND Handle() const { return hwnd_.Get(); }
+  HWND Control(int id) const { return GetDlgItem(hwnd_.Get(), id); }
+
+ private:
+  static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
+
+  // The controls, made in the dialog's WM_INITDIALOG. Creation order is the order Tab walks.
+  void Build();
+  void PlaceWindow() const;
+  int BuildFields(int top);
+  int BuildFigures(int top);
+  void BuildTables(int top, int bottom);
+  void BuildButtons(int top);
+  HWND Add(const wchar_t* window_class, const std::string& text, DWORD style, int id,
+           const RECT& box, HFONT font, DWORD ex_style = 0) const;
+  HWND AddTable(const TextTable& table, int id, const RECT& box) const;
+  void FitColumns(HWND list, const TextTable& table) const;
+
+  void OnOk();
+  void OnOpenFolder();
+  // Runs a call into the model. This runs inside Windows' message dispatch, which a failure
+  // must not unwind through: the user is told, and the dialog stays.
+  bool Guarded(const std::function<void()>& call) const;
+  void ShowError(const std::string& text) const;
+  void FocusFirstField() const;
+  void Finish();
+  PlanFields ReadFields() const;
+  // Pixels at 96 dpi to pixels on this screen.
+  int Px(int pixels) const;
+
+  HWND owner_;
+  PlanDialogModel& model_;
+  PlanDialogView view_;
+  double dpi_ = 96.0;
+  bool done_ = false;
+  // Declared before the dialog, so that they outlive its controls.
+  ScopedFont dialog_font_;
+  ScopedFont figure_font_;
+  ScopedFont period_font_;
+  COLORREF period_colour_ = 0;
+  ScopedWindow hwnd_;
+};
+
+// Makes the dialog and runs it; nothing happens when Windows refuses to make it.
+void RunPlanDialog(HWND owner, PlanDialogModel& model, const PlanDialog::Shown& shown = {});
 
 }  // namespace ombrisk::win32

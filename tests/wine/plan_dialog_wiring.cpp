@@ -1,0 +1,447 @@
+// The plan's dialog on a real window under Wine, over a model faked with a view written out by
+// hand: the dialog shows the view's texts, hands the user's fields to the model on OK and
+// nothing on Cancel, keeps the user's text when the model refuses it, opens the ledger's
+// folder, and walks its controls with Tab. Runs on a virtual display (with-xvfb.sh).
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+// commctrl.h builds on windows.h
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include "base/scoped_win32.h"
+#include "window/plan_dialog.h"
+#include "window/win32/plan_dialog.h"
+
+namespace ombrisk {
+namespace {
+
+namespace ids = win32::plan_dialog_ids;
+
+class FakePlanModel final : public PlanDialogModel {
+ public:
+  PlanDialogView View() override { return view; }
+  bool Apply(const PlanFields& fields, std::string& error) override {
+    applied.push_back(fields);
+    if (refusal.empty()) return true;
+    error = refusal;
+    return false;
+  }
+  void OpenLedgerFolder() override { ++folders_opened; }
+
+  PlanDialogView view;
+  std::string refusal;  // none: every plan is taken
+  std::vector<PlanFields> applied;
+  int folders_opened = 0;
+};
+
+// A plan from the 15th, 350,5 roubles a month with 2048 Mb in it and a budget of 600, on the
+// 16th of November 2026: two days of the period so far, and the period before it.
+PlanDialogView HandWrittenView() {
+  PlanDialogView view;
+  view.fields = {"15", "350,5", "2048", "600"};
+  view.period = "Период: 15.11.2026 - 14.12.2026";
+  view.figures = {{"Интерфейс:", "Ethernet adapter"},
+                  {"Принято:", "150 Мб."},
+                  {"Отправлено:", "12 Мб."},
+                  {"Стоимость за период:", "350,5 руб."},
+                  {"Осталось включённого трафика:", "1886 Мб."},
+                  {"Осталось бюджета:", "249,5 руб."}};
+  view.days.headers = {"Дата", "Принято", "Отправлено", "Стоимость"};
+  view.days.rows = {{"15.11.2026", "100 Мб.", "8 Мб.", "350,5 руб."},
+                    {"16.11.2026", "50 Мб.", "4 Мб.", "0 руб."}};
+  view.periods.headers = {"Период", "Принято", "Отправлено", "Стоимость"};
+  view.periods.rows = {{"15.10.2026 - 14.11.2026", "2100 Мб.", "90 Мб.", "453,6 руб."}};
+  return view;
+}
+
+std::wstring Text(HWND hwnd) {
+  wchar_t text[256] = {};
+  GetWindowTextW(hwnd, text, 256);
+  return text;
+}
+
+std::wstring Cell(HWND list, int row, int column) {
+  wchar_t text[256] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 256;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+std::wstring Header(HWND list, int column) {
+  wchar_t text[256] = {};
+  LVCOLUMNW item{};
+  item.mask = LVCF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = 256;
+  SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+int Rows(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+int Columns(HWND list) {
+  auto* header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  return static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+}
+
+DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
+
+// The message box the dialog shows, or null.
+HWND MessageBoxWindow() { return FindWindowW(L"#32770", L"Ombrisk"); }
+
+// The texts of a window's children (a message box's text is one of them).
+std::vector<std::wstring> ChildTexts(HWND parent) {
+  std::vector<std::wstring> texts;
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM into) -> BOOL {
+        reinterpret_cast<std::vector<std::wstring>*>(into)->push_back(Text(child));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+// What the user does, a step at a time from a thread timer while the dialog's loop (or a
+// message box's over it) runs. Steps post what the user does instead of sending it, so that
+// none of them runs inside a loop of its own; a step that returns false waits and is run again
+// on the next tick. A script that waits too long, or whose dialog stays open after its last
+// step, fails the test and destroys the dialog so that the test ends.
+class Script {
+ public:
+  using Step = std::function<bool()>;
+
+  explicit Script(std::vector<Step> steps) : steps_(std::move(steps)) {}
+  Script(const Script&) = delete;
+  Script& operator=(const Script&) = delete;
+  ~Script() {
+    if (timer_ != 0) KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+
+  void Start(HWND dialog) {
+    dialog_ = dialog;
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 10, Tick);
+    ASSERT_NE(timer_, 0u);
+  }
+  bool Finished() const { return next_ == steps_.size(); }
+
+ private:
+  static constexpr int kPatience = 500;  // ticks
+
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (current_ != nullptr) current_->Next();
+  }
+
+  void Next() {
+    if (next_ < steps_.size() && steps_[next_]()) {
+      ++next_;
+      waited_ = 0;
+      return;
+    }
+    if (++waited_ <= kPatience) return;
+    if (Finished()) {
+      ADD_FAILURE() << "the dialog stayed open after the last step";
+    } else {
+      ADD_FAILURE() << "step " << next_ << " waited in vain";
+    }
+    KillTimer(nullptr, timer_);
+    timer_ = 0;
+    if (HWND box = MessageBoxWindow()) SendMessageW(box, WM_COMMAND, IDOK, 0);
+    DestroyWindow(dialog_);
+  }
+
+  static inline Script* current_ = nullptr;
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  int waited_ = 0;
+  HWND dialog_ = nullptr;
+  UINT_PTR timer_ = 0;
+};
+
+// A step that does something and goes on.
+template <typename Action>
+Script::Step Do(Action action) {
+  return [action] {
+    action();
+    return true;
+  };
+}
+
+void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+void Key(UINT key) { PostMessageW(GetFocus(), WM_KEYDOWN, key, 0); }
+
+class PlanDialogWiring : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model_.view = HandWrittenView();
+    owner_.Reset(CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+                                 320, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    ASSERT_NE(owner_.Get(), nullptr);
+  }
+
+  void TearDown() override {
+    // A WM_QUIT left by a test must not reach the next one.
+    MSG message;
+    PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  }
+
+  // Runs the dialog: `shown` looks at it once it is up, then the script plays.
+  void Run(Script& script, const std::function<void(win32::PlanDialog&)>& shown = {}) {
+    bool was_shown = false;
+    win32::RunPlanDialog(owner_.Get(), model_, [&](win32::PlanDialog& dialog) {
+      was_shown = true;
+      dialog_ = dialog.Handle();
+      for (int id : {ids::kStartDay, ids::kFee, ids::kIncludedMb, ids::kBudget}) {
+        fields_.push_back(dialog.Control(id));
+      }
+      if (shown) shown(dialog);
+      script.Start(dialog_);
+    });
+    ASSERT_TRUE(was_shown);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_FALSE(IsWindow(dialog_));
+    EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
+  }
+
+  void Type(const std::vector<std::wstring>& texts) {
+    for (std::size_t field = 0; field < texts.size(); ++field) {
+      SetWindowTextW(fields_[field], texts[field].c_str());
+    }
+  }
+
+  std::vector<std::wstring> FieldTexts() const {
+    std::vector<std::wstring> texts;
+    for (HWND field : fields_) texts.push_back(Text(field));
+    return texts;
+  }
+
+  HWND Control(int id) const { return GetDlgItem(dialog_, id); }
+
+  FakePlanModel model_;
+  win32::ScopedWindow owner_;
+  HWND dialog_ = nullptr;
+  std::vector<HWND> fields_;
+};
+
+TEST_F(PlanDialogWiring, ShowsTheViewOverItsDisabledOwner) {
+  Script script({Do([this] { Click(Control(IDCANCEL)); })});
+  Run(script, [this](win32::PlanDialog& dialog) {
+    HWND hwnd = dialog.Handle();
+    EXPECT_EQ(Text(hwnd), L"Тариф и расходы");
+    EXPECT_EQ(GetWindow(hwnd, GW_OWNER), owner_.Get());
+    EXPECT_FALSE(IsWindowEnabled(owner_.Get()));
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    // 520 x 560 pixels at 96 dpi.
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 520);
+    EXPECT_EQ(client.bottom, 560);
+
+    // Each field with its label just before it, the first one with the focus.
+    EXPECT_EQ(FieldTexts(), (std::vector<std::wstring>{L"15", L"350,5", L"2048", L"600"}));
+    const std::vector<std::wstring> labels{L"День начала периода:", L"Абонентская плата (руб):",
+                                           L"Включено в плату (Мб):", L"Бюджет на период (руб):"};
+    for (std::size_t field = 0; field < fields_.size(); ++field) {
+      EXPECT_EQ(Text(GetWindow(fields_[field], GW_HWNDPREV)), labels[field]);
+      EXPECT_TRUE(Style(fields_[field]) & WS_TABSTOP);
+    }
+    EXPECT_EQ(GetFocus(), fields_[0]);
+
+    EXPECT_EQ(Text(Control(ids::kPeriod)), L"Период: 15.11.2026 - 14.12.2026");
+    const std::vector<std::pair<std::wstring, std::wstring>> figures{
+        {L"Интерфейс:", L"Ethernet adapter"},
+        {L"Принято:", L"150 Мб."},
+        {L"Отправлено:", L"12 Мб."},
+        {L"Стоимость за период:", L"350,5 руб."},
+        {L"Осталось включённого трафика:", L"1886 Мб."},
+        {L"Осталось бюджета:", L"249,5 руб."}};
+    for (std::size_t row = 0; row < figures.size(); ++row) {
+      const int id = ids::kFirstFigure + 2 * static_cast<int>(row);
+      EXPECT_EQ(Text(Control(id)), figures[row].first);
+      EXPECT_EQ(Text(Control(id + 1)), figures[row].second);
+    }
+    EXPECT_EQ(Control(ids::kFirstFigure + 12), nullptr);
+
+    EXPECT_EQ(Text(Control(ids::kDaysTitle)), L"По дням");
+    HWND days = Control(ids::kDays);
+    ASSERT_EQ(Columns(days), 4);
+    EXPECT_EQ(Header(days, 0), L"Дата");
+    EXPECT_EQ(Header(days, 1), L"Принято");
+    EXPECT_EQ(Header(days, 2), L"Отправлено");
+    EXPECT_EQ(Header(days, 3), L"Стоимость");
+    ASSERT_EQ(Rows(days), 2);
+    EXPECT_EQ(Cell(days, 0, 0), L"15.11.2026");
+    EXPECT_EQ(Cell(days, 0, 1), L"100 Мб.");
+    EXPECT_EQ(Cell(days, 0, 2), L"8 Мб.");
+    EXPECT_EQ(Cell(days, 0, 3), L"350,5 руб.");
+    EXPECT_EQ(Cell(days, 1, 0), L"16.11.2026");
+    EXPECT_EQ(Cell(days, 1, 3), L"0 руб.");
+
+    EXPECT_EQ(Text(Control(ids::kPeriodsTitle)), L"Последние периоды");
+    HWND periods = Control(ids::kPeriods);
+    ASSERT_EQ(Columns(periods), 4);
+    EXPECT_EQ(Header(periods, 0), L"Период");
+    EXPECT_EQ(Header(periods, 3), L"Стоимость");
+    ASSERT_EQ(Rows(periods), 1);
+    EXPECT_EQ(Cell(periods, 0, 0), L"15.10.2026 - 14.11.2026");
+    EXPECT_EQ(Cell(periods, 0, 1), L"2100 Мб.");
+    EXPECT_EQ(Cell(periods, 0, 2), L"90 Мб.");
+    EXPECT_EQ(Cell(periods, 0, 3), L"453,6 руб.");
+
+    // Report lists the user reads and never edits or sorts.
+    for (HWND list : {days, periods}) {
+      wchar_t list_class[64] = {};
+      GetClassNameW(list, list_class, 64);
+      EXPECT_EQ(std::wstring(list_class), WC_LISTVIEWW);
+      const DWORD style = Style(list);
+      EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
+      EXPECT_TRUE(style & LVS_SINGLESEL);
+      EXPECT_TRUE(style & LVS_NOSORTHEADER);
+      EXPECT_FALSE(style & LVS_EDITLABELS);
+    }
+
+    EXPECT_EQ(Text(Control(ids::kOpenFolder)), L"Открыть папку журнала");
+    EXPECT_EQ(Text(Control(IDOK)), L"OK");
+    EXPECT_EQ(Text(Control(IDCANCEL)), L"Отмена");
+    EXPECT_EQ(Style(Control(IDOK)) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+    EXPECT_EQ(Style(Control(IDCANCEL)) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+  });
+  EXPECT_TRUE(model_.applied.empty());
+  EXPECT_EQ(model_.folders_opened, 0);
+}
+
+TEST_F(PlanDialogWiring, OkHandsTheEditedFieldsToTheModelAndCloses) {
+  Script script({Do([this] {
+    Type({L"1", L"199,99", L"пятьсот", L"0"});
+    Click(Control(IDOK));
+  })});
+  Run(script);
+  const std::vector<PlanFields> expected{{"1", "199,99", "пятьсот", "0"}};
+  EXPECT_EQ(model_.applied, expected);
+}
+
+TEST_F(PlanDialogWiring, EnterInAFieldIsOk) {
+  Script script({Do([this] {
+    Type({L"7", L"100", L"0", L"250,5"});
+    SetFocus(fields_[3]);
+    Key(VK_RETURN);
+  })});
+  Run(script);
+  const std::vector<PlanFields> expected{{"7", "100", "0", "250,5"}};
+  EXPECT_EQ(model_.applied, expected);
+}
+
+TEST_F(PlanDialogWiring, ARefusedPlanKeepsTheDialogWithTheUsersText) {
+  model_.refusal = "День начала периода - число от 1 до 31.";
+  std::vector<std::wstring> box_texts;
+  HWND box_owner = nullptr;
+  bool dialog_enabled_under_box = true;
+  std::vector<std::wstring> texts_after;
+  HWND focus_after = nullptr;
+  Script script({
+      Do([this] {
+        Type({L"32", L"350,5", L"триста", L"600"});
+        SetFocus(fields_[2]);
+        Click(Control(IDOK));
+      }),
+      [&] {
+        HWND box = MessageBoxWindow();
+        if (box == nullptr) return false;
+        box_texts = ChildTexts(box);
+        box_owner = GetWindow(box, GW_OWNER);
+        dialog_enabled_under_box = IsWindowEnabled(dialog_) != FALSE;
+        SendMessageW(box, WM_COMMAND, IDOK, 0);
+        return true;
+      },
+      [&] {
+        if (MessageBoxWindow() != nullptr) return false;
+        texts_after = FieldTexts();
+        focus_after = GetFocus();
+        Click(Control(IDCANCEL));
+        return true;
+      },
+  });
+  Run(script);
+
+  const std::vector<PlanFields> expected{{"32", "350,5", "триста", "600"}};
+  EXPECT_EQ(model_.applied, expected);  // once: Cancel applied nothing more
+  EXPECT_NE(
+      std::find(box_texts.begin(), box_texts.end(), L"День начала периода - число от 1 до 31."),
+      box_texts.end());
+  EXPECT_EQ(box_owner, dialog_);
+  EXPECT_FALSE(dialog_enabled_under_box);
+  EXPECT_EQ(texts_after, (std::vector<std::wstring>{L"32", L"350,5", L"триста", L"600"}));
+  EXPECT_EQ(focus_after, fields_[0]);
+}
+
+TEST_F(PlanDialogWiring, CancelEscAndTheCloseButtonApplyNothing) {
+  const std::vector<std::pair<const char*, std::function<void()>>> ways{
+      {"Cancel", [this] { Click(Control(IDCANCEL)); }},
+      {"Esc", [] { Key(VK_ESCAPE); }},
+      {"close button", [this] { PostMessageW(dialog_, WM_CLOSE, 0, 0); }},
+  };
+  for (const auto& [name, close] : ways) {
+    SCOPED_TRACE(name);
+    fields_.clear();
+    Script script({Do([this, close = close] {
+      Type({L"3", L"1", L"2", L"3"});
+      close();
+    })});
+    Run(script);
+    EXPECT_TRUE(model_.applied.empty());
+  }
+}
+
+TEST_F(PlanDialogWiring, TheFolderButtonOpensTheLedgersFolderAndTheDialogStays) {
+  bool open_after = false;
+  Script script({
+      Do([this] { Click(Control(ids::kOpenFolder)); }),
+      [&] {
+        if (model_.folders_opened == 0) return false;
+        open_after = IsWindow(dialog_) && IsWindowVisible(dialog_);
+        Click(Control(IDCANCEL));
+        return true;
+      },
+  });
+  Run(script);
+  EXPECT_EQ(model_.folders_opened, 1);
+  EXPECT_TRUE(open_after);
+  EXPECT_TRUE(model_.applied.empty());
+}
+
+TEST_F(PlanDialogWiring, TabWalksTheFieldsThenTheButtonsThenTheLists) {
+  std::vector<int> focus;  // the focused control's id, at the start and after each Tab
+  std::vector<Script::Step> steps;
+  for (int press = 0; press <= 9; ++press) {
+    steps.push_back(Do([&focus, press] {
+      focus.push_back(GetDlgCtrlID(GetFocus()));
+      if (press < 9) Key(VK_TAB);
+    }));
+  }
+  steps.push_back(Do([this] { Click(Control(IDCANCEL)); }));
+  Script script(std::move(steps));
+  Run(script);
+
+  // Nine presses: the whole round and back to the first field.
+  const std::vector<int> expected{ids::kStartDay,   ids::kFee,     ids::kIncludedMb, ids::kBudget,
+                                  ids::kOpenFolder, IDOK,          IDCANCEL,         ids::kDays,
+                                  ids::kPeriods,    ids::kStartDay};
+  EXPECT_EQ(focus, expected);
+  EXPECT_TRUE(model_.applied.empty());
+}
+
+}  // namespace
+}  // namespace ombrisk
