@@ -2,7 +2,9 @@
 // chosen, over the real rtnetlink table source, with the settings store on the real QSettings
 // backend (in a private temporary folder). The baseline, measured in the same run, is what the
 // tick cannot do without: the two snapshots of the interface table that every refresh reads.
-// After the runs it prints the tick's cost and its ratio to the baseline.
+// After the runs it prints the tick's cost and its ratio to the baseline, and what keeping the
+// ledger with a plan adds to a tick (a year of days in the ledger, the tip's period line, the
+// plan's warnings looked at) against the same tick without it.
 //
 //   bench_tick [benchmark flags]   Google Benchmark runs and the ratio
 //   bench_tick --ticks=N           start-up and N ticks, nothing else: for counting
@@ -20,6 +22,9 @@
 
 #include "base/message_box.h"
 #include "bench/ratio_reporter.h"
+#include "ledger/ledger_file_linux.h"
+#include "ledger/ledger_text.h"
+#include "ledger/plan.h"
 #include "persist/app_facts.h"
 #include "persist/logon_start.h"
 #include "persist/settings_backend_qt.h"
@@ -58,19 +63,27 @@ struct QuietWindowHost : WindowHost {
   void PopupMenu() override {}
   void Quit() override {}
   void OpenWebSite(const std::string&) override {}
+  void ShowPlanDialog(PlanDialogModel&) override {}
+  void OpenFolder(const std::string&) override {}
 };
 struct QuietTrayHost : TrayHost {
   bool Add(const TrayIcon&) override { return true; }
   bool Modify(const TrayIcon&) override { return true; }
   void Delete(const TrayIcon&) override {}
+  void Notify(const std::string&, const std::string&) override {}
 };
 
-// The form and everything it uses, started as the program starts it.
+// The form and everything it uses, started as the program starts it; with a ledger folder,
+// the ledger kept there under a plan with a budget.
 struct Program {
-  explicit Program(const std::string& config_home) : backend(config_home) {
-    form = std::make_unique<frmInterfaces>(FormServices{table, message_box, settings, logon_start,
-                                                        app_facts, clock, window, tray,
-                                                        Locale::Russian()});
+  explicit Program(const std::string& config_home, const std::string& ledger_folder = {})
+      : backend(config_home), ledger_file(ledger_folder.empty() ? config_home : ledger_folder) {
+    const bool with_ledger = !ledger_folder.empty();
+    if (with_ledger) WritePlan(settings, Plan{1, 300.0, 1024.0, 1000.0});
+    form = std::make_unique<frmInterfaces>(
+        FormServices{table, message_box, settings, logon_start, app_facts, clock, window, tray,
+                     Locale::Russian(), with_ledger ? &ledger_file : nullptr,
+                     with_ledger ? &boot : nullptr});
     form->Form_Load();
     // The prices a user would have typed, so the cost is worked out on every tick.
     form->Text1.SetText("1.5");
@@ -86,10 +99,28 @@ struct Program {
   BenchClock clock;
   QuietWindowHost window;
   QuietTrayHost tray;
+  LedgerFileLinux ledger_file;
+  BootIdentityLinux boot;
   std::unique_ptr<frmInterfaces> form;
 };
 
 std::string g_config_home;
+std::string g_ledger_folder;
+
+// A year of days for every interface the table has, up to the bench clock's today.
+void WriteLedgerYear(const std::string& folder) {
+  LedgerContent content;
+  IfTableQueryLinux table;
+  QuietMessageBox message_box;
+  CIpHelper reader(table, message_box);
+  const CInterfacesPtr interfaces = reader.Interfaces();
+  const LocalDate today = DateFromOle(46369.0);
+  for (const CInterfacePtr& record : *interfaces) {
+    auto& days = content.days[record->InterfaceName()];
+    for (int back = 1; back <= 365; ++back) days[AddDays(today, -back)] = {5000000, 700000, 7.5};
+  }
+  LedgerFileLinux(folder).Replace(LedgerText(content));
+}
 
 void BM_Tick(benchmark::State& state) {
   Program program(g_config_home);
@@ -99,6 +130,16 @@ void BM_Tick(benchmark::State& state) {
   }
   for (auto _ : state) program.form->Timer2_Timer();
   benchmark::DoNotOptimize(program.form->Label3.Caption());
+}
+
+void BM_TickWithLedger(benchmark::State& state) {
+  Program program(g_config_home, g_ledger_folder);
+  if (program.form->Combo1.ListIndex() < 0) {
+    state.SkipWithError("no interface to choose");
+    return;
+  }
+  for (auto _ : state) program.form->Timer2_Timer();
+  benchmark::DoNotOptimize(program.form->GetTrayIcon().Tip());
 }
 
 void BM_TwoSnapshots(benchmark::State& state) {
@@ -120,6 +161,10 @@ void PrintRatio(const bench::RatioReporter& reporter) {
   if (!tick || !base || tick->real <= 0.0 || base->real <= 0.0) return;
   std::printf("\ntick: %.1f us per tick, two bare snapshots %.1f us, ratio %.2fx\n", tick->real,
               base->real, tick->real / base->real);
+  const auto ledger = reporter.FindFamily("BM_TickWithLedger");
+  if (!ledger || ledger->real <= 0.0) return;
+  std::printf("tick with the ledger and a plan: %.1f us, ratio to the tick without %.2fx\n",
+              ledger->real, ledger->real / tick->real);
 }
 
 int CountTicks(long long ticks) {
@@ -139,6 +184,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_config_home = folder;
+  g_ledger_folder = folder + "/ledger";
+  WriteLedgerYear(g_ledger_folder);
   int result = 0;
   if (argc == 2 && std::string(argv[1]).rfind("--ticks=", 0) == 0) {
     result = CountTicks(std::atoll(argv[1] + 8));
@@ -148,6 +195,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_Tick", BM_Tick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_TickWithLedger", BM_TickWithLedger)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatio(reporter);
