@@ -4,6 +4,9 @@
 # shipped one imports nothing but system DLLs, and the tests start under wine64 without a
 # search path for the toolchain's DLLs.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# Each function and datum in a section of its own, so that the program's link can drop what
+# nothing refers to (the win32 preset also builds for size, -Os).
+target_compile_options(ombrisk_options INTERFACE -ffunction-sections -fdata-sections)
 
 add_library(ombrisk_win32 STATIC
   base/message_box_win32.cpp
@@ -57,6 +60,6 @@ if(OMBRISK_GUI)
   add_executable(Ombrisk WIN32 window/win32/main.cpp $<TARGET_OBJECTS:ombrisk_resources>)
   set_target_properties(Ombrisk PROPERTIES OUTPUT_NAME Ombrisk)
   target_compile_options(Ombrisk PRIVATE -municode)
-  target_link_options(Ombrisk PRIVATE -municode $<$<CONFIG:Release>:-s>)
+  target_link_options(Ombrisk PRIVATE -municode -Wl,--gc-sections $<$<CONFIG:Release>:-s>)
   target_link_libraries(Ombrisk PRIVATE ombrisk_win32_front ombrisk_options)
 endif()

@@ -1,7 +1,6 @@
 #include "ledger/ledger_text.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +8,8 @@
 #include <system_error>
 #include <tuple>
 #include <vector>
+
+#include "text/number_format.h"
 
 namespace ombrisk {
 namespace {
@@ -39,13 +40,8 @@ void AppendField(std::string& out, std::string_view field) {
   out += '"';
 }
 
-void AppendCost(std::string& out, double cost) {
-  // Fixed notation at its shortest exact form: the smallest double needs 327 characters.
-  std::array<char, 400> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), cost, std::chars_format::fixed);
-  out.append(buffer.data(), result.ptr);
-}
+// Fixed notation at its shortest exact form.
+void AppendCost(std::string& out, double cost) { out += ShortestFixedText(cost); }
 
 // ---- reading: records ----
 

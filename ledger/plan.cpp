@@ -1,7 +1,6 @@
 #include "ledger/plan.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "ledger/ledger.h"
+#include "text/number_format.h"
 
 namespace ombrisk {
 namespace {
@@ -73,12 +73,7 @@ void WritePlan(SettingsStore& store, const Plan& plan) {
   Write(store, settings::kPlanBudget, PlanNumberText(plan.budget));
 }
 
-std::string PlanNumberText(double value) {
-  std::array<char, 400> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-  return {buffer.data(), result.ptr};
-}
+std::string PlanNumberText(double value) { return ShortestFixedText(value); }
 
 std::optional<double> ParsePlanNumber(std::string_view text) {
   std::string number(Trimmed(text));

@@ -1,13 +1,18 @@
 #include "persist/settings_store.h"
 
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <utility>
 
 namespace ombrisk {
 namespace {
 
-void ReportToStandardError(const std::string& message) { std::cerr << message << '\n'; }
+// stdio rather than a stream: the line is all it writes, and a stream would bring the locale
+// machinery into every program that links the store.
+void ReportToStandardError(const std::string& message) {
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fputc('\n', stderr);
+}
 
 }  // namespace
 

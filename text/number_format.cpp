@@ -1,9 +1,12 @@
 #include "text/number_format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 namespace ombrisk {
 namespace {
@@ -37,11 +40,11 @@ struct DecimalForm {
   int exponent = 0;
 };
 
-DecimalForm ToDecimalForm(double magnitude) {
+DecimalForm ToDecimalForm(double magnitude, int significant_digits = kSignificantDigits) {
   char buffer[64];
   // "%.14e" is independent of the C locale's decimal point only in the digits and the exponent;
   // the point itself is skipped below, whatever character it is.
-  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, magnitude);
+  std::snprintf(buffer, sizeof buffer, "%.*e", significant_digits - 1, magnitude);
   DecimalForm form;
   const char* p = buffer;
   for (; *p != '\0' && *p != 'e' && *p != 'E'; ++p) {
@@ -85,6 +88,87 @@ void RoundAt(DecimalForm& form, int keep) {
   }
 }
 
+// ---- the shortest fixed text ----
+// Made from the C library's correctly rounded "%.*e" and read back with from_chars, rather than
+// taken from std::to_chars, whose floating-point half links about 180 KB of tables and code
+// into the Windows program.
+
+// Every double reads back exactly from 17 significant digits.
+constexpr int kRoundTripDigits = 17;
+// From 2^53 up every double is a whole number, and the shortest digits would stand for another
+// one: such a value is written in full.
+constexpr double kWholeFrom = 9007199254740992.0;
+
+// Whether the form reads back as the magnitude, read the way the text will be read: as a whole
+// number of digits times a power of ten, so that no decimal point is involved. `read` is left
+// as it was when the form reads as no double at all.
+bool ReadsBackAs(const DecimalForm& form, double magnitude, double& read) {
+  std::string text = form.digits;
+  text += 'e';
+  text += std::to_string(form.exponent - static_cast<int>(form.digits.size()) + 1);
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), read);
+  return result.ec == std::errc() && read == magnitude;
+}
+
+// The next form up with as many digits: one more in the last place.
+DecimalForm NextUp(DecimalForm form) {
+  for (auto digit = form.digits.rbegin(); digit != form.digits.rend(); ++digit) {
+    if (*digit != '9') {
+      ++*digit;
+      return form;
+    }
+    *digit = '0';
+  }
+  form.digits.insert(form.digits.begin(), '1');
+  form.digits.pop_back();
+  ++form.exponent;
+  return form;
+}
+
+// The fewest significant digits that read back as the magnitude. The correctly rounded form
+// at a length is the nearest one of that length; when it lies below and misses, the one above
+// may still hit, since the gap below a power of two is half the gap above it.
+DecimalForm ShortestForm(double magnitude) {
+  for (int length = 1;; ++length) {
+    DecimalForm form = ToDecimalForm(magnitude, length);
+    double read = magnitude;
+    if (length == kRoundTripDigits || ReadsBackAs(form, magnitude, read)) return form;
+    if (read < magnitude) {
+      DecimalForm up = NextUp(form);
+      if (ReadsBackAs(up, magnitude, read)) return up;
+    }
+  }
+}
+
+std::string FixedText(DecimalForm form) {
+  const auto last = form.digits.find_last_not_of('0');
+  form.digits.resize(last == std::string::npos ? 1 : last + 1);
+  const int length = static_cast<int>(form.digits.size());
+  std::string text;
+  if (form.exponent < 0) {
+    text += "0.";
+    text.append(static_cast<std::size_t>(-form.exponent - 1), '0');
+    text += form.digits;
+    return text;
+  }
+  const int integer_digits = form.exponent + 1;
+  text += form.digits.substr(0, static_cast<std::size_t>(std::min(integer_digits, length)));
+  if (integer_digits >= length) {
+    text.append(static_cast<std::size_t>(integer_digits - length), '0');
+  } else {
+    text += '.';
+    text += form.digits.substr(static_cast<std::size_t>(integer_digits));
+  }
+  return text;
+}
+
+std::string WholeText(double magnitude) {
+  // The largest double has 309 digits; "%.0f" writes them exactly and without a point.
+  char buffer[400];
+  const int length = std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
+  return {buffer, static_cast<std::size_t>(length)};
+}
+
 std::string NonFinite(double value) {
   if (std::isnan(value)) return "NaN";
   return value < 0 ? "-Infinity" : "Infinity";
@@ -125,6 +209,24 @@ std::string FormatNumber(double value, std::string_view pattern, const Locale& l
   const auto last = decimals.find_last_not_of('0');
   decimals.resize(last == std::string::npos ? 0 : last + 1);
   text += decimals;
+  return text;
+}
+
+std::string ShortestFixedText(double value) {
+  std::string text;
+  if (std::signbit(value)) text += '-';
+  const double magnitude = std::fabs(value);
+  if (std::isnan(value)) {
+    text += "nan";
+  } else if (std::isinf(value)) {
+    text += "inf";
+  } else if (magnitude == 0.0) {
+    text += '0';
+  } else if (magnitude >= kWholeFrom) {
+    text += WholeText(magnitude);
+  } else {
+    text += FixedText(ShortestForm(magnitude));
+  }
   return text;
 }
 

@@ -16,4 +16,11 @@ namespace ombrisk {
 
 std::string FormatNumber(double value, std::string_view pattern, const Locale& locale);
 
+// The shortest text in fixed notation (a "." as the point, no exponent) that reads back as the
+// same double, as std::to_chars writes it with std::chars_format::fixed: the fewest significant
+// digits that read back exactly, the nearest to the value when several do; a whole number from
+// 2^53 up written exactly; "-0", "inf", "-inf", "nan" and "-nan" as they are. Independent of the
+// C locale.
+std::string ShortestFixedText(double value);
+
 }  // namespace ombrisk

@@ -1,8 +1,6 @@
 #include "persist/settings_store.h"
 
 #include <gtest/gtest.h>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,11 +91,10 @@ TEST(SettingsStoreTest, TheDefaultReportIsOneLineOnStandardError) {
   MemorySettingsBackend backend;
   backend.fail_writes = true;
   SettingsStore store(backend);
-  std::ostringstream captured;
-  auto* const saved = std::cerr.rdbuf(captured.rdbuf());
+  // Captured at the file descriptor: the line is written with stdio, not through std::cerr.
+  ::testing::internal::CaptureStderr();
   store.WriteSetting("Vellicor", "Config", "interf1", "3");
-  std::cerr.rdbuf(saved);
-  EXPECT_EQ(captured.str(),
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "ombrisk: could not store Config/interf1: the settings store refused the write\n");
 }
 

@@ -7,6 +7,8 @@
 #include <commctrl.h>
 // clang-format on
 
+#include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "base/message_box_win32.h"
@@ -21,6 +23,13 @@
 #include "window/clock_win32.h"
 #include "window/frm_interfaces.h"
 #include "window/win32/main_window.h"
+
+// What an exception that nobody catches ends in. The toolchain's own handler names the
+// exception's type on standard error, which a GUI program does not have, and brings the C++
+// name demangler (about 50 KB) along for it; this one ends the program the same way.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/,
                     int /*show*/) {
