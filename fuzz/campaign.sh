@@ -5,14 +5,16 @@
 # executions and findings per target to fuzz/campaign.txt. A finding leaves its input in
 # build/fuzz/findings/ and makes the script fail; fix it, add a test, rerun.
 #
-# usage: [FUZZ_BUILD=folder] fuzz/campaign.sh [seconds per target, default 600] [target...]
+# usage: [FUZZ_BUILD=folder] fuzz/campaign.sh [seconds per target] [target...]
+# Without a time, if_table and settings_ini run 1800 s and the others 600 s: the two slow
+# targets first, side by side, then the others.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:-600}
+seconds=${1:-}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(number_text conversions if_table settings_ini)
+[ ${#targets[@]} -eq 0 ] && targets=(if_table settings_ini number_text conversions)
 build=${FUZZ_BUILD:-build/fuzz}  # the libFuzzer build folder
 findings=$build/findings
 cap=40  # files per target's corpus
@@ -34,12 +36,35 @@ options() {
   esac
 }
 
+seconds_for() {
+  if [ -n "$seconds" ]; then
+    echo "$seconds"
+    return
+  fi
+  case "$1" in
+    # 10 M executions take these two longer than 10 minutes.
+    if_table | settings_ini) echo 1800 ;;
+    *) echo 600 ;;
+  esac
+}
+
+# Allocation stacks cost settings_ini a quarter of its rate: every one of QSettings' many
+# allocations is unwound and stored. Only reports lose them (replaying the saved input brings
+# them back); what ASan catches stays the same. Options already in ASAN_OPTIONS are kept.
+sanitizer_options() {
+  case "$1" in
+    settings_ini) echo "${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_context_size=0" ;;
+    *) echo "${ASAN_OPTIONS:-}" ;;
+  esac
+}
+
 run() {
   local t=$1 work
   work=$(mktemp -d)
   cp fuzz/corpus/"$t"/* "$work"/
   # shellcheck disable=SC2046
-  "$build/fuzz/fuzz_$t" $(options "$t") -max_total_time="$seconds" -print_final_stats=1 \
+  ASAN_OPTIONS=$(sanitizer_options "$t") "$build/fuzz/fuzz_$t" $(options "$t") \
+    -max_total_time="$(seconds_for "$t")" -print_final_stats=1 \
     -artifact_prefix="$findings/$t-" "$work" >"$findings/$t.log" 2>&1
   echo "$?" >"$findings/$t.rc"
   # New inputs that add coverage over the corpus, the smallest first, up to the cap.
@@ -72,7 +97,12 @@ wait
 
 status=0
 {
-  echo "# Fuzz campaign of $(date -u +%Y-%m-%d), $seconds s per target, libFuzzer + ASan + UBSan"
+  if [ -n "$seconds" ]; then
+    per_target="$seconds s per target"
+  else
+    per_target="600 s per target, if_table and settings_ini 1800 s"
+  fi
+  echo "# Fuzz campaign of $(date -u +%Y-%m-%d), $per_target, libFuzzer + ASan + UBSan"
   printf '%-14s %14s %10s %8s %s\n' target executions exec/s corpus findings
   for t in "${targets[@]}"; do
     log=$findings/$t.log

@@ -18,6 +18,15 @@
     }                                                                                          \
   } while (false)
 
+// For the targets' own reference code: it is not under test, so it needs no coverage feedback,
+// and the fuzzer's comparison hooks on its per-byte loops would cost more than the code under
+// test. ASan and UBSan still check it.
+#if defined(__clang__)
+#define FUZZ_UNCOVERED __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZ_UNCOVERED
+#endif
+
 // The input as it can be printed in a report: printable ASCII as is, every other byte as \xNN.
 inline std::string Printable(std::string_view text) {
   std::string out;
@@ -34,16 +43,20 @@ inline std::string Printable(std::string_view text) {
   return out;
 }
 
-// Bytes as text, one character a byte (Latin-1): any bytes make a valid UTF-8 text.
-inline std::string Latin1ToUtf8(std::string_view bytes) {
-  std::string out;
+// Bytes as text, one character a byte (Latin-1): any bytes make a valid UTF-8 text. Sized once
+// and written in place, without a capacity check per byte.
+FUZZ_UNCOVERED inline std::string Latin1ToUtf8(std::string_view bytes) {
+  std::size_t length = bytes.size();
+  for (char c : bytes) length += static_cast<unsigned char>(c) >> 7;
+  std::string out(length, '\0');
+  std::size_t n = 0;
   for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80) {
-      out.push_back(c);
+      out[n++] = c;
     } else {
-      out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+      out[n++] = static_cast<char>(0xC0 | (byte >> 6));
+      out[n++] = static_cast<char>(0x80 | (byte & 0x3F));
     }
   }
   return out;

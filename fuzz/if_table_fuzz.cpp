@@ -8,12 +8,21 @@
 //
 // Input: byte 0 the first call's result (its top bit: a count from bytes 1..4 rather than the
 // table's size), bytes 1..4 that count, byte 5 the second call's result, byte 6 how the second
-// call rewrites the count (its top bit: the count from bytes 1..4 taken whole, not below
-// 64 KiB); the rest is the table.
+// call rewrites the count (its top bit: a count from bytes 1..4 over 64 MiB taken whole); the
+// rest is the table.
+//
+// Sizes from 64 KiB up to 64 MiB are not tried: their buffer would be all padding past the
+// table (inputs stop at 40,000 bytes), read by the same code as a 64 KiB one, and zeroing and
+// faulting in megabytes for such inputs took most of the run's time. The core tests read a
+// table at exactly 64 MiB; sizes over it, which allocate nothing, are still fuzzed.
+//
+// Nothing here allocates per row: the expected texts are built in fixed buffers and the rows
+// are read from the input itself, so the run's time goes to the reader.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,7 +41,7 @@ namespace t = ombrisk::if_table;
 // The largest table size the reader believes: 64 MiB.
 constexpr std::uint32_t kLargestTable = 64u * 1024u * 1024u;
 
-std::uint32_t Le32(const std::uint8_t* p) {
+FUZZ_UNCOVERED std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
@@ -57,7 +66,7 @@ class ScriptedQuery : public ombrisk::IfTableQuery {
   std::uint32_t first_size = 0;
   std::uint32_t second_result = 0;
   std::uint8_t second_size_mode = 0;
-  std::vector<std::uint8_t> table;
+  std::span<const std::uint8_t> table;
   std::vector<ombrisk::IfOctets64> octets64;
 
   int calls = 0;
@@ -120,39 +129,62 @@ class CountingMessageBox : public ombrisk::MessageBox {
   }
 };
 
-std::string ExpectedAddress(const std::uint8_t* row) {
+// The expected texts, written into fixed buffers: a description is at most 256 bytes of two
+// UTF-8 bytes each, an address 8 bytes of three characters, a compared name 256 ASCII units.
+using DescriptionText = std::array<char, 2 * t::kDescrBytes>;
+using AddressText = std::array<char, 3 * t::kPhysAddrBytes>;
+using NameText = std::array<char, t::kNameUnits>;
+
+FUZZ_UNCOVERED std::string_view ExpectedDescription(const std::uint8_t* row, DescriptionText& out) {
+  const std::size_t length = std::min<std::size_t>(Le32(row + t::kDescrLen), t::kDescrBytes);
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint8_t byte = row[t::kDescr + i];
+    if (byte < 0x80) {
+      out[n++] = static_cast<char>(byte);
+    } else {
+      out[n++] = static_cast<char>(0xC0 | (byte >> 6));
+      out[n++] = static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return {out.data(), n};
+}
+
+// Only for a length of at most 8 bytes.
+FUZZ_UNCOVERED std::string_view ExpectedAddress(const std::uint8_t* row, AddressText& out) {
   const std::uint32_t length = Le32(row + t::kPhysAddrLen);
-  std::string text;
   static constexpr char kHex[] = "0123456789ABCDEF";
+  std::size_t n = 0;
   for (std::uint32_t i = 0; i < length; ++i) {
     const std::uint8_t byte = row[t::kPhysAddr + i];
     if (byte == 0) {
-      text += "00";
+      out[n++] = '0';
+      out[n++] = '0';
     } else {
-      if (byte >= 16) text.push_back(kHex[byte >> 4]);
-      text.push_back(kHex[byte & 15]);
+      if (byte >= 16) out[n++] = kHex[byte >> 4];
+      out[n++] = kHex[byte & 15];
     }
-    text.push_back('-');
+    out[n++] = '-';
   }
-  if (!text.empty()) text.pop_back();
-  return text;
+  if (n != 0) --n;
+  return {out.data(), n};
 }
 
-std::string ExpectedName(const std::uint8_t* row) {
-  std::u16string units;
-  for (std::size_t i = 0; i < t::kNameUnits; ++i) {
-    const auto unit = static_cast<char16_t>(row[t::kName + 2 * i] | row[t::kName + 2 * i + 1] << 8);
+// Only plain ASCII names are compared; for others, which must merely come back, no text.
+FUZZ_UNCOVERED std::optional<std::string_view> ExpectedName(const std::uint8_t* row,
+                                                            NameText& out) {
+  std::size_t n = 0;
+  for (; n < t::kNameUnits; ++n) {
+    const auto unit = static_cast<char16_t>(row[t::kName + 2 * n] | row[t::kName + 2 * n + 1] << 8);
     if (unit == 0) break;
-    units.push_back(unit);
+    if (unit >= 0x80) return std::nullopt;
+    out[n] = static_cast<char>(unit);
   }
-  // Only plain ASCII names are compared; others must merely come back.
-  for (char16_t unit : units) {
-    if (unit >= 0x80) return "\x01";
-  }
-  return std::string(units.begin(), units.end());
+  return std::string_view(out.data(), n);
 }
 
-void CheckRecord(const ombrisk::CInterface& record, const std::uint8_t* row, int position) {
+FUZZ_UNCOVERED void CheckRecord(const ombrisk::CInterface& record, const std::uint8_t* row,
+                                int position) {
   struct Field {
     const char* name;
     std::uint32_t got;
@@ -184,45 +216,83 @@ void CheckRecord(const ombrisk::CInterface& record, const std::uint8_t* row, int
   }
   FUZZ_CHECK(record.LastChange() == 0.0, "row %d: LastChange was set", position);
 
-  const std::uint32_t descr_length = Le32(row + t::kDescrLen);
-  const std::string expected_description =
-      Latin1ToUtf8(std::string_view(reinterpret_cast<const char*>(row + t::kDescr),
-                                    std::min<std::size_t>(descr_length, t::kDescrBytes)));
+  DescriptionText description;
+  const std::string_view expected_description = ExpectedDescription(row, description);
   FUZZ_CHECK(record.InterfaceDescription() == expected_description,
              "row %d: description of %zu bytes, expected %zu", position,
              record.InterfaceDescription().size(), expected_description.size());
 
   if (Le32(row + t::kPhysAddrLen) <= t::kPhysAddrBytes) {
-    FUZZ_CHECK(record.AdapterAddress() == ExpectedAddress(row),
-               "row %d: address \"%s\", expected \"%s\"", position, record.AdapterAddress().c_str(),
-               ExpectedAddress(row).c_str());
+    AddressText address;
+    const std::string_view expected_address = ExpectedAddress(row, address);
+    FUZZ_CHECK(record.AdapterAddress() == expected_address,
+               "row %d: address \"%s\", expected \"%.*s\"", position,
+               record.AdapterAddress().c_str(), static_cast<int>(expected_address.size()),
+               expected_address.data());
   }
-  const std::string name = ExpectedName(row);
-  if (name != "\x01") {
-    FUZZ_CHECK(record.InterfaceName() == name, "row %d: name \"%s\", expected \"%s\"", position,
-               record.InterfaceName().c_str(), name.c_str());
+  NameText name;
+  if (const auto expected_name = ExpectedName(row, name)) {
+    FUZZ_CHECK(record.InterfaceName() == *expected_name, "row %d: name \"%s\", expected \"%.*s\"",
+               position, record.InterfaceName().c_str(), static_cast<int>(expected_name->size()),
+               expected_name->data());
   }
 }
+
+// The buffer as the reader saw it: the table's bytes, then zeros up to the size it gave. Rows
+// are read from the input where they lie whole in it, and copied out with their zeros where
+// the table ends inside them.
+class FilledBuffer {
+ public:
+  FilledBuffer(std::span<const std::uint8_t> table, std::size_t size)
+      : table_(table.first(std::min(table.size(), size))), size_(size) {}
+
+  std::size_t size() const { return size_; }
+
+  FUZZ_UNCOVERED std::uint32_t Count() {
+    std::array<std::uint8_t, t::kCountSize> count{};
+    std::copy_n(table_.begin(), std::min(table_.size(), count.size()), count.begin());
+    return Le32(count.data());
+  }
+
+  // Row k (0-based) of a buffer that holds it whole.
+  FUZZ_UNCOVERED const std::uint8_t* Row(std::size_t k) {
+    const std::size_t begin = t::kCountSize + k * t::kRowSize;
+    if (begin + t::kRowSize <= table_.size()) return table_.data() + begin;
+    row_.fill(0);
+    if (begin < table_.size()) {
+      std::copy(table_.begin() + static_cast<std::ptrdiff_t>(begin), table_.end(), row_.begin());
+    }
+    return row_.data();
+  }
+
+ private:
+  std::span<const std::uint8_t> table_;
+  std::size_t size_;
+  std::array<std::uint8_t, t::kRowSize> row_{};
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 7) return 0;
   ScriptedQuery query;
-  query.table.assign(data + 7, data + size);
+  query.table = std::span(data + 7, size - 7);
   query.first_result = ResultCode(data[0], Le32(data + 1));
-  // Mostly the table's own size, sometimes any size below 64 KiB, sometimes any size at all:
-  // over 64 MiB the reader must give up before it allocates.
+  // Mostly the table's own size, sometimes any size below 64 KiB, sometimes any size over
+  // 64 MiB: there the reader must give up before it allocates.
   const std::uint32_t raw_size = Le32(data + 1);
   if ((data[0] & 0x80) == 0) {
     query.first_size = static_cast<std::uint32_t>(query.table.size());
+  } else if ((data[6] & 0x80) != 0 && raw_size > kLargestTable) {
+    query.first_size = raw_size;
   } else {
-    query.first_size = (data[6] & 0x80) != 0 ? raw_size : raw_size % (64 * 1024);
+    query.first_size = raw_size % (64 * 1024);
   }
   query.second_result = ResultCode(data[5], raw_size ^ 0x5A5A5A5Au);
   query.second_size_mode = data[6];
 
   // Full counters whose high halves tell the rows apart and whose low halves are the table's.
+  query.octets64.reserve(query.table.size() / t::kRowSize);
   for (std::size_t k = 0; t::kCountSize + (k + 1) * t::kRowSize <= query.table.size(); ++k) {
     const std::uint8_t* row = query.table.data() + t::kCountSize + k * t::kRowSize;
     const std::uint64_t high = std::uint64_t{k + 1} << 32;
@@ -255,16 +325,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "the reader sized its buffer %u for a table of %u", query.given_size,
              query.first_size);
 
-  // What the buffer holds, as the reader saw it.
-  std::vector<std::uint8_t> buffer(query.given_size, 0);
-  std::copy_n(query.table.begin(), std::min<std::size_t>(query.given_size, query.table.size()),
-              buffer.begin());
+  FilledBuffer buffer(query.table, query.given_size);
   if (query.second_result != t::kNoError || buffer.size() < t::kCountSize) {
     FUZZ_CHECK(records->Count() == 0 && reader.BytesReceived() == 0 && reader.BytesSent() == 0,
                "failed fill gave %d records", records->Count());
     return 0;
   }
-  const std::uint32_t row_count = Le32(buffer.data());
+  const std::uint32_t row_count = buffer.Count();
   const std::size_t rows_in_buffer = (buffer.size() - t::kCountSize) / t::kRowSize;
   // A fill call that says it wrote less than the buffer may be believed: then fewer rows.
   const std::size_t claimed = std::min<std::size_t>(query.size_after, buffer.size());
@@ -284,8 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t sent = 0;
   int position = 1;
   for (const auto& record : *records) {
-    const std::uint8_t* row =
-        buffer.data() + t::kCountSize + static_cast<std::size_t>(position - 1) * t::kRowSize;
+    const std::uint8_t* row = buffer.Row(static_cast<std::size_t>(position - 1));
     FUZZ_CHECK(record != nullptr, "row %d: no record", position);
     CheckRecord(*record, row, position);
     const auto figure = std::find_if(
