@@ -2,11 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fstream>
-#include <pwd.h>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -45,18 +43,6 @@ class Descriptor {
  private:
   int fd_;
 };
-
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr) {
-    return found->pw_dir;
-  }
-  return {};
-}
 
 // Writes all of it, through interrupted and short writes.
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -157,17 +143,6 @@ std::string Trimmed(const std::string& text) {
 }
 
 }  // namespace
-
-std::string XdgDataHome() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-    std::string folder = data;
-    // "/srv/data/" names the folder "/srv/data"; the root stays "/".
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
-  }
-  const std::string home = HomeFolder();
-  return home.empty() ? std::string() : home + "/.local/share";
-}
 
 LedgerFileLinux::LedgerFileLinux() {
   const std::string data = XdgDataHome();

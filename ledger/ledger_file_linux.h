@@ -13,11 +13,6 @@
 
 namespace ombrisk {
 
-// The user's data folder: $XDG_DATA_HOME when it is an absolute path (a relative one is
-// invalid and ignored), else <home>/.local/share, the home from $HOME when that is absolute,
-// else from the password database. Empty when no home folder is known.
-std::string XdgDataHome();
-
 class LedgerFileLinux final : public LedgerFile {
  public:
   // The file in <data>/Vellicor, the data folder taken from the environment now.

@@ -33,6 +33,17 @@ std::string XdgConfigHome() {
   return home.empty() ? std::string() : home + "/.config";
 }
 
+std::string XdgDataHome() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+    std::string folder = data;
+    // "/srv/data/" names the folder "/srv/data"; the root stays "/".
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  }
+  const std::string home = HomeFolder();
+  return home.empty() ? std::string() : home + "/.local/share";
+}
+
 bool SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;

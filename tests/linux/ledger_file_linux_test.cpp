@@ -37,6 +37,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "persist/xdg_linux.h"
+
 namespace ombrisk {
 namespace {
 
