@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(if_table settings_ini number_text conversions)
+[ ${#targets[@]} -eq 0 ] && targets=(if_table settings_ini number_text conversions ledger_text)
 build=${FUZZ_BUILD:-build/fuzz}  # the libFuzzer build folder
 findings=$build/findings
 cap=40  # files per target's corpus
