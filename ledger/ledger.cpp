@@ -71,6 +71,15 @@ void Ledger::Count(const std::string& interface_name, std::uint64_t received_tot
   }
 }
 
+bool Ledger::WouldCount(const std::string& interface_name, std::uint64_t received_total,
+                        std::uint64_t sent_total) const {
+  if (seen_.count(interface_name) == 0) return true;
+  const auto last = content_.last.find(interface_name);
+  if (last == content_.last.end()) return true;
+  const LastCounters& before = last->second;
+  return before.received != received_total || before.sent != sent_total || before.boot != boot_;
+}
+
 void Ledger::Record(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
                     double price_in, double price_out, LocalDate today) {
   if (received == 0 && sent == 0) return;

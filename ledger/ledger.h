@@ -69,6 +69,12 @@ class Ledger {
   void Count(const std::string& interface_name, std::uint64_t received_total,
              std::uint64_t sent_total, double price_in, double price_out, LocalDate today);
 
+  // False when Count with these counters would change nothing: the interface was read before
+  // in this run and its last counters are these. The caller then need not work out prices or
+  // the date for it.
+  bool WouldCount(const std::string& interface_name, std::uint64_t received_total,
+                  std::uint64_t sent_total) const;
+
   const LedgerContent& content() const { return content_; }
   // Grows by one at every change of the content: the store saves when it moved.
   std::uint64_t revision() const { return revision_; }

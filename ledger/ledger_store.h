@@ -43,6 +43,11 @@ class LedgerStore {
   // Ledger::Count in the writing copy; nothing in a reading one.
   void Count(const std::string& interface_name, std::uint64_t received_total,
              std::uint64_t sent_total, double price_in, double price_out, LocalDate today);
+  // False when Count would change nothing (always, in a reading copy).
+  bool WouldCount(const std::string& interface_name, std::uint64_t received_total,
+                  std::uint64_t sent_total) const {
+    return status_.writer && ledger_.WouldCount(interface_name, received_total, sent_total);
+  }
   // Call every tick: once a minute the writer saves what changed, and a reader takes over the
   // writing if the lock is free, else re-reads the file.
   void Tick(std::int64_t now_ms);

@@ -330,20 +330,40 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
                                      : received_counter_.Extend(record.OctetsReceived(), now);
   const std::uint64_t sent =
       record.HasOctets64() ? record.OctetsSent64() : sent_counter_.Extend(record.OctetsSent(), now);
-  Label3.SetCaption(ReceivedCaption(received, services_.locale));
-  Label4.SetCaption(SentCaption(sent, services_.locale));
+  const bool received_moved = !shown_.valid || received != shown_.received;
+  const bool sent_moved = !shown_.valid || sent != shown_.sent;
+  if (received_moved) Label3.SetCaption(ReceivedCaption(received, services_.locale));
+  if (sent_moved) Label4.SetCaption(SentCaption(sent, services_.locale));
 
   // The boxes are read on every refresh, so a typed price counts from the next tick.
-  const double total = SessionCost(received, sent, Text1.Text(), Text2.Text(), services_.locale);
-  lblMoney1[0].SetCaption(CostCaption(total, services_.locale));
-  if (ledger_) {
+  const bool cost_moved = received_moved || sent_moved || Text1.Text() != shown_.price_in ||
+                          Text2.Text() != shown_.price_out;
+  if (cost_moved) {
+    shown_.total = SessionCost(received, sent, Text1.Text(), Text2.Text(), services_.locale);
+    lblMoney1[0].SetCaption(CostCaption(shown_.total, services_.locale));
+  }
+  const double total = shown_.total;
+  if (ledger_ && ledger_->WouldCount(record.InterfaceName(), received, sent)) {
     ledger_->Count(record.InterfaceName(), received, sent,
                    ParsePrice(Text1.Text(), services_.locale),
                    ParsePrice(Text2.Text(), services_.locale),
                    DateFromOle(services_.clock.Today()));
   }
 
-  TrayIcon_.SetTip(TipFor(total, record.InterfaceName()));
+  // With a plan the tip's period line and the warnings follow the ledger, so they are looked
+  // at every tick; without one the tip is the cost alone.
+  const bool plan_shown = ledger_ && plan_.IsSet();
+  if (cost_moved || plan_shown || record.InterfaceName() != shown_.tip_interface) {
+    TrayIcon_.SetTip(TipFor(total, record.InterfaceName()));
+  }
+  shown_.valid = true;
+  shown_.received = received;
+  shown_.sent = sent;
+  if (cost_moved) {
+    shown_.price_in = Text1.Text();
+    shown_.price_out = Text2.Text();
+  }
+  shown_.tip_interface = plan_shown ? std::string() : record.InterfaceName();
   // Without an icon the tip waits in the record for the icon to be added again.
   if (tray_icon_shown_) services_.tray.Modify(TrayIcon_);
 }

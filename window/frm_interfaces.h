@@ -180,6 +180,18 @@ class frmInterfaces {
   OctetCounter sent_counter_;
   std::uint32_t counted_index_ = 0;
   std::string counted_name_;
+  // What the captions and the tip were last worked out from: a tick whose figures did not move
+  // formats nothing again (a meter hidden on a quiet line spends its ticks on the reads).
+  struct ShownFigures {
+    bool valid = false;
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
+    std::string price_in;
+    std::string price_out;
+    double total = 0.0;
+    std::string tip_interface;
+  };
+  ShownFigures shown_;
   bool AutoStartOn_ = false;
   OleDate FirstRunDate_ = 0.0;
   TrayIcon TrayIcon_;

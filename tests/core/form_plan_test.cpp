@@ -79,6 +79,42 @@ TEST(FormPlanTest, WithoutAPlanTheLedgerCountsAndTheTipStaysOneLine) {
   EXPECT_DOUBLE_EQ(day.cost, 2.0);
 }
 
+// Ticks whose counters stand still work nothing out again; what else the captions and the tip
+// show (a typed price, a plan set or taken away) still reaches them at the next tick, and the
+// tip is still handed to the tray every tick.
+TEST(FormPlanTest, QuietTicksKeepEverythingThatChangedElsewhere) {
+  FormHarness h;
+  frmInterfaces& form = StartMetering(h, 10 * kMiB);
+  h.journal.clear();
+  form.Timer2_Timer();
+  form.Timer2_Timer();
+  EXPECT_EQ(h.journal, (std::vector<std::string>{"Tray.Modify:10, руб.", "Tray.Modify:10, руб."}));
+
+  form.Text1.UserEdit("2");
+  form.Timer2_Timer();
+  EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 20, руб.");
+  EXPECT_EQ(form.GetTrayIcon().Tip(), "20, руб.");
+
+  const auto apply = [&](const PlanFields& fields) {
+    h.window.on_plan_dialog = [&](PlanDialogModel& model) {
+      std::string error;
+      EXPECT_TRUE(model.Apply(fields, error)) << error;
+    };
+    form.mPopPlan_Click();
+  };
+  apply({"1", "300", "0", "0"});
+  form.Timer2_Timer();
+  EXPECT_EQ(form.GetTrayIcon().Tip(), "20, руб.\nЗа период: 300, руб.");
+  apply({"1", "0", "0", "0"});
+  form.Timer2_Timer();
+  EXPECT_EQ(form.GetTrayIcon().Tip(), "20, руб.");
+
+  Receive(h, form, 11 * kMiB);  // and the ledger counts the megabyte that came after all that
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 11, Мб.");
+  form.Unload();
+  EXPECT_EQ(Saved(h).days.at("eth0").at(kDec13).received, kMiB);
+}
+
 TEST(FormPlanTest, WithAPlanTheTipHasThePeriodLine) {
   FormHarness h;
   h.Store(settings::kPlanFee, "300");

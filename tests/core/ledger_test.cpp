@@ -168,6 +168,46 @@ TEST(LedgerTest, RevisionMovesOnlyWhenSomethingChanges) {
   EXPECT_NE(ledger.revision(), after_baseline);
 }
 
+// The form skips working out prices and the date when the ledger says a count would change
+// nothing: that answer must never hide a change.
+TEST(LedgerTest, WouldCountIsFalseOnlyWhenCountChangesNothing) {
+  FakeBootIdentity boot("boot-A");
+  LedgerContent loaded;
+  loaded.last["eth0"] = {"boot-A", 100, 100};  // kept by an earlier run of this boot
+  loaded.last["wlan0"] = {"boot-B", 7, 7};
+  Ledger ledger(loaded, boot);
+  struct Step {
+    const char* name;
+    std::string interface;
+    std::uint64_t received;
+    std::uint64_t sent;
+    bool would_count;
+  };
+  const std::vector<Step> steps{
+      {"first reading in this run, same as kept", "eth0", 100, 100, true},
+      {"the same again", "eth0", 100, 100, false},
+      {"received moved", "eth0", 101, 100, true},
+      {"sent moved", "eth0", 101, 102, true},
+      {"unchanged", "eth0", 101, 102, false},
+      {"a counter restarted", "eth0", 0, 0, true},
+      {"unchanged after the restart", "eth0", 0, 0, false},
+      {"another interface, kept under another boot", "wlan0", 7, 7, true},
+      {"that interface unchanged", "wlan0", 7, 7, false},
+      {"an interface never seen", "ifb0", 0, 0, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(ledger.WouldCount(step.interface, step.received, step.sent), step.would_count);
+    const LedgerContent before = ledger.content();
+    const std::uint64_t revision = ledger.revision();
+    ledger.Count(step.interface, step.received, step.sent, 2, 4, kDec14);
+    if (!step.would_count) {
+      EXPECT_EQ(ledger.revision(), revision);
+      EXPECT_EQ(ledger.content(), before);
+    }
+  }
+}
+
 // What the file held when the program started, and what the first reading makes of it.
 struct RecoveryCase {
   const char* name;

@@ -59,6 +59,7 @@ bool TrayHostQt::Add(const TrayIcon& icon) {
     return false;
   }
   watch_.stop();
+  tip_field_ = icon.szTip;
   tip_ = ToQString(icon.Tip());
   if (!icon_) {
     icon_ = std::make_unique<QSystemTrayIcon>(ProgramIcon());
@@ -74,8 +75,10 @@ bool TrayHostQt::Add(const TrayIcon& icon) {
 
 bool TrayHostQt::Modify(const TrayIcon& icon) {
   if (!icon_) return false;
-  // The tip changes five times a second only while the cost does; the same text is not sent
-  // to the notification area again.
+  // The tip changes five times a second only while the cost does; the same text is neither
+  // converted nor sent to the notification area again.
+  if (icon.szTip == tip_field_) return true;
+  tip_field_ = icon.szTip;
   QString tip = ToQString(icon.Tip());
   if (tip == tip_) return true;
   tip_ = std::move(tip);

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "window/hosts.h"
+#include "window/tray_icon.h"
 
 namespace ombrisk {
 
@@ -69,6 +70,7 @@ class TrayHostQt final : public TrayHost {
   std::unique_ptr<QSystemTrayIcon> icon_;
   int draws_menu_ = -1;  // not asked yet
   QString tip_;
+  decltype(TrayIcon::szTip) tip_field_{};  // the record's field that tip_ was made from
   QTimer watch_;
 };
 
