@@ -1,6 +1,7 @@
 #include "stats/if_table_query_linux.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <linux/if_arp.h>
 #include <linux/if_link.h>
 #include <linux/rtnetlink.h>
+#include <sys/socket.h>
 
 #include "stats/if_table.h"
 #include "text/utf.h"
@@ -278,6 +280,7 @@ std::uint32_t IfTableQueryLinux::GetIfTable(std::uint8_t* buffer, std::uint32_t*
       case DumpOutcome::kNoSocket:
         return if_table::kErrorNotSupported;
       case DumpOutcome::kFailed:
+      case DumpOutcome::kRunning:  // never the outcome of a whole dump
         return kErrorGenFailure;
       case DumpOutcome::kDone:
         break;
@@ -378,36 +381,66 @@ IfTableQueryLinux::DumpOutcome IfTableQueryLinux::ReadDump(std::size_t chunk, bo
   ifi->ifi_family = AF_UNSPEC;
   if (mnl_socket_sendto(socket, nlh, nlh->nlmsg_len) < 0) return DumpOutcome::kFailed;
 
-  // The read never shrinks: a smaller read than the kernel's datagram would cut it.
+  // The read never shrinks: a smaller read than the kernel's datagram would cut it. Room for
+  // two datagrams: each call takes the one waiting and the one the kernel makes while the first
+  // is read, which for a table of a few dozen interfaces is the dump's end.
   if (receive_size_ < chunk) {
-    receive_ = std::make_unique_for_overwrite<std::uint8_t[]>(chunk);
+    receive_ = std::make_unique_for_overwrite<std::uint8_t[]>(2 * chunk);
     receive_size_ = chunk;
   }
+  const int fd = mnl_socket_get_fd(socket);
   for (;;) {
-    const ssize_t received = mnl_socket_recvfrom(socket, receive_.get(), receive_size_);
-    if (received < 0) {
+    std::array<iovec, 2> parts{};
+    std::array<mmsghdr, 2> datagrams{};
+    std::array<sockaddr_nl, 2> senders{};
+    for (std::size_t k = 0; k < datagrams.size(); ++k) {
+      parts[k] = {receive_.get() + k * receive_size_, receive_size_};
+      msghdr& header = datagrams[k].msg_hdr;
+      header.msg_name = &senders[k];
+      header.msg_namelen = sizeof(sockaddr_nl);
+      header.msg_iov = &parts[k];
+      header.msg_iovlen = 1;
+    }
+    // Waits for the first datagram only; the second is taken if it is already there.
+    const int count = recvmmsg(fd, datagrams.data(), datagrams.size(), MSG_WAITFORONE, nullptr);
+    if (count < 0) {
       if (errno == EINTR) continue;
-      retry_bigger = errno == ENOSPC;  // the datagram was cut: never use a cut dump
       interrupted = errno == ENOBUFS;  // the kernel dropped part of it
       return DumpOutcome::kFailed;
     }
-    if (received == 0) return DumpOutcome::kFailed;  // the socket closed mid-dump
-    int left = static_cast<int>(received);
-    const auto* msg = reinterpret_cast<const nlmsghdr*>(receive_.get());
-    for (; mnl_nlmsg_ok(msg, left); msg = mnl_nlmsg_next(msg, &left)) {
-      if (msg->nlmsg_seq != seq || msg->nlmsg_pid != portid) return DumpOutcome::kFailed;
-      if ((msg->nlmsg_flags & NLM_F_DUMP_INTR) != 0) interrupted = true;
-      if (msg->nlmsg_type == NLMSG_ERROR) return DumpOutcome::kFailed;
-      if (msg->nlmsg_type == NLMSG_DONE) return DumpOutcome::kDone;
-      if (msg->nlmsg_type == RTM_NEWLINK) {
-        if (msg->nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg))) return DumpOutcome::kFailed;
-        if (link_count_ == links_.size()) links_.emplace_back();
-        ParseLink(msg, links_[link_count_]);
-        ++link_count_;
-      }
+    for (int k = 0; k < count; ++k) {
+      const msghdr& header = datagrams[k].msg_hdr;
+      // A cut datagram is never used: the dump is taken again with a read that holds it.
+      retry_bigger = (header.msg_flags & MSG_TRUNC) != 0;
+      if (retry_bigger || header.msg_namelen != sizeof(sockaddr_nl)) return DumpOutcome::kFailed;
+      if (datagrams[k].msg_len == 0) return DumpOutcome::kFailed;  // the socket closed mid-dump
+      const DumpOutcome outcome = ReadDatagram(
+          static_cast<const std::uint8_t*>(parts[k].iov_base), datagrams[k].msg_len, seq, portid,
+          interrupted);
+      if (outcome != DumpOutcome::kRunning) return outcome;
     }
-    if (left >= static_cast<int>(sizeof(nlmsghdr))) return DumpOutcome::kFailed;
   }
+}
+
+IfTableQueryLinux::DumpOutcome IfTableQueryLinux::ReadDatagram(const std::uint8_t* datagram,
+                                                               std::size_t size, std::uint32_t seq,
+                                                               unsigned portid, bool& interrupted) {
+  int left = static_cast<int>(size);
+  const auto* msg = reinterpret_cast<const nlmsghdr*>(datagram);
+  for (; mnl_nlmsg_ok(msg, left); msg = mnl_nlmsg_next(msg, &left)) {
+    if (msg->nlmsg_seq != seq || msg->nlmsg_pid != portid) return DumpOutcome::kFailed;
+    if ((msg->nlmsg_flags & NLM_F_DUMP_INTR) != 0) interrupted = true;
+    if (msg->nlmsg_type == NLMSG_ERROR) return DumpOutcome::kFailed;
+    if (msg->nlmsg_type == NLMSG_DONE) return DumpOutcome::kDone;
+    if (msg->nlmsg_type == RTM_NEWLINK) {
+      if (msg->nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg))) return DumpOutcome::kFailed;
+      if (link_count_ == links_.size()) links_.emplace_back();
+      ParseLink(msg, links_[link_count_]);
+      ++link_count_;
+    }
+  }
+  if (left >= static_cast<int>(sizeof(nlmsghdr))) return DumpOutcome::kFailed;
+  return DumpOutcome::kRunning;
 }
 
 void IfTableQueryLinux::LayOut(std::uint8_t* table) const {

@@ -37,7 +37,7 @@ class IfTableQueryLinux : public IfTableQuery {
   std::span<const IfOctets64> Octets64() const override { return octets64_; }
 
  private:
-  enum class DumpOutcome { kDone, kNoSocket, kFailed };
+  enum class DumpOutcome { kDone, kNoSocket, kFailed, kRunning };
 
   // What one row needs, taken from one RTM_NEWLINK message while its datagram is at hand.
   struct Link {
@@ -71,6 +71,9 @@ class IfTableQueryLinux : public IfTableQuery {
   DumpOutcome Dump();
   DumpOutcome DumpOnce(std::size_t chunk, bool& retry_bigger, bool& interrupted);
   DumpOutcome ReadDump(std::size_t chunk, bool& retry_bigger, bool& interrupted);
+  // The messages of one datagram of the dump numbered seq: kRunning when the dump goes on.
+  DumpOutcome ReadDatagram(const std::uint8_t* datagram, std::size_t size, std::uint32_t seq,
+                           unsigned portid, bool& interrupted);
   void Forget();
   void LayOut(std::uint8_t* table) const;
   void KeepOctets64();
@@ -84,7 +87,7 @@ class IfTableQueryLinux : public IfTableQuery {
   // of it can reach the next one; the socket belongs to the network namespace it was opened in.
   std::unique_ptr<mnl_socket, SocketCloser> socket_;
   unsigned portid_ = 0;
-  // The receive buffer and the links' storage are reused from one dump to the next; what they
+  // The receive buffer (two datagrams of receive_size_) and the links' storage are reused from one dump to the next; what they
   // hold is not.
   std::unique_ptr<std::uint8_t[]> receive_;
   std::size_t receive_size_ = 0;

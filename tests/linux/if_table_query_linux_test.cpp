@@ -470,6 +470,40 @@ TEST_F(IfTableQueryLinuxTest, TwoCallContract) {
   });
 }
 
+// A table of a few hundred links comes in many datagrams, taken two at a time: every link once,
+// in the kernel's order, however the datagrams and the dump's end fall.
+TEST_F(IfTableQueryLinuxTest, ALargeTableComesWholeFromManyDatagrams) {
+  constexpr int kExtra = 300;
+  const CommandResult added =
+      Shell("for k in $(seq " + std::to_string(kExtra) + "); do echo link add ombrM$k type ifb; " +
+            "done | ip -n " + ns_ + " -batch -");
+  ASSERT_EQ(added.status, 0) << added.output;
+
+  const std::map<std::uint32_t, IpLink> links = IpLinks(ns_);
+  ASSERT_GE(links.size(), static_cast<std::size_t>(kExtra + 6));
+  InNamespace(ns_, [&] {
+    IfTableQueryLinux query;
+    for (int read = 0; read < 3; ++read) {  // the socket and the buffer serve every read
+      std::uint32_t size = 0;
+      ASSERT_EQ(query.GetIfTable(nullptr, &size, false), 122u);
+      ASSERT_EQ(size, 4 + links.size() * if_table::kRowSize);
+      std::vector<std::uint8_t> table(size);
+      ASSERT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
+      std::size_t row = 0;
+      for (const auto& [index, link] : links) {
+        const std::uint8_t* at = table.data() + 4 + row * if_table::kRowSize;
+        EXPECT_EQ(at[if_table::kIndex] | at[if_table::kIndex + 1] << 8, static_cast<int>(index));
+        std::string name;
+        for (std::size_t k = 0; at[if_table::kName + 2 * k] != 0; ++k) {
+          name += static_cast<char>(at[if_table::kName + 2 * k]);
+        }
+        EXPECT_EQ(name, link.name) << "row " << row;
+        ++row;
+      }
+    }
+  });
+}
+
 // One query serves every read, and a link may take the place another held in the last dump: a
 // tun link (no hardware address) where an ifb link (six bytes) stood must not keep its bytes.
 TEST_F(IfTableQueryLinuxTest, AnAddressShorterThanTheLastOneLeavesNoBytesBehind) {
