@@ -119,6 +119,46 @@ class FrontEndTest : public ::testing::Test {
   std::unique_ptr<FrontEndQt> front;
 };
 
+// A program that starts hidden in the tray makes no controls (a line edit alone loads the fonts)
+// until the window is first shown; then every control shows the form's state as it is by then,
+// and a caption that changed while hidden is measured when the window shows again.
+TEST_F(FrontEndTest, AWindowThatStartsHiddenMakesItsControlsWhenFirstShown) {
+  memory.Set("Vellicor", "Config", "interf1", "1");
+  memory.Set("Vellicor", "Config", "text1.text", "2");
+  table.SetRows({Row("lo", 0, 0), Row("eth0", 4096, 0), Row("wlan0", 4096, 2048)});
+  Start();
+  FormWindow& window = front->Window();
+  ASSERT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
+  front->Form().Timer2_Timer();
+  EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
+
+  const auto fits = [](const QLabel* label) {
+    return label->width() >= QFontMetrics(label->font()).horizontalAdvance(label->text());
+  };
+  front->Form().mPopRestore_Click();
+  ASSERT_TRUE(window.isVisible());
+  auto* received = Widget<QLabel>("Label3");
+  auto* price = Widget<QLineEdit>("Text1");
+  auto* chooser = Widget<QComboBox>("Combo1");
+  ASSERT_TRUE(received != nullptr && price != nullptr && chooser != nullptr);
+  EXPECT_TRUE(received->isVisible());
+  EXPECT_EQ(received->text(), QString::fromUtf8("Принято: 4. Кб."));
+  EXPECT_TRUE(fits(received));
+  EXPECT_EQ(price->text(), QStringLiteral("2"));
+  EXPECT_EQ(chooser->count(), 3);
+  EXPECT_EQ(chooser->currentIndex(), 1);
+
+  front->Form().cmdHide_Click();
+  ASSERT_FALSE(window.isVisible());
+  table.SetRows({Row("lo", 0, 0), Row("eth0", 1048576, 0), Row("wlan0", 4096, 2048)});
+  front->Form().Timer2_Timer();
+  EXPECT_EQ(received->text(), QString::fromUtf8("Принято: 1024. Кб."));  // longer than it was
+  front->Form().mPopRestore_Click();
+  EXPECT_TRUE(fits(received));
+}
+
+
 // Whether the widget is of the class a control of that kind is built as.
 bool MadeAs(layout::Kind kind, QWidget* widget) {
   switch (kind) {
@@ -156,6 +196,7 @@ TEST_F(FrontEndTest, WindowIsBuiltFromTheLayout) {
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
 
+  window.ShowWindow();  // labels that size themselves do so once shown
   for (const layout::Control& spec : layout::Controls()) {
     SCOPED_TRACE(std::string(spec.name));
     QWidget* widget = window.Control(spec.name);

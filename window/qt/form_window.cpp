@@ -74,11 +74,23 @@ Qt::CheckState ToCheckState(int value) {
   }
 }
 
+// A label that sizes itself to its caption is measured when its window is shown: measuring the
+// text is the dearest part of a caption, and no one sees the size of a hidden window's label.
+constexpr char kSizeWhenShown[] = "ombriskSizeWhenShown";
+
+void SizeToCaption(QLabel* widget) {
+  if (widget->isVisible()) {
+    widget->adjustSize();
+  } else {
+    widget->setProperty(kSizeWhenShown, true);
+  }
+}
+
 void MirrorLabel(QLabel* widget, const Label& model, bool auto_size) {
   const QString caption = ToQString(model.Caption());
   if (widget->text() == caption) return;
   widget->setText(caption);
-  if (auto_size) widget->adjustSize();
+  if (auto_size) SizeToCaption(widget);
 }
 
 void MirrorTextBox(QLineEdit* widget, const TextBox& model) {
@@ -161,16 +173,27 @@ FormWindow::FormWindow()
   setObjectName(QStringLiteral("frmInterfaces"));
   setWindowTitle(ToQString(layout::kWindowCaption));
   setFont(DialogFont());
-  Build();
   setFixedSize(ToPixelsX(layout::kClientWidth), ToPixelsY(layout::kClientHeight));
 }
 
 int FormWindow::ToPixelsX(int twips) const { return layout::TwipsToPixels(twips, logicalDpiX()); }
 int FormWindow::ToPixelsY(int twips) const { return layout::TwipsToPixels(twips, logicalDpiY()); }
 
-QWidget* FormWindow::Control(std::string_view name) const {
+QWidget* FormWindow::Control(std::string_view name) {
+  EnsureBuilt();
+  return Find(name);
+}
+
+QWidget* FormWindow::Find(std::string_view name) const {
   const auto found = controls_.find(name);
   return found == controls_.end() ? nullptr : found->second;
+}
+
+void FormWindow::EnsureBuilt() {
+  if (built_) return;
+  built_ = true;
+  Build();
+  if (form_ != nullptr) BindWidgets(*form_);
 }
 
 void FormWindow::Build() {
@@ -246,33 +269,38 @@ void FormWindow::Build() {
     widget->setGeometry(ToPixelsX(spec.rect.left), ToPixelsY(spec.rect.top),
                         ToPixelsX(spec.rect.width), height);
     if (spec.kind == layout::Kind::kLabel) {
-      if (spec.auto_size) widget->adjustSize();
+      if (spec.auto_size) SizeToCaption(static_cast<QLabel*>(widget));
       // Labels lie beneath the other controls, as windowless labels do.
       widget->lower();
     }
     if (spec.kind == layout::Kind::kLabel || spec.kind == layout::Kind::kLine) {
       widget->setFocusPolicy(Qt::NoFocus);
     }
+    // Built while the window is being shown: a child made now is not shown with it.
+    if (isVisible()) widget->show();
     controls_.emplace(std::string(spec.name), widget);
   }
 
   const auto order = layout::TabOrder();
   for (std::size_t i = 1; i < order.size(); ++i) {
-    QWidget* first = Control(order[i - 1]);
-    QWidget* second = Control(order[i]);
+    QWidget* first = Find(order[i - 1]);
+    QWidget* second = Find(order[i]);
     if (first != nullptr && second != nullptr) setTabOrder(first, second);
   }
   // The first control in the tab order has the focus when the window first shows.
   if (!order.empty()) {
-    if (QWidget* first = Control(order.front())) first->setFocus();
+    if (QWidget* first = Find(order.front())) first->setFocus();
   }
 }
 
 void FormWindow::Bind(frmInterfaces& form) {
   form_ = &form;
+  if (built_) BindWidgets(form);
+}
 
+void FormWindow::BindWidgets(frmInterfaces& form) {
   for (const layout::Control& control : layout::Controls()) {
-    QWidget* widget = Control(control.name);
+    QWidget* widget = Find(control.name);
     const ControlBinding binding = BindControl(form, control.name);
     if (Label* caption = binding.label) {
       auto* label = dynamic_cast<ClickLabel*>(widget);
@@ -326,6 +354,7 @@ void FormWindow::Bind(frmInterfaces& form) {
 }
 
 void FormWindow::ShowWindow() {
+  EnsureBuilt();
   if (!shown_before_) {
     shown_before_ = true;
     if (const QScreen* where = screen() != nullptr ? screen() : QGuiApplication::primaryScreen()) {
@@ -360,6 +389,17 @@ void FormWindow::closeEvent(QCloseEvent* event) {
   if (quitting_ || form_ == nullptr) return;
   // Closing the window unloads the form; its host then ends the program.
   Forward([this] { form_->Unload(); });
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+  EnsureBuilt();  // shown by other means than ShowWindow
+  for (QLabel* label : findChildren<QLabel*>()) {
+    if (label->property(kSizeWhenShown).toBool()) {
+      label->setProperty(kSizeWhenShown, false);
+      label->adjustSize();
+    }
+  }
+  QWidget::showEvent(event);
 }
 
 void FormWindow::mouseMoveEvent(QMouseEvent* event) {

@@ -26,8 +26,11 @@ class FormWindow : public QWidget {
   // form outlives the window's use of it.
   void Bind(frmInterfaces& form);
 
-  // The widget of the layout control of that name ("Combo1", "Label1(1)"), or nullptr.
-  QWidget* Control(std::string_view name) const;
+  // The widget of the layout control of that name ("Combo1", "Label1(1)"), or nullptr. The
+  // controls are made when first needed: when the window is first shown, or asked for one. A
+  // program that starts hidden in the tray makes none (a line edit alone loads the fonts, their
+  // shaping and their configuration).
+  QWidget* Control(std::string_view name);
   // Twips to this window's pixels.
   int ToPixelsX(int twips) const;
   int ToPixelsY(int twips) const;
@@ -42,12 +45,17 @@ class FormWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  void EnsureBuilt();
   void Build();
+  void BindWidgets(frmInterfaces& form);
+  QWidget* Find(std::string_view name) const;
 
   frmInterfaces* form_ = nullptr;
+  bool built_ = false;
   bool quitting_ = false;
   bool shown_before_ = false;
   bool skip_taskbar_ = true;
