@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # What the program costs while it sits in the tray: the real ombrisk on a virtual display
 # (Xvfb, openbox, trayer) with the first interface chosen and the window hidden, measured for
-# a minute: CPU time as a share of one core (utime + stime from /proc/PID/stat) and peak
-# resident memory (VmHWM). nload -t 200, which also redraws one interface's traffic five times
-# a second, runs beside it as the baseline. Also: start-up to the icon docked in the tray.
-# Not a test: it reports figures and checks them against the targets (0.1 % of a core, 30 MB,
-# 300 ms).
+# a minute: CPU time as a share of one core (the run time of every thread, in nanoseconds, from
+# /proc/PID/task/*/schedstat) and peak resident memory (VmHWM). Two terminal meters of one
+# interface run beside it in the same minute as baselines: nload -t 200, which redraws five
+# times a second as the program does, and bmon -R 0.2. Also: start-up to the icon docked in the
+# tray. Not a test: it reports figures and checks them against the targets (0.1 % of a core
+# and at least 4 times lighter than nload, 28 MB, 300 ms).
 #
 # usage: bench/idle.sh [path/to/ombrisk] [seconds]      (default: build/linux/ombrisk, 60)
 set -uo pipefail
@@ -14,7 +15,7 @@ binary=$(realpath "${1:-$here/../build/linux/ombrisk}")
 seconds=${2:-60}
 starts=5
 
-for tool in Xvfb openbox trayer xdotool xwininfo nload script python3; do
+for tool in Xvfb openbox trayer xdotool xwininfo nload bmon script python3; do
   command -v "$tool" >/dev/null || { echo "idle: $tool is not installed (scripts/install-deps)"; exit 1; }
 done
 [ -x "$binary" ] || { echo "idle: no program at $binary"; exit 1; }
@@ -31,9 +32,8 @@ cleanup() {
 trap cleanup EXIT
 die() { echo "idle: $*" >&2; exit 1; }
 now_ms() { date +%s%3N; }
-# CPU ticks (user + system) of a process: fields 14 and 15 of /proc/PID/stat, counted after
-# the command name, which may hold blanks.
-cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# CPU time of a process in nanoseconds: the run time of each of its threads, summed.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%.0f", t }'; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 # Of the resident pages now: the process's own (anonymous) and its proportional share (PSS) of
 # the shared ones, which library pages shared with other programs count in only in part.
@@ -101,60 +101,73 @@ startup_median=$(median "${later_starts[@]}")
 xdotool search --onlyvisible --name '^Tarvelin' >/dev/null 2>&1 && die "the window is shown"
 grep -q '^interf1=0$' "$XDG_CONFIG_HOME/Vellicor/Vellicor.conf" || die "no interface chosen"
 
-# The baseline: nload on the same interface, redrawing every 200 ms, on a pseudo-terminal.
+# The baselines on the same interface, each on a pseudo-terminal: nload redrawing every 200 ms,
+# bmon with a rate interval of 200 ms.
 iface=$(awk -F: 'NR > 2 { gsub(/ /, "", $1); print $1; exit }' /proc/net/dev)
-sleep "$((seconds + 30))" | TERM=xterm script -qfc "nload -t 200 -m $iface" /dev/null >/dev/null 2>&1 &
-script_pid=$!
-pids+=($script_pid)
-# nload runs under script, directly or through a shell.
-descendant_nload() {
+# The meter runs under script, directly or through a shell.
+descendant() {
   local p child
   for p in "$1" $(pgrep -P "$1"); do
-    for child in $(pgrep -x -P "$p" nload); do echo "$child"; return 0; done
+    for child in $(pgrep -x -P "$p" "$2"); do echo "$child"; return 0; done
   done
   return 1
 }
-nload_pid=""
-for ((i = 0; i < 50; i++)); do
-  nload_pid=$(descendant_nload "$script_pid") && break
-  sleep 0.1
-done
-[ -n "$nload_pid" ] || die "nload did not start"
+start_meter() {
+  local name=$1 command=$2 script_pid pid="" i
+  sleep "$((seconds + 30))" | TERM=xterm script -qfc "$command" /dev/null >/dev/null 2>&1 &
+  script_pid=$!
+  for ((i = 0; i < 50; i++)); do
+    pid=$(descendant "$script_pid" "$name") && break
+    sleep 0.1
+  done
+  [ -n "$pid" ] || die "$name did not start"
+  echo "$pid"
+}
+nload_pid=$(start_meter nload "nload -t 200 -m $iface")
+bmon_pid=$(start_meter bmon "bmon -p $iface -R 0.2")
 
-sleep 2  # both past their start-up
-tick=$(getconf CLK_TCK)
-a0=$(cpu_ticks "$app")
-b0=$(cpu_ticks "$nload_pid")
+sleep 2  # all three past their start-up
+a0=$(cpu_ns "$app")
+b0=$(cpu_ns "$nload_pid")
+c0=$(cpu_ns "$bmon_pid")
 w0=$(now_ms)
 sleep "$seconds"
-a1=$(cpu_ticks "$app")
-b1=$(cpu_ticks "$nload_pid")
+a1=$(cpu_ns "$app")
+b1=$(cpu_ns "$nload_pid")
+c1=$(cpu_ns "$bmon_pid")
 w1=$(now_ms)
 a_peak=$(peak_kb "$app")
 b_peak=$(peak_kb "$nload_pid")
+c_peak=$(peak_kb "$bmon_pid")
 a_private=$(private_kb "$app")
 b_private=$(private_kb "$nload_pid")
+c_private=$(private_kb "$bmon_pid")
 a_pss=$(pss_kb "$app")
 b_pss=$(pss_kb "$nload_pid")
-kill "$nload_pid" 2>/dev/null
+c_pss=$(pss_kb "$bmon_pid")
+kill "$nload_pid" "$bmon_pid" 2>/dev/null
 
-share() { awk -v t="$1" -v hz="$tick" -v ms="$2" 'BEGIN { printf "%.3f", 100 * t / hz / (ms / 1000) }'; }
+share() { awk -v ns="$1" -v ms="$2" 'BEGIN { printf "%.3f", 100 * ns / 1e6 / ms }'; }
 a_cpu=$(share $((a1 - a0)) $((w1 - w0)))
 b_cpu=$(share $((b1 - b0)) $((w1 - w0)))
+c_cpu=$(share $((c1 - c0)) $((w1 - w0)))
+lighter=$(awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) 'BEGIN { printf "%.1f", (a > 0 ? b / a : 0) }')
 mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
 
 echo "idle: $seconds s hidden in the tray, interface $iface chosen (index 0), $((w1 - w0)) ms measured"
 printf '  %-24s %16s %14s %12s %9s\n' "" "CPU % of a core" "peak RSS (MB)" "private (MB)" "PSS (MB)"
 printf '  %-24s %16s %14s %12s %9s\n' "ombrisk" "$a_cpu" "$(mb "$a_peak")" "$(mb "$a_private")" "$(mb "$a_pss")"
 printf '  %-24s %16s %14s %12s %9s\n' "nload -t 200 (baseline)" "$b_cpu" "$(mb "$b_peak")" "$(mb "$b_private")" "$(mb "$b_pss")"
+printf '  %-24s %16s %14s %12s %9s\n' "bmon -R 0.2 (baseline)" "$c_cpu" "$(mb "$c_peak")" "$(mb "$c_private")" "$(mb "$c_pss")"
+echo "  ombrisk is ${lighter} times lighter than nload"
 echo "  load average while measured: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-echo "  CPU ticks: ombrisk $((a1 - a0)), nload $((b1 - b0)) at $tick per second"
 echo "  start-up to the icon docked: median ${startup_median} ms of ${later_starts[*]} ms (starts with settings)"
 echo "                               median ${first_median} ms of ${first_starts[*]} ms (first starts)"
 
 verdict=0
 awk -v c="$a_cpu" 'BEGIN { exit !(c <= 0.1) }' || { echo "  MISSED: CPU above 0.1 % of a core"; verdict=1; }
-[ "$a_peak" -le $((30 * 1024)) ] || { echo "  MISSED: peak RSS above 30 MB"; verdict=1; }
+awk -v x="$lighter" 'BEGIN { exit !(x >= 4) }' || { echo "  MISSED: not 4 times lighter than nload"; verdict=1; }
+[ "$a_peak" -le $((28 * 1024)) ] || { echo "  MISSED: peak RSS above 28 MB"; verdict=1; }
 [ "$startup_median" -le 300 ] || { echo "  MISSED: start-up above 300 ms"; verdict=1; }
 [ "$verdict" -eq 0 ] && echo "  all targets met"
 exit "$verdict"
