@@ -269,7 +269,7 @@ void FormWindow::Build() {
     widget->setGeometry(ToPixelsX(spec.rect.left), ToPixelsY(spec.rect.top),
                         ToPixelsX(spec.rect.width), height);
     if (spec.kind == layout::Kind::kLabel) {
-      if (spec.auto_size) SizeToCaption(static_cast<QLabel*>(widget));
+      if (spec.auto_size) SizeToCaption(qobject_cast<QLabel*>(widget));
       // Labels lie beneath the other controls, as windowless labels do.
       widget->lower();
     }
