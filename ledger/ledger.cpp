@@ -73,7 +73,7 @@ void Ledger::Count(const std::string& interface_name, std::uint64_t received_tot
 
 bool Ledger::WouldCount(const std::string& interface_name, std::uint64_t received_total,
                         std::uint64_t sent_total) const {
-  if (seen_.count(interface_name) == 0) return true;
+  if (!seen_.contains(interface_name)) return true;
   const auto last = content_.last.find(interface_name);
   if (last == content_.last.end()) return true;
   const LastCounters& before = last->second;
