@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Ombrisk.exe as a user meets it, under wine64 on a virtual display with a window manager
+# Ombrisk.exe as a user meets it, under Wine on a virtual display with a window manager
 # (openbox: without one Wine waits two seconds on every hide) and a system tray (trayer):
 # it starts hidden with its icon docked in the tray, a click on the icon shows the window
 # (a screenshot is saved), a price typed into the window and the close button end up in the
 # registry with the other settings, and the Run value holds the quoted path.
-# usage: e2e.sh path/to/Ombrisk.exe output-folder      (exit 77: a tool is missing, skipped)
+# usage: e2e.sh path/to/Ombrisk.exe output-folder [runner]   (exit 77: a tool is missing, skipped)
+# The runner starts the program: scripts/wine-run (wine64) unless given, scripts/wine32-run for
+# the i686 build. The registry is read and cleared with wine64's reg (scripts/wine-run) either
+# way: the i686 build's prefix is a 64-bit one with its WoW64 side, and HKCU\Software is one
+# for 32-bit and 64-bit programs. OMBRISK_WINE_SLOWDOWN (default 1) stretches the waits for
+# the program: under an emulated 32-bit loader it starts in a minute or two, then runs slower.
 set -uo pipefail
 exe=$(realpath "$1")
 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 run=$here/../../scripts/wine-run
+program_run=${3:-$run}
+slow=${OMBRISK_WINE_SLOWDOWN:-1}
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.log "$out"/display
 
@@ -49,7 +56,7 @@ wait_for 10 python3 "$here/x11.py" tray-owner || fail "trayer did not take the s
 "$run" reg delete 'HKCU\Software\Vellicor' /f >/dev/null 2>&1
 "$run" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Ombrisk /f >/dev/null 2>&1
 
-(cd "$out" && exec "$run" "$exe") >"$out/ombrisk.log" 2>&1 &
+(cd "$out" && exec "$program_run" "$exe") >"$out/ombrisk.log" 2>&1 &
 app=$!
 
 window=""
@@ -66,9 +73,9 @@ icon_centre() {
 }
 mapped() { xwininfo -id "$window" | grep -q "Map State: IsViewable"; }
 
-wait_for 60 find_window || fail "no window appeared"
-wait_for 30 icon_centre || fail "the tray icon was not docked"
-sleep 1
+wait_for $((60 * slow)) find_window || fail "no window appeared"
+wait_for $((30 * slow)) icon_centre || fail "the tray icon was not docked"
+sleep "$slow"
 mapped && fail "the window is shown after start-up; it should start hidden"
 echo "e2e: started hidden, icon docked at $(icon_centre)"
 import -window root "$out/ombrisk-hidden.png"
@@ -82,31 +89,31 @@ for attempt in 1 2 3; do
   xdotool mousemove "$x" "$y"
   sleep 0.3
   xdotool click 1
-  if wait_for 4 mapped; then shown=$attempt; break; fi
+  if wait_for $((4 * slow)) mapped; then shown=$attempt; break; fi
 done
 [ -n "$shown" ] || fail "a click on the tray icon did not show the window"
 echo "e2e: a click on the icon showed the window (click $shown)"
 
 # The focus is on the outgoing price box when the window is first shown.
 xdotool windowactivate --sync "$window" >/dev/null 2>&1
-sleep 0.5
+sleep "$slow"
 xdotool key --delay 50 End BackSpace BackSpace BackSpace
 xdotool type --delay 50 "2.5"
 # Tab goes on to the incoming price box, the next in the focus order.
 xdotool key --delay 50 Tab End BackSpace BackSpace BackSpace
 xdotool type --delay 50 "1.5"
-sleep 1.5  # a few ticks: the captions and the tip follow the chosen interface
+sleep $((2 * slow))  # a few ticks: the captions and the tip follow the chosen interface
 import -window root "$out/ombrisk-shown.png"
 echo "e2e: screenshot $out/ombrisk-shown.png"
 
 python3 "$here/x11.py" close "$window"
-wait_for 20 bash -c "! kill -0 $app" || fail "the program did not end on WM_CLOSE"
+wait_for $((20 * slow)) bash -c "! kill -0 $app" || fail "the program did not end on WM_CLOSE"
 wait "$app"
 status=$?
 app=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 icon_gone() { ! icon_centre; }
-wait_for 10 icon_gone || fail "the tray icon stayed after the program ended"
+wait_for $((10 * slow)) icon_gone || fail "the tray icon stayed after the program ended"
 echo "e2e: WM_CLOSE ended the program and took its tray icon away"
 
 # The registry as the next start will find it.

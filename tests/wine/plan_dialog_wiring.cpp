@@ -99,16 +99,17 @@ DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_S
 // The message box the dialog shows, or null.
 HWND MessageBoxWindow() { return FindWindowW(L"#32770", L"Ombrisk"); }
 
+// EnumChildWindows' callback: a named CALLBACK function, since a lambda would not have the
+// stdcall convention the 32-bit build needs.
+BOOL CALLBACK AddChildText(HWND child, LPARAM into) {
+  reinterpret_cast<std::vector<std::wstring>*>(into)->push_back(Text(child));
+  return TRUE;
+}
+
 // The texts of a window's children (a message box's text is one of them).
 std::vector<std::wstring> ChildTexts(HWND parent) {
   std::vector<std::wstring> texts;
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM into) -> BOOL {
-        reinterpret_cast<std::vector<std::wstring>*>(into)->push_back(Text(child));
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&texts));
+  EnumChildWindows(parent, AddChildText, reinterpret_cast<LPARAM>(&texts));
   return texts;
 }
 
