@@ -353,7 +353,7 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   // With a plan the tip's period line and the warnings follow the ledger, so they are looked
   // at every tick; without one the tip is the cost alone.
   const bool plan_shown = ledger_ && plan_.IsSet();
-  if (cost_moved || plan_shown || record.InterfaceName() != shown_.tip_interface) {
+  if (cost_moved || plan_shown || shown_.tip_had_plan) {
     TrayIcon_.SetTip(TipFor(total, record.InterfaceName()));
   }
   shown_.valid = true;
@@ -363,7 +363,7 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
     shown_.price_in = Text1.Text();
     shown_.price_out = Text2.Text();
   }
-  shown_.tip_interface = plan_shown ? std::string() : record.InterfaceName();
+  shown_.tip_had_plan = plan_shown;
   // Without an icon the tip waits in the record for the icon to be added again.
   if (tray_icon_shown_) services_.tray.Modify(TrayIcon_);
 }

@@ -189,7 +189,7 @@ class frmInterfaces {
     std::string price_in;
     std::string price_out;
     double total = 0.0;
-    std::string tip_interface;
+    bool tip_had_plan = false;  // the tip holds a period line
   };
   ShownFigures shown_;
   bool AutoStartOn_ = false;
