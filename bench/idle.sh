@@ -5,8 +5,12 @@
 # /proc/PID/task/*/schedstat) and peak resident memory (VmHWM). Two terminal meters of one
 # interface run beside it in the same minute as baselines: nload -t 200, which redraws five
 # times a second as the program does, and bmon -R 0.2. Also: start-up to the icon docked in the
-# tray. Not a test: it reports figures and checks them against the targets (0.1 % of a core
-# and at least 4 times lighter than nload, 28 MB, 300 ms).
+# tray. Two floors run in the same minute too, when bench_idle_floor is built beside the
+# program (OMBRISK_BENCH): the refresh's two table dumps five times a second and nothing else,
+# from a plain loop and from a Qt program with a tray icon; they show how much of the program's
+# figure any refresh of the table costs on this machine. Not a test: it reports figures and
+# checks them against the targets (0.1 % of a core and at least 4 times lighter than nload,
+# 28 MB, 300 ms).
 #
 # usage: bench/idle.sh [path/to/ombrisk] [seconds]      (default: build/linux/ombrisk, 60)
 set -uo pipefail
@@ -14,6 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 binary=$(realpath "${1:-$here/../build/linux/ombrisk}")
 seconds=${2:-60}
 starts=5
+floor=$(dirname "$binary")/bench/bench_idle_floor
 
 for tool in Xvfb openbox trayer xdotool xwininfo nload bmon script python3; do
   command -v "$tool" >/dev/null || { echo "idle: $tool is not installed (scripts/install-deps)"; exit 1; }
@@ -24,8 +29,10 @@ done
 . "$here/../tests/lib/virtual_desktop.sh"
 work=$(mktemp -d /tmp/ombrisk-idle-XXXXXX)
 app=""
+floor_pids=()
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ "${#floor_pids[@]}" -gt 0 ] && kill "${floor_pids[@]}" 2>/dev/null
   end_started
   rm -rf "$work"
 }
@@ -125,16 +132,24 @@ start_meter() {
 }
 nload_pid=$(start_meter nload "nload -t 200 -m $iface")
 bmon_pid=$(start_meter bmon "bmon -p $iface -R 0.2")
+if [ -x "$floor" ]; then
+  "$floor" plain & floor_pids+=("$!")
+  "$floor" tray >/dev/null 2>&1 & floor_pids+=("$!")
+fi
 
-sleep 2  # all three past their start-up
+sleep 2  # all of them past their start-up
 a0=$(cpu_ns "$app")
 b0=$(cpu_ns "$nload_pid")
 c0=$(cpu_ns "$bmon_pid")
+f0=()
+for pid in "${floor_pids[@]}"; do f0+=("$(cpu_ns "$pid")"); done
 w0=$(now_ms)
 sleep "$seconds"
 a1=$(cpu_ns "$app")
 b1=$(cpu_ns "$nload_pid")
 c1=$(cpu_ns "$bmon_pid")
+f1=()
+for pid in "${floor_pids[@]}"; do f1+=("$(cpu_ns "$pid")"); done
 w1=$(now_ms)
 a_peak=$(peak_kb "$app")
 b_peak=$(peak_kb "$nload_pid")
@@ -159,7 +174,15 @@ printf '  %-24s %16s %14s %12s %9s\n' "" "CPU % of a core" "peak RSS (MB)" "priv
 printf '  %-24s %16s %14s %12s %9s\n' "ombrisk" "$a_cpu" "$(mb "$a_peak")" "$(mb "$a_private")" "$(mb "$a_pss")"
 printf '  %-24s %16s %14s %12s %9s\n' "nload -t 200 (baseline)" "$b_cpu" "$(mb "$b_peak")" "$(mb "$b_private")" "$(mb "$b_pss")"
 printf '  %-24s %16s %14s %12s %9s\n' "bmon -R 0.2 (baseline)" "$c_cpu" "$(mb "$c_peak")" "$(mb "$c_private")" "$(mb "$c_pss")"
+if [ "${#floor_pids[@]}" -eq 2 ] && [ -n "${f1[1]}" ]; then
+  printf '  %-24s %16s\n' "floor: two dumps, loop" "$(share $((f1[0] - f0[0])) $((w1 - w0)))"
+  printf '  %-24s %16s\n' "floor: two dumps, Qt tray" "$(share $((f1[1] - f0[1])) $((w1 - w0)))"
+fi
 echo "  ombrisk is ${lighter} times lighter than nload"
+if [ "${#floor_pids[@]}" -eq 2 ] && [ -n "${f1[1]}" ]; then
+  above=$(awk -v a=$((a1 - a0)) -v f=$((f1[1] - f0[1])) 'BEGIN { printf "%.2f", (f > 0 ? a / f : 0) }')
+  echo "  ombrisk costs ${above} times the Qt tray floor"
+fi
 echo "  load average while measured: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo "  start-up to the icon docked: median ${startup_median} ms of ${later_starts[*]} ms (starts with settings)"
 echo "                               median ${first_median} ms of ${first_starts[*]} ms (first starts)"

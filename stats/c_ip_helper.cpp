@@ -21,6 +21,7 @@ constexpr const char* kNotSupportedText = "IP Helper is not supported by this sy
 // No interface table comes near 64 MiB (78,000 rows): a larger size is a query gone wrong and a
 // failed read, not a buffer to allocate.
 constexpr std::uint32_t kLargestTable = std::uint32_t{64} * 1024 * 1024;
+constexpr std::size_t kKeptTable = std::size_t{1024} * 1024;
 
 // The table's numbers are little-endian whatever the host.
 std::uint32_t ReadU32(const std::uint8_t* p) {
@@ -121,7 +122,11 @@ void CIpHelper::FillInterfaces() {
   }
 
   if (size > kLargestTable) return;
-  std::vector<std::uint8_t> buffer(size);
+  // Zeroed as a new buffer would be: nothing of the last read shows through a short fill. The
+  // storage of a once very large table is not kept for the small ones after it.
+  std::vector<std::uint8_t>& buffer = table_;
+  if (buffer.capacity() > kKeptTable && size <= kKeptTable) buffer = {};
+  buffer.assign(size, 0);
   std::uint32_t filled = size;
   if (query_.GetIfTable(buffer.data(), &filled, false) != if_table::kNoError) return;
 
@@ -174,10 +179,16 @@ void CIpHelper::AddOctets64() {
   const std::span<const IfOctets64> given = query_.Octets64();
   if (given.empty()) return;
   // Sorted by index so that a table of many rows is matched without a search per row; of two
-  // figures for one index the first given counts.
-  std::vector<IfOctets64> figures(given.begin(), given.end());
+  // figures for one index the first given counts. The kernel gives them in index order, so a
+  // copy is sorted only when they come otherwise.
   auto by_index = [](const IfOctets64& a, const IfOctets64& b) { return a.index < b.index; };
-  std::stable_sort(figures.begin(), figures.end(), by_index);
+  std::span<const IfOctets64> figures = given;
+  std::vector<IfOctets64> sorted;
+  if (!std::is_sorted(given.begin(), given.end(), by_index)) {
+    sorted.assign(given.begin(), given.end());
+    std::stable_sort(sorted.begin(), sorted.end(), by_index);
+    figures = sorted;
+  }
   for (const auto& record : *interfaces_) {
     const IfOctets64 key{record->InterfaceIndex(), 0, 0};
     const auto match = std::lower_bound(figures.begin(), figures.end(), key, by_index);

@@ -506,6 +506,41 @@ TEST_F(IfTableQueryLinuxTest, ALargeTableComesWholeFromManyDatagrams) {
 
 // One query serves every read, and a link may take the place another held in the last dump: a
 // tun link (no hardware address) where an ifb link (six bytes) stood must not keep its bytes.
+// The reads start a page long; a link whose message alone is longer (here forty alternative
+// names of 100 characters, about 5 KiB) must not be cut or lost, in the first read or later.
+TEST_F(IfTableQueryLinuxTest, ALinkLongerThanAPageComesWhole) {
+  std::string names;
+  for (int k = 0; k < 40; ++k) {
+    names += "link property add dev ombrifb1 altname ombr" + std::to_string(k) +
+             std::string(96 - std::to_string(k).size(), 'x') + "\n";
+  }
+  const CommandResult added = Shell("printf '%s' '" + names + "' | ip -n " + ns_ + " -batch -");
+  if (added.status != 0) GTEST_SKIP() << "no alternative names here: " << added.output;
+  const std::map<std::uint32_t, IpLink> links = IpLinks(ns_);
+
+  InNamespace(ns_, [&] {
+    IfTableQueryLinux query;
+    for (int read = 0; read < 2; ++read) {
+      std::uint32_t size = 0;
+      ASSERT_EQ(query.GetIfTable(nullptr, &size, false), 122u);
+      ASSERT_EQ(size, 4 + links.size() * if_table::kRowSize);
+      std::vector<std::uint8_t> table(size);
+      ASSERT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
+      std::size_t row = 0;
+      for (const auto& [index, link] : links) {
+        const std::uint8_t* at = table.data() + 4 + row * if_table::kRowSize;
+        EXPECT_EQ(at[if_table::kIndex] | at[if_table::kIndex + 1] << 8, static_cast<int>(index));
+        std::string name;
+        for (std::size_t k = 0; at[if_table::kName + 2 * k] != 0; ++k) {
+          name += static_cast<char>(at[if_table::kName + 2 * k]);
+        }
+        EXPECT_EQ(name, link.name) << "read " << read << ", row " << row;
+        ++row;
+      }
+    }
+  });
+}
+
 TEST_F(IfTableQueryLinuxTest, AnAddressShorterThanTheLastOneLeavesNoBytesBehind) {
   InNamespace(ns_, [&] {
     IfTableQueryLinux query;
