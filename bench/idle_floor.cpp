@@ -5,7 +5,7 @@
 //   bench_idle_floor plain   a loop that sleeps to the next 200 ms and takes the two dumps
 //   bench_idle_floor tray    the same two dumps from a Qt timer in a program with a tray icon
 //
-// Both read with one socket and page-sized reads, as the program does for a small table.
+// Both read with one socket and reads of 64 KiB, as the program does.
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -62,7 +63,7 @@ class LinkDump {
  private:
   int fd_;
   unsigned sequence_ = 0;
-  alignas(nlmsghdr) std::array<char, 4096> buffer_{};
+  alignas(nlmsghdr) std::array<char, std::size_t{64} * 1024> buffer_{};
 };
 
 int Plain(LinkDump& dump) {
