@@ -9,3 +9,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Doubles in SSE2 registers, as on x86_64: the 32-bit program computes a cost with the same
+# roundings as the 64-bit and Linux ones (x87 arithmetic keeps 80-bit intermediates), and the
+# i686 build then also runs correctly under qemu-i386, whose x87 emulation gets inf - inf wrong.
+# Windows gives a callback a stack aligned to 4 bytes only: say so, so that a function that
+# needs 16 realigns its own.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
