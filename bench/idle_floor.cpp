@@ -6,22 +6,21 @@
 //   bench_idle_floor tray    the same two dumps from a Qt timer in a program with a tray icon
 //
 // Both read with one socket and reads of 64 KiB, as the program does.
-#include <linux/netlink.h>
-#include <linux/rtnetlink.h>
-#include <sys/socket.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <time.h>
 
 #include <QApplication>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 

@@ -1,9 +1,10 @@
 // The interface table reader. Every read of Interfaces() is a fresh snapshot: two table
 // queries, the table's bytes in a buffer cleared for it, one new record per row, one new
-// collection. Nothing is cached from one read to the next. No failure reaches the caller: a table that
-// cannot be read, or whose size is reported over 64 MiB, gives an empty collection (and, when
-// the platform has no table at all, the one message box of the program). Where the source also
-// gives the full 64-bit octet counters of that same fill, each record carries them too.
+// collection. Nothing is cached from one read to the next. No failure reaches the caller: a
+// table that cannot be read, or whose size is reported over 64 MiB, gives an empty collection
+// (and, when the platform has no table at all, the one message box of the program). Where the
+// source also gives the full 64-bit octet counters of that same fill, each record carries them
+// too.
 #pragma once
 
 #include <cstdint>
