@@ -174,12 +174,14 @@ printf '  %-24s %16s %14s %12s %9s\n' "" "CPU % of a core" "peak RSS (MB)" "priv
 printf '  %-24s %16s %14s %12s %9s\n' "ombrisk" "$a_cpu" "$(mb "$a_peak")" "$(mb "$a_private")" "$(mb "$a_pss")"
 printf '  %-24s %16s %14s %12s %9s\n' "nload -t 200 (baseline)" "$b_cpu" "$(mb "$b_peak")" "$(mb "$b_private")" "$(mb "$b_pss")"
 printf '  %-24s %16s %14s %12s %9s\n' "bmon -R 0.2 (baseline)" "$c_cpu" "$(mb "$c_peak")" "$(mb "$c_private")" "$(mb "$c_pss")"
-if [ "${#floor_pids[@]}" -eq 2 ] && [ -n "${f1[1]}" ]; then
+floors_measured=0
+[ "${#floor_pids[@]}" -eq 2 ] && [ -n "${f1[1]}" ] && floors_measured=1
+if [ "$floors_measured" -eq 1 ]; then
   printf '  %-24s %16s\n' "floor: two dumps, loop" "$(share $((f1[0] - f0[0])) $((w1 - w0)))"
   printf '  %-24s %16s\n' "floor: two dumps, Qt tray" "$(share $((f1[1] - f0[1])) $((w1 - w0)))"
 fi
 echo "  ombrisk is ${lighter} times lighter than nload"
-if [ "${#floor_pids[@]}" -eq 2 ] && [ -n "${f1[1]}" ]; then
+if [ "$floors_measured" -eq 1 ]; then
   above=$(awk -v a=$((a1 - a0)) -v f=$((f1[1] - f0[1])) 'BEGIN { printf "%.2f", (f > 0 ? a / f : 0) }')
   echo "  ombrisk costs ${above} times the Qt tray floor"
 fi

@@ -162,6 +162,27 @@ std::uint32_t ExpectedOperStatus(const IpLink& l) {
   return up ? 2 : 0;  // no carrier: disconnected; disabled: non-operational
 }
 
+// One whole read (the size query, then the fill) holds a row for every link ip reports, in
+// index order, each with its index and name.
+void ExpectEveryLinkRead(IfTableQueryLinux& query, const std::map<std::uint32_t, IpLink>& links) {
+  std::uint32_t size = 0;
+  ASSERT_EQ(query.GetIfTable(nullptr, &size, false), 122u);
+  ASSERT_EQ(size, 4 + links.size() * if_table::kRowSize);
+  std::vector<std::uint8_t> table(size);
+  ASSERT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
+  std::size_t row = 0;
+  for (const auto& [index, link] : links) {
+    const std::uint8_t* at = table.data() + 4 + row * if_table::kRowSize;
+    EXPECT_EQ(at[if_table::kIndex] | at[if_table::kIndex + 1] << 8, static_cast<int>(index));
+    std::string name;
+    for (std::size_t k = 0; at[if_table::kName + 2 * k] != 0; ++k) {
+      name += static_cast<char>(at[if_table::kName + 2 * k]);
+    }
+    EXPECT_EQ(name, link.name) << "row " << row;
+    ++row;
+  }
+}
+
 class IfTableQueryLinuxTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -484,30 +505,16 @@ TEST_F(IfTableQueryLinuxTest, ALargeTableComesWholeFromManyDatagrams) {
   InNamespace(ns_, [&] {
     IfTableQueryLinux query;
     for (int read = 0; read < 3; ++read) {  // the socket and the buffer serve every read
-      std::uint32_t size = 0;
-      ASSERT_EQ(query.GetIfTable(nullptr, &size, false), 122u);
-      ASSERT_EQ(size, 4 + links.size() * if_table::kRowSize);
-      std::vector<std::uint8_t> table(size);
-      ASSERT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
-      std::size_t row = 0;
-      for (const auto& [index, link] : links) {
-        const std::uint8_t* at = table.data() + 4 + row * if_table::kRowSize;
-        EXPECT_EQ(at[if_table::kIndex] | at[if_table::kIndex + 1] << 8, static_cast<int>(index));
-        std::string name;
-        for (std::size_t k = 0; at[if_table::kName + 2 * k] != 0; ++k) {
-          name += static_cast<char>(at[if_table::kName + 2 * k]);
-        }
-        EXPECT_EQ(name, link.name) << "row " << row;
-        ++row;
-      }
+      SCOPED_TRACE("read " + std::to_string(read));
+      ExpectEveryLinkRead(query, links);
     }
   });
 }
 
-// One query serves every read, and a link may take the place another held in the last dump: a
-// tun link (no hardware address) where an ifb link (six bytes) stood must not keep its bytes.
-// The reads start a page long; a link whose message alone is longer (here forty alternative
-// names of 100 characters, about 5 KiB) must not be cut or lost, in the first read or later.
+// The kernel leaves out of a dump a link whose message does not fit in one of its datagrams,
+// and sizes them by the reads it has seen: a link whose message alone is over a page (here
+// forty alternative names of 100 characters, about 5 KiB) must come whole, in the first read
+// and later.
 TEST_F(IfTableQueryLinuxTest, ALinkLongerThanAPageComesWhole) {
   std::string names;
   for (int k = 0; k < 40; ++k) {
@@ -521,26 +528,14 @@ TEST_F(IfTableQueryLinuxTest, ALinkLongerThanAPageComesWhole) {
   InNamespace(ns_, [&] {
     IfTableQueryLinux query;
     for (int read = 0; read < 2; ++read) {
-      std::uint32_t size = 0;
-      ASSERT_EQ(query.GetIfTable(nullptr, &size, false), 122u);
-      ASSERT_EQ(size, 4 + links.size() * if_table::kRowSize);
-      std::vector<std::uint8_t> table(size);
-      ASSERT_EQ(query.GetIfTable(table.data(), &size, false), 0u);
-      std::size_t row = 0;
-      for (const auto& [index, link] : links) {
-        const std::uint8_t* at = table.data() + 4 + row * if_table::kRowSize;
-        EXPECT_EQ(at[if_table::kIndex] | at[if_table::kIndex + 1] << 8, static_cast<int>(index));
-        std::string name;
-        for (std::size_t k = 0; at[if_table::kName + 2 * k] != 0; ++k) {
-          name += static_cast<char>(at[if_table::kName + 2 * k]);
-        }
-        EXPECT_EQ(name, link.name) << "read " << read << ", row " << row;
-        ++row;
-      }
+      SCOPED_TRACE("read " + std::to_string(read));
+      ExpectEveryLinkRead(query, links);
     }
   });
 }
 
+// One query serves every read, and a link may take the place another held in the last dump: a
+// tun link (no hardware address) where an ifb link (six bytes) stood must not keep its bytes.
 TEST_F(IfTableQueryLinuxTest, AnAddressShorterThanTheLastOneLeavesNoBytesBehind) {
   InNamespace(ns_, [&] {
     IfTableQueryLinux query;
