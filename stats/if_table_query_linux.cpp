@@ -22,9 +22,10 @@ namespace ombrisk {
 namespace {
 
 // The kernel makes each datagram of a dump as large as the largest read the socket has seen, up
-// to 32 KiB, and leaves out of the dump a link whose message does not fit in one: a smaller read
-// (a page, say) would lose a link with many alternative names without a word. A read of 64 KiB
-// keeps the kernel at its largest; a datagram cut all the same is taken again with a larger read.
+// to 32 KiB, and ends the dump, as if it were whole, at a link whose message does not fit in
+// one: a smaller read (a page, say) would lose a link with many alternative names, and every
+// link after it, without a word. A read of 64 KiB keeps the kernel at its largest; a datagram
+// cut all the same is taken again with a larger read.
 constexpr std::size_t kFirstChunk = std::size_t{64} * 1024;
 constexpr std::size_t kLargestChunk = std::size_t{16} * 1024 * 1024;
 // A dump that the kernel keeps interrupting (links coming and going) is retried this often.

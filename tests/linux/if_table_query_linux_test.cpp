@@ -511,14 +511,14 @@ TEST_F(IfTableQueryLinuxTest, ALargeTableComesWholeFromManyDatagrams) {
   });
 }
 
-// The kernel leaves out of a dump a link whose message does not fit in one of its datagrams,
-// and sizes them by the reads it has seen: a link whose message alone is over a page (here
-// forty alternative names of 100 characters, about 5 KiB) must come whole, in the first read
-// and later.
+// The kernel ends a dump, as if it were whole, at a link whose message does not fit in one of
+// its datagrams, and sizes them by the reads it has seen: a link whose message alone is over a
+// page (here forty alternative names of 100 characters, about 5 KiB) must come whole, in the
+// first read and later, and so must the link after it (ombrifb1).
 TEST_F(IfTableQueryLinuxTest, ALinkLongerThanAPageComesWhole) {
   std::string names;
   for (int k = 0; k < 40; ++k) {
-    names += "link property add dev ombrifb1 altname ombr" + std::to_string(k) +
+    names += "link property add dev ombrifb0 altname ombr" + std::to_string(k) +
              std::string(96 - std::to_string(k).size(), 'x') + "\n";
   }
   const CommandResult added = Shell("printf '%s' '" + names + "' | ip -n " + ns_ + " -batch -");
