@@ -417,9 +417,8 @@ IfTableQueryLinux::DumpOutcome IfTableQueryLinux::ReadDump(std::size_t chunk, bo
       retry_bigger = (header.msg_flags & MSG_TRUNC) != 0;
       if (retry_bigger || header.msg_namelen != sizeof(sockaddr_nl)) return DumpOutcome::kFailed;
       if (datagrams[k].msg_len == 0) return DumpOutcome::kFailed;  // the socket closed mid-dump
-      const DumpOutcome outcome = ReadDatagram(
-          static_cast<const std::uint8_t*>(parts[k].iov_base), datagrams[k].msg_len, seq, portid,
-          interrupted);
+      const DumpOutcome outcome = ReadDatagram(static_cast<const std::uint8_t*>(parts[k].iov_base),
+                                               datagrams[k].msg_len, seq, portid, interrupted);
       if (outcome != DumpOutcome::kRunning) return outcome;
     }
   }
