@@ -87,8 +87,8 @@ class IfTableQueryLinux : public IfTableQuery {
   // of it can reach the next one; the socket belongs to the network namespace it was opened in.
   std::unique_ptr<mnl_socket, SocketCloser> socket_;
   unsigned portid_ = 0;
-  // The receive buffer (two datagrams of receive_size_) and the links' storage are reused from one dump to the next; what they
-  // hold is not.
+  // The receive buffer (two datagrams of receive_size_) and the links' storage are reused from
+  // one dump to the next; what they hold is not.
   std::unique_ptr<std::uint8_t[]> receive_;
   std::size_t receive_size_ = 0;
   std::vector<Link> links_;
