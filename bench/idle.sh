@@ -20,7 +20,7 @@ seconds=${2:-60}
 starts=5
 floor=$(dirname "$binary")/bench/bench_idle_floor
 
-for tool in Xvfb openbox trayer xdotool xwininfo nload bmon script python3; do
+for tool in Xvfb openbox trayer xdotool xwininfo xprop nload bmon script python3; do
   command -v "$tool" >/dev/null || { echo "idle: $tool is not installed (scripts/install-deps)"; exit 1; }
 done
 [ -x "$binary" ] || { echo "idle: no program at $binary"; exit 1; }
@@ -59,7 +59,7 @@ unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY SESSION_MANAGER
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 
 start_xvfb "$work/display" || die "Xvfb did not start"
-start_openbox
+start_openbox || die "openbox did not start"
 start_trayer 120
 wait_for 10 python3 "$here/../tests/e2e/tray_owner.py" || die "trayer did not take the tray"
 

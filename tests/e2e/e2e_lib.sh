@@ -50,9 +50,10 @@ e2e_session() {
     QT_SCREEN_SCALE_FACTORS
 
   start_xvfb "$out/display" "$out/xvfb.log" || fail "Xvfb did not start"
-  start_openbox "$out/openbox.log"
-  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  if ! start_openbox "$out/openbox.log"; then
+    sed 's/^/  openbox: /' "$out/openbox.log" >&2
     fail "openbox did not start"
+  fi
 }
 
 start_tray() {

@@ -30,10 +30,24 @@ start_xvfb() {
   export DISPLAY=:$(head -1 "$1")
 }
 
-# start_openbox [LOG]: the window manager, not waited for.
+# wm_announced: a window manager has put its check window on the root window.
+wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
+# start_openbox [LOG]: the window manager; returns once it has announced itself. A start that
+# has not within ten seconds is ended and made once more (a start that never announced itself,
+# on a display that was up, was seen once in CI); 1 when the second does not either. The log
+# is appended to, so it keeps both starts.
 start_openbox() {
-  openbox --sm-disable >"${1:-/dev/null}" 2>&1 &
-  pids+=($!)
+  local attempt pid
+  for attempt in 1 2; do
+    openbox --sm-disable >>"${1:-/dev/null}" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    wait_for 10 wm_announced && return 0
+    echo "[start $attempt: not announced within ten seconds, ended]" >>"${1:-/dev/null}"
+    kill "$pid" 2>/dev/null
+  done
+  return 1
 }
 
 # start_trayer WIDTH [LOG]: the tray, a panel WIDTH pixels wide at the top right; tray_pid is

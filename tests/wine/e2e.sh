@@ -20,7 +20,7 @@ slow=${OMBRISK_WINE_SLOWDOWN:-1}
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.log "$out"/display
 
-for tool in Xvfb openbox trayer xdotool xwininfo import python3 flock; do
+for tool in Xvfb openbox trayer xdotool xwininfo xprop import python3 flock; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed: skipped"; exit 77; }
 done
 
@@ -46,7 +46,7 @@ trap cleanup EXIT
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
 
 start_xvfb "$out/display" "$out/xvfb.log" || fail "Xvfb did not start"
-start_openbox "$out/openbox.log"
+start_openbox "$out/openbox.log" || fail "openbox did not start (see $out/openbox.log)"
 start_trayer 100 "$out/trayer.log"
 wait_for 10 python3 "$here/x11.py" tray-owner || fail "trayer did not take the system tray"
 
