@@ -171,6 +171,9 @@ void frmInterfaces::Form_Unload() {
   // Both prices are stored below as they stand.
   text1_price_.pending = false;
   text2_price_.pending = false;
+  // What the last minute counted, first: the calls below can wait seconds on the shell or the
+  // settings' disk, and the session's end does not wait for them.
+  if (ledger_) Guarded([&] { ledger_->Flush(); });
   if (tray_icon_shown_) {
     tray_icon_shown_ = false;
     services_.tray.Delete(TrayIcon_);
@@ -178,8 +181,6 @@ void frmInterfaces::Form_Unload() {
   Write(services_.settings, settings::kInterf1, std::to_string(Combo1.ListIndex()));
   Write(services_.settings, settings::kText1, Text1.Text());
   Write(services_.settings, settings::kText2, Text2.Text());
-  // What the last minute counted.
-  if (ledger_) ledger_->Flush();
 }
 
 void frmInterfaces::FillChooser() {
@@ -199,10 +200,14 @@ void frmInterfaces::RestoreIndex() {
   if (!chosen_name_.empty()) {
     for (std::size_t i = 0; i < chooser_names_.size(); ++i) {
       if (chooser_names_[i] == chosen_name_) {
+        standing_in_ = false;
         Combo1.SetListIndex(static_cast<int>(i));
         return;
       }
     }
+    // Not here (a modem, a VPN or a hotspot not up yet): the entry at the stored position
+    // stands in for it, and the name stays the user's choice.
+    standing_in_ = true;
   }
   // A text that is no number or does not fit 16 bits fails here: no selection, no fallback.
   const std::int16_t index =
@@ -248,12 +253,14 @@ void frmInterfaces::Combo1_Click() {
   UserActed();
   // The chooser keeps the position, not the description: the position is what is stored.
   Write(services_.settings, settings::kInterf1, std::to_string(Combo1.ListIndex()));
-  // Beside it the entry's name, once the user has picked an entry (settings of an older version
-  // keep today's position rule until then).
-  if (!Combo1.ClickFromUser() && chosen_name_.empty()) return;
+  // Beside it the entry's name, only when the user picked it: an entry selected from code (the
+  // position rule standing in for an absent interface) is not the user's choice. Settings of an
+  // older version keep the position rule until the first pick.
+  if (!Combo1.ClickFromUser()) return;
   const int index = Combo1.ListIndex();
   if (index < 0 || index >= static_cast<int>(chooser_names_.size())) return;
   const std::string& name = chooser_names_[static_cast<std::size_t>(index)];
+  standing_in_ = false;
   if (name.empty() || name == chosen_name_) return;
   chosen_name_ = name;
   Write(services_.settings, settings::kInterfaceName, chosen_name_);
@@ -296,27 +303,39 @@ void frmInterfaces::Timer2_Timer() {
 void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   if (!IpHelper_ || reading_) return;
   std::int64_t position = intIndex;
-  if (chosen_name_.empty()) {
+  bool by_name = !chosen_name_.empty();
+  if (by_name) {
+    // The chosen interface by its name, wherever interfaces that came or went put it.
+    const CInterfacesPtr snapshot = ReadInterfaces();
+    position = PositionOfName(*snapshot, chosen_name_);
+    if (position != 0) {
+      standing_in_ = false;  // back: metered by its name again
+    } else {
+      // Gone while it was metered: nothing else is metered in its place. Absent since the
+      // start: the entry selected by position stands in, as without a name.
+      if (!standing_in_) return;
+      by_name = false;
+      position = intIndex;
+      if (intIndex > snapshot->Count()) return;
+    }
+  } else {
     // The position must exist in a first snapshot; a position equal to the count passes.
     if (intIndex > ReadInterfaces()->Count()) return;
-  } else {
-    // The chosen interface by its name, wherever interfaces that came or went put it.
-    position = PositionOfName(*ReadInterfaces(), chosen_name_);
-    if (position == 0) return;
   }
 
   CurrentInterface_ = ReadInterfaces()->Item(position);
   // The table changed between the two reads (shrank, or another interface took the place),
   // or the second read failed: the captions and the tip keep their texts until the next
   // refresh.
-  if (CurrentInterface_ && !chosen_name_.empty() &&
-      CurrentInterface_->InterfaceName() != chosen_name_) {
+  if (CurrentInterface_ && by_name && CurrentInterface_->InterfaceName() != chosen_name_) {
     CurrentInterface_.reset();
   }
   if (!CurrentInterface_) return;
 
   // The full counters: the source's own where it has them, else the 32-bit ones made whole
-  // across ticks.
+  // across ticks. Every full reading seeds the 32-bit carrying, so a read that lacks the full
+  // figures once (GetIfTable2 failing, a row without its index) goes on from the full count
+  // instead of starting a count of its own.
   const CInterface& record = *CurrentInterface_;
   if (record.InterfaceIndex() != counted_index_ || record.InterfaceName() != counted_name_) {
     counted_index_ = record.InterfaceIndex();
@@ -325,6 +344,10 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
     sent_counter_.Reset();
   }
   const std::int64_t now = services_.clock.MonotonicMs();
+  if (record.HasOctets64()) {
+    received_counter_.Seed(record.OctetsReceived64(), now);
+    sent_counter_.Seed(record.OctetsSent64(), now);
+  }
   const std::uint64_t received = record.HasOctets64()
                                      ? record.OctetsReceived64()
                                      : received_counter_.Extend(record.OctetsReceived(), now);
@@ -344,10 +367,9 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   }
   const double total = shown_.total;
   if (ledger_ && ledger_->WouldCount(record.InterfaceName(), received, sent)) {
-    ledger_->Count(record.InterfaceName(), received, sent,
-                   ParsePrice(Text1.Text(), services_.locale),
-                   ParsePrice(Text2.Text(), services_.locale),
-                   DateFromOle(services_.clock.Today()));
+    ledger_->Count(
+        record.InterfaceName(), received, sent, ParsePrice(Text1.Text(), services_.locale),
+        ParsePrice(Text2.Text(), services_.locale), DateFromOle(services_.clock.Today()));
   }
 
   // With a plan the tip's period line and the warnings follow the ledger, so they are looked

@@ -120,8 +120,8 @@ class frmInterfaces {
   const TrayIcon& GetTrayIcon() const { return TrayIcon_; }
   bool TrayIconShown() const { return tray_icon_shown_; }
   bool Unloaded() const { return unloaded_; }
-  // The name of the interface being metered; empty until one is known by name (settings of an
-  // older version, before the user picks an entry).
+  // The name of the interface the user chose, metered whenever it is in the table; empty until
+  // one is known by name (settings of an older version, before the user picks an entry).
   const std::string& ChosenName() const { return chosen_name_; }
   const Plan& CurrentPlan() const { return plan_; }
   // The ledger, while the program keeps one.
@@ -174,6 +174,9 @@ class frmInterfaces {
   // The names of the chooser's entries, position by position, from the snapshot that filled it.
   std::vector<std::string> chooser_names_;
   std::string chosen_name_;
+  // The chosen interface was not in the table when the chooser was filled: the entry at the
+  // stored position is metered in its place until it appears.
+  bool standing_in_ = false;
   // The metered interface's counters made whole where the table gives only 32 bits, and which
   // interface they belong to (its index and name): another one starts them again.
   OctetCounter received_counter_;

@@ -19,4 +19,11 @@ std::uint64_t OctetCounter::Extend(std::uint32_t reading, std::int64_t now_ms) {
   return full_;
 }
 
+void OctetCounter::Seed(std::uint64_t full, std::int64_t now_ms) {
+  started_ = true;
+  full_ = full;
+  last_ = static_cast<std::uint32_t>(full);
+  last_ms_ = now_ms;
+}
+
 }  // namespace ombrisk

@@ -19,6 +19,10 @@ class OctetCounter {
   std::uint64_t Extend(std::uint32_t reading, std::int64_t now_ms);
   // Forgets the readings: the next one starts the count again.
   void Reset() { started_ = false; }
+  // A full 64-bit reading of the same counter taken at `now_ms`: a 32-bit reading after it
+  // (a read that lacked the full figures) goes on from it, its low 32 bits compared as above,
+  // so the two kinds of reading make one count.
+  void Seed(std::uint64_t full, std::int64_t now_ms);
 
  private:
   bool started_ = false;

@@ -142,7 +142,38 @@ TEST(ChosenInterfaceTest, ANameNotFoundFallsBackToThePositionRule) {
     frmInterfaces& form = h.Make();
     form.Form_Load();
     EXPECT_EQ(form.Combo1.ListIndex(), c.selected);
+    // The entry standing in is no choice of the user's: the name stays.
+    EXPECT_EQ(h.Stored(settings::kInterfaceName), "usb0");
+    EXPECT_EQ(form.ChosenName(), "usb0");
   }
+}
+
+TEST(ChosenInterfaceTest, AnInterfaceAbsentAtStartIsStoodInForUntilItComes) {
+  // A start at logon before the modem is up: usb0, chosen by name, is not in the table.
+  FormHarness h;
+  h.Store(settings::kInterf1, "1");
+  h.Store(settings::kInterfaceName, "usb0");
+  h.table.SetRows({kEth0, kWlan0});
+  frmInterfaces& form = h.Make();
+  form.Form_Load();
+
+  // The stored position's entry is metered meanwhile, as without a name.
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 3, Мб.");
+  form.Command1_Click();  // a refresh finds it absent still
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 3, Мб.");
+
+  // The modem comes up: usb0 is metered by its name, wherever it stands.
+  h.table.SetRows({Named(u"usb0", 11), kEth0, kWlan0});
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 11, Мб.");
+  ASSERT_NE(form.CurrentInterface(), nullptr);
+  EXPECT_EQ(form.CurrentInterface()->InterfaceName(), "usb0");
+
+  // Through all of it, and the shutdown, the user's choice stayed.
+  form.Unload();
+  EXPECT_EQ(h.Stored(settings::kInterfaceName), "usb0");
 }
 
 TEST(ChosenInterfaceTest, SettingsWithoutANameKeepThePositionUntilTheUserPicks) {

@@ -100,6 +100,33 @@ TEST(FullCountersTest, WithoutFullCountersTheFormCountsOnAcrossAWrap) {
   EXPECT_EQ(form.Label3.Caption(), "Принято: 4,9 Кб.");
 }
 
+TEST(FullCountersTest, OneReadWithoutTheFullCountersGoesOnFromThem) {
+  FormHarness h;
+  // 6 GiB received at one rouble a megabyte; then one read gives only the 32-bit counters
+  // (their low halves: 2 GiB + 1 MiB, the full count being 6 GiB + 1 MiB); then the full
+  // counters again at 6 GiB + 2 MiB. The session grew by 2 MiB, the ledger's day by 2 MiB.
+  h.with_ledger = true;
+  frmInterfaces& form = Start(h, Link(6 * kGiB, 0, true));
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 6144, Мб.");
+  h.clock.monotonic_ms += 200;
+  h.table.SetRows({Link(6 * kGiB + 1048576, 0, false)});
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 6145, Мб.");
+  h.clock.monotonic_ms += 200;
+  h.table.SetRows({Link(6 * kGiB + 2 * 1048576, 0, true)});
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 6146, Мб.");
+  EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 6146, руб.");
+  ASSERT_NE(form.Ledger(), nullptr);
+  const auto& days = form.Ledger()->content().days;
+  ASSERT_EQ(days.count("eth0"), 1U);
+  ASSERT_EQ(days.at("eth0").size(), 1U);
+  const DayTraffic& day = days.at("eth0").begin()->second;
+  EXPECT_EQ(day.received, 2U * 1048576U);
+  EXPECT_DOUBLE_EQ(day.cost, 2.0);
+}
+
 TEST(FullCountersTest, AnotherInterfaceStartsTheCountAgain) {
   FormHarness h;
   frmInterfaces& form = Start(h, Link(4294000000, 0, false));
