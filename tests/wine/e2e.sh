@@ -73,7 +73,14 @@ icon_centre() {
 }
 mapped() { xwininfo -id "$window" | grep -q "Map State: IsViewable"; }
 
-wait_for $((60 * slow)) find_window || fail "no window appeared"
+# A program that ended (a loader that never reached it, a crash at start) shows no window:
+# the wait ends at once with what it printed, not after the window's whole allowance.
+window_or_end() { find_window || ! kill -0 "$app" 2>/dev/null; }
+wait_for $((60 * slow)) window_or_end
+if ! find_window; then
+  kill -0 "$app" 2>/dev/null && fail "no window appeared"
+  fail "the program ended before its window appeared: $(tail -5 "$out/ombrisk.log")"
+fi
 wait_for $((30 * slow)) icon_centre || fail "the tray icon was not docked"
 sleep "$slow"
 mapped && fail "the window is shown after start-up; it should start hidden"
