@@ -5,6 +5,7 @@
 #include <limits>
 #include <shlobj.h>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -217,7 +218,8 @@ LedgerFileWin32::LedgerFileWin32() {
   if (!app_data.empty()) folder_ = Join(app_data, L"Vellicor");
 }
 
-LedgerFileWin32::LedgerFileWin32(const std::string& folder) : folder_(WideFromUtf8(folder)) {}
+LedgerFileWin32::LedgerFileWin32(const std::string& folder, std::function<void()> pause)
+    : folder_(WideFromUtf8(folder)), pause_(std::move(pause)) {}
 
 std::string LedgerFileWin32::Folder() const { return Utf8FromWide(folder_); }
 
@@ -260,7 +262,11 @@ LedgerRead LedgerFileWin32::Read() {
     }
     read.outcome = LedgerRead::Outcome::kPassing;
     if (attempt == kReadTries) return read;
-    Sleep(kReadPauseMs);
+    if (pause_) {
+      pause_();
+    } else {
+      Sleep(kReadPauseMs);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,8 +22,10 @@ class LedgerFileWin32 final : public LedgerFile {
  public:
   // The file in %APPDATA%\Vellicor; no folder (every call fails) when the system names none.
   LedgerFileWin32();
-  // The file in `folder` instead (UTF-8; tests use a temporary one).
-  explicit LedgerFileWin32(const std::string& folder);
+  // The file in `folder` instead (UTF-8; tests use a temporary one). `pause` waits between
+  // the tries of a read refused for a moment, kReadPauseMs when not given: a test hands its
+  // own to act while the read waits.
+  explicit LedgerFileWin32(const std::string& folder, std::function<void()> pause = {});
 
   // Each object opens ledger.lock itself without sharing, so a second object in the same
   // process is refused too. Taking the lock also removes the temporary files a killed writer
@@ -58,6 +61,7 @@ class LedgerFileWin32 final : public LedgerFile {
   std::wstring WriteTemporary(const std::string& content, HANDLE source) const;
 
   std::wstring folder_;
+  std::function<void()> pause_;
   win32::ScopedHandle lock_;
 };
 
