@@ -3,10 +3,31 @@
 // user's data folder ($XDG_DATA_HOME/Vellicor on Linux, %APPDATA%\Vellicor on Windows).
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace ombrisk {
+
+// What one read of the file found. A failure that can pass (another program holds the file
+// for a moment) is worth trying again soon; one that may not (no right to read, a disk error,
+// something that is no file) stays until the user acts, though it is tried again too.
+struct LedgerRead {
+  enum class Outcome {
+    kRead,     // `bytes` hold the whole file
+    kNoFile,   // nothing stands at the file's place
+    kPassing,  // a failure that can pass
+    kLasting,  // a failure that may not pass
+  };
+  Outcome outcome = Outcome::kNoFile;
+  std::string bytes;
+  std::string reason;  // the system's words for a failure (UTF-8)
+};
+
+// How a change to the folder went: done, or the system's words for what stopped it.
+struct LedgerWrite {
+  bool done = false;
+  std::string reason;
+  explicit operator bool() const { return done; }
+};
 
 class LedgerFile {
  public:
@@ -15,20 +36,20 @@ class LedgerFile {
   // Takes the writer's lock, held until the object goes; false while another process holds it
   // (or the folder cannot be made). Taking it again when held is true.
   virtual bool TryLock() = 0;
-  // The file's bytes; nullopt when there is no file or it cannot be read.
-  virtual std::optional<std::string> Read() = 0;
-  // Whether something stands at the file's place, read or not: a file that exists and cannot
-  // be read is no empty ledger to write over.
-  virtual bool Exists() const = 0;
+  // The file's bytes, or why there are none. A failure that can pass is tried again a few
+  // times, a moment apart, before it is given back.
+  virtual LedgerRead Read() = 0;
   // Replaces the file with `content` so that a reader (or a kill, a power cut) finds either the
   // old file or the new one whole: a temporary file in the same folder, written, flushed to
-  // the disk, renamed over the old one. False on any failure, the old file left as it was.
-  virtual bool Replace(const std::string& content) = 0;
+  // the disk, renamed over the old one. On any failure the old file is left as it was.
+  virtual LedgerWrite Replace(const std::string& content) = 0;
   // Copies the present file aside, beside it under a new name that says when (an older copy
-  // is never overwritten), before a damaged file is written over. False on failure.
-  virtual bool KeepAside() = 0;
+  // is never overwritten), before a damaged file is written over.
+  virtual LedgerWrite KeepAside() = 0;
   // The folder that holds the file, for the user to open.
   virtual std::string Folder() const = 0;
+  // The file's full path, for the user to be told which file is in trouble.
+  virtual std::string Path() const = 0;
 };
 
 // The running boot of the machine: counters read under the same boot can be compared with

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fstream>
@@ -49,14 +50,16 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;  // 0 for a non-empty write would loop forever
+    if (written == 0) errno = ENOSPC;  // 0 for a non-empty write would loop forever
+    if (written <= 0) return false;
     data += written;
     size -= static_cast<std::size_t>(written);
   }
   return true;
 }
 
-// Reads `fd` to its end into `sink`; false on an error or once more than `limit` bytes came.
+// Reads `fd` to its end into `sink`; false on an error (errno says which) or once more than
+// `limit` bytes came (EFBIG).
 template <typename Sink>
 bool ReadAll(int fd, std::size_t limit, Sink sink) {
   std::vector<char> buffer(kChunk);
@@ -67,19 +70,58 @@ bool ReadAll(int fd, std::size_t limit, Sink sink) {
     if (got < 0) return false;
     if (got == 0) return true;
     total += static_cast<std::size_t>(got);
-    if (total > limit || !sink(buffer.data(), static_cast<std::size_t>(got))) return false;
+    if (total > limit) {
+      errno = EFBIG;
+      return false;
+    }
+    if (!sink(buffer.data(), static_cast<std::size_t>(got))) return false;
   }
 }
 
+// False with errno set when `fd` is no regular file: EISDIR for a folder, EINVAL otherwise.
 bool IsRegularFile(int fd) {
   struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (::fstat(fd, &info) != 0) return false;
+  if (S_ISREG(info.st_mode)) return true;
+  errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  return false;
 }
 
-// The folder and those above it, each made 0700 when missing.
+// The system's words for an error number.
+std::string Reason(int error) {
+  char text[256] = {};
+  // GNU's strerror_r: the text may be a static one rather than `text`.
+  return ::strerror_r(error, text, sizeof text);
+}
+
+LedgerWrite Failed(int error) { return {false, Reason(error)}; }
+
+bool CanPass(int error) {
+  return error == EINTR || error == EAGAIN || error == EWOULDBLOCK || error == EBUSY ||
+         error == ENFILE || error == EMFILE || error == ENOMEM || error == ETIMEDOUT;
+}
+
+// One try at the file: its bytes, or the error number.
+int ReadOnce(const std::string& path, std::size_t limit, std::string& bytes) {
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0 || !IsRegularFile(fd.Get())) return errno;
+  bytes.clear();
+  const bool whole = ReadAll(fd.Get(), limit, [&bytes](const char* data, std::size_t size) {
+    bytes.append(data, size);
+    return true;
+  });
+  return whole ? 0 : errno;
+}
+
+// The folder and those above it, each made 0700 when missing; errno says why on failure.
 bool MakeFolders(const std::string& folder) {
   struct stat info {};
-  if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  const auto is_folder = [&info] {
+    if (S_ISDIR(info.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  };
+  if (::stat(folder.c_str(), &info) == 0) return is_folder();
   for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);
     if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), 0700) != 0 &&
@@ -88,7 +130,7 @@ bool MakeFolders(const std::string& folder) {
     }
     if (slash == std::string::npos) break;
   }
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return ::stat(folder.c_str(), &info) == 0 && is_folder();
 }
 
 // Temporary files of our naming: a writer killed between making one and renaming it leaves
@@ -157,7 +199,7 @@ LedgerFileLinux::~LedgerFileLinux() {
 
 std::string LedgerFileLinux::Folder() const { return folder_; }
 
-std::string LedgerFileLinux::FilePath() const {
+std::string LedgerFileLinux::Path() const {
   return folder_.empty() ? std::string() : folder_ + "/" + std::string(kFileName);
 }
 
@@ -179,22 +221,26 @@ bool LedgerFileLinux::TryLock() {
   return true;
 }
 
-bool LedgerFileLinux::Exists() const {
-  struct stat info {};
-  return !folder_.empty() && ::lstat(FilePath().c_str(), &info) == 0;
-}
-
-std::optional<std::string> LedgerFileLinux::Read() {
-  if (folder_.empty()) return std::nullopt;
-  const Descriptor fd(::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0 || !IsRegularFile(fd.Get())) return std::nullopt;
-  std::string bytes;
-  const bool whole = ReadAll(fd.Get(), kMaxBytes, [&bytes](const char* data, std::size_t size) {
-    bytes.append(data, size);
-    return true;
-  });
-  if (!whole) return std::nullopt;
-  return bytes;
+LedgerRead LedgerFileLinux::Read() {
+  if (folder_.empty()) return {LedgerRead::Outcome::kLasting, {}, Reason(ENOENT)};
+  LedgerRead read;
+  for (int attempt = 1;; ++attempt) {
+    const int error = ReadOnce(Path(), kMaxBytes, read.bytes);
+    if (error == 0) {
+      read.outcome = LedgerRead::Outcome::kRead;
+      return read;
+    }
+    read.bytes.clear();
+    if (error == ENOENT) return {LedgerRead::Outcome::kNoFile, {}, {}};
+    read.reason = Reason(error);
+    if (!CanPass(error)) {
+      read.outcome = LedgerRead::Outcome::kLasting;
+      return read;
+    }
+    read.outcome = LedgerRead::Outcome::kPassing;
+    if (attempt == kReadTries) return read;
+    ::usleep(kReadPauseMs * 1000U);
+  }
 }
 
 std::string LedgerFileLinux::WriteTemporary(const std::string& content, int source) const {
@@ -213,40 +259,53 @@ std::string LedgerFileLinux::WriteTemporary(const std::string& content, int sour
         [target](const char* data, std::size_t size) { return WriteAll(target, data, size); });
   }
   written = written && ::fsync(fd.Get()) == 0;
+  int error = written ? 0 : errno;
   // close reports a delayed write error on some file systems (NFS): it counts.
-  written = ::close(fd.Release()) == 0 && written;
+  if (::close(fd.Release()) != 0 && written) {
+    written = false;
+    error = errno;
+  }
   if (!written) {
     ::unlink(name.c_str());
+    errno = error;  // the caller tells why, not the unlink
     return {};
   }
   return name;
 }
 
-bool LedgerFileLinux::Replace(const std::string& content) {
-  if (content.size() > kMaxBytes || !MakeFolder()) return false;
+LedgerWrite LedgerFileLinux::Replace(const std::string& content) {
+  if (content.size() > kMaxBytes) return Failed(EFBIG);
+  if (!MakeFolder()) return Failed(folder_.empty() ? ENOENT : errno);
   const std::string temporary = WriteTemporary(content, -1);
-  if (temporary.empty()) return false;
-  if (::rename(temporary.c_str(), FilePath().c_str()) != 0) {
+  if (temporary.empty()) return Failed(errno);
+  if (::rename(temporary.c_str(), Path().c_str()) != 0) {
+    const int error = errno;
     ::unlink(temporary.c_str());
-    return false;
+    return Failed(error);
   }
-  return SyncFolder(folder_);
+  if (!SyncFolder(folder_)) return Failed(errno);
+  return {true, {}};
 }
 
-bool LedgerFileLinux::KeepAside() {
-  if (folder_.empty()) return false;
-  const Descriptor source(::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC));
-  if (source.Get() < 0 || !IsRegularFile(source.Get())) return false;
+LedgerWrite LedgerFileLinux::KeepAside() {
+  if (folder_.empty()) return Failed(ENOENT);
+  const Descriptor source(::open(Path().c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.Get() < 0 || !IsRegularFile(source.Get())) return Failed(errno);
   const std::string temporary = WriteTemporary({}, source.Get());
-  if (temporary.empty()) return false;
+  if (temporary.empty()) return Failed(errno);
   const std::string base = folder_ + "/" + std::string(kAsidePrefix) + LocalTimeStamp();
+  int error = EEXIST;
   for (int n = 1; n <= kMaxAsideCopies; ++n) {
     const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-    if (RenameNoReplace(temporary, name)) return SyncFolder(folder_);
-    if (errno != EEXIST) break;
+    if (RenameNoReplace(temporary, name)) {
+      if (!SyncFolder(folder_)) return Failed(errno);
+      return {true, {}};
+    }
+    error = errno;
+    if (error != EEXIST) break;
   }
   ::unlink(temporary.c_str());
-  return false;
+  return Failed(error);
 }
 
 BootIdentityLinux::BootIdentityLinux() : BootIdentityLinux("/proc/sys/kernel/random/boot_id") {}

@@ -6,7 +6,6 @@
 // written, and copies kept aside as `ledger.csv.damaged-YYYYMMDD-HHMMSS[-N]` (local time).
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "ledger/ledger_file.h"
@@ -28,28 +27,33 @@ class LedgerFileLinux final : public LedgerFile {
   // object holds the lock shares it; an exec'd one does not (the descriptor is close-on-exec).
   // Taking the lock also removes the temporary files a killed writer left behind.
   bool TryLock() override;
-  // Nullopt also for a file larger than kMaxBytes or one that is not a regular file.
-  std::optional<std::string> Read() override;
-  bool Exists() const override;
+  // ENOENT alone is no file. EINTR, EAGAIN, EBUSY, ENFILE, EMFILE, ENOMEM and ETIMEDOUT can
+  // pass: they are tried again (kReadTries in all, kReadPauseMs apart) before they are given
+  // back. Every other error may not pass, and so is a file larger than kMaxBytes (EFBIG) or
+  // one that is not a regular file (EISDIR for a folder, EINVAL for the rest).
+  LedgerRead Read() override;
   // Content larger than kMaxBytes is refused (it could not be read back). A rename done but
-  // the folder's sync failed is reported as false too (the new file is in place, but may not
-  // survive a power cut); every earlier failure leaves the old file and no temporary file.
-  bool Replace(const std::string& content) override;
-  // False when there is no file to copy.
-  bool KeepAside() override;
+  // the folder's sync failed is reported as not done too (the new file is in place, but may
+  // not survive a power cut); every earlier failure leaves the old file and no temporary file.
+  LedgerWrite Replace(const std::string& content) override;
+  // Not done when there is no file to copy.
+  LedgerWrite KeepAside() override;
   std::string Folder() const override;
-
-  // The ledger file's full path.
-  std::string FilePath() const;
+  // The ledger file's full path; empty when there is no folder.
+  std::string Path() const override;
 
   // The largest file read or written: a ledger is some kilobytes; anything near this is not
   // one and is not read into memory.
   static constexpr std::size_t kMaxBytes = 64U << 20U;
+  // A read that failed in a way that can pass is made this many times, this far apart.
+  static constexpr int kReadTries = 5;
+  static constexpr unsigned kReadPauseMs = 20;
 
  private:
   bool MakeFolder() const;
   // Writes `content`, or the bytes of the open descriptor `source` when it is not negative,
-  // into a new temporary file made durable; its name, or empty on failure (nothing left).
+  // into a new temporary file made durable; its name, or empty on failure (nothing left,
+  // errno saying why).
   std::string WriteTemporary(const std::string& content, int source) const;
 
   std::string folder_;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <shlobj.h>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -54,29 +55,38 @@ bool IsFolder(const std::wstring& path) {
 
 // The folder and those above it, each made when missing. The drive ("C:") and a share's
 // server part fail to be made and are passed over: whether the whole path ends up a folder
-// is what counts.
+// is what counts. The last error says why on failure.
 bool MakeFolders(const std::wstring& folder) {
   if (IsFolder(folder)) return true;
   for (std::size_t separator = folder.find_first_of(L"\\/", 1); separator != std::wstring::npos;
        separator = folder.find_first_of(L"\\/", separator + 1)) {
     CreateDirectoryW(folder.substr(0, separator).c_str(), nullptr);
   }
-  CreateDirectoryW(folder.c_str(), nullptr);
-  return IsFolder(folder);
+  if (CreateDirectoryW(folder.c_str(), nullptr)) return IsFolder(folder);
+  const DWORD error = GetLastError();
+  if (IsFolder(folder)) return true;
+  // Something that is no folder stands in the way: the last error says so, not "it exists".
+  SetLastError(error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error);
+  return false;
 }
 
 bool WriteAll(HANDLE file, const char* data, std::size_t size) {
   while (size > 0) {
     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, kChunk));
     DWORD written = 0;
-    if (!WriteFile(file, data, asked, &written, nullptr) || written == 0) return false;
+    if (!WriteFile(file, data, asked, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
     data += written;
     size -= written;
   }
   return true;
 }
 
-// Reads `file` to its end into `sink`; false on an error or once more than `limit` bytes came.
+// Reads `file` to its end into `sink`; false on an error or once more than `limit` bytes came
+// (ERROR_FILE_TOO_LARGE), the last error saying which.
 template <typename Sink>
 bool ReadAll(HANDLE file, std::size_t limit, Sink sink) {
   std::vector<char> buffer(kChunk);
@@ -86,7 +96,11 @@ bool ReadAll(HANDLE file, std::size_t limit, Sink sink) {
     if (!ReadFile(file, buffer.data(), kChunk, &got, nullptr)) return false;
     if (got == 0) return true;
     total += got;
-    if (total > limit || !sink(buffer.data(), static_cast<std::size_t>(got))) return false;
+    if (total > limit) {
+      SetLastError(ERROR_FILE_TOO_LARGE);
+      return false;
+    }
+    if (!sink(buffer.data(), static_cast<std::size_t>(got))) return false;
   }
 }
 
@@ -145,6 +159,48 @@ void RemoveTemporaries(const std::wstring& folder) {
   FindClose(search);
 }
 
+// The system's words for an error code, in the user's language, without the line break
+// FormatMessage ends them with.
+std::string Reason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words;
+  if (length > 0 && text != nullptr) words.assign(text, length);
+  if (text != nullptr) LocalFree(text);
+  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
+                            words.back() == L' ' || words.back() == L'.')) {
+    words.pop_back();
+  }
+  if (words.empty()) return "error " + std::to_string(error);
+  return Utf8FromWide(words);
+}
+
+LedgerWrite Failed(DWORD error) { return {false, Reason(error)}; }
+
+bool CanPass(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// One try at the file: its bytes, or the error code.
+DWORD ReadOnce(const std::wstring& path, std::size_t limit, std::string& bytes) {
+  const win32::ScopedHandle file = OpenToRead(path);
+  if (!file) return GetLastError();
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Get(), &size)) return GetLastError();
+  if (size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > limit) {
+    return ERROR_FILE_TOO_LARGE;
+  }
+  bytes.clear();
+  bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  const bool whole = ReadAll(file.Get(), limit, [&bytes](const char* data, std::size_t n) {
+    bytes.append(data, n);
+    return true;
+  });
+  return whole ? ERROR_SUCCESS : GetLastError();
+}
+
 bool Busy(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
          error == ERROR_LOCK_VIOLATION;
@@ -162,11 +218,12 @@ LedgerFileWin32::LedgerFileWin32() {
   if (!app_data.empty()) folder_ = Join(app_data, L"Vellicor");
 }
 
-LedgerFileWin32::LedgerFileWin32(const std::string& folder) : folder_(WideFromUtf8(folder)) {}
+LedgerFileWin32::LedgerFileWin32(const std::string& folder, std::function<void()> pause)
+    : folder_(WideFromUtf8(folder)), pause_(std::move(pause)) {}
 
 std::string LedgerFileWin32::Folder() const { return Utf8FromWide(folder_); }
 
-std::string LedgerFileWin32::FilePath() const {
+std::string LedgerFileWin32::Path() const {
   return folder_.empty() ? std::string() : Utf8FromWide(Join(folder_, kFileName));
 }
 
@@ -184,28 +241,33 @@ bool LedgerFileWin32::TryLock() {
   return true;
 }
 
-bool LedgerFileWin32::Exists() const {
-  return !folder_.empty() &&
-         GetFileAttributesW(Join(folder_, kFileName).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::optional<std::string> LedgerFileWin32::Read() {
-  if (folder_.empty()) return std::nullopt;
-  const win32::ScopedHandle file = OpenToRead(Join(folder_, kFileName));
-  if (!file) return std::nullopt;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
-      static_cast<std::uint64_t>(size.QuadPart) > kMaxBytes) {
-    return std::nullopt;
+LedgerRead LedgerFileWin32::Read() {
+  if (folder_.empty()) return {LedgerRead::Outcome::kLasting, {}, Reason(ERROR_PATH_NOT_FOUND)};
+  const std::wstring path = Join(folder_, kFileName);
+  LedgerRead read;
+  for (int attempt = 1;; ++attempt) {
+    const DWORD error = ReadOnce(path, kMaxBytes, read.bytes);
+    if (error == ERROR_SUCCESS) {
+      read.outcome = LedgerRead::Outcome::kRead;
+      return read;
+    }
+    read.bytes.clear();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return {LedgerRead::Outcome::kNoFile, {}, {}};
+    }
+    read.reason = Reason(error);
+    if (!CanPass(error)) {
+      read.outcome = LedgerRead::Outcome::kLasting;
+      return read;
+    }
+    read.outcome = LedgerRead::Outcome::kPassing;
+    if (attempt == kReadTries) return read;
+    if (pause_) {
+      pause_();
+    } else {
+      Sleep(kReadPauseMs);
+    }
   }
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-  const bool whole = ReadAll(file.Get(), kMaxBytes, [&bytes](const char* data, std::size_t n) {
-    bytes.append(data, n);
-    return true;
-  });
-  if (!whole) return std::nullopt;
-  return bytes;
 }
 
 std::wstring LedgerFileWin32::WriteTemporary(const std::string& content, HANDLE source) const {
@@ -235,9 +297,14 @@ std::wstring LedgerFileWin32::WriteTemporary(const std::string& content, HANDLE 
                   [target](const char* data, std::size_t n) { return WriteAll(target, data, n); });
     }
     written = written && FlushFileBuffers(file.Get());
-    written = CloseHandle(file.Release()) && written;
+    DWORD error = written ? ERROR_SUCCESS : GetLastError();
+    if (!CloseHandle(file.Release()) && written) {
+      written = false;
+      error = GetLastError();
+    }
     if (!written) {
       DeleteFileW(path.c_str());
+      SetLastError(error);  // the caller tells why, not the delete
       return {};
     }
     return path;
@@ -245,31 +312,35 @@ std::wstring LedgerFileWin32::WriteTemporary(const std::string& content, HANDLE 
   return {};
 }
 
-bool LedgerFileWin32::Replace(const std::string& content) {
-  if (content.size() > kMaxBytes || !MakeFolder()) return false;
+LedgerWrite LedgerFileWin32::Replace(const std::string& content) {
+  if (content.size() > kMaxBytes) return Failed(ERROR_FILE_TOO_LARGE);
+  if (!MakeFolder()) return Failed(folder_.empty() ? ERROR_PATH_NOT_FOUND : GetLastError());
   const std::wstring temporary = WriteTemporary(content, nullptr);
-  if (temporary.empty()) return false;
+  if (temporary.empty()) return Failed(GetLastError());
   const std::wstring path = Join(folder_, kFileName);
+  DWORD error = ERROR_SUCCESS;
   for (int attempt = 1;; ++attempt) {
     if (MoveFileExW(temporary.c_str(), path.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return true;
+      return {true, {}};
     }
-    if (attempt == kRenameTries || !Busy(GetLastError())) break;
+    error = GetLastError();
+    if (attempt == kRenameTries || !Busy(error)) break;
     Sleep(kRenamePauseMs);
   }
   DeleteFileW(temporary.c_str());
-  return false;
+  return Failed(error);
 }
 
-bool LedgerFileWin32::KeepAside() {
-  if (folder_.empty()) return false;
+LedgerWrite LedgerFileWin32::KeepAside() {
+  if (folder_.empty()) return Failed(ERROR_PATH_NOT_FOUND);
   const win32::ScopedHandle source = OpenToRead(Join(folder_, kFileName));
-  if (!source) return false;
+  if (!source) return Failed(GetLastError());
   const std::wstring temporary = WriteTemporary({}, source.Get());
-  if (temporary.empty()) return false;
+  if (temporary.empty()) return Failed(GetLastError());
   std::wstring base = Join(folder_, kAsidePrefix);
   base += LocalTimeStamp();
+  DWORD error = ERROR_ALREADY_EXISTS;
   for (int n = 1; n <= kMaxAsideCopies; ++n) {
     std::wstring name = base;
     if (n > 1) {
@@ -277,12 +348,12 @@ bool LedgerFileWin32::KeepAside() {
       name += std::to_wstring(n);
     }
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
-    if (MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-    const DWORD error = GetLastError();
+    if (MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) return {true, {}};
+    error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
   }
   DeleteFileW(temporary.c_str());
-  return false;
+  return Failed(error);
 }
 
 std::int64_t BootIdentityWin32::BootTime(std::uint64_t filetime_now,

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,37 +22,46 @@ class LedgerFileWin32 final : public LedgerFile {
  public:
   // The file in %APPDATA%\Vellicor; no folder (every call fails) when the system names none.
   LedgerFileWin32();
-  // The file in `folder` instead (UTF-8; tests use a temporary one).
-  explicit LedgerFileWin32(const std::string& folder);
+  // The file in `folder` instead (UTF-8; tests use a temporary one). `pause` waits between
+  // the tries of a read refused for a moment, kReadPauseMs when not given: a test hands its
+  // own to act while the read waits.
+  explicit LedgerFileWin32(const std::string& folder, std::function<void()> pause = {});
 
   // Each object opens ledger.lock itself without sharing, so a second object in the same
   // process is refused too. Taking the lock also removes the temporary files a killed writer
   // left behind (one still being written is open and cannot be removed).
   bool TryLock() override;
-  // Nullopt also for a file larger than kMaxBytes or a folder by the file's name.
-  std::optional<std::string> Read() override;
-  bool Exists() const override;
+  // ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND are no file. A sharing or lock violation
+  // (another program has the file open without sharing it, or has locked part of it) can
+  // pass: it is tried again (kReadTries in all, kReadPauseMs apart) before it is given back.
+  // Every other error may not pass, and so is a file larger than kMaxBytes.
+  LedgerRead Read() override;
   // Content larger than kMaxBytes is refused (it could not be read back). The rename is
   // retried for a moment while another program (a reader, a virus scanner) has the old file
   // open; on any failure the old file stays and the temporary file is removed.
-  bool Replace(const std::string& content) override;
-  // False when there is no file to copy.
-  bool KeepAside() override;
+  LedgerWrite Replace(const std::string& content) override;
+  // Not done when there is no file to copy.
+  LedgerWrite KeepAside() override;
   std::string Folder() const override;
-
-  // The ledger file's full path (UTF-8).
-  std::string FilePath() const;
+  // The ledger file's full path (UTF-8); empty when there is no folder.
+  std::string Path() const override;
 
   // The largest file read or written: a ledger is some kilobytes.
   static constexpr std::size_t kMaxBytes = std::size_t{64} << 20U;
+  // A read refused by another program's hold on the file is made this many times, this far
+  // apart.
+  static constexpr int kReadTries = 5;
+  static constexpr unsigned long kReadPauseMs = 20;
 
  private:
   bool MakeFolder() const;
   // Writes `content`, or the bytes of `source` when it is not null, into a new temporary
-  // file flushed to the disk; its path, or empty on failure (nothing left behind).
+  // file flushed to the disk; its path, or empty on failure (nothing left behind, the last
+  // error saying why).
   std::wstring WriteTemporary(const std::string& content, HANDLE source) const;
 
   std::wstring folder_;
+  std::function<void()> pause_;
   win32::ScopedHandle lock_;
 };
 

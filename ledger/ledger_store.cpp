@@ -7,63 +7,192 @@
 #include "ledger/ledger_text.h"
 
 namespace ombrisk {
+namespace {
+
+// A failure that can pass is told once it outlasted the next minute's read.
+constexpr int kPassingFailuresTold = 2;
+// Re-reads with the row unchanged after the one that followed a move (see the header).
+constexpr int kQuietReReads = 2;
+
+// `counted` (this run's counts, begun on an empty ledger) added to what the file held.
+LedgerContent Merged(LedgerContent read, const LedgerContent& counted) {
+  for (const auto& [name, days] : counted.days) {
+    for (const auto& [date, row] : days) AddTraffic(read.days[name][date], row);
+  }
+  for (const auto& [name, last] : counted.last) read.last[name] = last;
+  return read;
+}
+
+}  // namespace
 
 LedgerStore::LedgerStore(LedgerFile& file, const BootIdentity& boot, std::int64_t now_ms)
     : file_(file), boot_(boot), ledger_({}, boot), minute_start_ms_(now_ms) {
   status_.writer = file_.TryLock();
   Load();
+  UpdateTrouble();
 }
 
-void LedgerStore::Load() {
-  // No file yet is an empty ledger; a file that is there and cannot be read is treated as a
-  // damaged one: kept aside before anything is written over it.
-  const std::optional<std::string> text = file_.Read();
-  LedgerParse parse = text ? ParseLedgerText(*text) : LedgerParse{};
-  if (!text && file_.Exists()) parse.damaged = true;
+bool LedgerStore::Load() {
+  LedgerRead read = file_.Read();
+  if (read.outcome == LedgerRead::Outcome::kPassing ||
+      read.outcome == LedgerRead::Outcome::kLasting) {
+    // Nothing read is no empty ledger: what is in memory stays, and nothing is written.
+    status_.read_failed = true;
+    read_lasting_ = read.outcome == LedgerRead::Outcome::kLasting;
+    read_reason_ = std::move(read.reason);
+    ++read_failures_;
+    return false;
+  }
+  status_.read_failed = false;
+  read_failures_ = 0;
+  LedgerParse parse =
+      read.outcome == LedgerRead::Outcome::kRead ? ParseLedgerText(read.bytes) : LedgerParse{};
   status_.damaged = parse.damaged;
-  must_keep_aside_ = status_.writer && parse.damaged;
+  file_last_ = parse.content.last;
+  if (status_.writer) {
+    must_keep_aside_ = parse.damaged;
+    if (!read_done_ && ledger_.revision() != 0) {
+      // The writer counted on an empty ledger while it could not read the file.
+      parse.content = Merged(std::move(parse.content), ledger_.content());
+      must_save_ = true;
+    }
+    read_done_ = true;
+  }
   ledger_ = Ledger(std::move(parse.content), boot_);
   saved_revision_ = ledger_.revision();
+  return true;
+}
+
+bool LedgerStore::ReadIfPending() {
+  if (read_done_) return true;
+  return Load();
+}
+
+bool LedgerStore::WouldCount(const std::string& interface_name, std::uint64_t received_total,
+                             std::uint64_t sent_total) const {
+  if (status_.writer) return ledger_.WouldCount(interface_name, received_total, sent_total);
+  const auto watch = watches_.find(interface_name);
+  return watch == watches_.end() || watch->second.received != received_total ||
+         watch->second.sent != sent_total;
 }
 
 void LedgerStore::Count(const std::string& interface_name, std::uint64_t received_total,
                         std::uint64_t sent_total, double price_in, double price_out,
                         LocalDate today) {
-  if (!status_.writer) return;
+  if (!status_.writer) {
+    const auto [watch, first] = watches_.try_emplace(interface_name);
+    if (first) {
+      watch->second.row = FileRow(interface_name);
+    } else if (watch->second.received != received_total || watch->second.sent != sent_total) {
+      watch->second.moved = true;
+    }
+    watch->second.received = received_total;
+    watch->second.sent = sent_total;
+    return;
+  }
   ledger_.Count(interface_name, received_total, sent_total, price_in, price_out, today);
 }
 
 void LedgerStore::Tick(std::int64_t now_ms) {
   if (now_ms - minute_start_ms_ < kSaveIntervalMs) return;
   if (status_.writer) {
-    if (ledger_.revision() == saved_revision_) return;  // the minute waits for a change
+    if (read_done_ && !Unsaved()) return;  // the minute waits for a change
     minute_start_ms_ = now_ms;
-    Save();
+    if (ReadIfPending() && Unsaved()) Save();
+    UpdateTrouble();
     return;
   }
   minute_start_ms_ = now_ms;
-  if (file_.TryLock()) status_.writer = true;
-  Load();
+  if (file_.TryLock()) {
+    // What the reader holds is the other copy's: the writer starts on what it reads now, and
+    // counts on an empty ledger while it cannot.
+    status_.writer = true;
+    read_done_ = false;
+    ledger_ = Ledger({}, boot_);
+    saved_revision_ = ledger_.revision();
+    watches_.clear();
+    unrecorded_.clear();
+  }
+  if (Load() && !status_.writer) CheckWatches();
+  UpdateTrouble();
 }
 
 void LedgerStore::Reload() {
-  if (!status_.writer) Load();
+  if (status_.writer) return;
+  Load();
+  UpdateTrouble();
 }
 
 void LedgerStore::Flush() {
-  if (status_.writer && ledger_.revision() != saved_revision_) Save();
+  if (!status_.writer) return;
+  if (ReadIfPending() && Unsaved()) Save();
+  UpdateTrouble();
 }
 
 void LedgerStore::Save() {
   if (must_keep_aside_) {
-    status_.keep_aside_failed = !file_.KeepAside();
+    LedgerWrite kept = file_.KeepAside();
+    status_.keep_aside_failed = !kept;
+    keep_aside_reason_ = std::move(kept.reason);
     if (status_.keep_aside_failed) return;
     must_keep_aside_ = false;
     status_.kept_aside = true;
   }
   const std::uint64_t revision = ledger_.revision();
-  status_.save_failed = !file_.Replace(LedgerText(ledger_.content()));
-  if (!status_.save_failed) saved_revision_ = revision;
+  LedgerWrite replaced = file_.Replace(LedgerText(ledger_.content()));
+  status_.save_failed = !replaced;
+  save_reason_ = std::move(replaced.reason);
+  if (replaced) {
+    saved_revision_ = revision;
+    must_save_ = false;
+  }
+}
+
+std::optional<LastCounters> LedgerStore::FileRow(const std::string& interface_name) const {
+  const auto row = file_last_.find(interface_name);
+  if (row == file_last_.end()) return std::nullopt;
+  return row->second;
+}
+
+void LedgerStore::CheckWatches() {
+  unrecorded_.clear();
+  for (auto& [name, watch] : watches_) {
+    const std::optional<LastCounters> row = FileRow(name);
+    if (row != watch.row) {
+      // The writer saved this interface: it records it.
+      watch.row = row;
+      watch.quiet = -1;
+    } else if (watch.quiet >= 0) {
+      ++watch.quiet;
+    } else if (watch.moved) {
+      watch.quiet = 0;
+    }
+    watch.moved = false;
+    if (watch.quiet >= kQuietReReads && unrecorded_.empty()) unrecorded_ = name;
+  }
+}
+
+void LedgerStore::UpdateTrouble() {
+  LedgerTrouble trouble = LedgerTrouble::kNone;
+  std::string reason;
+  std::string interface_name;
+  if (status_.read_failed && (read_lasting_ || read_failures_ >= kPassingFailuresTold)) {
+    trouble = LedgerTrouble::kCannotRead;
+    reason = read_reason_;
+  } else if (status_.writer && status_.keep_aside_failed) {
+    trouble = LedgerTrouble::kCannotKeepAside;
+    reason = keep_aside_reason_;
+  } else if (status_.writer && status_.save_failed) {
+    trouble = LedgerTrouble::kCannotWrite;
+    reason = save_reason_;
+  } else if (!status_.writer && !unrecorded_.empty()) {
+    trouble = LedgerTrouble::kNotRecorded;
+    interface_name = unrecorded_;
+  }
+  if (trouble != status_.trouble) ++status_.trouble_changes;
+  status_.trouble = trouble;
+  status_.reason = std::move(reason);
+  status_.interface_name = std::move(interface_name);
 }
 
 }  // namespace ombrisk

@@ -5,13 +5,31 @@
 // the lock comes free (the other copy has ended); its first count of each interface then
 // picks up from the counters the other copy last saved.
 //
-// Nothing is lost or spoilt on the way. A replace that fails leaves the file as it was and
-// the rows in memory, and is tried again a minute later. A file that was read damaged is
-// copied aside before it is first written over; while the copy cannot be made the file is not
-// written at all (the counting goes on in memory, and the copy is tried again each minute).
+// Nothing is lost or spoilt on the way, and stored history is never replaced with less. A
+// file that is there and cannot be read is not written at all: the writer counts in memory,
+// reads again at each minute and at exit, and once a read goes through adds what it counted
+// meanwhile to what was read (day rows added together; the last counters of the interfaces
+// counted in this run are this run's) and writes on as usual. A replace that fails leaves
+// the file as it was and the rows in memory, and is tried again a minute later. A file that
+// was read damaged is copied aside before it is first written over; while the copy cannot be
+// made the file is not written at all (the counting goes on in memory, and the copy is tried
+// again each minute).
+//
+// The status says what to tell the user. A read that fails in a way that can pass is trouble
+// only when the next minute's read fails too; one that may not pass is trouble at once.
+//
+// A reading copy watches the interfaces it is asked to count, for the writer may be another
+// copy that records another interface: traffic of this copy's interface would then be seen
+// and never kept. An interface is reported as not recorded when this copy saw its counters
+// move, and the file's last counters for it then stayed as they were at three minute re-reads
+// in a row: the one that followed the move and two more. The writer saves a change within a
+// minute and a tick of seeing it, so a writer that records the interface moves that row
+// before the third re-read; a change of the row clears the report.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "ledger/ledger.h"
@@ -20,6 +38,15 @@
 
 namespace ombrisk {
 
+// What the user should be told about the ledger's file.
+enum class LedgerTrouble {
+  kNone,
+  kCannotRead,       // the file is there and cannot be read
+  kCannotKeepAside,  // the file is damaged and cannot be copied aside, so it is not written
+  kCannotWrite,      // the file cannot be replaced
+  kNotRecorded,      // another copy writes the file and does not record `interface_name`
+};
+
 // How the ledger stands with its file, for the program to tell the user.
 struct LedgerStatus {
   bool writer = false;             // this copy holds the lock and writes the file
@@ -27,6 +54,13 @@ struct LedgerStatus {
   bool kept_aside = false;         // the damaged file was copied aside before being replaced
   bool keep_aside_failed = false;  // the copy failed: the file is left alone, counts stay in memory
   bool save_failed = false;        // the last replace failed; it is tried again in a minute
+  bool read_failed = false;        // the last read failed; a writer writes nothing until one works
+
+  LedgerTrouble trouble = LedgerTrouble::kNone;
+  std::string reason;          // the system's words for the trouble, when it gave any
+  std::string interface_name;  // kNotRecorded: the interface whose traffic is not kept
+  // Grows by one whenever `trouble` changes: the user is told once per change.
+  std::uint64_t trouble_changes = 0;
 };
 
 class LedgerStore {
@@ -40,30 +74,48 @@ class LedgerStore {
   LedgerStore(const LedgerStore&) = delete;
   LedgerStore& operator=(const LedgerStore&) = delete;
 
-  // Ledger::Count in the writing copy; nothing in a reading one.
   void Count(const std::string& interface_name, std::uint64_t received_total,
              std::uint64_t sent_total, double price_in, double price_out, LocalDate today);
-  // False when Count would change nothing (always, in a reading copy).
+  // Ledger::Count in the writing copy; a reading one only watches the counters (see above).
+  // False when Count would change nothing.
   bool WouldCount(const std::string& interface_name, std::uint64_t received_total,
-                  std::uint64_t sent_total) const {
-    return status_.writer && ledger_.WouldCount(interface_name, received_total, sent_total);
-  }
-  // Call every tick: once a minute the writer saves what changed, and a reader takes over the
-  // writing if the lock is free, else re-reads the file.
+                  std::uint64_t sent_total) const;
+  // Call every tick: once a minute the writer saves what changed (or reads again, while its
+  // reads fail), and a reader takes over the writing if the lock is free, else re-reads.
   void Tick(std::int64_t now_ms);
   // A reader re-reads the file now (the ledger's dialog opens); the writer holds the truth.
   void Reload();
-  // At exit: the writer saves what changed, whatever the minute.
+  // At exit: the writer saves what changed, whatever the minute (reading first, if it has not
+  // yet read the file).
   void Flush();
 
   const LedgerContent& content() const { return ledger_.content(); }
   const LedgerStatus& status() const { return status_; }
   // The folder of the file, for the user to open.
   std::string Folder() const { return file_.Folder(); }
+  // The file, for the user to be told which one is in trouble.
+  std::string Path() const { return file_.Path(); }
 
  private:
-  void Load();
+  // What a reading copy knows of one interface it was asked to count.
+  struct Watch {
+    std::uint64_t received = 0;  // the counters last passed to Count
+    std::uint64_t sent = 0;
+    bool moved = false;               // they changed since the last minute's re-read
+    std::optional<LastCounters> row;  // the file's last counters for it at that re-read
+    int quiet = -1;  // re-reads since a move with the row unchanged; -1: no move waits
+  };
+
+  // Reads the file; false when the read failed (nothing is changed then but the status).
+  bool Load();
   void Save();
+  bool Unsaved() const { return must_save_ || ledger_.revision() != saved_revision_; }
+  // A writer that has not read the file yet tries again; true once it has.
+  bool ReadIfPending();
+  // A reader's minute: which watched interface the writer does not record.
+  void CheckWatches();
+  std::optional<LastCounters> FileRow(const std::string& interface_name) const;
+  void UpdateTrouble();
 
   LedgerFile& file_;
   const BootIdentity& boot_;
@@ -72,6 +124,19 @@ class LedgerStore {
   std::uint64_t saved_revision_ = 0;
   std::int64_t minute_start_ms_ = 0;
   bool must_keep_aside_ = false;
+  // The writer has read the file (or found none) since it took the lock: it may write.
+  bool read_done_ = false;
+  // What was counted before the file could be read was added to it and is not saved yet.
+  bool must_save_ = false;
+  int read_failures_ = 0;  // failed reads in a row
+  bool read_lasting_ = false;
+  std::string read_reason_;
+  std::string keep_aside_reason_;
+  std::string save_reason_;
+  // The last counters of the file as last read, every boot's: a reader compares them.
+  std::map<std::string, LastCounters> file_last_;
+  std::map<std::string, Watch> watches_;
+  std::string unrecorded_;  // the first watched interface the writer does not record
 };
 
 }  // namespace ombrisk

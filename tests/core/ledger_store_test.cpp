@@ -1,8 +1,9 @@
 // When the ledger meets its file: the writing copy saves at most once a minute and at exit,
 // retries a failed replace without losing a row, keeps a damaged file aside before it first
-// writes over it (and does not write at all while it cannot), and a reading copy never writes
-// but re-reads, and takes over when the lock comes free. A restart is new objects over the
-// same fake file.
+// writes over it (and does not write at all while it cannot), never writes over a file it
+// could not read, says what the user should be told, and a reading copy never writes but
+// re-reads, watches that its interface is recorded, and takes over when the lock comes free. A
+// restart is new objects over the same fake file.
 #include "ledger/ledger_store.h"
 
 #include <cstdint>
@@ -143,34 +144,199 @@ TEST(LedgerStoreTest, WhileNoCopyCanBeKeptTheDamagedFileIsNotWrittenAtAll) {
   EXPECT_EQ(file.replaces, 0);
   for (const std::string& call : file.calls) EXPECT_NE(call, "Replace");
   EXPECT_TRUE(store.status().keep_aside_failed);
+  EXPECT_EQ(store.status().trouble, LedgerTrouble::kCannotKeepAside);
+  EXPECT_EQ(store.status().reason, "Permission denied");
+  EXPECT_EQ(store.status().trouble_changes, 1u);
   // the counting went on in memory
   EXPECT_EQ(store.content().days.at("eth0").at(kDec14), (DayTraffic{2 * kMb, 0, 2.0}));
   // the copy can be made again: kept, then written
   file.fail_keep_aside = false;
   store.Tick(3 * kMinute);
   EXPECT_FALSE(store.status().keep_aside_failed);
+  EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
+  EXPECT_EQ(store.status().trouble_changes, 2u);
   EXPECT_EQ(file.aside, std::vector<std::string>{damaged});
   EXPECT_EQ(FileContent(file), store.content());
 }
 
-// A file that is there and cannot be read (its rights, a disk error) is no empty ledger: it is
-// not written over unless a copy was kept first.
-TEST(LedgerStoreTest, AFileThatCannotBeReadIsNotWrittenOverWithoutACopy) {
+// --- a file that is there and cannot be read -----------------------------------------------
+
+// Thirteen days of history, a row of today's, and the last counters of two interfaces.
+std::string ThirteenDays() {
+  std::string text = kHeader;
+  for (int day = 1; day <= 13; ++day) {
+    const std::string date = "2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+    text += date + ",eth0,1000,2000,1,,,\r\n";
+  }
+  text += "2026-12-14,eth0,100,200,0.5,,,\r\n";
+  text += "2026-12-14,wlan0,7,8,0,,,\r\n";
+  text += "last,eth0,,,,boot-A,5000,6000\r\nlast,wlan0,,,,boot-A,70,80\r\n";
+  return text;
+}
+
+// A read that fails once (a virus scanner holding the file at the start) and works later:
+// nothing is written until it works, then the history is kept and what was counted meanwhile
+// is added to it, whether the read works at the next minute or only at exit.
+TEST(LedgerStoreTest, AReadThatFailsOnceKeepsTheHistoryAndAddsWhatWasCountedMeanwhile) {
+  for (const bool at_exit : {false, true}) {
+    SCOPED_TRACE(at_exit ? "read again at exit" : "read again at the next minute");
+    FakeLedgerFile file;
+    file.content = ThirteenDays();
+    const std::string before = *file.content;
+    file.failing_reads = 1;
+    FakeBootIdentity boot("boot-A");
+    LedgerStore store(file, boot, 0);
+    EXPECT_TRUE(store.status().writer);
+    EXPECT_TRUE(store.status().read_failed);
+    EXPECT_FALSE(store.status().damaged);
+    // The first reading is a baseline: the file's last counters were not read.
+    store.Count("eth0", 10 * kMb, 0, 1, 1, kDec14);
+    store.Count("eth0", 11 * kMb, 0, 1, 1, kDec14);
+    EXPECT_EQ(store.content().days.at("eth0").at(kDec14), (DayTraffic{kMb, 0, 1.0}));
+    if (at_exit) {
+      store.Flush();
+    } else {
+      store.Tick(kMinute);
+    }
+    EXPECT_EQ(file.calls, (std::vector<std::string>{"TryLock", "Read", "Read", "Replace"}));
+    EXPECT_TRUE(file.aside.empty()) << "a file read whole is no damaged one";
+    EXPECT_FALSE(store.status().read_failed);
+    const LedgerContent saved = FileContent(file);
+    EXPECT_EQ(saved, store.content());
+    const LedgerContent old = ParseLedgerText(before).content;
+    for (int day = 1; day <= 13; ++day) {
+      const LocalDate date{2026, 12, day};
+      EXPECT_EQ(saved.days.at("eth0").at(date), (DayTraffic{1000, 2000, 1.0})) << day;
+    }
+    // today's rows added together; this run's last counters for eth0, the file's for wlan0
+    EXPECT_EQ(saved.days.at("eth0").at(kDec14), (DayTraffic{kMb + 100, 200, 1.5}));
+    EXPECT_EQ(saved.days.at("wlan0"), old.days.at("wlan0"));
+    EXPECT_EQ(saved.last.at("eth0"), (LastCounters{"boot-A", 11 * kMb, 0}));
+    EXPECT_EQ(saved.last.at("wlan0"), (LastCounters{"boot-A", 70, 80}));
+    EXPECT_EQ(saved.days.size(), 2u);
+    EXPECT_EQ(saved.days.at("eth0").size(), 14u);
+    if (!at_exit) {
+      // and the counting goes on from this run's counters
+      store.Count("eth0", 12 * kMb, 0, 2, 2, kDec14);
+      store.Flush();
+      EXPECT_EQ(FileContent(file).days.at("eth0").at(kDec14),
+                (DayTraffic{2 * kMb + 100, 200, 3.5}));
+    }
+    EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
+    EXPECT_EQ(store.status().trouble_changes, 0u) << "one failed read is not told";
+  }
+}
+
+TEST(LedgerStoreTest, AFailureThatCanPassIsToldOnlyOnceItOutlastsAMinute) {
   FakeLedgerFile file;
-  file.content = kHeader + "2026-12-13,eth0,100,200,0.5,,,\r\n";
-  const std::string before = *file.content;
-  file.fail_read = true;
-  file.fail_keep_aside = true;  // as a copy of an unreadable file fails
+  file.content = ThirteenDays();
+  file.failing_reads = -1;
+  file.read_reason = "The process cannot access the file because it is being used";
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
-  EXPECT_TRUE(store.status().damaged);
   store.Count("eth0", 0, 0, 1, 1, kDec14);
   store.Count("eth0", kMb, 0, 1, 1, kDec14);
+  EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
+  store.Tick(kMinute - 1);
+  EXPECT_EQ(file.calls, (std::vector<std::string>{"TryLock", "Read"})) << "read again too soon";
   store.Tick(kMinute);
+  EXPECT_EQ(store.status().trouble, LedgerTrouble::kCannotRead);
+  EXPECT_EQ(store.status().reason, file.read_reason);
+  EXPECT_EQ(store.status().trouble_changes, 1u);
+  store.Tick(2 * kMinute);  // still failing: the same trouble, not told again
+  EXPECT_EQ(store.status().trouble_changes, 1u);
+  EXPECT_EQ(file.calls,
+            (std::vector<std::string>{"TryLock", "Read", "Read", "Read"}));  // tried each minute
+  file.failing_reads = 0;
+  store.Tick(3 * kMinute);
+  EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
+  EXPECT_EQ(store.status().trouble_changes, 2u);
+  EXPECT_EQ(FileContent(file).days.at("eth0").at(kDec14), (DayTraffic{kMb + 100, 200, 1.5}));
+}
+
+// Access denied, an I/O error: the file is never written over while it cannot be read, the
+// user is told at once with the system's reason, and a read that works again ends it.
+TEST(LedgerStoreTest, AReadThatMayNotPassNeverLetsTheFileBeWrittenAndIsToldAtOnce) {
+  FakeLedgerFile file;
+  file.content = ThirteenDays();
+  const std::string before = *file.content;
+  file.read_failure = LedgerRead::Outcome::kLasting;
+  file.failing_reads = -1;
+  file.read_reason = "Permission denied";
+  FakeBootIdentity boot("boot-A");
+  LedgerStore store(file, boot, 0);
+  EXPECT_EQ(store.status().trouble, LedgerTrouble::kCannotRead);
+  EXPECT_EQ(store.status().reason, "Permission denied");
+  EXPECT_EQ(store.status().trouble_changes, 1u);
+  EXPECT_EQ(store.Path(), FakeLedgerFile::kPath);
+  store.Count("eth0", 0, 0, 1, 1, kDec14);
+  for (int minute = 1; minute <= 5; ++minute) {
+    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, kDec14);
+    store.Tick(minute * kMinute);
+  }
   store.Flush();
   EXPECT_EQ(file.content, before);
   EXPECT_EQ(file.replaces, 0);
-  EXPECT_TRUE(store.status().keep_aside_failed);
+  for (const std::string& call : file.calls) {
+    EXPECT_TRUE(call == "TryLock" || call == "Read") << call;
+  }
+  EXPECT_EQ(store.status().trouble_changes, 1u);
+  EXPECT_EQ(store.content().days.at("eth0").at(kDec14), (DayTraffic{5 * kMb, 0, 5.0}));
+
+  // the user gives the right back
+  file.failing_reads = 0;
+  store.Tick(6 * kMinute);
+  EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
+  EXPECT_EQ(store.status().trouble_changes, 2u);
+  EXPECT_EQ(FileContent(file).days.at("eth0").at(kDec14), (DayTraffic{5 * kMb + 100, 200, 5.5}));
+  EXPECT_EQ(FileContent(file).days.at("eth0").size(), 14u);
+}
+
+// A reader that takes over while the file cannot be read counts on its own and writes nothing
+// until it can; what it held as a reader is the other copy's and is not added twice.
+TEST(LedgerStoreTest, TakingOverWhileTheFileCannotBeReadWritesNothingUntilItCan) {
+  FakeLedgerFile file;
+  file.lock_free = false;
+  file.content = ThirteenDays();
+  FakeBootIdentity boot("boot-A");
+  LedgerStore store(file, boot, 0);
+  file.lock_free = true;
+  file.failing_reads = 1;
+  store.Tick(kMinute);
+  EXPECT_TRUE(store.status().writer);
+  store.Count("eth0", 0, 0, 1, 1, kDec14);
+  store.Count("eth0", kMb, 0, 1, 1, kDec14);
+  store.Tick(kMinute + 1);  // not a minute yet
+  EXPECT_EQ(file.replaces, 0);
+  store.Tick(2 * kMinute);
+  const LedgerContent saved = FileContent(file);
+  EXPECT_EQ(saved.days.at("eth0").at(kDec14), (DayTraffic{kMb + 100, 200, 1.5}));
+  EXPECT_EQ(saved.days.at("eth0").at(kDec13), (DayTraffic{1000, 2000, 1.0}));
+}
+
+// --- the writing refused --------------------------------------------------------------------
+
+TEST(LedgerStoreTest, AFileThatCannotBeWrittenIsToldOnceAndItsRecoveryToo) {
+  FakeLedgerFile file;
+  file.fail_replace = true;
+  FakeBootIdentity boot("boot-A");
+  LedgerStore store(file, boot, 0);
+  EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
+  store.Count("eth0", 0, 0, 1, 1, kDec14);
+  for (int minute = 1; minute <= 3; ++minute) {
+    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, kDec14);
+    store.Tick(minute * kMinute);
+    EXPECT_EQ(store.status().trouble, LedgerTrouble::kCannotWrite) << minute;
+    EXPECT_EQ(store.status().reason, "No space left on device");
+    EXPECT_EQ(store.status().trouble_changes, 1u) << minute;
+  }
+  EXPECT_FALSE(file.content.has_value());
+  file.fail_replace = false;
+  store.Tick(4 * kMinute);
+  EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
+  EXPECT_EQ(store.status().reason, "");
+  EXPECT_EQ(store.status().trouble_changes, 2u);
+  EXPECT_EQ(FileContent(file).days.at("eth0").at(kDec14), (DayTraffic{3 * kMb, 0, 3.0}));
 }
 
 TEST(LedgerStoreTest, ASoundFileIsNeverKeptAside) {
@@ -278,11 +444,94 @@ TEST(LedgerStoreTest, ARestartPicksUpUnderTheSameBootOnly) {
   }
 }
 
+// --- a reading copy whose interface the writer does not record -------------------------------
+
+TEST(LedgerStoreTest, AReaderTellsWhenTheWriterDoesNotRecordItsInterface) {
+  const auto none = LedgerTrouble::kNone;
+  const auto told = LedgerTrouble::kNotRecorded;
+  struct Case {
+    const char* name;
+    std::vector<bool> moves;             // this copy sees eth0's counters move within the minute
+    std::vector<bool> saves;             // the writer saves a new eth0 row within the minute
+    std::vector<LedgerTrouble> trouble;  // after the minute's re-read
+  };
+  const std::vector<Case> cases{
+      {"recorded every minute", {1, 1, 1, 1}, {1, 1, 1, 1}, {none, none, none, none}},
+      {"never recorded", {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}, {none, none, told, told, told}},
+      {"one move, saved a minute late", {1, 0, 0, 0}, {0, 1, 0, 0}, {none, none, none, none}},
+      {"one move, never saved", {1, 0, 0, 0}, {0, 0, 0, 0}, {none, none, told, told}},
+      {"no traffic", {0, 0, 0, 0}, {0, 0, 0, 0}, {none, none, none, none}},
+      {"the writer stops recording it",
+       {1, 1, 1, 1, 1},
+       {1, 0, 0, 0, 0},
+       {none, none, none, told, told}},
+      {"recorded again", {1, 1, 1, 1}, {0, 0, 0, 1}, {none, none, told, none}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeLedgerFile file;
+    file.lock_free = false;
+    std::uint64_t row = 1000;  // the writer's last eth0 counters
+    const auto file_text = [&row] {
+      return kHeader + "last,eth0,,,,boot-A," + std::to_string(row) + ",0\r\n";
+    };
+    file.content = file_text();
+    FakeBootIdentity boot("boot-A");
+    LedgerStore store(file, boot, 0);
+    std::uint64_t counter = 1000;
+    // as the window does: Count only when it would change something
+    const auto count = [&] {
+      if (store.WouldCount("eth0", counter, 0)) store.Count("eth0", counter, 0, 1, 1, kDec14);
+    };
+    count();
+    EXPECT_FALSE(store.WouldCount("eth0", counter, 0));
+    std::uint64_t told_changes = 0;
+    for (std::size_t minute = 0; minute < c.trouble.size(); ++minute) {
+      SCOPED_TRACE("minute " + std::to_string(minute + 1));
+      if (c.moves[minute]) {
+        counter += kMb;
+        EXPECT_TRUE(store.WouldCount("eth0", counter, 0));
+        count();
+      }
+      if (c.saves[minute]) {
+        row += kMb;
+        file.content = file_text();
+      }
+      store.Tick(static_cast<std::int64_t>(minute + 1) * kMinute);
+      EXPECT_EQ(store.status().trouble, c.trouble[minute]);
+      if (minute > 0 && c.trouble[minute] != c.trouble[minute - 1]) ++told_changes;
+      if (minute == 0 && c.trouble[0] != none) ++told_changes;
+      EXPECT_EQ(store.status().trouble_changes, told_changes);
+      EXPECT_EQ(store.status().interface_name, c.trouble[minute] == told ? "eth0" : "");
+    }
+    EXPECT_EQ(file.replaces, 0);
+  }
+}
+
+TEST(LedgerStoreTest, TheReadersWatchEndsWhenItTakesOver) {
+  FakeLedgerFile file;
+  file.lock_free = false;
+  file.content = kHeader + "last,eth0,,,,boot-A,1000,0\r\n";
+  FakeBootIdentity boot("boot-A");
+  LedgerStore store(file, boot, 0);
+  for (int minute = 0; minute <= 3; ++minute) {
+    store.Count("eth0", 1000 + static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, kDec14);
+    store.Tick(minute * kMinute);
+  }
+  ASSERT_EQ(store.status().trouble, LedgerTrouble::kNotRecorded);
+  file.lock_free = true;  // the other copy ends
+  store.Tick(4 * kMinute);
+  EXPECT_TRUE(store.status().writer);
+  EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
+  EXPECT_EQ(store.status().trouble_changes, 2u);
+}
+
 TEST(LedgerStoreTest, TheFolderIsTheFilesFolder) {
   FakeLedgerFile file;
   FakeBootIdentity boot("boot-A");
   const LedgerStore store(file, boot, 0);
   EXPECT_EQ(store.Folder(), "/home/user/.local/share/Vellicor");
+  EXPECT_EQ(store.Path(), "/home/user/.local/share/Vellicor/ledger.csv");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <pwd.h>
 #include <random>
 #include <regex>
@@ -27,6 +29,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -74,6 +77,26 @@ std::vector<std::string> Temporaries(const fs::path& folder) {
   }
   return found;
 }
+
+// The bytes of a read that went through; nothing otherwise.
+std::optional<std::string> Bytes(const LedgerRead& read) {
+  if (read.outcome != LedgerRead::Outcome::kRead) return std::nullopt;
+  return read.bytes;
+}
+
+using Kind = LedgerRead::Outcome;
+
+// A read's outcome and the system's words, for comparing whole.
+struct Outcome {
+  Kind kind;
+  std::string reason;
+  explicit Outcome(const LedgerRead& read) : kind(read.outcome), reason(read.reason) {}
+  Outcome(Kind k, std::string r) : kind(k), reason(std::move(r)) {}
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    return out << static_cast<int>(o.kind) << " \"" << o.reason << '"';
+  }
+};
 
 // Runs `body` in a forked child and gives its exit code; -1 when it did not exit by itself.
 int RunInChild(const std::function<int()>& body) {
@@ -156,12 +179,12 @@ TEST_F(LedgerFileLinuxTest, ReplaceThenReadGivesBackTheBytes) {
   LedgerFileLinux file(folder_);
   for (const std::string& content : contents) {
     ASSERT_TRUE(file.Replace(content)) << content.size() << " bytes";
-    EXPECT_EQ(file.Read(), content);
+    EXPECT_EQ(Bytes(file.Read()), content);
     EXPECT_EQ(Slurp(File()), content);
     EXPECT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"}) << "a temporary stayed";
   }
   EXPECT_EQ(file.Folder(), folder_);
-  EXPECT_EQ(file.FilePath(), File());
+  EXPECT_EQ(file.Path(), File());
 }
 
 TEST_F(LedgerFileLinuxTest, ReplaceOverAnExistingFileSwapsInANewPrivateFile) {
@@ -175,7 +198,7 @@ TEST_F(LedgerFileLinuxTest, ReplaceOverAnExistingFileSwapsInANewPrivateFile) {
 
   LedgerFileLinux file(folder_);
   ASSERT_TRUE(file.Replace("new,2\nnew,3\n"));
-  EXPECT_EQ(file.Read(), "new,2\nnew,3\n");
+  EXPECT_EQ(Bytes(file.Read()), "new,2\nnew,3\n");
   struct stat after {};
   ASSERT_EQ(::stat(File().c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino) << "written in place, not replaced";
@@ -185,37 +208,120 @@ TEST_F(LedgerFileLinuxTest, ReplaceOverAnExistingFileSwapsInANewPrivateFile) {
   EXPECT_EQ(old.str(), "old,1\n");
 }
 
-TEST_F(LedgerFileLinuxTest, ReadOfAMissingFileIsNothingAndMakesNothing) {
+TEST_F(LedgerFileLinuxTest, ReadOfAMissingFileIsNoFileAndMakesNothing) {
   LedgerFileLinux file(folder_);
-  EXPECT_EQ(file.Read(), std::nullopt);
-  EXPECT_FALSE(file.Exists());
+  EXPECT_EQ(Outcome(file.Read()), (Outcome{Kind::kNoFile, ""}));
   EXPECT_FALSE(fs::exists(folder_)) << "a read made the folder";
   fs::create_directories(folder_);
-  EXPECT_EQ(file.Read(), std::nullopt);
-  EXPECT_FALSE(file.Exists());
+  EXPECT_EQ(Outcome(file.Read()), (Outcome{Kind::kNoFile, ""}));
   EXPECT_TRUE(Names(folder_).empty());
 }
 
-TEST_F(LedgerFileLinuxTest, ReadRefusesWhatIsNoLedger) {
-  fs::create_directories(File());  // a folder by the file's name
-  EXPECT_EQ(LedgerFileLinux(folder_).Read(), std::nullopt);
-  EXPECT_TRUE(LedgerFileLinux(folder_).Exists()) << "what cannot be read is still there";
-  fs::remove(File());
+// Something stands at the file's place and is no ledger: a failure that will not pass by
+// itself, with the system's words for it, and never the bytes of a part.
+TEST_F(LedgerFileLinuxTest, ReadTellsWhatStandsInTheWayAndThatItWillNotPass) {
+  struct Case {
+    const char* what;
+    // Makes it; a descriptor to hold open while the file is read, or -1.
+    std::function<int()> arrange;
+    std::string folder;
+    int error;
+  };
+  const std::vector<Case> cases{
+      {"a folder by the file's name",
+       [this] {
+         fs::create_directories(File());
+         return -1;
+       },
+       folder_, EISDIR},
+      {"a sparse file just past the limit, not read into memory",
+       [this] {
+         fs::create_directories(folder_);
+         const int fd = ::open(File().c_str(), O_WRONLY | O_CREAT, 0600);
+         EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(LedgerFileLinux::kMaxBytes) + 1), 0);
+         ::close(fd);
+         return -1;
+       },
+       folder_, EFBIG},
+      {"a pipe by the file's name",
+       [this] {
+         fs::create_directories(folder_);
+         EXPECT_EQ(::mkfifo(File().c_str(), 0600), 0);
+         // with a writer end open, opening it to read does not wait
+         return ::open(File().c_str(), O_RDWR | O_NONBLOCK);
+       },
+       folder_, EINVAL},
+      {"a file where the folder should be",
+       [this] {
+         Put(root_ + "/plain", "x");
+         return -1;
+       },
+       root_ + "/plain", ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    const int held = c.arrange();
+    EXPECT_EQ(Outcome(LedgerFileLinux(c.folder).Read()),
+              (Outcome{Kind::kLasting, std::strerror(c.error)}));
+    if (held >= 0) ::close(held);
+  }
+}
 
-  // A sparse file just past the limit: refused without reading 64 MiB into memory.
-  const int fd = ::open(File().c_str(), O_WRONLY | O_CREAT, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(LedgerFileLinux::kMaxBytes) + 1), 0);
-  ::close(fd);
-  EXPECT_EQ(LedgerFileLinux(folder_).Read(), std::nullopt);
-  EXPECT_TRUE(LedgerFileLinux(folder_).Exists());
+// A file the user may not read: root reads everything, so the test drops to nobody.
+TEST_F(LedgerFileLinuxTest, AFileTheUserMayNotReadIsAFailureThatWillNotPass) {
+  LedgerFileLinux file(folder_);
+  ASSERT_TRUE(file.Replace("old\n"));  // 0600, the test's own
+  ::chmod(root_.c_str(), 0755);
+  ::chmod(folder_.c_str(), 0755);
+  const int code = RunInChild([&] {
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody ? nobody->pw_gid : 65534) != 0 ||
+          ::setuid(nobody ? nobody->pw_uid : 65534) != 0) {
+        return kChildSkip;
+      }
+    } else if (::chmod(File().c_str(), 0) != 0) {
+      return kChildSkip;
+    }
+    const LedgerRead read = LedgerFileLinux(folder_).Read();
+    if (read.outcome != LedgerRead::Outcome::kLasting) return 1;
+    if (read.reason != std::strerror(EACCES)) return 2;
+    return read.bytes.empty() ? 0 : 3;
+  });
+  ASSERT_NE(code, kChildSkip) << "could not become an ordinary user";
+  EXPECT_EQ(code, 0);
+}
+
+// Out of descriptors is a failure that can pass: tried again, then given back as such.
+TEST_F(LedgerFileLinuxTest, NoDescriptorLeftIsAFailureThatCanPass) {
+  LedgerFileLinux file(folder_);
+  ASSERT_TRUE(file.Replace("old\n"));
+  const int code = RunInChild([&] {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return kChildSkip;
+    limit.rlim_cur = 16;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return kChildSkip;
+    std::vector<int> taken;
+    for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) taken.push_back(fd);
+    if (errno != EMFILE) return kChildSkip;
+    const LedgerRead busy = LedgerFileLinux(folder_).Read();
+    if (busy.outcome != LedgerRead::Outcome::kPassing) return 1;
+    if (busy.reason != std::strerror(EMFILE)) return 2;
+    ::close(taken.back());
+    const LedgerRead read = LedgerFileLinux(folder_).Read();
+    if (read.outcome != LedgerRead::Outcome::kRead || read.bytes != "old\n") return 3;
+    return 0;
+  });
+  ASSERT_NE(code, kChildSkip) << "could not run out of descriptors";
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(LedgerFileLinuxTest, ReplaceRefusesContentThatCouldNotBeReadBack) {
   LedgerFileLinux file(folder_);
   ASSERT_TRUE(file.Replace("kept\n"));
   EXPECT_FALSE(file.Replace(std::string(LedgerFileLinux::kMaxBytes + 1, 'x')));
-  EXPECT_EQ(file.Read(), "kept\n");
+  EXPECT_EQ(Bytes(file.Read()), "kept\n");
   EXPECT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"});
 }
 
@@ -228,7 +334,7 @@ TEST_F(LedgerFileLinuxTest, ASecondObjectIsRefusedTheLockUntilTheFirstGoes) {
   EXPECT_FALSE(second.TryLock());
   // The refused one still reads and, if asked, writes: the lock is the core's agreement.
   ASSERT_TRUE(first->Replace("a\n"));
-  EXPECT_EQ(second.Read(), "a\n");
+  EXPECT_EQ(Bytes(second.Read()), "a\n");
   first.reset();
   EXPECT_TRUE(second.TryLock());
   EXPECT_FALSE(LedgerFileLinux(folder_).TryLock());
@@ -275,7 +381,7 @@ TEST_F(LedgerFileLinuxTest, FoldersAreMadePrivateWhenFirstNeededAndNotBefore) {
   const mode_t mask = ::umask(022);
   {
     LedgerFileLinux file(folder);
-    EXPECT_EQ(file.Read(), std::nullopt);
+    EXPECT_EQ(Bytes(file.Read()), std::nullopt);
     EXPECT_FALSE(fs::exists(root_ + "/data"));
     ASSERT_TRUE(file.TryLock());
   }
@@ -298,9 +404,13 @@ TEST_F(LedgerFileLinuxTest, AFolderThatCannotBeMadeFailsEverything) {
   for (const std::string& folder : {root_ + "/plain", root_ + "/plain/Vellicor"}) {
     LedgerFileLinux file(folder);
     EXPECT_FALSE(file.TryLock()) << folder;
-    EXPECT_FALSE(file.Replace("x\n")) << folder;
-    EXPECT_FALSE(file.KeepAside()) << folder;
-    EXPECT_EQ(file.Read(), std::nullopt) << folder;
+    const LedgerWrite replaced = file.Replace("x\n");
+    EXPECT_FALSE(replaced) << folder;
+    EXPECT_EQ(replaced.reason, std::strerror(ENOTDIR)) << folder;
+    const LedgerWrite kept = file.KeepAside();
+    EXPECT_FALSE(kept) << folder;
+    EXPECT_EQ(kept.reason, std::strerror(ENOTDIR)) << folder;
+    EXPECT_EQ(Outcome(file.Read()), (Outcome{Kind::kLasting, std::strerror(ENOTDIR)})) << folder;
   }
   EXPECT_EQ(Slurp(root_ + "/plain"), "a file, not a folder");
   EXPECT_EQ(Names(root_), std::vector<std::string>{"plain"});
@@ -324,11 +434,13 @@ TEST_F(LedgerFileLinuxTest, AWriteThatFailsHalfWayLeavesTheOldFile) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return kChildSkip;
-    return LedgerFileLinux(folder_).Replace(std::string(100000, 'n')) ? 1 : 0;
+    const LedgerWrite replaced = LedgerFileLinux(folder_).Replace(std::string(100000, 'n'));
+    if (replaced) return 1;
+    return replaced.reason == std::strerror(EFBIG) ? 0 : 2;
   });
   ASSERT_NE(code, kChildSkip) << "setrlimit refused";
-  EXPECT_EQ(code, 0) << "the replacement was reported written";
-  EXPECT_EQ(file.Read(), "old\n");
+  EXPECT_EQ(code, 0) << "1: the replacement was reported written, 2: not for its reason";
+  EXPECT_EQ(Bytes(file.Read()), "old\n");
   EXPECT_TRUE(Temporaries(folder_).empty());
 }
 
@@ -348,8 +460,9 @@ int ActAsAnOrdinaryUser(const std::string& folder) {
     }
   }
   LedgerFileLinux refused(folder);
-  if (refused.Read() != "old\n") return 1;
-  if (refused.Replace("new\n")) return 2;
+  if (Bytes(refused.Read()) != "old\n") return 1;
+  const LedgerWrite replaced = refused.Replace("new\n");
+  if (replaced || replaced.reason != std::strerror(EACCES)) return 2;
   if (refused.KeepAside()) return 3;
   if (refused.TryLock()) return 4;  // the lock file cannot be made either
   return 0;
@@ -366,7 +479,7 @@ TEST_F(LedgerFileLinuxTest, AFolderTheUserMayNotWriteLeavesTheOldFile) {
   const int code = RunInChild([&] { return ActAsAnOrdinaryUser(folder_); });
   ASSERT_NE(code, kChildSkip) << "could not become an ordinary user";
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(file.Read(), "old\n");
+  EXPECT_EQ(Bytes(file.Read()), "old\n");
   EXPECT_TRUE(Temporaries(folder_).empty());
   EXPECT_EQ(Names(folder_).size(), 2U) << "the file and the one copy kept aside";
 }
@@ -394,14 +507,15 @@ TEST_F(LedgerFileLinuxTest, AReadOnlyFolderLeavesTheOldFile) {
       return kChildSkip;
     }
     LedgerFileLinux read_only(folder_);
-    if (read_only.Replace("new\n")) return 1;
+    const LedgerWrite replaced = read_only.Replace("new\n");
+    if (replaced || replaced.reason != std::strerror(EROFS)) return 1;
     if (read_only.KeepAside()) return 2;
-    if (read_only.Read() != "old\n") return 3;
+    if (Bytes(read_only.Read()) != "old\n") return 3;
     return 0;
   });
   if (code == kChildSkip) GTEST_SKIP() << "no private mount namespace or bind mount here";
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(file.Read(), "old\n");
+  EXPECT_EQ(Bytes(file.Read()), "old\n");
   EXPECT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"});
 }
 
@@ -416,8 +530,9 @@ TEST_F(LedgerFileLinuxTest, AFullDiskLeavesTheOldFile) {
     const std::string old(20000, 'o');
     if (!file.Replace(old)) return 1;
     // The new file does not fit beside the old one: ENOSPC part way through.
-    if (file.Replace(std::string(60000, 'n'))) return 2;
-    if (file.Read() != old) return 3;
+    const LedgerWrite replaced = file.Replace(std::string(60000, 'n'));
+    if (replaced || replaced.reason != std::strerror(ENOSPC)) return 2;
+    if (Bytes(file.Read()) != old) return 3;
     if (!Temporaries(folder_).empty()) return 4;
     // Nor does a copy kept aside of a file larger than what is left.
     if (!file.Replace(std::string(40000, 'o'))) return 5;
@@ -478,7 +593,7 @@ TEST_F(LedgerFileLinuxTest, CopiesKeptAsideNeverOverwriteOneAnother) {
 
   EXPECT_EQ(NewCopiesAside(folder_, older),
             (std::multiset<std::string>{"first\n", "second\n", "second\n"}));
-  EXPECT_EQ(file.Read(), "second\n") << "the file itself stays";
+  EXPECT_EQ(Bytes(file.Read()), "second\n") << "the file itself stays";
 }
 
 TEST_F(LedgerFileLinuxTest, TakingTheLockClearsTemporariesAKilledWriterLeft) {
@@ -488,7 +603,7 @@ TEST_F(LedgerFileLinuxTest, TakingTheLockClearsTemporariesAKilledWriterLeft) {
   Put(folder_ + "/notes.txt", "kept");
   fs::create_directory(folder_ + "/ledger.csv.tmp-dir123");  // not a file we make
   LedgerFileLinux reader(folder_);
-  EXPECT_EQ(reader.Read(), std::nullopt);
+  EXPECT_EQ(Bytes(reader.Read()), std::nullopt);
   EXPECT_EQ(Temporaries(folder_).size(), 3U) << "a reader removes nothing";
   LedgerFileLinux writer(folder_);
   ASSERT_TRUE(writer.TryLock());
@@ -556,7 +671,7 @@ TEST(LedgerVersionForm, ParsesOnlyAWholeVersion) {
   LedgerFileLinux file(folder);
   if (!file.TryLock()) ::_exit(3);
   std::uint32_t version = 0;
-  if (const auto bytes = file.Read()) {
+  if (const auto bytes = Bytes(file.Read())) {
     const auto parsed = Parse(*bytes);
     if (!parsed) ::_exit(4);
     version = *parsed;
@@ -615,7 +730,7 @@ WriterLife KillAWriter(const std::string& folder, long delay_us) {
 // and `temporaries`.
 ::testing::AssertionResult LeftWhole(const std::string& folder, std::uint32_t acknowledged,
                                      std::uint32_t& version, std::size_t& temporaries) {
-  const auto bytes = LedgerFileLinux(folder).Read();
+  const auto bytes = Bytes(LedgerFileLinux(folder).Read());
   if (!bytes) {
     // Only a writer killed before its first replacement leaves no file.
     if (acknowledged > 0) return ::testing::AssertionFailure() << "no file";
@@ -685,7 +800,7 @@ TEST_F(LedgerFileLinuxTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
   LedgerFileLinux last(folder_);
   ASSERT_TRUE(last.TryLock());
   EXPECT_TRUE(Temporaries(folder_).empty());
-  EXPECT_EQ(last.Read(), Version(on_disk));
+  EXPECT_EQ(Bytes(last.Read()), Version(on_disk));
 }
 
 // --- where the file is --------------------------------------------------------------------
@@ -748,7 +863,7 @@ TEST(LedgerFileLinuxFolder, FollowsTheXdgDataHomeRules) {
     Environment::Set("HOME", c.home);
     const LedgerFileLinux file;
     EXPECT_EQ(file.Folder(), c.folder) << c.what;
-    EXPECT_EQ(file.FilePath(), c.folder + "/ledger.csv") << c.what;
+    EXPECT_EQ(file.Path(), c.folder + "/ledger.csv") << c.what;
     EXPECT_EQ(XdgDataHome(), fs::path(c.folder).parent_path().string()) << c.what;
   }
 }

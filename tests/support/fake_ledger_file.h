@@ -14,39 +14,52 @@ namespace ombrisk::testing {
 
 class FakeLedgerFile : public LedgerFile {
  public:
+  static constexpr const char* kPath = "/home/user/.local/share/Vellicor/ledger.csv";
+
   std::optional<std::string> content;  // the file's bytes; nullopt: no file
   std::vector<std::string> aside;      // the copies kept aside, oldest first
   std::vector<std::string> calls;
   bool lock_free = true;  // false: another copy holds the writer's lock
-  bool fail_read = false;
+  // Reads fail this way (kPassing or kLasting) while `failing_reads` is not zero; it counts
+  // down at each read, and -1 never does.
+  LedgerRead::Outcome read_failure = LedgerRead::Outcome::kPassing;
+  int failing_reads = 0;
+  std::string read_reason = "Resource busy";
   bool fail_replace = false;
+  std::string replace_reason = "No space left on device";
   bool fail_keep_aside = false;
+  std::string keep_aside_reason = "Permission denied";
   int replaces = 0;  // successful ones
 
   bool TryLock() override {
     calls.emplace_back("TryLock");
     return lock_free;
   }
-  std::optional<std::string> Read() override {
+  LedgerRead Read() override {
     calls.emplace_back("Read");
-    if (fail_read) return std::nullopt;
-    return content;
+    if (failing_reads != 0) {
+      if (failing_reads > 0) --failing_reads;
+      return {read_failure, {}, read_reason};
+    }
+    if (!content) return {LedgerRead::Outcome::kNoFile, {}, {}};
+    return {LedgerRead::Outcome::kRead, *content, {}};
   }
-  bool Exists() const override { return content.has_value(); }
-  bool Replace(const std::string& text) override {
+  LedgerWrite Replace(const std::string& text) override {
     calls.emplace_back("Replace");
-    if (fail_replace) return false;
+    if (fail_replace) return {false, replace_reason};
     content = text;
     ++replaces;
-    return true;
+    return {true, {}};
   }
-  bool KeepAside() override {
+  LedgerWrite KeepAside() override {
     calls.emplace_back("KeepAside");
-    if (fail_keep_aside || !content) return false;
+    if (fail_keep_aside) return {false, keep_aside_reason};
+    if (!content) return {false, "No such file or directory"};
     aside.push_back(*content);
-    return true;
+    return {true, {}};
   }
   std::string Folder() const override { return "/home/user/.local/share/Vellicor"; }
+  std::string Path() const override { return kPath; }
 };
 
 // Boots are named by a text; the same text is the same boot.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
@@ -67,6 +68,25 @@ std::string Slurp(const fs::path& path) {
   return bytes;
 }
 
+// The bytes of a read that went through; nothing otherwise.
+std::optional<std::string> Bytes(const LedgerRead& read) {
+  if (read.outcome != LedgerRead::Outcome::kRead) return std::nullopt;
+  return read.bytes;
+}
+
+// The system's words for an error, as FormatMessageW gives them, the line break and the final
+// full stop left out.
+std::string Words(DWORD error) {
+  wchar_t text[512] = {};
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, 512, nullptr);
+  while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' ||
+                        text[length - 1] == L' ' || text[length - 1] == L'.')) {
+    --length;
+  }
+  return Utf8FromWide(std::wstring_view(text, length));
+}
+
 class LedgerFileWin32Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,13 +123,13 @@ TEST_F(LedgerFileWin32Test, ReplaceThenReadGivesBackTheBytesUnderANonAsciiFolder
   };
   LedgerFileWin32 file(Folder());
   EXPECT_EQ(file.Folder(), Folder());
-  EXPECT_EQ(file.FilePath(), Folder() + "\\ledger.csv");
-  EXPECT_EQ(file.Read(), std::nullopt);
+  EXPECT_EQ(file.Path(), Folder() + "\\ledger.csv");
+  EXPECT_EQ(Bytes(file.Read()), std::nullopt);
   EXPECT_FALSE(fs::exists(root_)) << "a read made the folder";
   for (const std::string& content : contents) {
     ASSERT_TRUE(file.Replace(content)) << content.size() << " bytes";
-    EXPECT_EQ(file.Read(), content);
-    EXPECT_EQ(LedgerFileWin32(Folder()).Read(), content);
+    EXPECT_EQ(Bytes(file.Read()), content);
+    EXPECT_EQ(Bytes(LedgerFileWin32(Folder()).Read()), content);
     EXPECT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"}) << "a temporary stayed";
   }
   // The name on the disk is the one asked for, character for character.
@@ -124,24 +144,69 @@ TEST_F(LedgerFileWin32Test, AnOldFileHeldOpenByAnotherProgramStaysWhenTheRenameI
     const win32::ScopedHandle held = Open(File(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     ASSERT_TRUE(held);
     EXPECT_FALSE(file.Replace("new\n"));
-    EXPECT_EQ(file.Read(), "old\n") << "a reader that shares reading still reads";
+    EXPECT_EQ(Bytes(file.Read()), "old\n") << "a reader that shares reading still reads";
     EXPECT_EQ(Temporaries(folder_), 0U);
   }
   ASSERT_TRUE(file.Replace("new\n"));
-  EXPECT_EQ(file.Read(), "new\n");
+  EXPECT_EQ(Bytes(file.Read()), "new\n");
+}
+
+// Another program holding the file without sharing it (a spreadsheet, a virus scanner): the
+// read is tried again a few times, then given back as a failure that can pass; a hold that
+// ends while it is being tried again lets the read through.
+TEST_F(LedgerFileWin32Test, AFileHeldWithoutSharingIsAFailureThatCanPass) {
+  ASSERT_TRUE(LedgerFileWin32(Folder()).Replace("old\n"));
+  win32::ScopedHandle held = Open(File(), GENERIC_READ, 0, OPEN_EXISTING);
+  ASSERT_TRUE(held);
+  int pauses = 0;
+  LedgerFileWin32 waits(Folder(), [&pauses] { ++pauses; });
+  const LedgerRead refused = waits.Read();
+  EXPECT_EQ(refused.outcome, LedgerRead::Outcome::kPassing);
+  EXPECT_EQ(refused.reason, Words(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(refused.reason.empty());
+  EXPECT_TRUE(refused.bytes.empty());
+  EXPECT_EQ(pauses, LedgerFileWin32::kReadTries - 1) << "tried again between the tries";
+
+  // The other program lets go during the second pause: the third try reads the file.
+  pauses = 0;
+  LedgerFileWin32 let_go(Folder(), [&] {
+    if (++pauses == 2) held.Reset(nullptr);
+  });
+  const LedgerRead read = let_go.Read();
+  EXPECT_EQ(read.outcome, LedgerRead::Outcome::kRead) << read.reason;
+  EXPECT_EQ(read.bytes, "old\n");
+  EXPECT_EQ(pauses, 2);
+  // A file that is simply there is read at once.
+  pauses = 0;
+  EXPECT_EQ(Bytes(let_go.Read()), "old\n");
+  EXPECT_EQ(pauses, 0);
+}
+
+TEST_F(LedgerFileWin32Test, ReadTellsNoFileFromAFailureThatWillNotPass) {
+  LedgerFileWin32 file(Folder());
+  const LedgerRead missing = file.Read();  // not even the folder
+  EXPECT_EQ(missing.outcome, LedgerRead::Outcome::kNoFile);
+  EXPECT_EQ(missing.reason, "");
+  fs::create_directories(File() / L"inside");  // a folder by the file's name
+  const LedgerRead folder = file.Read();
+  EXPECT_EQ(folder.outcome, LedgerRead::Outcome::kLasting);
+  EXPECT_EQ(folder.reason, Words(ERROR_ACCESS_DENIED));
+  const LedgerWrite replaced = file.Replace("x\n");
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(replaced.reason, Words(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(LedgerFileWin32Test, ReplaceRefusesWhatCannotBeWrittenOrReadBack) {
   LedgerFileWin32 file(Folder());
   ASSERT_TRUE(file.Replace("kept\n"));
   EXPECT_FALSE(file.Replace(std::string(LedgerFileWin32::kMaxBytes + 1, 'x')));
-  EXPECT_EQ(file.Read(), "kept\n");
+  EXPECT_EQ(Bytes(file.Read()), "kept\n");
 
   // The file's name held by a folder: nothing to read, nothing renamed over it.
   const std::string other = Utf8FromWide((root_ / L"other").wstring());
   fs::create_directories(root_ / L"other" / L"ledger.csv" / L"inside");
   LedgerFileWin32 blocked(other);
-  EXPECT_EQ(blocked.Read(), std::nullopt);
+  EXPECT_EQ(Bytes(blocked.Read()), std::nullopt);
   EXPECT_FALSE(blocked.Replace("x\n"));
   EXPECT_EQ(Names(root_ / L"other"), std::vector<std::string>{"ledger.csv"});
 
@@ -169,7 +234,7 @@ TEST_F(LedgerFileWin32Test, ASecondHolderIsRefusedTheLockUntilTheFirstGoes) {
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   // The refused one still reads what the holder writes.
   ASSERT_TRUE(first->Replace("a\n"));
-  EXPECT_EQ(second.Read(), "a\n");
+  EXPECT_EQ(Bytes(second.Read()), "a\n");
   first.reset();
   EXPECT_TRUE(second.TryLock());
   EXPECT_FALSE(LedgerFileWin32(Folder()).TryLock());
@@ -185,7 +250,7 @@ TEST_F(LedgerFileWin32Test, TakingTheLockClearsTemporariesAKilledWriterLeft) {
       Open(folder_ / L"ledger.csv.tmp-1f4-9a3c-2", GENERIC_WRITE, 0, OPEN_EXISTING);
   ASSERT_TRUE(writing);
   LedgerFileWin32 reader(Folder());
-  EXPECT_EQ(reader.Read(), std::nullopt);
+  EXPECT_EQ(Bytes(reader.Read()), std::nullopt);
   EXPECT_EQ(Temporaries(folder_), 2U) << "a reader removes nothing";
   LedgerFileWin32 writer(Folder());
   ASSERT_TRUE(writer.TryLock());
@@ -232,7 +297,7 @@ TEST_F(LedgerFileWin32Test, CopiesKeptAsideNeverOverwriteOneAnother) {
     }
   }
   EXPECT_EQ(kept, (std::multiset<std::string>{"first\n", "second\n", "second\n"}));
-  EXPECT_EQ(file.Read(), "second\n");
+  EXPECT_EQ(Bytes(file.Read()), "second\n");
 }
 
 TEST(LedgerFileWin32Folder, IsVellicorInTheRoamingApplicationData) {
@@ -241,7 +306,7 @@ TEST(LedgerFileWin32Folder, IsVellicorInTheRoamingApplicationData) {
   ASSERT_GT(length, 0U) << "Wine sets APPDATA for every program";
   const LedgerFileWin32 file;  // made, not used: nothing is written in the real folder
   EXPECT_EQ(file.Folder(), Utf8FromWide(app_data) + "\\Vellicor");
-  EXPECT_EQ(file.FilePath(), Utf8FromWide(app_data) + "\\Vellicor\\ledger.csv");
+  EXPECT_EQ(file.Path(), Utf8FromWide(app_data) + "\\Vellicor\\ledger.csv");
 }
 
 // --- the boot ---------------------------------------------------------------------------
