@@ -3,19 +3,37 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <utility>
 
 #include "text/conversions.h"
 
 namespace ombrisk {
 
-OleDate ClockLinux::Today() const {
-  const std::time_t now = std::time(nullptr);
+bool ZoneRefresh::Due(std::int64_t now_ms) {
+  if (read_ms_ && now_ms - *read_ms_ < kIntervalMs) return false;
+  read_ms_ = now_ms;
+  return true;
+}
+
+ClockLinux::ClockLinux(std::function<std::int64_t()> monotonic_ms)
+    : monotonic_ms_(std::move(monotonic_ms)) {}
+
+std::tm ClockLinux::LocalTime(std::time_t when) const {
+  // tzset reads TZ and /etc/localtime again; it reads a file, so not at every tick.
+  if (zone_.Due(monotonic_ms_())) tzset();
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&when, &local);
+  return local;
+}
+
+OleDate ClockLinux::Today() const {
+  const std::tm local = LocalTime(std::time(nullptr));
   return DateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-std::int64_t ClockLinux::MonotonicMs() const {
+std::int64_t ClockLinux::MonotonicMs() const { return monotonic_ms_(); }
+
+std::int64_t ClockLinux::SteadyMs() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<std::int64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(now).count());

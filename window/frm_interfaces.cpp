@@ -183,6 +183,15 @@ void frmInterfaces::Form_Unload() {
   Write(services_.settings, settings::kText2, Text2.Text());
 }
 
+void frmInterfaces::CommitData() {
+  if (!loaded_ || unloaded_) return;
+  // The ledger first: the session may end right after this, and the settings' store can be slow.
+  if (ledger_) ledger_->Flush();
+  Write(services_.settings, settings::kInterf1, std::to_string(Combo1.ListIndex()));
+  Write(services_.settings, settings::kText1, Text1.Text());
+  Write(services_.settings, settings::kText2, Text2.Text());
+}
+
 void frmInterfaces::FillChooser() {
   // One snapshot; CurrentInterface walks it and is left empty, as a finished loop leaves it.
   const CInterfacesPtr snapshot = ReadInterfaces();

@@ -75,6 +75,10 @@ class frmInterfaces {
   // Unloads the window: the shutdown sequence runs once, then the host ends the program.
   // Closing the window, "&Exit", a termination signal and the end of the session all come here.
   void Unload();
+  // The session manager asks for the program's data (a session save, a logout that may yet be
+  // cancelled): the ledger is written first, then the settings the unload writes; the program
+  // goes on. Nothing before load or after unload.
+  void CommitData();
   void Form_MouseMove(int button, int shift, double x, double y);
 
   // Control events.

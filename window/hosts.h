@@ -24,7 +24,9 @@ class WindowHost {
   // chosen item's handler (mPopRestore_Click / mPopPlan_Click / mPopExit_Click on the form)
   // has run.
   virtual void PopupMenu() = 0;
-  // Shows the plan's dialog, modal: returns once the user has closed it.
+  // Shows the plan's dialog and returns at once: the program goes on while it is open, and the
+  // dialog calls the model until it closes or Quit closes it. Called again while it is open,
+  // brings the open one to the front.
   virtual void ShowPlanDialog(PlanDialogModel& model) = 0;
   // Opens a folder of the user's in the desktop's file manager. No shell sees the path.
   virtual void OpenFolder(const std::string& path) = 0;

@@ -53,6 +53,7 @@ struct PlanDialogView {
   std::vector<std::pair<std::string, std::string>> figures;
   TextTable days;     // the current period's days with traffic, in date order
   TextTable periods;  // the last twelve periods, newest first
+  std::string ledger_notice;
 };
 
 // The fields of a plan, numbers written with the user's decimal separator.

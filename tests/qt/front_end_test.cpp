@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFormLayout>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -35,12 +37,14 @@
 #include <QUrl>
 
 #include "persist/logon_start_linux.h"
-#include "window/qt/program_icon.h"
 #include "persist/settings_store.h"
 #include "stats/if_table.h"
+#include "tests/support/fake_ledger_file.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
 #include "window/layout.h"
+#include "window/qt/plan_dialog_qt.h"
+#include "window/qt/program_icon.h"
 #include "window/qt/qt_text.h"
 
 namespace ombrisk {
@@ -157,7 +161,6 @@ TEST_F(FrontEndTest, AWindowThatStartsHiddenMakesItsControlsWhenFirstShown) {
   front->Form().mPopRestore_Click();
   EXPECT_TRUE(fits(received));
 }
-
 
 // Whether the widget is of the class a control of that kind is built as.
 bool MadeAs(layout::Kind kind, QWidget* widget) {
@@ -662,6 +665,53 @@ TEST_F(FrontEndTest, SessionSaveStoresTheSettingsAndGoesOn) {
   EXPECT_EQ(quits, 1);
 }
 
+// The ledger's file, its replacements journalled with the settings' writes.
+class JournalingLedgerFile : public testing::FakeLedgerFile {
+ public:
+  explicit JournalingLedgerFile(testing::Journal* journal) : journal_(journal) {}
+  bool Replace(const std::string& text) override {
+    journal_->push_back("Ledger.Replace");
+    return FakeLedgerFile::Replace(text);
+  }
+
+ private:
+  testing::Journal* journal_;
+};
+
+// A logout may end the program at any moment after the session manager's request: the ledger's
+// last counts are written before the settings, whose store may keep the session waiting.
+TEST_F(FrontEndTest, ASessionSaveWritesTheLedgerBeforeTheSettings) {
+  memory.Set("Vellicor", "Config", "interf1", "1");
+  testing::Journal journal;
+  testing::JournalingSettingsBackend journalled{memory, &journal};
+  SettingsStore journalled_store{journalled};
+  JournalingLedgerFile ledger_file(&journal);
+  testing::FakeBootIdentity boot("boot-1");
+  front = std::make_unique<FrontEndQt>(PlatformServices{table, journalled_store, logon, facts,
+                                                        clock, Locale::English(),
+                                                        [this] { ++quits; }, &ledger_file, &boot});
+  front->Tray().tray_available = [this] { return tray_exists; };
+  front->Start();
+  auto* received = dynamic_cast<QLabel*>(front->Window().Control("Label3"));
+  ASSERT_NE(received, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return received->text() == QString::fromUtf8("Принято: 1024. Кб."); }, 2000));
+  // 2 MiB more in: the ledger has counts the minute has not written yet.
+  table.SetRows({Row("lo", 0, 0), Row("eth0", 3145728, 524288), Row("wlan0", 4096, 2048)});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return received->text() == QString::fromUtf8("Принято: 3. Мб."); }, 2000));
+  front->Timer2().stop();
+  ASSERT_EQ(ledger_file.replaces, 0);
+  journal.clear();
+
+  front->CommitData();
+  EXPECT_EQ(journal,
+            (testing::Journal{"Ledger.Replace", "Write:Config/interf1=1",
+                              "Write:Config/text1.text=0.0", "Write:Config/text2.text=0.0"}));
+  EXPECT_FALSE(front->Form().Unloaded());
+  EXPECT_EQ(quits, 0);
+}
+
 // A point of the window's client area that no control covers.
 std::optional<QPoint> EmptyClientPoint(const QWidget& window) {
   for (int y = 2; y < window.height(); y += 4) {
@@ -873,6 +923,98 @@ TEST_F(FrontEndTest, NoTickRefreshesWhileThePopUpMenuIsOpen) {
   // Closed, the ticks refresh again.
   const int after = table.snapshots;
   EXPECT_TRUE(QTest::qWaitFor([&] { return table.snapshots > after; }, 2000));
+}
+
+// The plan's dialogs on the screen.
+std::vector<PlanDialogQt*> ShownPlanDialogs() {
+  std::vector<PlanDialogQt*> shown;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = dynamic_cast<PlanDialogQt*>(widget);
+    if (dialog != nullptr && dialog->isVisible()) shown.push_back(dialog);
+  }
+  return shown;
+}
+
+// The value of a figure the dialog shows, by its label; empty when it shows no such figure.
+QString Figure(const PlanDialogQt& dialog, const char* label) {
+  const QWidget* box = dialog.findChild<QWidget*>(QStringLiteral("figures"));
+  const auto* form = box == nullptr ? nullptr : qobject_cast<QFormLayout*>(box->layout());
+  for (int row = 0; form != nullptr && row < form->rowCount(); ++row) {
+    const auto* name = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget());
+    const auto* value = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::FieldRole)->widget());
+    if (name != nullptr && value != nullptr && name->text() == QString::fromUtf8(label)) {
+      return value->text();
+    }
+  }
+  return {};
+}
+
+// With the plan's dialog open the program goes on: the ticks read the table, the captions, the
+// tip and the ledger move, the dialog shows the new figures by itself, "&Plan..." again brings
+// the same dialog, and "&Exit" closes it and ends the program as ever.
+TEST_F(FrontEndTest, ThePlanDialogLeavesTheMeterAndTheTrayRunning) {
+  memory.Set("Vellicor", "Config", "interf1", "1");
+  memory.Set("Vellicor", "Config", "text1.text", "1");  // a rouble a megabyte in
+  testing::FakeLedgerFile ledger_file;
+  testing::FakeBootIdentity boot("boot-1");
+  desktop_draws_menu = true;
+  front = std::make_unique<FrontEndQt>(PlatformServices{table, store, logon, facts, clock,
+                                                        Locale::English(), [this] { ++quits; },
+                                                        &ledger_file, &boot});
+  front->Tray().tray_available = [this] { return tray_exists; };
+  front->Tray().desktop_draws_menu = [this] { return desktop_draws_menu; };
+  front->Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return front->Form().CurrentInterface() != nullptr; }, 2000));
+  QSystemTrayIcon* icon = front->Tray().Icon();
+  ASSERT_NE(icon, nullptr);
+  QMenu* menu = front->Tray().PublishedMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 3);
+  auto* received = dynamic_cast<QLabel*>(front->Window().Control("Label3"));
+  ASSERT_NE(received, nullptr);
+  ASSERT_EQ(received->text(), QString::fromUtf8("Принято: 1024. Кб."));
+  const QString tip_before = icon->toolTip();
+
+  // A dialog that held the call would return only when closed: it is closed for it, late.
+  QTimer::singleShot(5000, [] {
+    for (PlanDialogQt* stuck : ShownPlanDialogs()) stuck->reject();
+  });
+  menu->actions()[1]->trigger();  // "&Plan..."
+  std::vector<PlanDialogQt*> shown = ShownPlanDialogs();
+  ASSERT_EQ(shown.size(), 1U) << "the dialog did not stay open";
+  QPointer<PlanDialogQt> dialog = shown.front();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(Figure(*dialog, "Принято:"), QString::fromUtf8("0 байт."));
+  auto* fee = dialog->findChild<QLineEdit*>(QStringLiteral("fee"));
+  ASSERT_NE(fee, nullptr);
+  fee->setText(QStringLiteral("450"));  // being edited
+
+  // 2 MiB more in: 3 MiB on the caption, 3 roubles in the tip, 2 MiB in the period's figures.
+  table.SetRows({Row("lo", 0, 0), Row("eth0", 3145728, 524288), Row("wlan0", 4096, 2048)});
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return received->text() == QString::fromUtf8("Принято: 3. Мб."); }, 3000))
+      << received->text().toStdString();
+  EXPECT_NE(icon->toolTip(), tip_before);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Figure(*dialog, "Принято:") == QString::fromUtf8("2. Мб."); }, 3000))
+      << Figure(*dialog, "Принято:").toStdString();
+  EXPECT_EQ(fee->text(), QStringLiteral("450"));
+
+  // "&Plan..." again: the same dialog, in front, the user's text in it.
+  menu->actions()[1]->trigger();
+  shown = ShownPlanDialogs();
+  ASSERT_EQ(shown.size(), 1U);
+  EXPECT_EQ(shown.front(), dialog.data());
+  EXPECT_EQ(fee->text(), QStringLiteral("450"));
+
+  // "&Exit" with the dialog open: the form unloads once, the dialog goes with it.
+  menu->actions()[2]->trigger();
+  EXPECT_TRUE(front->Form().Unloaded());
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(ShownPlanDialogs().empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull());
+  EXPECT_EQ(ledger_file.replaces, 1);
 }
 
 TEST(QtMessageBoxTest, ShowsTheTextWithOneOkButtonAndNoIcon) {

@@ -173,7 +173,9 @@ std::vector<std::pair<QString, QString>> FigureRows(const QWidget& box) {
 TEST_F(PlanDialogTest, ShowsTheCaptionAndTheButtons) {
   PlanDialogQt& shown = Open();
   EXPECT_EQ(shown.windowTitle(), QString::fromUtf8("Тариф и расходы"));
-  EXPECT_TRUE(shown.isModal());
+  // Not modal: the window and the tray stay in reach while it is open.
+  EXPECT_FALSE(shown.isModal());
+  EXPECT_EQ(shown.windowModality(), Qt::NonModal);
   EXPECT_EQ(Child<QPushButton>("openFolder")->text(), QString::fromUtf8("Открыть папку журнала"));
   EXPECT_EQ(Child<QPushButton>("ok")->text(), QStringLiteral("OK"));
   EXPECT_EQ(Child<QPushButton>("cancel")->text(), QString::fromUtf8("Отмена"));
@@ -406,41 +408,105 @@ TEST_F(PlanDialogTest, TablesSelectWholeRowsAndAreNotEdited) {
   EXPECT_TRUE(model.applied.empty());
 }
 
-// The user at the pop-up menu and then at the plan's dialog: picks "&Plan...", reads the fee
-// and the budget, types a budget of 750 and presses OK.
-struct DialogUser {
-  QString caption;
-  QString fee_shown;
-  QString budget_shown;
+// The model's view moves on (a day's traffic, a new row, a figure that appears, a notice): a
+// refresh shows all of it and leaves the user's half-typed fields and selected row alone.
+TEST_F(PlanDialogTest, ARefreshShowsTheNewViewButNotOverTheUsersFields) {
+  Open();
+  auto* notice = Child<QLabel>("ledgerNotice");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isHidden());
+  QLineEdit* fee = Field("fee");
+  fee->setFocus();
+  fee->selectAll();
+  QTest::keyClicks(fee, "777");
+  auto* days = Child<QTableWidget>("days");
+  days->selectRow(1);
 
-  // One look at the screen; true once the user is done with the dialog.
-  bool Act() {
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-      if (menu->isVisible()) QTest::keyClick(menu, Qt::Key_P);
-      return false;
-    }
-    auto* shown = dynamic_cast<PlanDialogQt*>(QApplication::activeModalWidget());
-    if (shown == nullptr || !shown->isVisible()) return false;
-    caption = shown->windowTitle();
-    auto* fee = shown->findChild<QLineEdit*>(QStringLiteral("fee"));
-    auto* budget = shown->findChild<QLineEdit*>(QStringLiteral("budget"));
-    auto* ok = shown->findChild<QPushButton*>(QStringLiteral("ok"));
-    if (fee == nullptr || budget == nullptr || ok == nullptr) {
-      shown->reject();
-      return true;
-    }
-    fee_shown = fee->text();
-    budget_shown = budget->text();
-    budget->setFocus();
-    budget->selectAll();
-    QTest::keyClicks(budget, "750");
-    QTest::mouseClick(ok, Qt::LeftButton);
-    return true;
+  model.view.fields = {"9", "9", "9", "9"};
+  model.view.period = "Период: 05.04.2027 - 04.05.2027";
+  model.view.figures = {{"Интерфейс:", "eth0"},
+                        {"Принято:", "3 Мб."},
+                        {"Стоимость за период:", "310 руб."},
+                        {"Прогноз до конца периода:", "340 руб."}};
+  model.view.days.rows = {{"05.03.2027", "1.5 Мб.", "0.25 Мб.", "300 руб."},
+                          {"07.03.2027", "1 Мб.", "256 Кб.", "10 руб."},
+                          {"08.03.2027", "512 Кб.", "0 байт.", "0 руб."}};
+  model.view.periods.rows.resize(1);
+  model.view.ledger_notice = "Журнал не записывается: нет места на диске.";
+  dialog->Refresh();
+
+  EXPECT_EQ(Child<QLabel>("period")->text(), QString::fromUtf8("Период: 05.04.2027 - 04.05.2027"));
+  const std::vector<std::pair<QString, QString>> figures{
+      {QString::fromUtf8("Интерфейс:"), QStringLiteral("eth0")},
+      {QString::fromUtf8("Принято:"), QString::fromUtf8("3 Мб.")},
+      {QString::fromUtf8("Стоимость за период:"), QString::fromUtf8("310 руб.")},
+      {QString::fromUtf8("Прогноз до конца периода:"), QString::fromUtf8("340 руб.")},
+  };
+  EXPECT_EQ(FigureRows(*Child<QWidget>("figures")), figures);
+  EXPECT_EQ(Cells(*days), (std::vector<QStringList>{
+                              Utf8List({"05.03.2027", "1.5 Мб.", "0.25 Мб.", "300 руб."}),
+                              Utf8List({"07.03.2027", "1 Мб.", "256 Кб.", "10 руб."}),
+                              Utf8List({"08.03.2027", "512 Кб.", "0 байт.", "0 руб."}),
+                          }));
+  EXPECT_EQ(Cells(*Child<QTableWidget>("periods")),
+            (std::vector<QStringList>{
+                Utf8List({"05.03.2027 - 04.04.2027", "2 Мб.", "0.5 Мб.", "300 руб."})}));
+  EXPECT_FALSE(notice->isHidden());
+  EXPECT_EQ(notice->text(), QString::fromUtf8("Журнал не записывается: нет места на диске."));
+  EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+
+  // The user's fields and row stay; the fields the model gives now are not forced on them.
+  EXPECT_EQ(Field("startDay")->text(), QStringLiteral("5"));
+  EXPECT_EQ(fee->text(), QStringLiteral("777"));
+  EXPECT_EQ(dialog->focusWidget(), fee);
+  std::vector<int> selected;
+  for (const QTableWidgetItem* item : days->selectedItems()) selected.push_back(item->row());
+  EXPECT_EQ(selected, (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_TRUE(model.applied.empty());
+
+  // All well again: the notice goes.
+  model.view.ledger_notice.clear();
+  dialog->Refresh();
+  EXPECT_TRUE(notice->isHidden());
+}
+
+// The dialog reads the model again by itself, once a second, while it is shown and only then.
+TEST_F(PlanDialogTest, TheDialogRefreshesItselfWhileShown) {
+  Open();
+  EXPECT_TRUE(dialog->RefreshTimer().isActive());
+  EXPECT_EQ(dialog->RefreshTimer().interval(), 1000);
+  model.view.figures[1].second = "5 Мб.";
+  const auto received = [this] { return FigureRows(*Child<QWidget>("figures"))[1].second; };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return received() == QString::fromUtf8("5 Мб."); }, 3000));
+  dialog->reject();
+  EXPECT_FALSE(dialog->RefreshTimer().isActive());
+}
+
+// The user at the pop-up menu picks "&Plan...".
+void ChoosePlanFromTheMenu(QTimer& watch) {
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&watch] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || !menu->isVisible()) return;
+    watch.stop();
+    QTest::keyClick(menu, Qt::Key_P);
+  });
+  watch.start();
+}
+
+// The plan's dialogs on the screen.
+std::vector<PlanDialogQt*> ShownPlanDialogs() {
+  std::vector<PlanDialogQt*> shown;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = dynamic_cast<PlanDialogQt*>(widget);
+    if (dialog != nullptr && dialog->isVisible()) shown.push_back(dialog);
   }
-};
+  return shown;
+}
 
 // Through the program's own path: "&Plan..." in the pop-up menu opens the dialog over the
-// stored plan, and a budget typed there and taken with OK is what the settings hold.
+// stored plan and returns with it open, and a budget typed there and taken with OK is what the
+// settings hold.
 TEST(PlanDialogFromTheMenuTest, ABudgetTypedInTheDialogIsStored) {
   testing::SequencedIfTableQuery table;
   table.SetRows({testing::Row("lo", 0, 0), testing::Row("eth0", 1048576, 524288)});
@@ -457,24 +523,36 @@ TEST(PlanDialogFromTheMenuTest, ABudgetTypedInTheDialogIsStored) {
   QSystemTrayIcon* icon = front.Tray().Icon();
   ASSERT_NE(icon, nullptr);
 
-  DialogUser user;
   QTimer watch;
-  watch.setInterval(10);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (user.Act()) watch.stop();
+  ChoosePlanFromTheMenu(watch);
+  // Under a dialog that held the call, this would return only once something closed it.
+  QTimer::singleShot(5000, [] {
+    for (PlanDialogQt* stuck : ShownPlanDialogs()) stuck->reject();
   });
-  watch.start();
-  // Returns once the menu and the dialog have closed.
-  emit icon->activated(QSystemTrayIcon::Context);
+  emit icon->activated(QSystemTrayIcon::Context);  // returns once the menu has closed
   watch.stop();
 
-  EXPECT_EQ(user.caption, QString::fromUtf8("Тариф и расходы"));
-  EXPECT_EQ(user.fee_shown, QStringLiteral("300"));
-  EXPECT_EQ(user.budget_shown, QStringLiteral("0"));
+  const std::vector<PlanDialogQt*> shown = ShownPlanDialogs();
+  ASSERT_EQ(shown.size(), 1U);
+  PlanDialogQt* dialog = shown.front();
+  EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Тариф и расходы"));
+  auto* fee = dialog->findChild<QLineEdit*>(QStringLiteral("fee"));
+  auto* budget = dialog->findChild<QLineEdit*>(QStringLiteral("budget"));
+  auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
+  ASSERT_NE(fee, nullptr);
+  ASSERT_NE(budget, nullptr);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(fee->text(), QStringLiteral("300"));
+  EXPECT_EQ(budget->text(), QStringLiteral("0"));
+  budget->setFocus();
+  budget->selectAll();
+  QTest::keyClicks(budget, "750");
+  QTest::mouseClick(ok, Qt::LeftButton);
+
   EXPECT_EQ(store.ReadSetting("Vellicor", "Plan", "Budget", "<none>"), "750");
   EXPECT_EQ(store.ReadSetting("Vellicor", "Plan", "Fee", "<none>"), "300");
   EXPECT_EQ(front.Form().CurrentPlan().budget, 750.0);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(ShownPlanDialogs().empty());
 }
 
 }  // namespace

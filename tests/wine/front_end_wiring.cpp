@@ -13,6 +13,7 @@
 #include "base/wide_win32.h"
 #include "persist/settings.h"
 #include "persist/settings_store.h"
+#include "tests/support/fake_ledger_file.h"
 #include "tests/support/fake_message_box.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
@@ -282,6 +283,100 @@ TEST_F(FrontEnd, CloseRunsTheShutdownOnceAndEndsTheMessageLoop) {
   EXPECT_EQ(window_.Handle(), nullptr);  // the destroyed window is not kept
   EXPECT_EQ(Stored(settings::kText2), "2,5");
   EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "Write:Config/interf1=0"), 1);
+  MSG quit{};
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// A plan's dialog left open by a front end that held the call: closed for it, late, so that the
+// test fails instead of hanging.
+void CALLBACK CloseStuckDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (HWND stuck = FindWindowW(L"#32770", L"Тариф и расходы")) {
+    PostMessageW(stuck, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+// With the plan's dialog open the program goes on: the tick moves the captions, the tray's
+// click restores the window, "&Plan..." again brings the same dialog, and "&Exit" closes it and
+// ends the program as ever.
+TEST_F(FrontEnd, ThePlanDialogLeavesTheTickAndTheTrayWorking) {
+  SendMessageW(hwnd_, WM_TIMER, kTimerId, 0);
+  const std::wstring received = Text(Control("Label3"));
+  const UINT_PTR guard = SetTimer(nullptr, 0, 3000, CloseStuckDialog);
+  form_->mPopPlan_Click();
+  HWND dialog = window_.PlanDialogHandle();
+  ASSERT_NE(dialog, nullptr) << "the dialog did not stay open";
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_TRUE(IsWindowEnabled(hwnd_));
+
+  table_.SetRows(
+      {testing::Row("Ethernet adapter", 5 * 1048576, 512), testing::Row("Loopback", 100, 100)});
+  SendMessageW(hwnd_, WM_TIMER, kTimerId, 0);
+  EXPECT_NE(Text(Control("Label3")), received);
+  EXPECT_EQ(Text(Control("Label3")), L"Принято: 5. Мб.");
+  SendMessageW(hwnd_, kTrayCallbackMessage, 1, WM_LBUTTONUP);
+  EXPECT_TRUE(IsWindowVisible(hwnd_));
+
+  form_->mPopPlan_Click();
+  EXPECT_EQ(window_.PlanDialogHandle(), dialog);
+  EXPECT_TRUE(IsWindow(dialog));
+
+  form_->mPopExit_Click();
+  EXPECT_TRUE(form_->Unloaded());
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(window_.PlanDialogHandle(), nullptr);
+  MSG quit{};
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  KillTimer(nullptr, guard);
+}
+
+// The ledger's file, its replacements journalled with the settings' writes.
+class JournalingLedgerFile : public testing::FakeLedgerFile {
+ public:
+  explicit JournalingLedgerFile(Journal* journal) : journal_(journal) {}
+  bool Replace(const std::string& text) override {
+    journal_->push_back("Ledger.Replace");
+    return FakeLedgerFile::Replace(text);
+  }
+
+ private:
+  Journal* journal_;
+};
+
+// Windows asks whether the session may end: the ledger's last counts are written at once, then
+// the settings, and the program goes on until the session really ends, which unloads it.
+TEST(FrontEndSession, TheLedgerIsWrittenFirstWhenTheSessionMayEnd) {
+  Journal journal;
+  SequencedIfTableQuery table;
+  table.SetRows({testing::Row("Ethernet adapter", 1048576, 512)});
+  FakeMessageBox message_box;
+  MemorySettingsBackend memory;
+  JournalingSettingsBackend backend{memory, &journal};
+  SettingsStore settings{backend};
+  FakeLogonStart logon_start;
+  FakeAppFacts app_facts;
+  FakeClock clock;
+  JournalingLedgerFile ledger_file(&journal);
+  testing::FakeBootIdentity boot("boot-1");
+  win32::MainWindow window{GetModuleHandleW(nullptr)};
+  ASSERT_TRUE(window.Create());
+  frmInterfaces form(FormServices{table, message_box, settings, logon_start, app_facts, clock,
+                                  window, window, Locale::English(), &ledger_file, &boot});
+  window.Load(form);
+  HWND hwnd = window.Handle();
+  SendMessageW(hwnd, WM_TIMER, kTimerId, 0);
+  table.SetRows({testing::Row("Ethernet adapter", 3 * 1048576, 512)});
+  SendMessageW(hwnd, WM_TIMER, kTimerId, 0);
+  ASSERT_EQ(ledger_file.replaces, 0);
+  journal.clear();
+
+  EXPECT_EQ(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_EQ(journal, (Journal{"Ledger.Replace", "Write:Config/interf1=0",
+                              "Write:Config/text1.text=0.0", "Write:Config/text2.text=0.0"}));
+  EXPECT_FALSE(form.Unloaded());
+
+  SendMessageW(hwnd, WM_ENDSESSION, TRUE, 0);
+  EXPECT_TRUE(form.Unloaded());
   MSG quit{};
   EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }

@@ -1,7 +1,8 @@
 // The plan's dialog on a real window under Wine, over a model faked with a view written out by
 // hand: the dialog shows the view's texts, hands the user's fields to the model on OK and
 // nothing on Cancel, keeps the user's text when the model refuses it, opens the ledger's
-// folder, and walks its controls with Tab. Runs on a virtual display (with-xvfb.sh).
+// folder, walks its controls with Tab, and shows the model's new view by itself. Runs on a
+// virtual display (with-xvfb.sh).
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ std::vector<std::wstring> ChildTexts(HWND parent) {
   return texts;
 }
 
-// What the user does, a step at a time from a thread timer while the dialog's loop (or a
+// What the user does, a step at a time from a thread timer while the test's message loop (or a
 // message box's over it) runs. Steps post what the user does instead of sending it, so that
 // none of them runs inside a loop of its own; a step that returns false waits and is run again
 // on the next tick. A script that waits too long, or whose dialog stays open after its last
@@ -188,8 +189,10 @@ class PlanDialogWiring : public ::testing::Test {
  protected:
   void SetUp() override {
     model_.view = HandWrittenView();
-    owner_.Reset(CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
-                                 320, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    // Hidden, as the program's own owner of the dialog is: the dialog is the one window the
+    // desktop can give the focus to.
+    owner_.Reset(CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 40, 40, 320, 200,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
     ASSERT_NE(owner_.Get(), nullptr);
   }
 
@@ -199,19 +202,24 @@ class PlanDialogWiring : public ::testing::Test {
     PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
   }
 
-  // Runs the dialog: `shown` looks at it once it is up, then the script plays.
+  // Runs the dialog as the program's loop runs it: `shown` looks at it once it is up, then
+  // the script plays until the dialog is closed.
   void Run(Script& script, const std::function<void(win32::PlanDialog&)>& shown = {}) {
-    bool was_shown = false;
-    win32::RunPlanDialog(owner_.Get(), model_, [&](win32::PlanDialog& dialog) {
-      was_shown = true;
-      dialog_ = dialog.Handle();
-      for (int id : {ids::kStartDay, ids::kFee, ids::kIncludedMb, ids::kBudget}) {
-        fields_.push_back(dialog.Control(id));
-      }
-      if (shown) shown(dialog);
-      script.Start(dialog_);
-    });
-    ASSERT_TRUE(was_shown);
+    win32::PlanDialog dialog(owner_.Get(), model_);
+    ASSERT_TRUE(dialog.Create());
+    dialog.Show();
+    dialog_ = dialog.Handle();
+    for (int id : {ids::kStartDay, ids::kFee, ids::kIncludedMb, ids::kBudget}) {
+      fields_.push_back(dialog.Control(id));
+    }
+    if (shown) shown(dialog);
+    script.Start(dialog_);
+    MSG message{};
+    while (dialog.IsOpen() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (dialog.PreTranslate(message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
     EXPECT_TRUE(script.Finished());
     EXPECT_FALSE(IsWindow(dialog_));
     EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
@@ -237,13 +245,16 @@ class PlanDialogWiring : public ::testing::Test {
   std::vector<HWND> fields_;
 };
 
-TEST_F(PlanDialogWiring, ShowsTheViewOverItsDisabledOwner) {
+TEST_F(PlanDialogWiring, ShowsTheViewAndLeavesItsOwnerEnabled) {
   Script script({Do([this] { Click(Control(IDCANCEL)); })});
   Run(script, [this](win32::PlanDialog& dialog) {
     HWND hwnd = dialog.Handle();
     EXPECT_EQ(Text(hwnd), L"Тариф и расходы");
     EXPECT_EQ(GetWindow(hwnd, GW_OWNER), owner_.Get());
-    EXPECT_FALSE(IsWindowEnabled(owner_.Get()));
+    // Not modal: the rest of the program stays in reach.
+    EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
+    // Nothing to say about the ledger: no notice.
+    EXPECT_FALSE(IsWindowVisible(dialog.Control(ids::kLedgerNotice)));
     EXPECT_TRUE(IsWindowVisible(hwnd));
     // 520 x 560 pixels at 96 dpi.
     RECT client{};
@@ -442,6 +453,96 @@ TEST_F(PlanDialogWiring, TabWalksTheFieldsThenTheButtonsThenTheLists) {
                                   ids::kPeriods,    ids::kStartDay};
   EXPECT_EQ(focus, expected);
   EXPECT_TRUE(model_.applied.empty());
+}
+
+// The model's view moves on (a day's traffic, a new row, a figure that appears, a notice): a
+// refresh shows it all and leaves the user's half-typed fields and selected row alone.
+TEST_F(PlanDialogWiring, ARefreshShowsTheNewViewButNotOverTheUsersFields) {
+  win32::PlanDialog* shown_dialog = nullptr;
+  std::vector<std::wstring> fields_after;
+  std::vector<std::pair<std::wstring, std::wstring>> figures_after;
+  std::wstring period_after;
+  std::vector<std::wstring> days_after;
+  int selected_after = -1;
+  bool notice_shown = false;
+  std::wstring notice_text;
+  LONG days_top_before = 0;
+  LONG days_top_with_notice = 0;
+  bool notice_hidden_again = false;
+  const auto days_top = [this] {
+    RECT box{};
+    GetWindowRect(Control(ids::kDays), &box);
+    return box.top;
+  };
+  Script script({
+      Do([&] {
+        Type({L"15", L"999"});
+        HWND days = Control(ids::kDays);
+        LVITEMW select{};
+        select.stateMask = LVIS_SELECTED;
+        select.state = LVIS_SELECTED;
+        SendMessageW(days, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&select));
+        days_top_before = days_top();
+
+        model_.view.fields = {"1", "1", "1", "1"};
+        model_.view.period = "Период: 15.12.2026 - 14.01.2027";
+        model_.view.figures.push_back({"Прогноз до конца периода:", "420 руб."});
+        model_.view.figures[1].second = "151 Мб.";
+        model_.view.days.rows[1] = {"16.11.2026", "51 Мб.", "4 Мб.", "0 руб."};
+        model_.view.days.rows.push_back({"17.11.2026", "1 Мб.", "0 байт.", "0 руб."});
+        model_.view.ledger_notice = "Журнал не записывается: нет места на диске.";
+        shown_dialog->Refresh();
+
+        fields_after = FieldTexts();
+        period_after = Text(Control(ids::kPeriod));
+        for (int row = 0; row < 7; ++row) {
+          figures_after.emplace_back(Text(Control(ids::kFirstFigure + 2 * row)),
+                                     Text(Control(ids::kFirstFigure + 2 * row + 1)));
+        }
+        for (int row = 0; row < Rows(days); ++row) days_after.push_back(Cell(days, row, 1));
+        selected_after = static_cast<int>(
+            SendMessageW(days, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        notice_shown = IsWindowVisible(Control(ids::kLedgerNotice)) != FALSE;
+        notice_text = Text(Control(ids::kLedgerNotice));
+        days_top_with_notice = days_top();
+
+        model_.view.ledger_notice.clear();
+        shown_dialog->Refresh();
+        notice_hidden_again = !IsWindowVisible(Control(ids::kLedgerNotice));
+        Click(Control(IDCANCEL));
+      }),
+  });
+  Run(script, [&](win32::PlanDialog& dialog) { shown_dialog = &dialog; });
+
+  EXPECT_EQ(fields_after, (std::vector<std::wstring>{L"15", L"999", L"2048", L"600"}));
+  EXPECT_EQ(period_after, L"Период: 15.12.2026 - 14.01.2027");
+  const std::vector<std::pair<std::wstring, std::wstring>> figures{
+      {L"Интерфейс:", L"Ethernet adapter"},
+      {L"Принято:", L"151 Мб."},
+      {L"Отправлено:", L"12 Мб."},
+      {L"Стоимость за период:", L"350,5 руб."},
+      {L"Осталось включённого трафика:", L"1886 Мб."},
+      {L"Осталось бюджета:", L"249,5 руб."},
+      {L"Прогноз до конца периода:", L"420 руб."}};
+  EXPECT_EQ(figures_after, figures);
+  EXPECT_EQ(days_after, (std::vector<std::wstring>{L"100 Мб.", L"51 Мб.", L"1 Мб."}));
+  EXPECT_EQ(selected_after, 1);
+  EXPECT_TRUE(notice_shown);
+  EXPECT_EQ(notice_text, L"Журнал не записывается: нет места на диске.");
+  // The notice and the seventh figure push the tables down.
+  EXPECT_GT(days_top_with_notice, days_top_before);
+  EXPECT_TRUE(notice_hidden_again);
+  EXPECT_TRUE(model_.applied.empty());
+}
+
+// The dialog reads the model again by itself, once a second.
+TEST_F(PlanDialogWiring, TheDialogRefreshesItself) {
+  Script script({
+      Do([this] { model_.view.figures[1].second = "160 Мб."; }),
+      [this] { return Text(Control(ids::kFirstFigure + 3)) == L"160 Мб."; },
+      Do([this] { Click(Control(IDCANCEL)); }),
+  });
+  Run(script);
 }
 
 }  // namespace

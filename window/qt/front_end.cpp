@@ -1,10 +1,7 @@
 #include "window/qt/front_end.h"
 
-#include <string>
-
 #include <QCoreApplication>
 
-#include "persist/settings.h"
 #include "window/layout.h"
 
 namespace ombrisk {
@@ -21,8 +18,7 @@ FrontEndQt::FrontEndQt(const PlatformServices& services)
     : window_host_(window_, QuitOrDefault(services.quit)),
       form_(FormServices{services.table, message_box_, services.settings, services.logon_start,
                          services.app_facts, services.clock, window_host_, tray_host_,
-                         services.locale, services.ledger_file, services.boot}),
-      settings_(services.settings) {
+                         services.locale, services.ledger_file, services.boot}) {
   window_.Bind(form_);
   window_host_.SetForm(form_);
   // A click on the icon while a message box or the menu is open waits for the user to close it.
@@ -77,20 +73,16 @@ void FrontEndQt::Start() {
   window_.FollowTrayIcon();
 }
 
+FrontEndQt::~FrontEndQt() {
+  // The plan's dialog holds the form's model: it lets go before the form goes.
+  window_host_.ClosePlanDialog();
+}
+
 void FrontEndQt::CommitData() {
-  // What the form's unload stores, stored without unloading: the session may go on, and its
-  // real end (aboutToQuit, a termination signal) unloads. A form that never loaded, or has
-  // unloaded, has nothing to store.
-  if (!started_ || form_.Unloaded()) return;
-  Forward([this] {
-    const auto write = [this](const settings::Setting& setting, const std::string& value) {
-      settings_.WriteSetting(std::string(settings::kApp), std::string(setting.section),
-                             std::string(setting.key), value);
-    };
-    write(settings::kInterf1, std::to_string(form_.Combo1.ListIndex()));
-    write(settings::kText1, form_.Text1.Text());
-    write(settings::kText2, form_.Text2.Text());
-  });
+  // The form stores what its unload would, the ledger first, without unloading: the session may
+  // go on, and its real end (aboutToQuit, a termination signal) unloads.
+  if (!started_) return;
+  Forward([this] { form_.CommitData(); });
 }
 
 }  // namespace ombrisk

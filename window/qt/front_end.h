@@ -39,7 +39,7 @@ struct PlatformServices {
 class FrontEndQt {
  public:
   explicit FrontEndQt(const PlatformServices& services);
-  ~FrontEndQt() = default;
+  ~FrontEndQt();
   FrontEndQt(const FrontEndQt&) = delete;
   FrontEndQt& operator=(const FrontEndQt&) = delete;
 
@@ -47,7 +47,7 @@ class FrontEndQt {
   // (or shown, when there is no notification area).
   void Start();
   // The session manager asks for the program's data (a session save, or a logout that may yet
-  // be cancelled): the program goes on.
+  // be cancelled): the form writes the ledger, then its settings, and the program goes on.
   void CommitData();
 
   frmInterfaces& Form() { return form_; }
@@ -63,7 +63,6 @@ class FrontEndQt {
   TrayHostQt tray_host_;
   frmInterfaces form_;
   QTimer timer_;
-  SettingsStore& settings_;
   bool started_ = false;
 };
 

@@ -54,23 +54,9 @@ QLineEdit* FieldEdit(const std::string& text, const char* name, QWidget* parent)
 
 // A table of texts the user reads and selects rows of, and never edits. The first column (a
 // date or a period) is as wide as its texts; the figures share the rest, right-aligned.
-QTableWidget* ReadOnlyTable(const TextTable& texts, const char* name, QWidget* parent) {
-  const auto columns = static_cast<int>(texts.headers.size());
-  auto* table = new QTableWidget(static_cast<int>(texts.rows.size()), columns, parent);
+QTableWidget* ReadOnlyTable(const char* name, QWidget* parent) {
+  auto* table = new QTableWidget(parent);
   table->setObjectName(QString::fromLatin1(name));
-  QStringList headers;
-  for (const std::string& header : texts.headers) headers.append(ToQString(header));
-  table->setHorizontalHeaderLabels(headers);
-  for (int row = 0; row < table->rowCount(); ++row) {
-    const std::vector<std::string>& cells = texts.rows[static_cast<std::size_t>(row)];
-    for (int column = 0; column < columns && column < static_cast<int>(cells.size()); ++column) {
-      auto* item = new QTableWidgetItem(ToQString(cells[static_cast<std::size_t>(column)]));
-      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-      item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter
-                                         : Qt::AlignRight | Qt::AlignVCenter);
-      table->setItem(row, column, item);
-    }
-  }
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -81,11 +67,41 @@ QTableWidget* ReadOnlyTable(const TextTable& texts, const char* name, QWidget* p
   table->verticalHeader()->hide();
   table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
-  QHeaderView* header = table->horizontalHeader();
-  header->setHighlightSections(false);
-  header->setSectionResizeMode(QHeaderView::Stretch);
-  if (columns > 0) header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  table->horizontalHeader()->setHighlightSections(false);
   return table;
+}
+
+// Puts the texts into the table. Cells that exist are written over, so that a refresh keeps
+// the user's selected row and the scroll position.
+void FillTable(QTableWidget& table, const TextTable& texts) {
+  const auto columns = static_cast<int>(texts.headers.size());
+  QStringList headers;
+  for (const std::string& header : texts.headers) headers.append(ToQString(header));
+  if (table.columnCount() != columns) {
+    table.setColumnCount(columns);
+    QHeaderView* header = table.horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    if (columns > 0) header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  }
+  table.setHorizontalHeaderLabels(headers);
+  table.setRowCount(static_cast<int>(texts.rows.size()));
+  for (int row = 0; row < table.rowCount(); ++row) {
+    const std::vector<std::string>& cells = texts.rows[static_cast<std::size_t>(row)];
+    for (int column = 0; column < columns; ++column) {
+      const QString text = column < static_cast<int>(cells.size())
+                               ? ToQString(cells[static_cast<std::size_t>(column)])
+                               : QString();
+      if (QTableWidgetItem* item = table.item(row, column)) {
+        if (item->text() != text) item->setText(text);
+        continue;
+      }
+      auto* item = new QTableWidgetItem(text);
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                         : Qt::AlignRight | Qt::AlignVCenter);
+      table.setItem(row, column, item);
+    }
+  }
 }
 
 QPushButton* Button(std::string_view text, const char* name, QWidget* parent) {
@@ -99,12 +115,11 @@ QPushButton* Button(std::string_view text, const char* name, QWidget* parent) {
 PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      model_(model) {
+      model_(&model) {
   setObjectName(QStringLiteral("planDialog"));
   setWindowTitle(ToQString(plan_dialog::kCaption));
   setFont(DialogFont());
-  setModal(true);
-  const PlanDialogView view = model_.View();
+  const PlanDialogView view = model_->View();
 
   // The plan's fields on the left, the current period's figures beside them.
   auto* fields = new QFormLayout;
@@ -122,22 +137,17 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
     fields->addRow(caption, edit);
   }
 
-  auto* figures_box = new QWidget(this);
-  figures_box->setObjectName(QStringLiteral("figures"));
-  auto* figures = new QFormLayout(figures_box);
-  figures->setContentsMargins(0, 0, 0, 0);
-  figures->setVerticalSpacing(2);
-  for (const auto& [label, value] : view.figures) {
-    QLabel* shown = PlainLabel(value, figures_box);
-    // The user may copy a figure out.
-    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    figures->addRow(PlainLabel(label, figures_box), shown);
-  }
-  QLabel* period = TitleLabel(view.period, this);
-  period->setObjectName(QStringLiteral("period"));
+  figures_box_ = new QWidget(this);
+  figures_box_->setObjectName(QStringLiteral("figures"));
+  figures_ = new QFormLayout(figures_box_);
+  figures_->setContentsMargins(0, 0, 0, 0);
+  figures_->setVerticalSpacing(2);
+  ShowFigures(view);
+  period_ = TitleLabel(view.period, this);
+  period_->setObjectName(QStringLiteral("period"));
   auto* current = new QVBoxLayout;
-  current->addWidget(period);
-  current->addWidget(figures_box);
+  current->addWidget(period_);
+  current->addWidget(figures_box_);
   current->addStretch();
 
   auto* top = new QHBoxLayout;
@@ -145,12 +155,20 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
   top->addSpacing(16);
   top->addLayout(current, 1);
 
+  // Why the ledger is not kept, when it is not; nothing otherwise.
+  notice_ = PlainLabel(view.ledger_notice, this);
+  notice_->setObjectName(QStringLiteral("ledgerNotice"));
+  notice_->setWordWrap(true);
+  notice_->setVisible(!view.ledger_notice.empty());
+
   QLabel* days_title = TitleLabel(plan_dialog::kDaysTitle, this);
   days_title->setObjectName(QStringLiteral("daysTitle"));
-  QTableWidget* days = ReadOnlyTable(view.days, "days", this);
+  days_ = ReadOnlyTable("days", this);
+  FillTable(*days_, view.days);
   QLabel* periods_title = TitleLabel(plan_dialog::kPeriodsTitle, this);
   periods_title->setObjectName(QStringLiteral("periodsTitle"));
-  QTableWidget* periods = ReadOnlyTable(view.periods, "periods", this);
+  periods_ = ReadOnlyTable("periods", this);
+  FillTable(*periods_, view.periods);
 
   QPushButton* open_folder = Button(plan_dialog::kOpenFolder, "openFolder", this);
   QPushButton* ok = Button(plan_dialog::kOk, "ok", this);
@@ -162,25 +180,27 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
   buttons->addStretch();
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
-  connect(open_folder, &QPushButton::clicked, this,
-          [this] { Forward([this] { model_.OpenLedgerFolder(); }); });
+  connect(open_folder, &QPushButton::clicked, this, [this] {
+    if (model_ != nullptr) Forward([this] { model_->OpenLedgerFolder(); });
+  });
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addSpacing(6);
+  layout->addWidget(notice_);
   layout->addWidget(days_title);
-  layout->addWidget(days, 3);
+  layout->addWidget(days_, 3);
   layout->addSpacing(6);
   layout->addWidget(periods_title);
-  layout->addWidget(periods, 2);
+  layout->addWidget(periods_, 2);
   layout->addSpacing(6);
   layout->addLayout(buttons);
 
   // The fields, then the buttons; the tables last, for scrolling them from the keyboard.
   QWidget* const order[] = {start_day_, fee_,   included_mb_, budget_, open_folder,
-                            ok,         cancel, days,         periods};
+                            ok,         cancel, days_,        periods_};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   start_day_->setFocus();
 
@@ -188,6 +208,66 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
   const int height = kHeight * logicalDpiY() / 96;
   setMinimumSize(width, height);
   resize(width, height);
+
+  // A refresh that comes while a handler of the form runs (a message box of its own is open)
+  // waits for the next one.
+  refresh_.setInterval(kRefreshIntervalMs);
+  connect(&refresh_, &QTimer::timeout, this, [this] {
+    if (!InForwardedCall()) Forward([this] { Refresh(); });
+  });
+}
+
+void PlanDialogQt::ShowFigures(const PlanDialogView& view) {
+  // The same labels in the same order: only the values move.
+  bool same = figures_->rowCount() == static_cast<int>(view.figures.size());
+  for (int row = 0; same && row < figures_->rowCount(); ++row) {
+    const QLayoutItem* item = figures_->itemAt(row, QFormLayout::LabelRole);
+    const auto* label = item == nullptr ? nullptr : qobject_cast<QLabel*>(item->widget());
+    same = label != nullptr &&
+           label->text() == ToQString(view.figures[static_cast<std::size_t>(row)].first);
+  }
+  if (same) {
+    for (int row = 0; row < figures_->rowCount(); ++row) {
+      auto* value = qobject_cast<QLabel*>(figures_->itemAt(row, QFormLayout::FieldRole)->widget());
+      const QString text = ToQString(view.figures[static_cast<std::size_t>(row)].second);
+      if (value != nullptr && value->text() != text) value->setText(text);
+    }
+    return;
+  }
+  while (figures_->rowCount() > 0) figures_->removeRow(0);
+  for (const auto& [label, value] : view.figures) {
+    QLabel* shown = PlainLabel(value, figures_box_);
+    // The user may copy a figure out.
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    figures_->addRow(PlainLabel(label, figures_box_), shown);
+  }
+}
+
+void PlanDialogQt::Refresh() {
+  if (model_ == nullptr) return;
+  const PlanDialogView view = model_->View();
+  const QString period = ToQString(view.period);
+  if (period_->text() != period) period_->setText(period);
+  ShowFigures(view);
+  notice_->setText(ToQString(view.ledger_notice));
+  notice_->setVisible(!view.ledger_notice.empty());
+  FillTable(*days_, view.days);
+  FillTable(*periods_, view.periods);
+}
+
+void PlanDialogQt::Detach() {
+  model_ = nullptr;
+  refresh_.stop();
+}
+
+void PlanDialogQt::showEvent(QShowEvent* event) {
+  if (model_ != nullptr) refresh_.start();
+  QDialog::showEvent(event);
+}
+
+void PlanDialogQt::hideEvent(QHideEvent* event) {
+  refresh_.stop();
+  QDialog::hideEvent(event);
 }
 
 PlanFields PlanDialogQt::Fields() const {
@@ -196,10 +276,14 @@ PlanFields PlanDialogQt::Fields() const {
 }
 
 void PlanDialogQt::accept() {
+  if (model_ == nullptr) {
+    reject();
+    return;
+  }
   const PlanFields fields = Fields();
   bool applied = false;
   std::string error;
-  Forward([&] { applied = model_.Apply(fields, error); });
+  Forward([&] { applied = model_->Apply(fields, error); });
   if (applied) {
     QDialog::accept();
     return;
@@ -213,11 +297,6 @@ void PlanDialogQt::accept() {
   }
   start_day_->setFocus();
   start_day_->selectAll();
-}
-
-void RunPlanDialog(PlanDialogModel& model) {
-  PlanDialogQt dialog(model);
-  dialog.exec();
 }
 
 }  // namespace ombrisk

@@ -13,13 +13,16 @@
 #include "window/frm_interfaces.h"
 #include "window/layout.h"
 #include "window/qt/form_window.h"
-#include "window/qt/plan_dialog_qt.h"
 #include "window/qt/qt_text.h"
 
 namespace ombrisk {
 
 WindowHostQt::WindowHostQt(FormWindow& window, std::function<void()> quit)
     : window_(window), quit_(std::move(quit)) {}
+
+// A dialog still open here was never closed by the program's end (a front end torn down without
+// an unload): it goes now, calling nothing.
+WindowHostQt::~WindowHostQt() { delete plan_dialog_.data(); }
 
 namespace {
 
@@ -85,6 +88,7 @@ void WindowHostQt::PopupMenu() {
 }
 
 void WindowHostQt::Quit() {
+  ClosePlanDialog();
   window_.CloseForQuit();
   if (quit_) quit_();
 }
@@ -94,7 +98,35 @@ void WindowHostQt::OpenWebSite(const std::string& url) {
   QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
-void WindowHostQt::ShowPlanDialog(PlanDialogModel& model) { RunPlanDialog(model); }
+void WindowHostQt::ShowPlanDialog(PlanDialogModel& model) {
+  if (plan_dialog_ != nullptr) {
+    // "&Plan..." again: the open dialog comes to the front with today's figures; the user's
+    // fields stay as they are.
+    plan_dialog_->Refresh();
+  } else {
+    // The dialog is the toolkit's to delete once closed (WA_DeleteOnClose); the pointer here
+    // lets go of it as it closes, so that a second one can open while the first is not yet gone.
+    auto* dialog = new PlanDialogQt(model);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog] {
+      if (plan_dialog_ == dialog) plan_dialog_ = nullptr;
+    });
+    plan_dialog_ = dialog;
+  }
+  plan_dialog_->show();
+  plan_dialog_->raise();
+  plan_dialog_->activateWindow();
+}
+
+void WindowHostQt::ClosePlanDialog() {
+  if (plan_dialog_ == nullptr) return;
+  PlanDialogQt* dialog = plan_dialog_;
+  plan_dialog_ = nullptr;
+  dialog->Detach();
+  dialog->hide();
+  // Later: this may run inside one of the dialog's own calls (its message box is open).
+  dialog->deleteLater();
+}
 
 void WindowHostQt::OpenFolder(const std::string& path) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));

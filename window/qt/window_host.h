@@ -1,13 +1,17 @@
 // The window host and the message box on Qt: show, hide, minimise and raise the window, the
-// modal pop-up menu "&SysTray" at the pointer, the end of the program, the maker's site handed
-// to the desktop (no shell, no command line), and a QMessageBox with one OK button.
+// modal pop-up menu "&SysTray" at the pointer, the plan's dialog (not modal, one at a time), the
+// end of the program, the maker's site handed to the desktop (no shell, no command line), and a
+// QMessageBox with one OK button.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include <QPointer>
+
 #include "base/message_box.h"
 #include "window/hosts.h"
+#include "window/qt/plan_dialog_qt.h"
 
 namespace ombrisk {
 
@@ -19,6 +23,9 @@ class WindowHostQt final : public WindowHost {
   // `quit` ends the program once the form has unloaded; the program's own leaves the event
   // loop with status 0.
   WindowHostQt(FormWindow& window, std::function<void()> quit);
+  ~WindowHostQt() override;
+  WindowHostQt(const WindowHostQt&) = delete;
+  WindowHostQt& operator=(const WindowHostQt&) = delete;
   // The form whose menu handlers the pop-up menu runs.
   void SetForm(frmInterfaces& form) { form_ = &form; }
 
@@ -29,8 +36,14 @@ class WindowHostQt final : public WindowHost {
   void PopupMenu() override;
   void Quit() override;
   void OpenWebSite(const std::string& url) override;
+  // Opens the plan's dialog and returns at once; one already open is refreshed and raised.
   void ShowPlanDialog(PlanDialogModel& model) override;
   void OpenFolder(const std::string& path) override;
+
+  // The plan's dialog while it is open, else nullptr.
+  PlanDialogQt* PlanDialog() const { return plan_dialog_; }
+  // Closes the plan's dialog, if open, and lets go of its model: the model goes with the form.
+  void ClosePlanDialog();
 
  private:
   FormWindow& window_;
@@ -38,6 +51,7 @@ class WindowHostQt final : public WindowHost {
   std::function<void()> quit_;
   // The state a hidden window is given when it is next shown.
   WindowState state_when_shown_ = WindowState::kNormal;
+  QPointer<PlanDialogQt> plan_dialog_;
 };
 
 class QtMessageBox final : public MessageBox {

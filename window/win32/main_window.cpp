@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include <shellapi.h>
 
@@ -11,7 +12,6 @@
 #include "window/layout.h"
 #include "window/tray_icon.h"
 #include "window/web_site_win32.h"
-#include "window/win32/plan_dialog.h"
 
 namespace ombrisk::win32 {
 namespace {
@@ -121,7 +121,9 @@ void MainWindow::Load(frmInterfaces& form) {
 int MainWindow::Run() {
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // Tab, the arrow keys and the rest of the dialog keyboard, with Unicode text intact.
+    // Tab, the arrow keys and the rest of the dialog keyboard, with Unicode text intact, in the
+    // window and in the plan's dialog.
+    if (plan_dialog_ != nullptr && plan_dialog_->PreTranslate(message)) continue;
     if (hwnd_ && IsDialogMessageW(hwnd_.Get(), &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -206,6 +208,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       EndProgram();
       return 0;
     case WM_QUERYENDSESSION:
+      // The session may end without another word (a forced logoff, a hung shutdown): the
+      // ledger, then the settings, are written now; the unload at WM_ENDSESSION follows.
+      if (form_ != nullptr) Dispatch([this] { form_->CommitData(); });
       return TRUE;
     case WM_ENDSESSION:
       if (wparam != FALSE) EndProgram();
@@ -258,6 +263,8 @@ void MainWindow::Quit() {
   if (ended_) return;
   ended_ = true;
   KillTimer(hwnd_.Get(), kTimerId);
+  // The dialog's model goes with the form.
+  if (plan_dialog_ != nullptr) plan_dialog_->Close();
   // Destroyed here, once: the handle is not kept, and the destructor finds nothing to destroy.
   hwnd_.Reset();
   PostQuitMessage(0);
@@ -265,12 +272,25 @@ void MainWindow::Quit() {
 
 void MainWindow::OpenWebSite(const std::string& url) { OpenInExplorer(url); }
 
-void MainWindow::ShowPlanDialog(PlanDialogModel& model) { RunPlanDialog(hwnd_.Get(), model); }
+void MainWindow::ShowPlanDialog(PlanDialogModel& model) {
+  if (ended_) return;
+  if (plan_dialog_ == nullptr || !plan_dialog_->IsOpen()) {
+    // Owned by the hidden owner, not by the window: hiding or minimising the window to the tray
+    // leaves the dialog where it is.
+    auto dialog = std::make_unique<PlanDialog>(owner_.Get(), model);
+    // Not in the middle of a handler: its message box may be open.
+    dialog->busy = [this] { return depth_ > 0; };
+    if (!dialog->Create()) return;
+    plan_dialog_ = std::move(dialog);
+  } else {
+    plan_dialog_->Refresh();
+  }
+  plan_dialog_->Show();
+}
 
 void MainWindow::OpenFolder(const std::string& path) {
   // The folder itself is what the shell opens: no command line is put together.
-  ShellExecuteW(hwnd_.Get(), L"open", WideFromUtf8(path).c_str(), nullptr, nullptr,
-                SW_SHOWNORMAL);
+  ShellExecuteW(hwnd_.Get(), L"open", WideFromUtf8(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 std::uintptr_t MainWindow::WindowHandle() const {

@@ -13,6 +13,7 @@
 #include "base/scoped_win32.h"
 #include "window/frm_interfaces.h"
 #include "window/hosts.h"
+#include "window/win32/plan_dialog.h"
 #include "window/win32/widgets.h"
 
 namespace ombrisk::win32 {
@@ -37,6 +38,10 @@ class MainWindow final : public WindowHost, public TrayHost {
   HWND ControlHandle(std::string_view name) const {
     return widgets_ != nullptr ? widgets_->Handle(name) : nullptr;
   }
+  // The plan's dialog while it is open, else null.
+  HWND PlanDialogHandle() const {
+    return plan_dialog_ != nullptr ? plan_dialog_->Handle() : nullptr;
+  }
 
   // WindowHost
   void Show() override;
@@ -46,6 +51,8 @@ class MainWindow final : public WindowHost, public TrayHost {
   void PopupMenu() override;
   void Quit() override;
   void OpenWebSite(const std::string& url) override;
+  // Opens the plan's dialog, not modal, and returns; an open one is refreshed and brought to the
+  // front.
   void ShowPlanDialog(PlanDialogModel& model) override;
   void OpenFolder(const std::string& path) override;
   std::uintptr_t WindowHandle() const override;
@@ -73,6 +80,8 @@ class MainWindow final : public WindowHost, public TrayHost {
   // Declared in the reverse of the order they go in: the window first, while its small icon
   // and its controls' fonts (in widgets_) still exist, then its owner, the icon, the fonts.
   std::unique_ptr<Widgets> widgets_;
+  // Kept once closed, until the next one: it may be closed from inside one of its own calls.
+  std::unique_ptr<PlanDialog> plan_dialog_;
   ScopedIcon small_icon_;
   ScopedWindow owner_;
   ScopedWindow hwnd_;     // null once the window is destroyed

@@ -33,7 +33,9 @@ constexpr int kGap = 8;
 constexpr int kButtonWidth = 84;
 constexpr int kFolderButtonWidth = 180;
 constexpr int kButtonHeight = 25;
-constexpr int kCellPadding = 16;  // around a list cell's text
+constexpr int kCellPadding = 16;                // around a list cell's text
+constexpr int kNoticeHeight = 2 * kTextHeight;  // two lines, wrapped
+constexpr UINT_PTR kRefreshTimer = 1;
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
@@ -87,12 +89,13 @@ int TextWidth(HWND list, const std::string& text) {
 
 }  // namespace
 
-PlanDialog::PlanDialog(HWND owner, PlanDialogModel& model) : owner_(owner), model_(model) {}
+PlanDialog::PlanDialog(HWND owner, PlanDialogModel& model) : owner_(owner), model_(&model) {}
 
 int PlanDialog::Px(int pixels) const { return static_cast<int>(std::lround(pixels * dpi_ / 96.0)); }
 
 bool PlanDialog::Create() {
-  view_ = model_.View();
+  if (model_ == nullptr) return false;
+  view_ = model_->View();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
 
@@ -123,28 +126,24 @@ bool PlanDialog::Create() {
   return true;
 }
 
-void PlanDialog::Run(const Shown& shown) {
-  // EnableWindow says whether the owner was disabled before: only what this disabled is
-  // enabled again.
-  const bool owner_was_enabled = owner_ != nullptr && EnableWindow(owner_, FALSE) == FALSE;
+void PlanDialog::Show() {
+  // Shown again, it keeps the focus where the user left it.
+  const bool first = !IsWindowVisible(hwnd_.Get());
   ShowWindow(hwnd_.Get(), SW_SHOW);
   SetForegroundWindow(hwnd_.Get());
-  FocusFirstField();
-  if (shown) shown(*this);
+  if (first) FocusFirstField();
+  SetTimer(hwnd_.Get(), kRefreshTimer, kRefreshIntervalMs, nullptr);
+}
 
-  MSG message{};
-  while (!done_ && hwnd_) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
-    if (got <= 0) break;
-    // Tab, Enter, Esc and the rest of the dialog keyboard.
-    if (IsDialogMessageW(hwnd_.Get(), &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  // The owner is enabled before the dialog goes, so that the activation goes back to it.
-  if (owner_was_enabled) EnableWindow(owner_, TRUE);
-  hwnd_.Reset();
+bool PlanDialog::PreTranslate(MSG& message) {
+  // Tab, Enter, Esc and the rest of the dialog keyboard.
+  return hwnd_ && IsDialogMessageW(hwnd_.Get(), &message) != FALSE;
+}
+
+void PlanDialog::Close() {
+  model_ = nullptr;
+  // WM_DESTROY lets go of the handle.
+  if (hwnd_) DestroyWindow(hwnd_.Get());
 }
 
 INT_PTR CALLBACK PlanDialog::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -176,6 +175,16 @@ INT_PTR PlanDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         default:
           return FALSE;
       }
+    case WM_TIMER:
+      if (wparam == kRefreshTimer && !(busy && busy())) {
+        // A failed read leaves the dialog as it was; the next second tries again.
+        try {
+          Refresh();
+        } catch (const std::exception& failure) {
+          OutputDebugStringW((L"Ombrisk: " + WideFromUtf8(failure.what()) + L"\n").c_str());
+        }
+      }
+      return TRUE;
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lparam) == Control(ids::kPeriod)) {
         const auto dc = reinterpret_cast<HDC>(wparam);
@@ -186,7 +195,7 @@ INT_PTR PlanDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return FALSE;
     case WM_DESTROY:
       // Also when its owner takes it along (the program ends under it): the handle is gone.
-      done_ = true;
+      KillTimer(hwnd_.Get(), kRefreshTimer);
       hwnd_.Release();
       return FALSE;
     default:
@@ -196,12 +205,12 @@ INT_PTR PlanDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void PlanDialog::Build() {
   PlaceWindow();
-  int top = BuildFields(kMargin);
-  top = BuildFigures(top + kGap);
-  const int buttons_top = kClientHeight - kMargin - kButtonHeight;
+  const int top = BuildFields(kMargin);
+  figures_bottom_ = BuildFigures(top + kGap);
+  buttons_top_ = kClientHeight - kMargin - kButtonHeight;
   // The buttons before the tables: Tab goes from the fields to the buttons, then the tables.
-  BuildButtons(buttons_top);
-  BuildTables(top + kGap, buttons_top - kMargin);
+  BuildButtons(buttons_top_);
+  BuildTables();
   SendMessageW(hwnd_.Get(), DM_SETDEFID, IDOK, 0);
 }
 
@@ -265,40 +274,114 @@ int PlanDialog::BuildFigures(int top) {
   // Each section starts a group, so that arrow keys stay among the buttons.
   Add(WC_STATICW, view_.period, SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP, ids::kPeriod,
       RECT{kMargin, top, right, top + kPeriodHeight}, period_font_.Get());
-  int y = top + kPeriodHeight + kGap / 2;
-  int id = ids::kFirstFigure;
-  for (const auto& [label, value] : view_.figures) {
-    Add(WC_STATICW, label, SS_LEFTNOWORDWRAP | SS_NOPREFIX, id++,
-        RECT{kMargin, y, kValueLeft - kGap, y + kTextHeight}, figure_font_.Get());
-    Add(WC_STATICW, value, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, id++,
-        RECT{kValueLeft, y, right, y + kTextHeight}, figure_font_.Get());
-    y += kFigurePitch;
-  }
-  return y;
+  figures_top_ = top + kPeriodHeight + kGap / 2;
+  AddFigures();
+  return figures_top_ + figure_rows_ * kFigurePitch;
 }
 
-void PlanDialog::BuildTables(int top, int bottom) {
+void PlanDialog::AddFigures() {
   const int right = kClientWidth - kMargin;
+  int y = figures_top_;
+  int id = ids::kFirstFigure;
+  // Each row just after the one before it in the z-order, the first after the period.
+  HWND after = Control(ids::kPeriod);
+  const auto placed = [&after](HWND control) {
+    SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = control;
+  };
+  for (const auto& [label, value] : view_.figures) {
+    placed(Add(WC_STATICW, label, SS_LEFTNOWORDWRAP | SS_NOPREFIX, id++,
+               RECT{kMargin, y, kValueLeft - kGap, y + kTextHeight}, figure_font_.Get()));
+    placed(Add(WC_STATICW, value, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, id++,
+               RECT{kValueLeft, y, right, y + kTextHeight}, figure_font_.Get()));
+    y += kFigurePitch;
+  }
+  figure_rows_ = static_cast<int>(view_.figures.size());
+}
+
+bool PlanDialog::ShowFigures() {
+  if (static_cast<int>(view_.figures.size()) == figure_rows_) {
+    // The same rows: only the texts move.
+    int id = ids::kFirstFigure;
+    for (const auto& [label, value] : view_.figures) {
+      SetText(Control(id++), label);
+      SetText(Control(id++), value);
+    }
+    return false;
+  }
+  // A figure came or went (the projection, once there are days to go by): the rows are made
+  // again, and what lies below them moves.
+  for (int id = ids::kFirstFigure; id < ids::kFirstFigure + 2 * figure_rows_; ++id) {
+    DestroyWindow(Control(id));
+  }
+  AddFigures();
+  figures_bottom_ = figures_top_ + figure_rows_ * kFigurePitch;
+  return true;
+}
+
+void PlanDialog::SetText(HWND control, const std::string& text) const {
+  // The same text again would only make the control flicker.
+  const std::wstring wide = WideFromUtf8(text);
+  if (WindowTextW(control) != wide) SetWindowTextW(control, wide.c_str());
+}
+
+void PlanDialog::BuildTables() {
+  // Why the ledger is not kept, when it is not: above the tables, hidden while all is well.
+  Add(WC_STATICW, view_.ledger_notice, SS_LEFT | SS_NOPREFIX, ids::kLedgerNotice, RECT{},
+      dialog_font_.Get());
+  Add(WC_STATICW, std::string(plan_dialog::kDaysTitle), SS_LEFT | SS_NOPREFIX | WS_GROUP,
+      ids::kDaysTitle, RECT{}, figure_font_.Get());
+  AddTable(view_.days, ids::kDays);
+  Add(WC_STATICW, std::string(plan_dialog::kPeriodsTitle), SS_LEFT | SS_NOPREFIX | WS_GROUP,
+      ids::kPeriodsTitle, RECT{}, figure_font_.Get());
+  AddTable(view_.periods, ids::kPeriods);
+  PlaceBelowFigures();
+  FillList(Control(ids::kDays), view_.days);
+  FillList(Control(ids::kPeriods), view_.periods);
+}
+
+void PlanDialog::PlaceBelowFigures() {
+  const int right = kClientWidth - kMargin;
+  const auto place = [this, right](int id, int top, int bottom) {
+    MoveWindow(Control(id), Px(kMargin), Px(top), Px(right - kMargin), Px(bottom - top), TRUE);
+  };
+  int top = figures_bottom_ + kGap;
+  notice_shown_ = !view_.ledger_notice.empty();
+  if (notice_shown_) {
+    place(ids::kLedgerNotice, top, top + kNoticeHeight);
+    top += kNoticeHeight + kGap / 2;
+  }
+  ShowWindow(Control(ids::kLedgerNotice), notice_shown_ ? SW_SHOWNA : SW_HIDE);
   // Two titled tables share the room left, one above the other.
+  const int bottom = buttons_top_ - kMargin;
   const int height = (bottom - top - kGap) / 2 - kTextHeight;
   const int days_top = top + kTextHeight;
   const int periods_title = days_top + height + kGap;
-  Add(WC_STATICW, std::string(plan_dialog::kDaysTitle), SS_LEFT | SS_NOPREFIX | WS_GROUP,
-      ids::kDaysTitle, RECT{kMargin, top, right, days_top}, figure_font_.Get());
-  AddTable(view_.days, ids::kDays, RECT{kMargin, days_top, right, days_top + height});
-  Add(WC_STATICW, std::string(plan_dialog::kPeriodsTitle), SS_LEFT | SS_NOPREFIX | WS_GROUP,
-      ids::kPeriodsTitle, RECT{kMargin, periods_title, right, periods_title + kTextHeight},
-      figure_font_.Get());
   const int periods_top = periods_title + kTextHeight;
-  AddTable(view_.periods, ids::kPeriods, RECT{kMargin, periods_top, right, periods_top + height});
+  place(ids::kDaysTitle, top, days_top);
+  place(ids::kDays, days_top, days_top + height);
+  place(ids::kPeriodsTitle, periods_title, periods_top);
+  place(ids::kPeriods, periods_top, periods_top + height);
 }
 
-HWND PlanDialog::AddTable(const TextTable& table, int id, const RECT& box) const {
+void PlanDialog::Refresh() {
+  if (model_ == nullptr || !hwnd_) return;
+  view_ = model_->View();
+  SetText(Control(ids::kPeriod), view_.period);
+  bool moved = ShowFigures();
+  SetText(Control(ids::kLedgerNotice), view_.ledger_notice);
+  moved = moved || notice_shown_ != !view_.ledger_notice.empty();
+  if (moved) PlaceBelowFigures();
+  FillList(Control(ids::kDays), view_.days);
+  FillList(Control(ids::kPeriods), view_.periods);
+}
+
+HWND PlanDialog::AddTable(const TextTable& table, int id) const {
   // Read-only: no label editing, no sorting; the user reads and selects rows. A tab stop, so
   // that the keyboard scrolls it too.
   HWND list = Add(WC_LISTVIEWW, "",
                   LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS | WS_TABSTOP,
-                  id, box, dialog_font_.Get(), WS_EX_CLIENTEDGE);
+                  id, RECT{}, dialog_font_.Get(), WS_EX_CLIENTEDGE);
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
 
@@ -312,22 +395,32 @@ HWND PlanDialog::AddTable(const TextTable& table, int id, const RECT& box) const
     item.iSubItem = static_cast<int>(column);
     SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&item));
   }
+  return list;
+}
+
+void PlanDialog::FillList(HWND list, const TextTable& table) const {
+  // Rows that exist are written over, so that a refresh keeps the selected row and the scroll.
+  const auto have = static_cast<std::size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (std::size_t row = have; row > table.rows.size(); --row) {
+    SendMessageW(list, LVM_DELETEITEM, row - 1, 0);
+  }
   for (std::size_t row = 0; row < table.rows.size(); ++row) {
     const auto& cells = table.rows[row];
-    for (std::size_t column = 0; column < cells.size() && column < table.headers.size(); ++column) {
-      std::wstring text = WideFromUtf8(cells[column]);
+    for (std::size_t column = 0; column < table.headers.size(); ++column) {
+      std::wstring text = column < cells.size() ? WideFromUtf8(cells[column]) : std::wstring();
       LVITEMW item{};
       item.mask = LVIF_TEXT;
       item.iItem = static_cast<int>(row);
       item.iSubItem = static_cast<int>(column);
       item.pszText = text.data();
-      // The first cell makes the row; the others fill it in.
-      SendMessageW(list, column == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, column == 0 ? 0 : row,
+      // A new row is made by its first cell; the others, and every cell of a row that exists,
+      // are filled in.
+      const bool new_row = column == 0 && row >= have;
+      SendMessageW(list, new_row ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, new_row ? 0 : row,
                    reinterpret_cast<LPARAM>(&item));
     }
   }
   FitColumns(list, table);
-  return list;
 }
 
 void PlanDialog::FitColumns(HWND list, const TextTable& table) const {
@@ -371,10 +464,11 @@ PlanFields PlanDialog::ReadFields() const {
 }
 
 void PlanDialog::OnOk() {
+  if (model_ == nullptr) return;
   const PlanFields fields = ReadFields();
   bool applied = false;
   std::string error;
-  if (!Guarded([&] { applied = model_.Apply(fields, error); })) return;
+  if (!Guarded([&] { applied = model_->Apply(fields, error); })) return;
   if (applied) {
     Finish();
     return;
@@ -385,7 +479,7 @@ void PlanDialog::OnOk() {
 }
 
 void PlanDialog::OnOpenFolder() {
-  Guarded([this] { model_.OpenLedgerFolder(); });
+  if (model_ != nullptr) Guarded([this] { model_->OpenLedgerFolder(); });
 }
 
 bool PlanDialog::Guarded(const std::function<void()>& call) const {
@@ -407,11 +501,9 @@ void PlanDialog::FocusFirstField() const {
   SendMessageW(hwnd_.Get(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(ids::kStartDay)), TRUE);
 }
 
-void PlanDialog::Finish() { done_ = true; }
-
-void RunPlanDialog(HWND owner, PlanDialogModel& model, const PlanDialog::Shown& shown) {
-  PlanDialog dialog(owner, model);
-  if (dialog.Create()) dialog.Run(shown);
+void PlanDialog::Finish() {
+  // The object stays with its owner; only the window goes.
+  if (hwnd_) DestroyWindow(hwnd_.Get());
 }
 
 }  // namespace ombrisk::win32

@@ -1,9 +1,10 @@
 // The plan's dialog on Windows: the plan's fields, the current period's figures, its days and
-// the last twelve periods, from the core's model. Modal over `owner`; returns when the user
-// closes it. A dialog-manager window (#32770) made from an empty in-memory template, its
-// controls placed in pixels at the screen's dpi like the main window's, in the main window's
-// fonts and colours; its own loop runs IsDialogMessageW, so Tab, Enter and Esc work as in any
-// dialog.
+// the last twelve periods, from the core's model. Not modal: the program goes on while it is
+// open, and the dialog reads the model again every second for its figures and tables. A
+// dialog-manager window (#32770) made from an empty in-memory template, its controls placed in
+// pixels at the screen's dpi like the main window's, in the main window's fonts and colours;
+// the program's message loop hands it its messages (PreTranslate), so Tab, Enter and Esc work as
+// in any dialog.
 #pragma once
 
 #include <functional>
@@ -29,13 +30,13 @@ inline constexpr int kPeriods = 121;
 inline constexpr int kPeriod = 130;
 inline constexpr int kDaysTitle = 131;
 inline constexpr int kPeriodsTitle = 132;
+inline constexpr int kLedgerNotice = 133;
 inline constexpr int kFirstFigure = 200;
 }  // namespace plan_dialog_ids
 
 class PlanDialog {
  public:
-  // Called once the dialog is shown, before its loop runs (tests drive it from here).
-  using Shown = std::function<void(PlanDialog&)>;
+  static constexpr UINT kRefreshIntervalMs = 1000;
 
   PlanDialog(HWND owner, PlanDialogModel& model);
   PlanDialog(const PlanDialog&) = delete;
@@ -45,10 +46,21 @@ class PlanDialog {
   // Asks the model for its view and makes the dialog from it, hidden; false when Windows
   // refused.
   bool Create();
-  // Shows the dialog over its disabled owner and runs its loop until the user closes it; a
-  // WM_QUIT that arrives meanwhile ends it too and is posted again for the program's loop.
-  void Run(const Shown& shown);
+  // Shows the dialog in front, the focus in its first field, and starts its refresh.
+  void Show();
+  // The message loop's turn: true when the message was the dialog's keyboard and is done.
+  bool PreTranslate(MSG& message);
+  // Reads the model's view again and shows its period, figures, notice and tables. The fields
+  // stay as the user has them: they may be half edited.
+  void Refresh();
+  // Destroys the dialog and lets go of the model (the program ends: the model goes with the
+  // form). Safe from inside one of the dialog's own calls.
+  void Close();
 
+  // While it returns true (a handler of the program is running), the refresh waits.
+  std::function<bool()> busy;
+
+  bool IsOpen() const { return hwnd_.Get() != nullptr; }
   HWND Handle() const { return hwnd_.Get(); }
   HWND Control(int id) const { return GetDlgItem(hwnd_.Get(), id); }
 
@@ -61,11 +73,19 @@ class PlanDialog {
   void PlaceWindow() const;
   int BuildFields(int top);
   int BuildFigures(int top);
-  void BuildTables(int top, int bottom);
+  void AddFigures();
+  // The view's figures into their rows; true when the rows were made again (a figure came or
+  // went) and what lies below has to move.
+  bool ShowFigures();
+  void SetText(HWND control, const std::string& text) const;
+  void BuildTables();
+  // The notice and the tables below the figures, the notice taking room only when shown.
+  void PlaceBelowFigures();
+  void FillList(HWND list, const TextTable& table) const;
   void BuildButtons(int top);
   HWND Add(const wchar_t* window_class, const std::string& text, DWORD style, int id,
            const RECT& box, HFONT font, DWORD ex_style = 0) const;
-  HWND AddTable(const TextTable& table, int id, const RECT& box) const;
+  HWND AddTable(const TextTable& table, int id) const;
   void FitColumns(HWND list, const TextTable& table) const;
 
   void OnOk();
@@ -81,10 +101,15 @@ class PlanDialog {
   int Px(int pixels) const;
 
   HWND owner_;
-  PlanDialogModel& model_;
+  PlanDialogModel* model_;  // null once closed
   PlanDialogView view_;
   double dpi_ = 96.0;
-  bool done_ = false;
+  // In pixels at 96 dpi: where the figures' rows start and end, where the buttons start.
+  int figures_top_ = 0;
+  int figures_bottom_ = 0;
+  int buttons_top_ = 0;
+  int figure_rows_ = 0;
+  bool notice_shown_ = false;
   // Declared before the dialog, so that they outlive its controls.
   ScopedFont dialog_font_;
   ScopedFont figure_font_;
@@ -92,8 +117,5 @@ class PlanDialog {
   COLORREF period_colour_ = 0;
   ScopedWindow hwnd_;
 };
-
-// Makes the dialog and runs it; nothing happens when Windows refuses to make it.
-void RunPlanDialog(HWND owner, PlanDialogModel& model, const PlanDialog::Shown& shown = {});
 
 }  // namespace ombrisk::win32
