@@ -10,6 +10,11 @@
 #   interface-moves     the chosen interface (the third, kept by its name) moves to the second
 #                       place when the first is deleted, and a new link takes the third: the
 #                       captions stay with the chosen one and go on counting its traffic.
+#   interface-absent-at-start
+#                       the chosen interface (by its name) is not there at the start: the
+#                       entry at the stored position stands in, the settings keep the name
+#                       through ticks, a restore from the tray and the end; when the interface
+#                       comes, the captions follow it and no longer count the stand-in.
 #   settings-read-only  the settings folder is a read-only mount: choosing an interface and
 #                       typing a price leave the program running, standard error says the
 #                       settings could not be stored, the file is untouched, SIGTERM ends it
@@ -60,15 +65,17 @@ seed_settings() {
   mkdir -p "$(dirname "$(settings_file)")"
   { echo '[Config]'; printf '%s\n' "$@"; } >"$(settings_file)"
 }
-# Frames sent out of ifb-chosen count as bytes it received (ifb counts, then drops them).
+# push_frames N [LINK]: N frames of 1000 bytes out of LINK (ifb-chosen), which count as bytes
+# it received (ifb counts, then drops them).
 push_frames() {
+  local link=${2:-ifb-chosen}
   in_ns python3 -c '
 import socket, sys
 s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
-s.bind(("ifb-chosen", 0))
+s.bind((sys.argv[2], 0))
 frame = b"\xff" * 6 + b"\x02" * 6 + b"\x88\xb5" + b"x" * 986  # 1000 bytes, a local ethertype
 for _ in range(int(sys.argv[1])):
-    s.send(frame)' "$1" || fail "could not send frames on ifb-chosen"
+    s.send(frame)' "$1" "$link" || fail "could not send frames on $link"
 }
 show_window() {
   wait_for 10 icon_window || fail "the icon did not dock in the tray"
@@ -91,11 +98,12 @@ differing() {
   echo $((${figures%% *} + ${cost%% *}))
 }
 
-# quiet_chosen_link: takes ifb-chosen down, so that the kernel's own packets (which ifb counts
-# as received) cannot move the figures, and waits until the captions hold still over two ticks;
-# the picture "before" is then the chosen link's last figures.
+# quiet_chosen_link [LINK]: takes LINK (ifb-chosen) down, so that the kernel's own packets
+# (which ifb counts as received) cannot move the figures, and waits until the captions hold
+# still over two ticks; the picture "before" is then the metered link's last figures.
 quiet_chosen_link() {
-  in_ns ip link set ifb-chosen down || fail "could not take ifb-chosen down"
+  local link=${1:-ifb-chosen}
+  in_ns ip link set "$link" down || fail "could not take $link down"
   sleep 0.5
   captions before
   for ((i = 0; i < 10; i++)); do
@@ -177,6 +185,78 @@ case $scenario in
     note "the captions stay with ifb-chosen and count its traffic"
     kill -TERM "$app"
     expect_orderly_end SIGTERM
+    ;;
+
+  interface-absent-at-start)
+    make_namespace
+    # The chosen interface, ifb-late, comes later (a modem or a VPN not up yet); the third
+    # position, ifb-chosen, stands in for it meanwhile.
+    seed_settings interf1=2 interf1.name=ifb-late text1.text=100 text2.text=0.0 AutoStart=0
+    # name_kept WHEN: the settings still name the absent interface, and the stand-in's position.
+    name_kept() {
+      [ "$(setting Config interf1.name)" = ifb-late ] ||
+        fail "$1 the settings name '$(setting Config interf1.name)', not ifb-late"
+      [ "$(setting Config interf1)" = 2 ] ||
+        fail "$1 the settings hold the position '$(setting Config interf1)', not 2"
+    }
+    start_tray
+    start_program ip netns exec "$ns"
+    show_window
+    sleep 1
+    captions idle
+    push_frames 300 # 300000 bytes on the stand-in
+    sleep 1         # five ticks
+    quiet_chosen_link
+    [ "$(differing idle before)" -gt 0 ] || fail "the captions did not show the stand-in's traffic"
+    note "the captions show the traffic on ifb-chosen, standing in"
+    sleep 1
+    name_kept "after 3 s of running"
+
+    # Hidden, and restored from the tray: a refresh, which reads the table and the settings again.
+    xdotool mousemove --window "$window" 260 44 click 1
+    wait_for 5 sh -c '! xdotool search --onlyvisible --name "^Tarvelin" | grep -q .' ||
+      fail "the window did not answer the Hide button"
+    show_window
+    sleep 0.5
+    name_kept "after a restore from the tray"
+    captions restored
+    [ "$(differing before restored)" -eq 0 ] ||
+      fail "the captions left the stand-in at the restore"
+    note "the settings still name ifb-late after a restore from the tray"
+
+    # ifb-late comes, fourth in the table, and receives 100000 bytes: other figures than the
+    # stand-in's 300000.
+    in_ns ip link add ifb-late type ifb && in_ns ip link set ifb-late up ||
+      fail "could not make ifb-late"
+    [ "$(in_ns ip -o link show | awk -F': ' '{ print $2 }' | tr '\n' ' ')" = "lo ifb-first ifb-chosen ifb-late " ] ||
+      fail "the links are not lo, ifb-first, ifb-chosen, ifb-late: $(in_ns ip -o link show)"
+    push_frames 100 ifb-late
+    followed=""
+    for t in 1 2 3 4 5 6; do
+      sleep 0.5
+      captions "late-$t"
+      [ "$(differing before "late-$t")" -gt 0 ] && followed=$t && break
+    done
+    [ -n "$followed" ] || fail "the captions did not follow ifb-late within 3 s (15 ticks)"
+    note "the captions followed ifb-late within $((followed * 500)) ms"
+
+    # They count ifb-late now, not the stand-in: traffic on ifb-chosen leaves them still.
+    quiet_chosen_link ifb-late
+    cp "$out/before-figures.png" "$out/followed-figures.png" &&
+      cp "$out/before-cost.png" "$out/followed-cost.png" || fail "could not keep the pictures"
+    in_ns ip link set ifb-chosen up || fail "could not bring ifb-chosen up"
+    push_frames 300
+    sleep 1
+    captions stand-in-busy
+    [ "$(differing followed stand-in-busy)" -eq 0 ] ||
+      fail "the captions moved with the stand-in's traffic after ifb-late came"
+    note "the stand-in's traffic leaves the captions still"
+
+    kill -TERM "$app"
+    expect_orderly_end SIGTERM
+    [ "$(setting Config interf1.name)" = ifb-late ] ||
+      fail "after SIGTERM the settings name '$(setting Config interf1.name)', not ifb-late"
+    note "the settings name ifb-late after the end"
     ;;
 
   settings-read-only)
@@ -262,7 +342,7 @@ case $scenario in
     ;;
 
   *)
-    echo "usage: $0 interface-gone|settings-read-only|netlink-denied ombrisk output-folder launcher" >&2
+    echo "usage: $0 SCENARIO ombrisk output-folder launcher (the scenarios are listed above)" >&2
     exit 2
     ;;
 esac
