@@ -19,6 +19,10 @@
 #                       typing a price leave the program running, standard error says the
 #                       settings could not be stored, the file is untouched, SIGTERM ends it
 #                       with status 0.
+#   warning-read-only-settings
+#                       a plan whose fee alone passes 80 % of the budget, the settings folder a
+#                       read-only mount, a notification service on a session bus: the warning
+#                       comes once in ten seconds, though its record cannot be stored.
 #   netlink-denied      netlink refused (a seccomp filter): the message box "IP Helper is not
 #                       supported by this system." (caption "Ombrisk"), one at a time whatever
 #                       the timer does; after OK the program runs on behind its tray icon and
@@ -296,6 +300,62 @@ case $scenario in
     kill -TERM "$app"
     expect_orderly_end SIGTERM
     # The mount lived in the program's namespace alone: here the folder takes writes.
+    touch "$folder/writable" && rm "$folder/writable" || fail "the read-only mount leaked out"
+    ;;
+
+  warning-read-only-settings)
+    for tool in dbus-daemon dbus-send; do
+      command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+    /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || skip "python3-dbus or python3-gi is missing"
+    make_namespace
+    unshare --mount true 2>/dev/null || skip "cannot make a mount namespace"
+    # A session bus with a notification service that writes down every notification it gets.
+    # shellcheck source=panel_lib.sh
+    . "$here/panel_lib.sh"
+    start_bus
+    /usr/bin/python3 "$here/notification_service.py" "$out/notifications.log" \
+      >"$out/notifications.err" 2>&1 &
+    pids+=($!)
+    wait_for 10 sh -c "$(declare -f bus_call); bus_call org.freedesktop.DBus / \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q true" ||
+      fail "the notification service did not start: $(cat "$out/notifications.err")"
+    touch "$out/notifications.log"
+
+    # A fee of 85 roubles on a budget of 100: the 80 % warning is due from the first tick. The
+    # record of warnings given cannot be written: the folder is a read-only mount, as in
+    # settings-read-only.
+    seed_settings interf1=2 interf1.name=ifb-chosen text1.text=0.0 text2.text=0.0 AutoStart=0 && {
+      echo '[FirstRun]'
+      echo "data=$(date +%d/%m/%Y)"
+      echo '[Plan]'
+      printf '%s\n' StartDay=1 Fee=85 IncludedMB=0 Budget=100
+    } >>"$(settings_file)"
+    folder=$(dirname "$(settings_file)")
+    sha256sum "$(settings_file)" >"$out/settings.sha256"
+    start_tray
+    start_program unshare --mount --propagation private sh -c \
+      'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" "$1" && shift && exec "$@"' \
+      sh "$folder" ip netns exec "$ns"
+    wait_for 10 icon_window || fail "the icon did not dock in the tray"
+    grep -q 'mount' "$out/ombrisk.log" && fail "the read-only mount failed"
+    wait_for 5 grep -q . "$out/notifications.log" ||
+      fail "no notification in 5 s: $(cat "$out/notifications.err")"
+    # The record could not be kept: the one warning must be remembered all the same.
+    wait_for 5 grep -q '^ombrisk: could not store Plan/Warned: ' "$out/ombrisk.log" ||
+      fail "no word on standard error that the warning given could not be stored"
+    sleep 10 # fifty ticks
+    alive || fail "the program ended when the warning given could not be stored"
+    given=$(wc -l <"$out/notifications.log")
+    [ "$given" -eq 1 ] ||
+      fail "$given notifications in 10 s, not one: $(sort "$out/notifications.log" | uniq -c)"
+    grep -q '^Ombrisk|ombrisk|Ombrisk|Израсходовано 80 % бюджета: 85[.,0-9]* из 100[.,]* руб\. (' \
+      "$out/notifications.log" || fail "the notification reads: $(cat "$out/notifications.log")"
+    note "one notification in 10 s: $(cat "$out/notifications.log")"
+    sha256sum --quiet -c "$out/settings.sha256" || fail "the read-only settings file changed"
+
+    kill -TERM "$app"
+    expect_orderly_end SIGTERM
     touch "$folder/writable" && rm "$folder/writable" || fail "the read-only mount leaked out"
     ;;
 
