@@ -10,10 +10,19 @@
 #   interface-moves     the chosen interface (the third, kept by its name) moves to the second
 #                       place when the first is deleted, and a new link takes the third: the
 #                       captions stay with the chosen one and go on counting its traffic.
+#   interface-absent-at-start
+#                       the chosen interface (by its name) is not there at the start: the
+#                       entry at the stored position stands in, the settings keep the name
+#                       through ticks, a restore from the tray and the end; when the interface
+#                       comes, the captions follow it and no longer count the stand-in.
 #   settings-read-only  the settings folder is a read-only mount: choosing an interface and
 #                       typing a price leave the program running, standard error says the
 #                       settings could not be stored, the file is untouched, SIGTERM ends it
 #                       with status 0.
+#   warning-read-only-settings
+#                       a plan whose fee alone passes 80 % of the budget, the settings folder a
+#                       read-only mount, a notification service on a session bus: the warning
+#                       comes once in ten seconds, though its record cannot be stored.
 #   netlink-denied      netlink refused (a seccomp filter): the message box "IP Helper is not
 #                       supported by this system." (caption "Ombrisk"), one at a time whatever
 #                       the timer does; after OK the program runs on behind its tray icon and
@@ -60,15 +69,17 @@ seed_settings() {
   mkdir -p "$(dirname "$(settings_file)")"
   { echo '[Config]'; printf '%s\n' "$@"; } >"$(settings_file)"
 }
-# Frames sent out of ifb-chosen count as bytes it received (ifb counts, then drops them).
+# push_frames N [LINK]: N frames of 1000 bytes out of LINK (ifb-chosen), which count as bytes
+# it received (ifb counts, then drops them).
 push_frames() {
+  local link=${2:-ifb-chosen}
   in_ns python3 -c '
 import socket, sys
 s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
-s.bind(("ifb-chosen", 0))
+s.bind((sys.argv[2], 0))
 frame = b"\xff" * 6 + b"\x02" * 6 + b"\x88\xb5" + b"x" * 986  # 1000 bytes, a local ethertype
 for _ in range(int(sys.argv[1])):
-    s.send(frame)' "$1" || fail "could not send frames on ifb-chosen"
+    s.send(frame)' "$1" "$link" || fail "could not send frames on $link"
 }
 show_window() {
   wait_for 10 icon_window || fail "the icon did not dock in the tray"
@@ -91,11 +102,12 @@ differing() {
   echo $((${figures%% *} + ${cost%% *}))
 }
 
-# quiet_chosen_link: takes ifb-chosen down, so that the kernel's own packets (which ifb counts
-# as received) cannot move the figures, and waits until the captions hold still over two ticks;
-# the picture "before" is then the chosen link's last figures.
+# quiet_chosen_link [LINK]: takes LINK (ifb-chosen) down, so that the kernel's own packets
+# (which ifb counts as received) cannot move the figures, and waits until the captions hold
+# still over two ticks; the picture "before" is then the metered link's last figures.
 quiet_chosen_link() {
-  in_ns ip link set ifb-chosen down || fail "could not take ifb-chosen down"
+  local link=${1:-ifb-chosen}
+  in_ns ip link set "$link" down || fail "could not take $link down"
   sleep 0.5
   captions before
   for ((i = 0; i < 10; i++)); do
@@ -179,6 +191,78 @@ case $scenario in
     expect_orderly_end SIGTERM
     ;;
 
+  interface-absent-at-start)
+    make_namespace
+    # The chosen interface, ifb-late, comes later (a modem or a VPN not up yet); the third
+    # position, ifb-chosen, stands in for it meanwhile.
+    seed_settings interf1=2 interf1.name=ifb-late text1.text=100 text2.text=0.0 AutoStart=0
+    # name_kept WHEN: the settings still name the absent interface, and the stand-in's position.
+    name_kept() {
+      [ "$(setting Config interf1.name)" = ifb-late ] ||
+        fail "$1 the settings name '$(setting Config interf1.name)', not ifb-late"
+      [ "$(setting Config interf1)" = 2 ] ||
+        fail "$1 the settings hold the position '$(setting Config interf1)', not 2"
+    }
+    start_tray
+    start_program ip netns exec "$ns"
+    show_window
+    sleep 1
+    captions idle
+    push_frames 300 # 300000 bytes on the stand-in
+    sleep 1         # five ticks
+    quiet_chosen_link
+    [ "$(differing idle before)" -gt 0 ] || fail "the captions did not show the stand-in's traffic"
+    note "the captions show the traffic on ifb-chosen, standing in"
+    sleep 1
+    name_kept "after 3 s of running"
+
+    # Hidden, and restored from the tray: a refresh, which reads the table and the settings again.
+    xdotool mousemove --window "$window" 260 44 click 1
+    wait_for 5 sh -c '! xdotool search --onlyvisible --name "^Tarvelin" | grep -q .' ||
+      fail "the window did not answer the Hide button"
+    show_window
+    sleep 0.5
+    name_kept "after a restore from the tray"
+    captions restored
+    [ "$(differing before restored)" -eq 0 ] ||
+      fail "the captions left the stand-in at the restore"
+    note "the settings still name ifb-late after a restore from the tray"
+
+    # ifb-late comes, fourth in the table, and receives 100000 bytes: other figures than the
+    # stand-in's 300000.
+    in_ns ip link add ifb-late type ifb && in_ns ip link set ifb-late up ||
+      fail "could not make ifb-late"
+    [ "$(in_ns ip -o link show | awk -F': ' '{ print $2 }' | tr '\n' ' ')" = "lo ifb-first ifb-chosen ifb-late " ] ||
+      fail "the links are not lo, ifb-first, ifb-chosen, ifb-late: $(in_ns ip -o link show)"
+    push_frames 100 ifb-late
+    followed=""
+    for t in 1 2 3 4 5 6; do
+      sleep 0.5
+      captions "late-$t"
+      [ "$(differing before "late-$t")" -gt 0 ] && followed=$t && break
+    done
+    [ -n "$followed" ] || fail "the captions did not follow ifb-late within 3 s (15 ticks)"
+    note "the captions followed ifb-late within $((followed * 500)) ms"
+
+    # They count ifb-late now, not the stand-in: traffic on ifb-chosen leaves them still.
+    quiet_chosen_link ifb-late
+    cp "$out/before-figures.png" "$out/followed-figures.png" &&
+      cp "$out/before-cost.png" "$out/followed-cost.png" || fail "could not keep the pictures"
+    in_ns ip link set ifb-chosen up || fail "could not bring ifb-chosen up"
+    push_frames 300
+    sleep 1
+    captions stand-in-busy
+    [ "$(differing followed stand-in-busy)" -eq 0 ] ||
+      fail "the captions moved with the stand-in's traffic after ifb-late came"
+    note "the stand-in's traffic leaves the captions still"
+
+    kill -TERM "$app"
+    expect_orderly_end SIGTERM
+    [ "$(setting Config interf1.name)" = ifb-late ] ||
+      fail "after SIGTERM the settings name '$(setting Config interf1.name)', not ifb-late"
+    note "the settings name ifb-late after the end"
+    ;;
+
   settings-read-only)
     make_namespace
     unshare --mount true 2>/dev/null || skip "cannot make a mount namespace"
@@ -216,6 +300,62 @@ case $scenario in
     kill -TERM "$app"
     expect_orderly_end SIGTERM
     # The mount lived in the program's namespace alone: here the folder takes writes.
+    touch "$folder/writable" && rm "$folder/writable" || fail "the read-only mount leaked out"
+    ;;
+
+  warning-read-only-settings)
+    for tool in dbus-daemon dbus-send; do
+      command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+    /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || skip "python3-dbus or python3-gi is missing"
+    make_namespace
+    unshare --mount true 2>/dev/null || skip "cannot make a mount namespace"
+    # A session bus with a notification service that writes down every notification it gets.
+    # shellcheck source=panel_lib.sh
+    . "$here/panel_lib.sh"
+    start_bus
+    /usr/bin/python3 "$here/notification_service.py" "$out/notifications.log" \
+      >"$out/notifications.err" 2>&1 &
+    pids+=($!)
+    wait_for 10 sh -c "$(declare -f bus_call); bus_call org.freedesktop.DBus / \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q true" ||
+      fail "the notification service did not start: $(cat "$out/notifications.err")"
+    touch "$out/notifications.log"
+
+    # A fee of 85 roubles on a budget of 100: the 80 % warning is due from the first tick. The
+    # record of warnings given cannot be written: the folder is a read-only mount, as in
+    # settings-read-only.
+    seed_settings interf1=2 interf1.name=ifb-chosen text1.text=0.0 text2.text=0.0 AutoStart=0 && {
+      echo '[FirstRun]'
+      echo "data=$(date +%d/%m/%Y)"
+      echo '[Plan]'
+      printf '%s\n' StartDay=1 Fee=85 IncludedMB=0 Budget=100
+    } >>"$(settings_file)"
+    folder=$(dirname "$(settings_file)")
+    sha256sum "$(settings_file)" >"$out/settings.sha256"
+    start_tray
+    start_program unshare --mount --propagation private sh -c \
+      'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" "$1" && shift && exec "$@"' \
+      sh "$folder" ip netns exec "$ns"
+    wait_for 10 icon_window || fail "the icon did not dock in the tray"
+    grep -q 'mount' "$out/ombrisk.log" && fail "the read-only mount failed"
+    wait_for 5 grep -q . "$out/notifications.log" ||
+      fail "no notification in 5 s: $(cat "$out/notifications.err")"
+    # The record could not be kept: the one warning must be remembered all the same.
+    wait_for 5 grep -q '^ombrisk: could not store Plan/Warned: ' "$out/ombrisk.log" ||
+      fail "no word on standard error that the warning given could not be stored"
+    sleep 10 # fifty ticks
+    alive || fail "the program ended when the warning given could not be stored"
+    given=$(wc -l <"$out/notifications.log")
+    [ "$given" -eq 1 ] ||
+      fail "$given notifications in 10 s, not one: $(sort "$out/notifications.log" | uniq -c)"
+    grep -q '^Ombrisk|ombrisk|Ombrisk|Израсходовано 80 % бюджета: 85[.,0-9]* из 100[.,]* руб\. (' \
+      "$out/notifications.log" || fail "the notification reads: $(cat "$out/notifications.log")"
+    note "one notification in 10 s: $(cat "$out/notifications.log")"
+    sha256sum --quiet -c "$out/settings.sha256" || fail "the read-only settings file changed"
+
+    kill -TERM "$app"
+    expect_orderly_end SIGTERM
     touch "$folder/writable" && rm "$folder/writable" || fail "the read-only mount leaked out"
     ;;
 
@@ -262,7 +402,7 @@ case $scenario in
     ;;
 
   *)
-    echo "usage: $0 interface-gone|settings-read-only|netlink-denied ombrisk output-folder launcher" >&2
+    echo "usage: $0 SCENARIO ombrisk output-folder launcher (the scenarios are listed above)" >&2
     exit 2
     ;;
 esac
