@@ -28,9 +28,9 @@ void LedgerStore::Load() {
 
 void LedgerStore::Count(const std::string& interface_name, std::uint64_t received_total,
                         std::uint64_t sent_total, double price_in, double price_out,
-                        LocalDate today) {
+                        const LocalMoment& now, std::int64_t now_ms) {
   if (!status_.writer) return;
-  ledger_.Count(interface_name, received_total, sent_total, price_in, price_out, today);
+  ledger_.Count(interface_name, received_total, sent_total, price_in, price_out, now, now_ms);
 }
 
 void LedgerStore::Tick(std::int64_t now_ms) {

@@ -42,11 +42,12 @@ class LedgerStore {
 
   // Ledger::Count in the writing copy; nothing in a reading one.
   void Count(const std::string& interface_name, std::uint64_t received_total,
-             std::uint64_t sent_total, double price_in, double price_out, LocalDate today);
+             std::uint64_t sent_total, double price_in, double price_out, const LocalMoment& now,
+             std::int64_t now_ms);
   // False when Count would change nothing (always, in a reading copy).
   bool WouldCount(const std::string& interface_name, std::uint64_t received_total,
-                  std::uint64_t sent_total) const {
-    return status_.writer && ledger_.WouldCount(interface_name, received_total, sent_total);
+                  std::uint64_t sent_total, std::int64_t now_ms) {
+    return status_.writer && ledger_.WouldCount(interface_name, received_total, sent_total, now_ms);
   }
   // Call every tick: once a minute the writer saves what changed, and a reader takes over the
   // writing if the lock is free, else re-reads the file.

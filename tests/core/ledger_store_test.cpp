@@ -41,8 +41,8 @@ TEST(LedgerStoreTest, TheWriterSavesAtMostOnceAMinuteAndAtExit) {
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 1000);
   EXPECT_TRUE(store.status().writer);
-  store.Count("eth0", 0, 0, 1, 1, kDec14);
-  store.Count("eth0", kMb, 0, 1, 1, kDec14);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
   struct Step {
     std::int64_t now_ms;
     std::uint64_t received_total;  // counted before the tick
@@ -61,7 +61,7 @@ TEST(LedgerStoreTest, TheWriterSavesAtMostOnceAMinuteAndAtExit) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.now_ms);
-    store.Count("eth0", step.received_total, 0, 1, 1, kDec14);
+    store.Count("eth0", step.received_total, 0, 1, 1, {kDec14}, 0);
     store.Tick(step.now_ms);
     EXPECT_EQ(file.replaces, step.replaces);
   }
@@ -81,14 +81,14 @@ TEST(LedgerStoreTest, AFailedReplaceIsTriedAgainAMinuteLaterWithNothingLost) {
   const std::string before = *file.content;
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
-  store.Count("eth0", 0, 0, 1, 1, kDec14);
-  store.Count("eth0", kMb, 0, 1, 1, kDec14);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
   file.fail_replace = true;
   store.Tick(kMinute);
   EXPECT_TRUE(store.status().save_failed);
   EXPECT_EQ(file.content, before);
   file.calls.clear();
-  store.Count("eth0", 2 * kMb, 0, 1, 1, kDec14);
+  store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, 0);
   store.Tick(2 * kMinute - 1);
   EXPECT_TRUE(file.calls.empty());  // not before the next minute
   file.fail_replace = false;
@@ -98,7 +98,7 @@ TEST(LedgerStoreTest, AFailedReplaceIsTriedAgainAMinuteLaterWithNothingLost) {
   const LedgerContent saved = FileContent(file);
   EXPECT_EQ(saved.days.at("eth0").at(kDec13), (DayTraffic{100, 200, 0.5}));
   EXPECT_EQ(saved.days.at("eth0").at(kDec14), (DayTraffic{2 * kMb, 0, 2.0}));
-  EXPECT_EQ(saved.last.at("eth0"), (LastCounters{"boot-A", 2 * kMb, 0}));
+  EXPECT_EQ(saved.last.at("eth0"), (LastCounters{"boot-A", 2 * kMb, 0, LocalMoment{kDec14}}));
 }
 
 TEST(LedgerStoreTest, ADamagedFileIsKeptAsideBeforeItIsFirstWrittenOver) {
@@ -110,8 +110,8 @@ TEST(LedgerStoreTest, ADamagedFileIsKeptAsideBeforeItIsFirstWrittenOver) {
   EXPECT_TRUE(store.status().damaged);
   store.Tick(kMinute);  // nothing counted yet: the file is left alone
   EXPECT_EQ(file.calls, (std::vector<std::string>{"TryLock", "Read"}));
-  store.Count("eth0", 0, 0, 1, 1, kDec14);
-  store.Count("eth0", kMb, 0, 1, 1, kDec14);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
   store.Tick(kMinute + 1);
   EXPECT_EQ(file.calls, (std::vector<std::string>{"TryLock", "Read", "KeepAside", "Replace"}));
   EXPECT_EQ(file.aside, std::vector<std::string>{damaged});
@@ -120,7 +120,7 @@ TEST(LedgerStoreTest, ADamagedFileIsKeptAsideBeforeItIsFirstWrittenOver) {
   EXPECT_EQ(saved.days.at("eth0").at(kDec13), (DayTraffic{100, 200, 0.5}));  // the sound rows stay
   EXPECT_EQ(saved.days.at("eth0").at(kDec14), (DayTraffic{kMb, 0, 1.0}));
   // once aside, later saves just replace
-  store.Count("eth0", 2 * kMb, 0, 1, 1, kDec14);
+  store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, 0);
   store.Flush();
   EXPECT_EQ(file.aside.size(), 1u);
   EXPECT_EQ(file.calls.back(), "Replace");
@@ -133,10 +133,10 @@ TEST(LedgerStoreTest, WhileNoCopyCanBeKeptTheDamagedFileIsNotWrittenAtAll) {
   file.fail_keep_aside = true;
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
-  store.Count("eth0", 0, 0, 1, 1, kDec14);
-  store.Count("eth0", kMb, 0, 1, 1, kDec14);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
   store.Tick(kMinute);
-  store.Count("eth0", 2 * kMb, 0, 1, 1, kDec14);
+  store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, 0);
   store.Tick(2 * kMinute);
   store.Flush();
   EXPECT_EQ(file.content, damaged);
@@ -164,8 +164,8 @@ TEST(LedgerStoreTest, AFileThatCannotBeReadIsNotWrittenOverWithoutACopy) {
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
   EXPECT_TRUE(store.status().damaged);
-  store.Count("eth0", 0, 0, 1, 1, kDec14);
-  store.Count("eth0", kMb, 0, 1, 1, kDec14);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
   store.Tick(kMinute);
   store.Flush();
   EXPECT_EQ(file.content, before);
@@ -178,8 +178,8 @@ TEST(LedgerStoreTest, ASoundFileIsNeverKeptAside) {
   file.content = kHeader + "2026-12-13,eth0,100,200,0.5,,,\r\n";
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
-  store.Count("eth0", 0, 0, 1, 1, kDec14);
-  store.Count("eth0", kMb, 0, 1, 1, kDec14);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
   store.Flush();
   EXPECT_EQ(file.calls, (std::vector<std::string>{"TryLock", "Read", "Replace"}));
   EXPECT_FALSE(store.status().damaged);
@@ -191,9 +191,9 @@ TEST(LedgerStoreTest, NoFileIsAnEmptyLedgerWrittenAtTheFirstSave) {
   LedgerStore store(file, boot, 0);
   EXPECT_FALSE(store.status().damaged);
   EXPECT_EQ(store.content(), LedgerContent{});
-  store.Count("eth0", 7, 8, 1, 1, kDec14);
+  store.Count("eth0", 7, 8, 1, 1, {kDec14}, 0);
   store.Flush();
-  EXPECT_EQ(FileContent(file).last.at("eth0"), (LastCounters{"boot-A", 7, 8}));
+  EXPECT_EQ(FileContent(file).last.at("eth0"), (LastCounters{"boot-A", 7, 8, LocalMoment{kDec14}}));
 }
 
 TEST(LedgerStoreTest, AReaderNeverWritesAndReReadsTheFile) {
@@ -205,8 +205,8 @@ TEST(LedgerStoreTest, AReaderNeverWritesAndReReadsTheFile) {
   EXPECT_FALSE(store.status().writer);
   EXPECT_EQ(store.content().days.at("eth0").at(kDec13), (DayTraffic{100, 200, 0.5}));
   // the other copy counts this traffic; this one counts nothing
-  store.Count("eth0", 1000, 0, 1, 1, kDec14);
-  store.Count("eth0", 1000 + kMb, 0, 1, 1, kDec14);
+  store.Count("eth0", 1000, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 1000 + kMb, 0, 1, 1, {kDec14}, 0);
   EXPECT_FALSE(store.content().days.at("eth0").contains(kDec14));
 
   // the other copy saves; this one sees it at its next minute
@@ -236,14 +236,14 @@ TEST(LedgerStoreTest, AReaderTakesOverWhenTheLockComesFree) {
   file.content = kHeader + "last,eth0,,,,boot-A,1000,0\r\n";
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
-  store.Count("eth0", 1000 + kMb, 0, 1, 1, kDec14);
+  store.Count("eth0", 1000 + kMb, 0, 1, 1, {kDec14}, 0);
   // the writing copy ends after saving what it saw last
   file.content = kHeader + "2026-12-14,eth0,1048576,0,1,,,\r\nlast,eth0,,,,boot-A,1049576,0\r\n";
   file.lock_free = true;
   store.Tick(kMinute);
   EXPECT_TRUE(store.status().writer);
   // the first count picks up from the other copy's counters: 1 MB more, at 2 roubles
-  store.Count("eth0", 1000 + 2 * kMb, 0, 2, 2, kDec14);
+  store.Count("eth0", 1000 + 2 * kMb, 0, 2, 2, {kDec14}, 0);
   EXPECT_EQ(store.content().days.at("eth0").at(kDec14), (DayTraffic{2 * kMb, 0, 3.0}));
   store.Flush();
   EXPECT_EQ(FileContent(file), store.content());
@@ -267,13 +267,13 @@ TEST(LedgerStoreTest, ARestartPicksUpUnderTheSameBootOnly) {
     {
       FakeBootIdentity boot("boot-A");
       LedgerStore store(file, boot, 0);
-      store.Count("eth0", 0, 0, 1, 1, kDec14);
-      store.Count("eth0", 2 * kMb, 0, 1, 1, kDec14);
+      store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
+      store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, 0);
       store.Flush();
     }
     FakeBootIdentity boot(c.boot_after);
     LedgerStore store(file, boot, 0);
-    store.Count("eth0", c.received_after, 0, 3, 3, kDec14);
+    store.Count("eth0", c.received_after, 0, 3, 3, {kDec14}, 0);
     EXPECT_EQ(store.content().days.at("eth0").at(kDec14), c.today);
   }
 }
