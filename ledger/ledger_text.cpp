@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -75,8 +76,14 @@ struct Record {
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
+// The most a field may hold as written: a text mark comes on top of the limit.
+std::size_t FieldRoom(const std::string& field) {
+  return !field.empty() && field.front() == kTextMark ? kLedgerMaxFieldBytes + 1
+                                                      : kLedgerMaxFieldBytes;
+}
+
 // Reads CSV records one at a time. Memory stays bounded whatever the text: a field keeps at
-// most kLedgerMaxFieldBytes, a record at most kColumns fields; the others are only counted.
+// most FieldRoom bytes, a record at most kColumns fields; the others are only counted.
 class RecordReader {
  public:
   explicit RecordReader(std::string_view text) : text_(text) {}
@@ -129,7 +136,7 @@ class RecordReader {
     bool sound = true;
     while (!AtEnd() && text_[pos_] != ',' && !IsLineEnd(text_[pos_])) {
       if (text_[pos_] == '"') sound = false;
-      if (field.size() < kLedgerMaxFieldBytes) {
+      if (field.size() < FieldRoom(field)) {
         field += text_[pos_];
       } else {
         sound = false;
@@ -144,7 +151,7 @@ class RecordReader {
   bool ReadQuoted(std::string& field) {
     ++pos_;
     for (;;) {
-      if (AtEnd() || field.size() > kLedgerMaxFieldBytes) {
+      if (AtEnd() || field.size() > FieldRoom(field)) {
         resume_at_next_line_ = true;
         return false;
       }
@@ -201,10 +208,12 @@ bool ParseFalls(std::string_view text, std::uint32_t& value) {
 }
 
 // A name or a boot as written: one leading apostrophe is the text mark, when the text was
-// written with marks.
-std::string TextField(const std::string& field, bool marked) {
-  if (marked && !field.empty() && field.front() == kTextMark) return field.substr(1);
-  return field;
+// written with marks. Nullopt when what is left is past the field limit.
+std::optional<std::string> TextField(const std::string& field, bool marked) {
+  std::string text =
+      marked && !field.empty() && field.front() == kTextMark ? field.substr(1) : field;
+  if (text.size() > kLedgerMaxFieldBytes) return std::nullopt;
+  return text;
 }
 
 bool TakeDayRow(const Record& record, bool marked, LedgerContent& content) {
@@ -220,12 +229,14 @@ bool TakeDayRow(const Record& record, bool marked, LedgerContent& content) {
               ParseFalls(fields[kFallsColumn], row.uncounted_falls);
   }
   if (!columns) return false;
+  const auto name = TextField(fields[1], marked);
+  if (!name) return false;
   const auto date = ParseIsoDate(fields[0]);
   if (!date || !ParseOctets(fields[2], row.received) || !ParseOctets(fields[3], row.sent) ||
       !ParseCost(fields[4], row.cost)) {
     return false;
   }
-  auto& days = content.days[TextField(fields[1], marked)];
+  auto& days = content.days[*name];
   const auto [where, added] = days.try_emplace(*date, row);
   if (added) return true;
   // A second row of the same day: added, unless the sum would no longer be a finite cost.
@@ -238,8 +249,11 @@ bool TakeLastCounters(const Record& record, bool marked, LedgerContent& content)
   const std::vector<std::string>& fields = record.fields;
   if (record.columns != kOldColumns && record.columns < kColumns) return false;
   if (!EmptyFrom(fields, 2, kDayColumns)) return false;
+  const auto name = TextField(fields[1], marked);
+  auto boot = TextField(fields[kBootColumn], marked);
+  if (!name || !boot) return false;
   LastCounters last;
-  last.boot = TextField(fields[kBootColumn], marked);
+  last.boot = std::move(*boot);
   if (!ParseOctets(fields[6], last.received) || !ParseOctets(fields[7], last.sent)) return false;
   if (record.columns >= kColumns) {
     if (!fields[kFallsColumn].empty()) return false;
@@ -248,7 +262,7 @@ bool TakeLastCounters(const Record& record, bool marked, LedgerContent& content)
       if (!last.seen) return false;
     }
   }
-  content.last[TextField(fields[1], marked)] = std::move(last);
+  content.last[*name] = std::move(last);
   return true;
 }
 

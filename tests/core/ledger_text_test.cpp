@@ -154,6 +154,9 @@ TEST(LedgerTextTest, AwkwardNamesAndCostsComeBackExactly) {
       "last",
       "a;b\tc",
       std::string(kLedgerMaxFieldBytes, 'n'),
+      // the mark comes on top of the limit
+      "=" + std::string(kLedgerMaxFieldBytes - 1, 'n'),
+      "'" + std::string(kLedgerMaxFieldBytes - 1, 'n'),
   };
   const std::vector<double> costs{0.0, 1.5, 0.1, 1e-10, 123456789.123, 4.9e-324, 1e300, 1.0 / 3.0};
   LedgerContent content;
@@ -210,6 +213,14 @@ TEST(LedgerTextTest, DamagedTextIsReadAsFarAsItIsSound) {
        just13},
       {"a huge quoted field", kHeader + "2026-12-12,\"" + huge + "\",1,2,0,,,\r\n" + row13, true,
        just13},
+      {"a marked name past the limit",
+       kHeader + "2026-12-12,\"'" + std::string(kLedgerMaxFieldBytes + 1, 'n') +
+           "\",1,2,0,,,,,\r\n" + row13,
+       true, just13},
+      {"under the old header an apostrophe has no room of its own",
+       kOldHeader + "2026-12-12,'" + std::string(kLedgerMaxFieldBytes, 'n') + ",1,2,0,,,\r\n" +
+           row13,
+       true, just13},
       {"a huge number",
        kHeader + "2026-12-12,eth0," + std::string(5000, '9') + ",2,0,,,\r\n" + row13, true, just13},
       {"four columns", kHeader + "2026-12-12,eth0,1,2\r\n" + row13, true, just13},
