@@ -47,8 +47,9 @@ struct DayTraffic {
   friend bool operator==(const DayTraffic&, const DayTraffic&) = default;
 };
 
-// The counters last seen for an interface, the boot they were read under and when. A file of
-// an earlier version has no time.
+// The counters last seen for an interface, the boot they were read under, and the local time
+// they were last read moving: a reading that changed nothing is not noted, so an idle interface
+// costs no save. A file of an earlier version has no time.
 struct LastCounters {
   std::string boot;
   std::uint64_t received = 0;

@@ -28,15 +28,15 @@
 //
 // Then one row per interface keeps what counting needs after a restart: "last" in the date
 // column, the interface, three empty columns, then the boot's text (quoted and marked like a
-// name), the counters last seen under it, the local date and time they were last seen
-// (YYYY-MM-DDTHH:MM:SS) and an empty column. The traffic columns of these rows stay empty, so a
-// sum over a column of the sheet is the traffic and the cost of the day rows alone:
+// name), the counters last seen under it, the local date and time they were last read
+// moving (YYYY-MM-DDTHH:MM:SS) and an empty column. The traffic columns of these rows stay empty,
+// so a sum over a column of the sheet is the traffic and the cost of the day rows alone:
 //
 //   last,eth0,,,,6f1c2a0e-3b7d-4c55-9a1e-0d2b8c7e4f10,123456789012,9876543210,2026-12-14T18:05:09,
 //
 // Reading is tolerant: a row that is not sound (a bad date, number or time, a negative or
-// infinite cost, too few columns for its kind, an unclosed quote, a field past 1024 bytes, a
-// missing header) is skipped and the text is reported damaged; everything sound around it is
+// infinite cost, a number of columns no version writes, an unclosed quote, a field past 1024
+// bytes, a missing header) is skipped and the text is reported damaged; everything sound around it is
 // kept. The version before wrote eight columns, without a time or falls, and names without the
 // apostrophe: its header and rows are read too (day rows also with 5 columns, the last three
 // left out), and under its header a leading apostrophe is part of the name. Columns after the
