@@ -137,6 +137,13 @@ TEST(LedgerTextTest, ColumnsANewerVersionAddedAreIgnored) {
   EXPECT_TRUE(LedgerText(parse.content).starts_with(kBom + kHeader));
 }
 
+// A name as long as a field may be, beginning with `first`.
+std::string LongName(char first) {
+  std::string name(kLedgerMaxFieldBytes, 'n');
+  name.front() = first;
+  return name;
+}
+
 TEST(LedgerTextTest, AwkwardNamesAndCostsComeBackExactly) {
   const std::vector<std::string> names{
       "eth0",
@@ -155,8 +162,8 @@ TEST(LedgerTextTest, AwkwardNamesAndCostsComeBackExactly) {
       "a;b\tc",
       std::string(kLedgerMaxFieldBytes, 'n'),
       // the mark comes on top of the limit
-      "=" + std::string(kLedgerMaxFieldBytes - 1, 'n'),
-      "'" + std::string(kLedgerMaxFieldBytes - 1, 'n'),
+      LongName('='),
+      LongName('\''),
   };
   const std::vector<double> costs{0.0, 1.5, 0.1, 1e-10, 123456789.123, 4.9e-324, 1e300, 1.0 / 3.0};
   LedgerContent content;
