@@ -53,6 +53,7 @@ struct BenchAppFacts : AppFacts {
 };
 struct BenchClock : Clock {
   OleDate Today() const override { return 46369.0; }
+  OleDate Now() const override { return 46369.5; }
   std::int64_t MonotonicMs() const override { return 0; }
 };
 struct QuietWindowHost : WindowHost {

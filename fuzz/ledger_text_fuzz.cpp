@@ -1,6 +1,6 @@
 // Fuzzes the ledger's text form. Any bytes parse without a crash into rows that are sound by
-// themselves (valid dates, finite costs >= 0, names within the field limit); what was read
-// writes out and reads back the same and undamaged, and writing it again gives the same text.
+// themselves (valid dates and times, finite costs >= 0, names within the field limit); what was
+// read writes out and reads back the same and undamaged, and writing it again gives the same text.
 // The input is also used whole as an interface name and as a boot: any bytes survive the
 // quoting.
 //
@@ -40,6 +40,12 @@ void CheckSound(const LedgerContent& content, std::string_view input) {
       ++rows;
     }
   }
+  for (const auto& [name, last] : content.last) {
+    if (!last.seen) continue;
+    FUZZ_CHECK(ombrisk::IsValidDate(last.seen->date) && last.seen->seconds >= 0 &&
+                   last.seen->seconds < ombrisk::kSecondsPerDay,
+               "an invalid time %s", ombrisk::IsoMomentText(*last.seen).c_str());
+  }
   // every row and every counters row came from a line of its own
   FUZZ_CHECK(rows + content.last.size() <= Lines(input), "%zu rows from %zu lines",
              rows + content.last.size(), Lines(input));
@@ -70,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string boot(rest.substr(split));
   if (boot.size() > ombrisk::kLedgerMaxFieldBytes) boot.resize(ombrisk::kLedgerMaxFieldBytes);
   LedgerContent content;
-  content.days[name][{2026, 12, 14}] = {size, split, static_cast<double>(size) / 3.0};
-  content.last[name] = {boot, split, size};
+  content.days[name][{2026, 12, 14}] = {size, split, static_cast<double>(size) / 3.0,
+                                        static_cast<std::uint32_t>(split)};
+  content.last[name] = {boot, split, size,
+                        ombrisk::LocalMoment{{2026, 12, 14}, static_cast<int>(size % 86400)}};
   CheckRoundTrip(content);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "ledger/ledger.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -14,6 +15,21 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
              : a + b;
 }
 
+// Whether a link could have carried `octets` in `elapsed_ms`, compared without the product
+// that could overflow.
+bool CouldHaveCarried(std::uint64_t octets, std::int64_t elapsed_ms) {
+  const std::uint64_t needed_ms =
+      octets / kLinkOctetsPerMs + (octets % kLinkOctetsPerMs == 0 ? 0 : 1);
+  return needed_ms <= static_cast<std::uint64_t>(elapsed_ms);
+}
+
+// octets * share / whole rounded down, share <= whole. Whole quotients first, then the
+// remainder: it is below `whole`, and `share` at most a day's seconds, so their product stays
+// far inside 64 bits for any gap between dates of the years 1 to 9999.
+std::uint64_t ShareOf(std::uint64_t octets, std::uint64_t share, std::uint64_t whole) {
+  return octets / whole * share + octets % whole * share / whole;
+}
+
 double DirectionCost(std::uint64_t octets, double price) {
   if (!std::isfinite(price) || price < 0.0) return 0.0;
   const double cost = price / kOctetsPerMegabyte * static_cast<double>(octets);
@@ -25,6 +41,10 @@ double DirectionCost(std::uint64_t octets, double price) {
 bool AddTraffic(DayTraffic& row, const DayTraffic& add) {
   row.received = SaturatingAdd(row.received, add.received);
   row.sent = SaturatingAdd(row.sent, add.sent);
+  row.uncounted_falls =
+      add.uncounted_falls > std::numeric_limits<std::uint32_t>::max() - row.uncounted_falls
+          ? std::numeric_limits<std::uint32_t>::max()
+          : row.uncounted_falls + add.uncounted_falls;
   const double cost = row.cost + add.cost;
   if (!std::isfinite(cost)) return false;
   row.cost = cost;
@@ -44,47 +64,106 @@ Ledger::Ledger(LedgerContent loaded, const BootIdentity& boot)
 }
 
 void Ledger::Count(const std::string& interface_name, std::uint64_t received_total,
-                   std::uint64_t sent_total, double price_in, double price_out, LocalDate today) {
+                   std::uint64_t sent_total, double price_in, double price_out,
+                   const LocalMoment& now, std::int64_t now_ms) {
+  const auto [read_at, first_reading] = read_at_ms_.try_emplace(interface_name, now_ms);
+  const std::int64_t elapsed_ms =
+      first_reading ? 0 : std::max<std::int64_t>(now_ms - read_at->second, 0);
+  read_at->second = now_ms;
   const auto last = content_.last.find(interface_name);
-  const bool first_reading = seen_.insert(interface_name).second;
   if (last != content_.last.end()) {
     const LastCounters& before = last->second;
     const bool grew = received_total >= before.received && sent_total >= before.sent;
-    if (grew) {
-      // Within this run, or since the loaded counters of this same boot.
+    if (grew && first_reading) {
+      // Since the loaded counters of this same boot.
+      Recover(interface_name, before, received_total - before.received, sent_total - before.sent,
+              price_in, price_out, now);
+    } else if (grew) {
       Record(interface_name, received_total - before.received, sent_total - before.sent, price_in,
-             price_out, today);
+             price_out, now.date);
     } else if (!first_reading) {
-      // The interface started its count again: what it shows now was all sent since.
-      Record(interface_name, received_total, sent_total, price_in, price_out, today);
+      if (CouldHaveCarried(received_total, elapsed_ms) &&
+          CouldHaveCarried(sent_total, elapsed_ms)) {
+        // The interface started its count again: what it shows now was all sent since.
+        Record(interface_name, received_total, sent_total, price_in, price_out, now.date);
+      } else {
+        RecordUncountedFall(interface_name, now.date);
+      }
     }
     // A first reading below the loaded counters: another interface, or one restarted while
     // the program was away. What it carried meanwhile is unknown, and nothing is invented.
   }
-  const LastCounters now{boot_, received_total, sent_total};
+  // Unchanged counters within the run change nothing, not even the time: WouldCount says so.
+  if (last != content_.last.end() && !first_reading && last->second.received == received_total &&
+      last->second.sent == sent_total) {
+    return;
+  }
+  const LastCounters counters{boot_, received_total, sent_total, now};
   if (last == content_.last.end()) {
-    content_.last.emplace(interface_name, now);
+    content_.last.emplace(interface_name, counters);
     ++revision_;
-  } else if (last->second != now) {
-    last->second = now;
+  } else if (last->second != counters) {
+    last->second = counters;
     ++revision_;
   }
 }
 
 bool Ledger::WouldCount(const std::string& interface_name, std::uint64_t received_total,
-                        std::uint64_t sent_total) const {
-  if (!seen_.contains(interface_name)) return true;
+                        std::uint64_t sent_total, std::int64_t now_ms) {
+  const auto read_at = read_at_ms_.find(interface_name);
+  if (read_at == read_at_ms_.end()) return true;
   const auto last = content_.last.find(interface_name);
   if (last == content_.last.end()) return true;
   const LastCounters& before = last->second;
-  return before.received != received_total || before.sent != sent_total || before.boot != boot_;
+  if (before.received != received_total || before.sent != sent_total || before.boot != boot_) {
+    return true;
+  }
+  read_at->second = now_ms;
+  return false;
 }
 
 void Ledger::Record(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
-                    double price_in, double price_out, LocalDate today) {
+                    double price_in, double price_out, LocalDate date) {
   if (received == 0 && sent == 0) return;
-  DayTraffic& row = content_.days[interface_name][today];
+  DayTraffic& row = content_.days[interface_name][date];
   AddTraffic(row, {received, sent, IncrementCost(received, sent, price_in, price_out)});
+  ++revision_;
+}
+
+void Ledger::Recover(const std::string& interface_name, const LastCounters& before,
+                     std::uint64_t received, std::uint64_t sent, double price_in, double price_out,
+                     const LocalMoment& now) {
+  // Without a time, or with one after now (the clock was set back), nothing shows where the
+  // traffic fell: it goes on today, as it always did.
+  if (!before.seen || before.seen->date >= now.date || *before.seen > now) {
+    Record(interface_name, received, sent, price_in, price_out, now.date);
+    return;
+  }
+  // Each day of the gap takes the share of the gap's time it had: the rest of the day the
+  // counters were last seen, whole days, and today up to now. Whole octets rounded down, the
+  // remainder on today, so the days add up to the traffic exactly.
+  const LocalMoment seen = *before.seen;
+  const std::int64_t days = DaysBetween(seen.date, now.date);
+  const auto first_share = static_cast<std::uint64_t>(kSecondsPerDay - seen.seconds);
+  const auto day_share = static_cast<std::uint64_t>(kSecondsPerDay);
+  const std::uint64_t gap = first_share + static_cast<std::uint64_t>(days - 1) * day_share +
+                            static_cast<std::uint64_t>(now.seconds);
+  std::uint64_t received_left = received;
+  std::uint64_t sent_left = sent;
+  for (std::int64_t day = 0; day < days; ++day) {
+    const std::uint64_t share = day == 0 ? first_share : day_share;
+    const std::uint64_t day_received = ShareOf(received, share, gap);
+    const std::uint64_t day_sent = ShareOf(sent, share, gap);
+    Record(interface_name, day_received, day_sent, price_in, price_out, AddDays(seen.date, day));
+    received_left -= day_received;
+    sent_left -= day_sent;
+  }
+  Record(interface_name, received_left, sent_left, price_in, price_out, now.date);
+}
+
+void Ledger::RecordUncountedFall(const std::string& interface_name, LocalDate date) {
+  DayTraffic& row = content_.days[interface_name][date];
+  AddTraffic(row, {0, 0, 0.0, 1});
   ++revision_;
 }
 

@@ -3,17 +3,25 @@
 // window holds at that moment, and never again: a price changed today counts from now on.
 //
 // The caller reads each interface's full 64-bit counters every tick and passes them to Count
-// with today's local date. The first reading of an interface in a run is only a baseline,
-// unless the ledger loaded from the file holds that interface's last counters under this same
-// boot and the counters have not fallen since: then the traffic in between (the program was
-// closed, or another copy wrote last) is recorded on today's date at the current prices.
-// After a reboot nothing is invented. A counter that falls was restarted (the interface came
-// back, or another one took its name), and the new reading counts from zero.
+// with the local date and time and a monotonic time. The first reading of an interface in a
+// run is only a baseline, unless the ledger loaded from the file holds that interface's last
+// counters under this same boot and the counters have not fallen since: then the traffic in
+// between (the program was closed, or another copy wrote last) is recovered. It goes on the
+// day the counters were last seen if that is today; across days it is spread over the days of
+// the gap in proportion to the time each day had in it, an estimate: only the total is known.
+// After a reboot nothing is invented.
+//
+// A counter that falls within a run was restarted (the interface came back, or another one
+// took its name) only if the link could have carried the new reading since the last one;
+// then the new reading counts from zero. Any other fall cannot be a restart and may be a
+// glitch of the source: counting it whole could charge the interface's whole history again,
+// so the reading becomes the new base, nothing is counted, and the day's row says how often
+// that happened. Counting too little is the smaller error on a bill.
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <set>
+#include <optional>
 #include <string>
 
 #include "ledger/ledger_file.h"
@@ -24,19 +32,29 @@ namespace ombrisk {
 // A price is roubles per megabyte of 1048576 octets; included traffic is counted in them too.
 inline constexpr double kOctetsPerMegabyte = 1048576.0;
 
+// The most a link is taken to carry in each direction, in octets per millisecond: 10 Gbit/s,
+// the bound the window's 32-bit carrying uses too.
+inline constexpr std::uint64_t kLinkOctetsPerMs = 10'000'000'000 / 8 / 1000;
+
 struct DayTraffic {
   std::uint64_t received = 0;
   std::uint64_t sent = 0;
   double cost = 0.0;  // roubles, at the prices of the moments the octets were counted
+  // Falls of a counter no restart could explain; each reading was taken as a new base and
+  // whatever it hid was not counted.
+  std::uint32_t uncounted_falls = 0;
 
   friend bool operator==(const DayTraffic&, const DayTraffic&) = default;
 };
 
-// The counters last seen for an interface and the boot they were read under.
+// The counters last seen for an interface, the boot they were read under, and the local time
+// they were last read moving: a reading that changed nothing is not noted, so an idle interface
+// costs no save. A file of an earlier version has no time.
 struct LastCounters {
   std::string boot;
   std::uint64_t received = 0;
   std::uint64_t sent = 0;
+  std::optional<LocalMoment> seen = std::nullopt;
 
   friend bool operator==(const LastCounters&, const LastCounters&) = default;
 };
@@ -49,8 +67,8 @@ struct LedgerContent {
   friend bool operator==(const LedgerContent&, const LedgerContent&) = default;
 };
 
-// Adds `add` to `row`: octets saturate at 2^64 - 1, a cost that would stop being finite stays
-// as it was. False when the cost could not be added.
+// Adds `add` to `row`: octets and falls saturate at their type's top, a cost that would stop
+// being finite stays as it was. False when the cost could not be added.
 bool AddTraffic(DayTraffic& row, const DayTraffic& add);
 
 // The cost of an increment, as the window prices a session: each price divided by 1048576
@@ -66,14 +84,18 @@ class Ledger {
   // change while the program runs.
   Ledger(LedgerContent loaded, const BootIdentity& boot);
 
+  // `now` is the local date and time of the reading, `now_ms` a monotonic clock's reading
+  // (Clock::MonotonicMs) taken with it.
   void Count(const std::string& interface_name, std::uint64_t received_total,
-             std::uint64_t sent_total, double price_in, double price_out, LocalDate today);
+             std::uint64_t sent_total, double price_in, double price_out, const LocalMoment& now,
+             std::int64_t now_ms);
 
   // False when Count with these counters would change nothing: the interface was read before
   // in this run and its last counters are these. The caller then need not work out prices or
-  // the date for it.
+  // the time for it. Such a reading is still noted as taken at `now_ms`: how far a counter
+  // could have run after a restart is measured from the last reading, not the last change.
   bool WouldCount(const std::string& interface_name, std::uint64_t received_total,
-                  std::uint64_t sent_total) const;
+                  std::uint64_t sent_total, std::int64_t now_ms);
 
   const LedgerContent& content() const { return content_; }
   // Grows by one at every change of the content: the store saves when it moved.
@@ -81,12 +103,18 @@ class Ledger {
 
  private:
   void Record(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
-              double price_in, double price_out, LocalDate today);
+              double price_in, double price_out, LocalDate date);
+  // The traffic since counters kept by an earlier run, up to the reading at `now`.
+  void Recover(const std::string& interface_name, const LastCounters& before,
+               std::uint64_t received, std::uint64_t sent, double price_in, double price_out,
+               const LocalMoment& now);
+  void RecordUncountedFall(const std::string& interface_name, LocalDate date);
 
   LedgerContent content_;
   std::string boot_;
-  // The interfaces read in this run: their last counters in content_ are this run's own.
-  std::set<std::string> seen_;
+  // The interfaces read in this run, with the monotonic time of their last reading: their last
+  // counters in content_ are this run's own.
+  std::map<std::string, std::int64_t> read_at_ms_;
   std::uint64_t revision_ = 0;
 };
 

@@ -75,11 +75,12 @@ class LedgerStore {
   LedgerStore& operator=(const LedgerStore&) = delete;
 
   void Count(const std::string& interface_name, std::uint64_t received_total,
-             std::uint64_t sent_total, double price_in, double price_out, LocalDate today);
+             std::uint64_t sent_total, double price_in, double price_out, const LocalMoment& now,
+             std::int64_t now_ms);
   // Ledger::Count in the writing copy; a reading one only watches the counters (see above).
   // False when Count would change nothing.
   bool WouldCount(const std::string& interface_name, std::uint64_t received_total,
-                  std::uint64_t sent_total) const;
+                  std::uint64_t sent_total, std::int64_t now_ms);
   // Call every tick: once a minute the writer saves what changed (or reads again, while its
   // reads fail), and a reader takes over the writing if the lock is free, else re-reads.
   void Tick(std::int64_t now_ms);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -16,10 +17,28 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kColumns = 8;
+constexpr std::size_t kColumns = 10;
+// The columns of the version before: no last_seen, no uncounted_falls.
+constexpr std::size_t kOldColumns = 8;
 constexpr std::size_t kDayColumns = 5;
+constexpr std::size_t kBootColumn = 5;
+constexpr std::size_t kSeenColumn = 8;
+constexpr std::size_t kFallsColumn = 9;
+constexpr std::string_view kOldLedgerHeader =
+    "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
+    "last_sent_octets";
+// A spreadsheet runs a cell that begins with one of these as a formula.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+// Put before a text field a spreadsheet would run, and so before one that begins with it too,
+// so that taking one away on reading always gives the field back.
+constexpr char kTextMark = '\'';
 
 // ---- writing ----
+
+bool NeedsMark(std::string_view field) {
+  return !field.empty() && (field.front() == kTextMark ||
+                            kFormulaStarts.find(field.front()) != std::string_view::npos);
+}
 
 bool NeedsQuotes(std::string_view field) {
   if (field.empty()) return false;
@@ -27,12 +46,16 @@ bool NeedsQuotes(std::string_view field) {
   return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
+// A name or a boot: quoted as CSV quotes, and one that a spreadsheet would run as a formula
+// marked as text by a leading apostrophe, inside quotes as spreadsheets expect it.
 void AppendField(std::string& out, std::string_view field) {
-  if (!NeedsQuotes(field)) {
+  const bool mark = NeedsMark(field);
+  if (!mark && !NeedsQuotes(field)) {
     out += field;
     return;
   }
   out += '"';
+  if (mark) out += kTextMark;
   for (char c : field) {
     if (c == '"') out += '"';
     out += c;
@@ -46,14 +69,21 @@ void AppendCost(std::string& out, double cost) { out += ShortestFixedText(cost);
 // ---- reading: records ----
 
 struct Record {
-  std::vector<std::string> fields;
+  std::vector<std::string> fields;  // the first kColumns
+  std::size_t columns = 0;          // all of them: a newer version may have written more
   bool sound = true;
 };
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
+// The most a field may hold as written: a text mark comes on top of the limit.
+std::size_t FieldRoom(const std::string& field) {
+  return !field.empty() && field.front() == kTextMark ? kLedgerMaxFieldBytes + 1
+                                                      : kLedgerMaxFieldBytes;
+}
+
 // Reads CSV records one at a time. Memory stays bounded whatever the text: a field keeps at
-// most kLedgerMaxFieldBytes, a record at most kColumns + 1 fields.
+// most FieldRoom bytes, a record at most kColumns fields; the others are only counted.
 class RecordReader {
  public:
   explicit RecordReader(std::string_view text) : text_(text) {}
@@ -76,11 +106,8 @@ class RecordReader {
         return record;
       }
       record.sound = record.sound && field_sound;
-      if (record.fields.size() <= kColumns) {
-        record.fields.push_back(std::move(field));
-      } else {
-        record.sound = false;
-      }
+      if (record.fields.size() < kColumns) record.fields.push_back(std::move(field));
+      ++record.columns;
       if (AtEnd()) return record;
       if (text_[pos_] == ',') {
         ++pos_;
@@ -109,7 +136,7 @@ class RecordReader {
     bool sound = true;
     while (!AtEnd() && text_[pos_] != ',' && !IsLineEnd(text_[pos_])) {
       if (text_[pos_] == '"') sound = false;
-      if (field.size() < kLedgerMaxFieldBytes) {
+      if (field.size() < FieldRoom(field)) {
         field += text_[pos_];
       } else {
         sound = false;
@@ -124,7 +151,7 @@ class RecordReader {
   bool ReadQuoted(std::string& field) {
     ++pos_;
     for (;;) {
-      if (AtEnd() || field.size() > kLedgerMaxFieldBytes) {
+      if (AtEnd() || field.size() > FieldRoom(field)) {
         resume_at_next_line_ = true;
         return false;
       }
@@ -171,17 +198,45 @@ bool EmptyFrom(const std::vector<std::string>& fields, std::size_t first, std::s
                      [](const std::string& field) { return field.empty(); });
 }
 
-bool TakeDayRow(const std::vector<std::string>& fields, LedgerContent& content) {
-  const bool columns = fields.size() == kDayColumns ||
-                       (fields.size() == kColumns && EmptyFrom(fields, kDayColumns, kColumns));
-  if (!columns) return false;
-  const auto date = ParseIsoDate(fields[0]);
+// Empty is none.
+bool ParseFalls(std::string_view text, std::uint32_t& value) {
+  value = 0;
+  if (text.empty()) return true;
+  if (text.front() == '+') return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// A name or a boot as written: one leading apostrophe is the text mark, when the text was
+// written with marks. Nullopt when what is left is past the field limit.
+std::optional<std::string> TextField(const std::string& field, bool marked) {
+  std::string text =
+      marked && !field.empty() && field.front() == kTextMark ? field.substr(1) : field;
+  if (text.size() > kLedgerMaxFieldBytes) return std::nullopt;
+  return text;
+}
+
+bool TakeDayRow(const Record& record, bool marked, LedgerContent& content) {
+  const std::vector<std::string>& fields = record.fields;
   DayTraffic row;
+  bool columns = false;
+  if (record.columns == kDayColumns) {
+    columns = true;
+  } else if (record.columns == kOldColumns) {
+    columns = EmptyFrom(fields, kDayColumns, kOldColumns);
+  } else if (record.columns >= kColumns) {
+    columns = EmptyFrom(fields, kDayColumns, kFallsColumn) &&
+              ParseFalls(fields[kFallsColumn], row.uncounted_falls);
+  }
+  if (!columns) return false;
+  const auto name = TextField(fields[1], marked);
+  if (!name) return false;
+  const auto date = ParseIsoDate(fields[0]);
   if (!date || !ParseOctets(fields[2], row.received) || !ParseOctets(fields[3], row.sent) ||
       !ParseCost(fields[4], row.cost)) {
     return false;
   }
-  auto& days = content.days[fields[1]];
+  auto& days = content.days[*name];
   const auto [where, added] = days.try_emplace(*date, row);
   if (added) return true;
   // A second row of the same day: added, unless the sum would no longer be a finite cost.
@@ -190,26 +245,53 @@ bool TakeDayRow(const std::vector<std::string>& fields, LedgerContent& content) 
   return true;
 }
 
-bool TakeLastCounters(const std::vector<std::string>& fields, LedgerContent& content) {
-  if (fields.size() != kColumns || !EmptyFrom(fields, 2, kDayColumns)) return false;
+bool TakeLastCounters(const Record& record, bool marked, LedgerContent& content) {
+  const std::vector<std::string>& fields = record.fields;
+  if (record.columns != kOldColumns && record.columns < kColumns) return false;
+  if (!EmptyFrom(fields, 2, kDayColumns)) return false;
+  const auto name = TextField(fields[1], marked);
+  auto boot = TextField(fields[kBootColumn], marked);
+  if (!name || !boot) return false;
   LastCounters last;
-  last.boot = fields[5];
+  last.boot = std::move(*boot);
   if (!ParseOctets(fields[6], last.received) || !ParseOctets(fields[7], last.sent)) return false;
-  content.last[fields[1]] = std::move(last);
+  if (record.columns >= kColumns) {
+    if (!fields[kFallsColumn].empty()) return false;
+    if (!fields[kSeenColumn].empty()) {
+      last.seen = ParseIsoMoment(fields[kSeenColumn]);
+      if (!last.seen) return false;
+    }
+  }
+  content.last[*name] = std::move(last);
   return true;
 }
 
-bool IsHeader(const std::vector<std::string>& fields) {
+std::string Joined(const std::vector<std::string>& fields) {
   std::string joined;
   for (const std::string& field : fields) {
     if (!joined.empty()) joined += ',';
     joined += field;
   }
-  return fields.size() == kColumns && joined == kLedgerHeader;
+  return joined;
+}
+
+enum class Header { kNone, kOld, kCurrent };
+
+// Ours: the version before's exactly, or this version's, with whatever a newer one added
+// after it.
+Header HeaderOf(const Record& record) {
+  if (!record.sound) return Header::kNone;
+  if (record.columns == kOldColumns && Joined(record.fields) == kOldLedgerHeader) {
+    return Header::kOld;
+  }
+  if (record.columns >= kColumns && Joined(record.fields) == kLedgerHeader) {
+    return Header::kCurrent;
+  }
+  return Header::kNone;
 }
 
 bool IsBlankLine(const Record& record) {
-  return record.sound && record.fields.size() == 1 && record.fields[0].empty();
+  return record.sound && record.columns == 1 && record.fields[0].empty();
 }
 
 struct DayRowRef {
@@ -241,7 +323,8 @@ std::string LedgerText(const LedgerContent& content) {
     out += std::to_string(row.traffic->sent);
     out += ',';
     AppendCost(out, row.traffic->cost);
-    out += ",,,";
+    out += ",,,,,";
+    if (row.traffic->uncounted_falls != 0) out += std::to_string(row.traffic->uncounted_falls);
     out += kLineEnd;
   }
   for (const auto& [name, last] : content.last) {
@@ -254,6 +337,9 @@ std::string LedgerText(const LedgerContent& content) {
     out += std::to_string(last.received);
     out += ',';
     out += std::to_string(last.sent);
+    out += ',';
+    if (last.seen) out += IsoMomentText(*last.seen);
+    out += ',';
     out += kLineEnd;
   }
   return out;
@@ -264,20 +350,25 @@ LedgerParse ParseLedgerText(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   RecordReader reader(text);
   bool first = true;
+  // The version before wrote names as they were: an apostrophe was part of the name.
+  bool marked = true;
   while (!reader.AtEnd()) {
     const Record record = reader.Next();
     if (IsBlankLine(record)) continue;
     // Without a header first the text was cut short or is not ours; a header further on is
     // another ledger pasted after this one.
-    const bool header = record.sound && IsHeader(record.fields);
-    if (first && !header) parse.damaged = true;
+    const Header header = HeaderOf(record);
+    if (first && header == Header::kNone) parse.damaged = true;
     first = false;
-    if (header) continue;
+    if (header != Header::kNone) {
+      marked = header == Header::kCurrent;
+      continue;
+    }
     bool taken = false;
     if (record.sound) {
       taken = record.fields[0] == kLastCountersMarker
-                  ? TakeLastCounters(record.fields, parse.content)
-                  : TakeDayRow(record.fields, parse.content);
+                  ? TakeLastCounters(record, marked, parse.content)
+                  : TakeDayRow(record, marked, parse.content);
     }
     if (!taken) parse.damaged = true;
   }

@@ -1,5 +1,6 @@
 #include "ledger/local_date.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -119,6 +120,39 @@ LocalDate DateFromOle(OleDate date) {
 
 OleDate OleFromDate(const LocalDate& date) {
   return static_cast<OleDate>(DayNumber(date) - kOleEpochDayNumber);
+}
+
+LocalMoment MomentFromOle(OleDate moment) {
+  const double day = std::floor(moment);
+  const double seconds = std::round((moment - day) * kSecondsPerDay);
+  return {DateFromOle(day), std::min(static_cast<int>(seconds), kSecondsPerDay - 1)};
+}
+
+std::string IsoMomentText(const LocalMoment& moment) {
+  std::string text = IsoText(moment.date);
+  text += 'T';
+  AppendPadded(text, moment.seconds / 3600, 2);
+  text += ':';
+  AppendPadded(text, moment.seconds / 60 % 60, 2);
+  text += ':';
+  AppendPadded(text, moment.seconds % 60, 2);
+  return text;
+}
+
+std::optional<LocalMoment> ParseIsoMoment(std::string_view text) {
+  if (text.size() != 19 || text[10] != 'T' || text[13] != ':' || text[16] != ':') {
+    return std::nullopt;
+  }
+  const auto date = ParseIsoDate(text.substr(0, 10));
+  if (!date) return std::nullopt;
+  for (std::size_t i : {11, 12, 14, 15, 17, 18}) {
+    if (!IsDigit(text[i])) return std::nullopt;
+  }
+  const int hours = Digits(text.substr(11, 2));
+  const int minutes = Digits(text.substr(14, 2));
+  const int seconds = Digits(text.substr(17, 2));
+  if (hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
+  return LocalMoment{*date, hours * 3600 + minutes * 60 + seconds};
 }
 
 }  // namespace ombrisk

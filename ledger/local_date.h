@@ -52,4 +52,26 @@ std::optional<LocalDate> ParseIsoDate(std::string_view text);
 LocalDate DateFromOle(OleDate date);
 OleDate OleFromDate(const LocalDate& date);
 
+inline constexpr int kSecondsPerDay = 86400;
+
+// A local date and a time of day to the second, as the user's clock showed it.
+struct LocalMoment {
+  LocalDate date;
+  int seconds = 0;  // since local midnight, 0..kSecondsPerDay - 1
+
+  friend bool operator==(const LocalMoment&, const LocalMoment&) = default;
+  friend std::strong_ordering operator<=>(const LocalMoment& a, const LocalMoment& b) {
+    if (a.date != b.date) return a.date <=> b.date;
+    return a.seconds <=> b.seconds;
+  }
+};
+
+// The clock's OLE date and time to the nearest second (a moment that would round up to the
+// next midnight stays on its own day's last second).
+LocalMoment MomentFromOle(OleDate moment);
+// "YYYY-MM-DDTHH:MM:SS".
+std::string IsoMomentText(const LocalMoment& moment);
+// Exactly "YYYY-MM-DDTHH:MM:SS" naming a valid day and a time up to 23:59:59; else nullopt.
+std::optional<LocalMoment> ParseIsoMoment(std::string_view text);
+
 }  // namespace ombrisk

@@ -31,6 +31,14 @@ OleDate ClockLinux::Today() const {
   return DateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
+OleDate ClockLinux::Now() const {
+  const std::tm local = LocalTime(std::time(nullptr));
+  // a leap second is the minute's last one
+  const int second = local.tm_sec < 59 ? local.tm_sec : 59;
+  return DateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+         (local.tm_hour * 3600 + local.tm_min * 60 + second) / 86400.0;
+}
+
 std::int64_t ClockLinux::MonotonicMs() const { return monotonic_ms_(); }
 
 std::int64_t ClockLinux::SteadyMs() {

@@ -1,6 +1,6 @@
-// Today's date from the system clock in the user's time zone. The zone is read again at most
-// once a minute, so a change of zone (travel, the user's setting) shows within a minute without
-// a restart: localtime_r alone keeps the zone it first read.
+// The date and time of day from the system clock in the user's time zone. The zone is read
+// again at most once a minute, so a change of zone (travel, the user's setting) shows within a
+// minute without a restart: localtime_r alone keeps the zone it first read.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@ class ClockLinux final : public Clock {
   explicit ClockLinux(std::function<std::int64_t()> monotonic_ms = SteadyMs);
 
   OleDate Today() const override;
+  OleDate Now() const override;
   std::int64_t MonotonicMs() const override;
 
   static std::int64_t SteadyMs();

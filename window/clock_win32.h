@@ -1,4 +1,4 @@
-// Today's date from the system's local time.
+// The date and time of day from the system's local time.
 #pragma once
 
 #include "window/clock.h"
@@ -8,6 +8,7 @@ namespace ombrisk {
 class ClockWin32 final : public Clock {
  public:
   OleDate Today() const override;
+  OleDate Now() const override;
   std::int64_t MonotonicMs() const override;
 };
 

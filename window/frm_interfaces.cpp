@@ -375,10 +375,10 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
     lblMoney1[0].SetCaption(CostCaption(shown_.total, services_.locale));
   }
   const double total = shown_.total;
-  if (ledger_ && ledger_->WouldCount(record.InterfaceName(), received, sent)) {
+  if (ledger_ && ledger_->WouldCount(record.InterfaceName(), received, sent, now)) {
     ledger_->Count(
         record.InterfaceName(), received, sent, ParsePrice(Text1.Text(), services_.locale),
-        ParsePrice(Text2.Text(), services_.locale), DateFromOle(services_.clock.Today()));
+        ParsePrice(Text2.Text(), services_.locale), MomentFromOle(services_.clock.Now()), now);
   }
 
   // With a plan the tip's period line and the warnings follow the ledger, so they are looked

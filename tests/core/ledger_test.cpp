@@ -1,7 +1,8 @@
 // Counting into the ledger: increments priced at the moment they are counted, counters that
-// restart, days that follow the caller's dates, and what a new run picks up from the counters
-// the file kept. Prices are roubles per 1048576 octets, so whole megabytes at simple prices give
-// costs that are exact in binary and are compared exactly.
+// restart and counters that fall where no restart fits, days that follow the caller's dates,
+// and what a new run picks up from the counters the file kept, spread over the days of the gap.
+// Prices are roubles per 1048576 octets, so whole megabytes at simple prices give costs that
+// are exact in binary and are compared exactly.
 #include "ledger/ledger.h"
 
 #include <cmath>
@@ -9,10 +10,12 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/fake_ledger_file.h"
+#include "window/octet_counter.h"
 
 namespace ombrisk {
 namespace {
@@ -27,6 +30,9 @@ constexpr LocalDate kDec15{2026, 12, 15};
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 const double kMax = std::numeric_limits<double>::max();
+
+// A restart is judged by the bound the window's 32-bit carrying uses.
+static_assert(kLinkOctetsPerMs == OctetCounter::kOctetsPerMs);
 
 struct Reading {
   std::uint64_t received;
@@ -89,8 +95,10 @@ TEST(LedgerTest, IncrementsArePricedWhenTheyAreCounted) {
     SCOPED_TRACE(c.name);
     FakeBootIdentity boot("boot-A");
     Ledger ledger({}, boot);
+    std::int64_t now_ms = 0;
     for (const Reading& r : c.readings) {
-      ledger.Count("eth0", r.received, r.sent, r.price_in, r.price_out, r.date);
+      now_ms += 1000;  // a tick a second
+      ledger.Count("eth0", r.received, r.sent, r.price_in, r.price_out, {r.date}, now_ms);
     }
     const auto& days = ledger.content().days;
     if (c.expected.empty()) {
@@ -100,7 +108,10 @@ TEST(LedgerTest, IncrementsArePricedWhenTheyAreCounted) {
       EXPECT_EQ(days.at("eth0"), c.expected);
     }
     const Reading& last = c.readings.back();
-    EXPECT_EQ(ledger.content().last.at("eth0"), (LastCounters{"boot-A", last.received, last.sent}));
+    const LastCounters& kept = ledger.content().last.at("eth0");
+    EXPECT_EQ(kept.boot, "boot-A");
+    EXPECT_EQ(kept.received, last.received);
+    EXPECT_EQ(kept.sent, last.sent);
   }
 }
 
@@ -124,9 +135,9 @@ TEST(LedgerTest, PricesThatAreNoNumberChargeNothingButTheOctetsCount) {
     SCOPED_TRACE(c.name);
     FakeBootIdentity boot("boot-A");
     Ledger ledger({}, boot);
-    ledger.Count("eth0", 0, 0, 1, 1, kDec14);
-    ledger.Count("eth0", kMb, kMb, c.price_in, c.price_out, kDec14);
-    ledger.Count("eth0", 2 * kMb, 2 * kMb, 1, 1, kDec14);  // sound prices again: 2 roubles
+    ledger.Count("eth0", 0, 0, 1, 1, {kDec14}, 1000);
+    ledger.Count("eth0", kMb, kMb, c.price_in, c.price_out, {kDec14}, 2000);
+    ledger.Count("eth0", 2 * kMb, 2 * kMb, 1, 1, {kDec14}, 3000);  // sound prices: 2 roubles
     const DayTraffic& row = ledger.content().days.at("eth0").at(kDec14);
     EXPECT_EQ(row.received, 2 * kMb);
     EXPECT_EQ(row.sent, 2 * kMb);
@@ -147,10 +158,10 @@ TEST(LedgerTest, InterfacesAreCountedApart) {
   FakeBootIdentity boot("boot-A");
   Ledger ledger({}, boot);
   const std::string odd_name = "Wi-Fi, \"2\"\n\0x"s;
-  ledger.Count("eth0", 10 * kMb, 0, 1, 1, kDec14);
-  ledger.Count(odd_name, 0, 3 * kMb, 1, 1, kDec14);
-  ledger.Count("eth0", 11 * kMb, 0, 1, 1, kDec14);
-  ledger.Count(odd_name, 0, 5 * kMb, 1, 1, kDec14);
+  ledger.Count("eth0", 10 * kMb, 0, 1, 1, {kDec14}, 1000);
+  ledger.Count(odd_name, 0, 3 * kMb, 1, 1, {kDec14}, 1000);
+  ledger.Count("eth0", 11 * kMb, 0, 1, 1, {kDec14}, 2000);
+  ledger.Count(odd_name, 0, 5 * kMb, 1, 1, {kDec14}, 2000);
   EXPECT_EQ(ledger.content().days.at("eth0").at(kDec14), (DayTraffic{kMb, 0, 1.0}));
   EXPECT_EQ(ledger.content().days.at(odd_name).at(kDec14), (DayTraffic{0, 2 * kMb, 2.0}));
 }
@@ -159,12 +170,12 @@ TEST(LedgerTest, RevisionMovesOnlyWhenSomethingChanges) {
   FakeBootIdentity boot("boot-A");
   Ledger ledger({}, boot);
   const std::uint64_t start = ledger.revision();
-  ledger.Count("eth0", 100, 100, 1, 1, kDec14);  // new last counters
+  ledger.Count("eth0", 100, 100, 1, 1, {kDec14}, 1000);  // new last counters
   const std::uint64_t after_baseline = ledger.revision();
   EXPECT_NE(after_baseline, start);
-  ledger.Count("eth0", 100, 100, 2, 2, kDec15);
+  ledger.Count("eth0", 100, 100, 2, 2, {kDec15}, 2000);
   EXPECT_EQ(ledger.revision(), after_baseline);
-  ledger.Count("eth0", 101, 100, 2, 2, kDec15);
+  ledger.Count("eth0", 101, 100, 2, 2, {kDec15}, 3000);
   EXPECT_NE(ledger.revision(), after_baseline);
 }
 
@@ -195,12 +206,15 @@ TEST(LedgerTest, WouldCountIsFalseOnlyWhenCountChangesNothing) {
       {"that interface unchanged", "wlan0", 7, 7, false},
       {"an interface never seen", "ifb0", 0, 0, true},
   };
+  std::int64_t now_ms = 0;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    EXPECT_EQ(ledger.WouldCount(step.interface, step.received, step.sent), step.would_count);
+    now_ms += 1000;
+    EXPECT_EQ(ledger.WouldCount(step.interface, step.received, step.sent, now_ms),
+              step.would_count);
     const LedgerContent before = ledger.content();
     const std::uint64_t revision = ledger.revision();
-    ledger.Count(step.interface, step.received, step.sent, 2, 4, kDec14);
+    ledger.Count(step.interface, step.received, step.sent, 2, 4, {kDec14}, now_ms);
     if (!step.would_count) {
       EXPECT_EQ(ledger.revision(), revision);
       EXPECT_EQ(ledger.content(), before);
@@ -260,13 +274,205 @@ TEST(LedgerTest, TheFirstReadingPicksUpFromTheCountersOfTheSameBoot) {
     FakeBootIdentity boot("boot-A");
     Ledger ledger(c.loaded, boot);
     const Reading& r = c.first;
-    ledger.Count("eth0", r.received, r.sent, r.price_in, r.price_out, r.date);
+    ledger.Count("eth0", r.received, r.sent, r.price_in, r.price_out, {r.date}, 1000);
     EXPECT_EQ(ledger.content().days.at("eth0"), c.expected);
-    EXPECT_EQ(ledger.content().last.at("eth0"), (LastCounters{"boot-A", r.received, r.sent}));
+    EXPECT_EQ(ledger.content().last.at("eth0"),
+              (LastCounters{"boot-A", r.received, r.sent, LocalMoment{r.date}}));
     // from here on an ordinary run: 1 MB more in at 2 roubles
-    ledger.Count("eth0", r.received + kMb, r.sent, 2, 4, r.date);
+    ledger.Count("eth0", r.received + kMb, r.sent, 2, 4, {r.date}, 2000);
     EXPECT_EQ(ledger.content().days.at("eth0").at(r.date).received,
               c.expected.contains(r.date) ? c.expected.at(r.date).received + kMb : kMb);
+  }
+}
+
+// A fall within a run is a restart only if the link, at 10 Gbit/s (1,250,000 octets a
+// millisecond each way), could have carried the new reading since the last one. Any other
+// fall becomes the new base: nothing is counted for it, and the day's row says it happened.
+TEST(LedgerTest, AFallNoRestartExplainsIsANewBaseAndIsNoted) {
+  constexpr std::uint64_t kGiB = 1024 * kMb;
+  struct Timed {
+    std::uint64_t received;
+    std::uint64_t sent;
+    std::int64_t ms;
+    LocalDate date = kDec14;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Timed> readings;  // of eth0, at 1 rouble a megabyte each way
+    Days expected;
+  };
+  const std::vector<Case> cases{
+      // Counted whole this would charge 50 GiB again.
+      {"received dips by one octet",
+       {{50 * kGiB, 0, 0}, {50 * kGiB - 1, 0, 1000}, {50 * kGiB + kMb, 0, 2000}},
+       {{kDec14, {kMb + 1, 0, 1.0 + 1.0 / kMb, 1}}}},
+      {"sent dips by one octet",
+       {{0, 50 * kGiB, 0}, {0, 50 * kGiB - 1, 1000}, {0, 50 * kGiB + kMb, 2000}},
+       {{kDec14, {0, kMb + 1, 1.0 + 1.0 / kMb, 1}}}},
+      {"a dip of a megabyte and back",
+       {{50 * kGiB, 7, 0}, {50 * kGiB - kMb, 7, 1000}, {50 * kGiB, 7, 2000}},
+       {{kDec14, {kMb, 0, 1.0, 1}}}},
+      // 1 MiB is far less than a second carries: the interface came back and counts afresh.
+      {"a restart a second later counts from zero",
+       {{5 * kMb, 0, 0}, {kMb, 0, 1000}},
+       {{kDec14, {kMb, 0, 1.0, 0}}}},
+      {"a restart in both directions",
+       {{5 * kMb, 9 * kMb, 0}, {kMb, 2 * kMb, 1000}},
+       {{kDec14, {kMb, 2 * kMb, 3.0, 0}}}},
+      {"just what a millisecond carries is a restart",
+       {{5 * kMb, 0, 0}, {1'250'000, 0, 1}},
+       {{kDec14, {1'250'000, 0, 1'250'000.0 / kMb, 0}}}},
+      {"one octet more than a millisecond carries is not",
+       {{5 * kMb, 0, 0}, {1'250'001, 0, 1}},
+       {{kDec14, {0, 0, 0.0, 1}}}},
+      {"no time at all carries nothing", {{5 * kMb, 0, 7}, {1, 0, 7}}, {{kDec14, {0, 0, 0.0, 1}}}},
+      {"a fall with a rise the other way counts neither",
+       {{50 * kGiB, 0, 0}, {50 * kGiB - 1, kMb, 1000}, {50 * kGiB - 1, 2 * kMb, 2000}},
+       {{kDec14, {0, kMb, 1.0, 1}}}},
+      {"a restart must fit both directions",
+       {{5 * kMb, 50 * kGiB, 0}, {kMb, 50 * kGiB - 1, 1000}},
+       {{kDec14, {0, 0, 0.0, 1}}}},
+      {"two falls on a day",
+       {{50 * kGiB, 0, 0}, {50 * kGiB - 1, 0, 1000}, {50 * kGiB - 2, 0, 2000}},
+       {{kDec14, {0, 0, 0.0, 2}}}},
+      {"the fall is noted on the reading's day, in a row of its own",
+       {{50 * kGiB, 0, 0, kDec14},
+        {50 * kGiB + kMb, 0, 1000, kDec14},
+        {50 * kGiB - 1, 0, 2000, kDec15}},
+       {{kDec14, {kMb, 0, 1.0, 0}}, {kDec15, {0, 0, 0.0, 1}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeBootIdentity boot("boot-A");
+    Ledger ledger({}, boot);
+    for (const Timed& r : c.readings)
+      ledger.Count("eth0", r.received, r.sent, 1, 1, {r.date}, r.ms);
+    ASSERT_EQ(ledger.content().days.count("eth0"), 1u);
+    EXPECT_EQ(ledger.content().days.at("eth0"), c.expected);
+    const LastCounters& kept = ledger.content().last.at("eth0");
+    EXPECT_EQ(kept.received, c.readings.back().received);
+    EXPECT_EQ(kept.sent, c.readings.back().sent);
+  }
+}
+
+// The form asks WouldCount every tick and calls Count only when the counters moved: the time
+// a restart had is from the last reading, even one that changed nothing.
+TEST(LedgerTest, AQuietSpellDoesNotWidenTheBound) {
+  constexpr std::uint64_t kGiB = 1024 * kMb;
+  FakeBootIdentity boot("boot-A");
+  Ledger ledger({}, boot);
+  ledger.Count("eth0", 10 * kGiB, 0, 1, 1, {kDec14}, 0);
+  for (std::int64_t ms = 1000; ms <= 60'000; ms += 1000) {
+    EXPECT_FALSE(ledger.WouldCount("eth0", 10 * kGiB, 0, ms));
+  }
+  // A minute carries 75 GB, a second 1.25 GB: 5 GiB a second after the last reading is no
+  // restart.
+  ASSERT_TRUE(ledger.WouldCount("eth0", 5 * kGiB, 0, 61'000));
+  ledger.Count("eth0", 5 * kGiB, 0, 1, 1, {kDec14}, 61'000);
+  EXPECT_EQ(ledger.content().days.at("eth0"), (Days{{kDec14, {0, 0, 0.0, 1}}}));
+}
+
+// The last counters keep the moment they were last read moving; a reading that changed
+// nothing leaves them alone (the store need not save for it).
+TEST(LedgerTest, TheLastCountersKeepWhenTheyWereSeen) {
+  FakeBootIdentity boot("boot-A");
+  Ledger ledger({}, boot);
+  const LocalMoment morning{kDec14, 9 * 3600};
+  const LocalMoment noon{kDec14, 12 * 3600};
+  ledger.Count("eth0", 100, 200, 1, 1, morning, 1000);
+  EXPECT_EQ(ledger.content().last.at("eth0"), (LastCounters{"boot-A", 100, 200, morning}));
+  ledger.Count("eth0", 100, 200, 1, 1, noon, 2000);
+  EXPECT_EQ(ledger.content().last.at("eth0").seen, morning);
+  ledger.Count("eth0", 101, 200, 1, 1, noon, 3000);
+  EXPECT_EQ(ledger.content().last.at("eth0"), (LastCounters{"boot-A", 101, 200, noon}));
+}
+
+// Traffic recovered at a run's first reading goes where the last-seen time puts it: on today
+// when that was today, else over the days of the gap by the seconds each had in it, whole
+// octets rounded down and the remainder on today.
+TEST(LedgerTest, RecoveredTrafficIsSpreadOverTheDaysOfTheGap) {
+  struct Case {
+    const char* name;
+    std::optional<LocalMoment> seen;  // of the loaded counters 10 MB, 20 MB
+    LocalMoment now;                  // of the first reading, at 2 and 4 roubles
+    std::uint64_t received;           // more than loaded
+    std::uint64_t sent;
+    Days expected;
+  };
+  const std::vector<Case> cases{
+      {"seen earlier today",
+       LocalMoment{kDec14, 10 * 3600},
+       {kDec14, 18 * 3600},
+       kMb,
+       2 * kMb,
+       {{kDec14, {kMb, 2 * kMb, 2.0 + 8.0}}}},
+      // 6 hours of Dec 13 against 18 of Dec 14: a quarter and three quarters
+      {"across two days",
+       LocalMoment{kDec13, 18 * 3600},
+       {kDec14, 18 * 3600},
+       4 * kMb,
+       8 * kMb + 3,
+       {{kDec13, {kMb, 2 * kMb, 2.0 + 8.0}},
+        {kDec14, {3 * kMb, 6 * kMb + 3, 6.0 + 24.0 + 12.0 / kMb}}}},
+      // half of Nov 30, all of Dec 1, half of Dec 2: 1 to 2 to 1; the odd octets on today
+      {"across a month end",
+       LocalMoment{{2026, 11, 30}, 12 * 3600},
+       {{2026, 12, 2}, 12 * 3600},
+       4 * kMb + 3,
+       0,
+       {{{2026, 11, 30}, {kMb, 0, 2.0}},
+        {{2026, 12, 1}, {2 * kMb + 1, 0, 4.0 + 2.0 / kMb}},
+        {{2026, 12, 2}, {kMb + 2, 0, 2.0 + 4.0 / kMb}}}},
+      {"across a year end",
+       LocalMoment{{2026, 12, 31}, 23 * 3600},
+       {{2027, 1, 1}, 3 * 3600},
+       4 * kMb,
+       0,
+       {{{2026, 12, 31}, {kMb, 0, 2.0}}, {{2027, 1, 1}, {3 * kMb, 0, 6.0}}}},
+      // today has had no time yet: everything but the remainder (none) falls on yesterday
+      {"now is midnight",
+       LocalMoment{kDec13, 12 * 3600},
+       {kDec14, 0},
+       kMb,
+       0,
+       {{kDec13, {kMb, 0, 2.0}}}},
+      {"no time kept (a file of the version before)",
+       std::nullopt,
+       {kDec14, 18 * 3600},
+       kMb,
+       0,
+       {{kDec14, {kMb, 0, 2.0}}}},
+      {"seen after now (the clock was set back)",
+       LocalMoment{kDec15, 10 * 3600},
+       {kDec14, 18 * 3600},
+       kMb,
+       0,
+       {{kDec14, {kMb, 0, 2.0}}}},
+      {"seen later today than now",
+       LocalMoment{kDec14, 20 * 3600},
+       {kDec14, 18 * 3600},
+       kMb,
+       0,
+       {{kDec14, {kMb, 0, 2.0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerContent loaded;
+    loaded.last["eth0"] = {"boot-A", 10 * kMb, 20 * kMb, c.seen};
+    FakeBootIdentity boot("boot-A");
+    Ledger ledger(loaded, boot);
+    ledger.Count("eth0", 10 * kMb + c.received, 20 * kMb + c.sent, 2, 4, c.now, 1000);
+    EXPECT_EQ(ledger.content().days.at("eth0"), c.expected);
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
+    for (const auto& [date, traffic] : c.expected) {
+      received += traffic.received;
+      sent += traffic.sent;
+    }
+    EXPECT_EQ(received, c.received);  // the table itself adds up
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(ledger.content().last.at("eth0"),
+              (LastCounters{"boot-A", 10 * kMb + c.received, 20 * kMb + c.sent, c.now}));
   }
 }
 

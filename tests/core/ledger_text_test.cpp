@@ -1,5 +1,6 @@
 // The ledger's CSV form: the exact text a spreadsheet opens, the round trip of awkward names
-// and costs, and damaged text read as far as it is sound, with the damage reported.
+// (those a spreadsheet would run as formulas among them) and costs, files of the version before
+// and of newer ones, and damaged text read as far as it is sound, with the damage reported.
 #include "ledger/ledger_text.h"
 
 #include <cstdint>
@@ -19,6 +20,10 @@ using namespace std::string_literals;
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
+    "last_sent_octets,last_seen,uncounted_falls\r\n";
+// The version before's: no time, no falls, names written as they are.
+const std::string kOldHeader =
+    "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
     "last_sent_octets\r\n";
 constexpr LocalDate kDec12{2026, 12, 12};
 constexpr LocalDate kDec13{2026, 12, 13};
@@ -26,22 +31,117 @@ constexpr LocalDate kDec14{2026, 12, 14};
 
 TEST(LedgerTextTest, TheTextAsASpreadsheetOpensIt) {
   LedgerContent content;
-  content.days["eth0"][kDec14] = {1048576, 524288, 1.5};
+  content.days["eth0"][kDec14] = {1048576, 524288, 1.5, 2};
   content.days["eth0"][kDec12] = {1, 0, 0.0000001};
   content.days["Wi-Fi, 2"][kDec13] = {300, 0, 0.1};
   content.days["Wi-Fi, 2"][kDec14] = {0, 7, 0.0};
-  content.last["eth0"] = {"b1", 123, 456};
+  content.days["=2+5"][kDec13] = {0, 0, 0.0, 4294967295u};  // a fall and nothing counted
+  content.last["eth0"] = {"b1", 123, 456, LocalMoment{kDec14, 18 * 3600 + 5 * 60 + 9}};
   content.last["Wi-Fi, 2"] = {"boot, \"two\"", 18446744073709551615u, 0};
-  // day rows by date, then by name (in byte order: "W" before "e"); then the counters
+  content.last["=2+5"] = {"-1", 0, 1, LocalMoment{{1, 1, 1}, 0}};
+  // day rows by date, then by name (in byte order: "=" before "W" before "e"); then the
+  // counters
   const std::string expected =
       kBom + kHeader +
-      "2026-12-12,eth0,1,0,0.0000001,,,\r\n"
-      "2026-12-13,\"Wi-Fi, 2\",300,0,0.1,,,\r\n"
-      "2026-12-14,\"Wi-Fi, 2\",0,7,0,,,\r\n"
-      "2026-12-14,eth0,1048576,524288,1.5,,,\r\n"
-      "last,\"Wi-Fi, 2\",,,,\"boot, \"\"two\"\"\",18446744073709551615,0\r\n"
-      "last,eth0,,,,b1,123,456\r\n";
+      "2026-12-12,eth0,1,0,0.0000001,,,,,\r\n"
+      "2026-12-13,\"'=2+5\",0,0,0,,,,,4294967295\r\n"
+      "2026-12-13,\"Wi-Fi, 2\",300,0,0.1,,,,,\r\n"
+      "2026-12-14,\"Wi-Fi, 2\",0,7,0,,,,,\r\n"
+      "2026-12-14,eth0,1048576,524288,1.5,,,,,2\r\n"
+      "last,\"'=2+5\",,,,\"'-1\",0,1,0001-01-01T00:00:00,\r\n"
+      "last,\"Wi-Fi, 2\",,,,\"boot, \"\"two\"\"\",18446744073709551615,0,,\r\n"
+      "last,eth0,,,,b1,123,456,2026-12-14T18:05:09,\r\n";
   EXPECT_EQ(LedgerText(content), expected);
+  const LedgerParse parse = ParseLedgerText(expected);
+  EXPECT_FALSE(parse.damaged);
+  EXPECT_EQ(parse.content, content);
+}
+
+// A field a spreadsheet would run as a formula is written after an apostrophe, inside
+// quotes; a name that begins with an apostrophe gets one more, so that reading takes exactly
+// one away and every name comes back as it was.
+TEST(LedgerTextTest, NamesASpreadsheetWouldRunAreWrittenAsText) {
+  struct Case {
+    std::string name;
+    std::string field;  // as written in the interface column
+  };
+  const std::vector<Case> cases{
+      {"=2+5", "\"'=2+5\""},
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"+7", "\"'+7\""},
+      {"-2+3", "\"'-2+3\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\teth0", "\"'\teth0\""},
+      {"\reth0", "\"'\reth0\""},
+      {"'", "\"''\""},
+      {"''", "\"'''\""},
+      {"'=1", "\"''=1\""},
+      {"eth0", "eth0"},
+      {"eth0=1", "eth0=1"},  // only the first character counts
+      {"it's", "it's"},
+      {"Wi-Fi, \"2\"", "\"Wi-Fi, \"\"2\"\"\""},
+      {"=a,\"b\"", "\"'=a,\"\"b\"\"\""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerContent content;
+    content.days[c.name][kDec14] = {1, 2, 0.5};
+    content.last[c.name] = {c.name, 3, 4};
+    const std::string text = LedgerText(content);
+    const std::string day_row = "2026-12-14," + c.field + ",1,2,0.5,,,,,\r\n";
+    const std::string last_row = "last," + c.field + ",,,," + c.field + ",3,4,,\r\n";
+    EXPECT_EQ(text, kBom + kHeader + day_row + last_row);
+    const LedgerParse parse = ParseLedgerText(text);
+    EXPECT_FALSE(parse.damaged);
+    EXPECT_EQ(parse.content, content);
+  }
+}
+
+// The version before wrote no apostrophes: under its header one is part of the name.
+TEST(LedgerTextTest, AFileOfTheVersionBeforeIsReadAsItWasMeant) {
+  const LedgerParse parse = ParseLedgerText(kBom + kOldHeader +
+                                            "2026-12-12,eth0,1,2,0.5,,,\r\n"
+                                            "2026-12-13,eth0,3,4,1.5\r\n"
+                                            "2026-12-13,'quoted,5,6,2,,,\r\n"
+                                            "last,eth0,,,,boot-1,7,8\r\n"
+                                            "last,'quoted,,,,'b,9,10\r\n");
+  EXPECT_FALSE(parse.damaged);
+  LedgerContent expected;
+  expected.days["eth0"][kDec12] = {1, 2, 0.5};
+  expected.days["eth0"][kDec13] = {3, 4, 1.5};
+  expected.days["'quoted"][kDec13] = {5, 6, 2.0};
+  expected.last["eth0"] = {"boot-1", 7, 8};  // no time: recovered traffic goes on today
+  expected.last["'quoted"] = {"'b", 9, 10};
+  EXPECT_EQ(parse.content, expected);
+}
+
+// A newer version may add columns: they are not ours to read, and never cost a row.
+TEST(LedgerTextTest, ColumnsANewerVersionAddedAreIgnored) {
+  const std::string newer_header =
+      kHeader.substr(0, kHeader.size() - 2) + ",peak_rate,\"note, quoted\"\r\n";
+  const LedgerParse parse =
+      ParseLedgerText(kBom + newer_header +
+                      "2026-12-13,eth0,10,20,1.25,,,,,3,99,\"x, y\"\r\n"
+                      "2026-12-14,eth0,1,2,0.5,,,,,,7\r\n"
+                      "2026-12-14,wlan0,5,6,0,,,,,\r\n"  // leaves the newer columns out
+                      "last,eth0,,,,b,7,8,2026-12-14T23:59:59,,more,and more\r\n");
+  EXPECT_FALSE(parse.damaged);
+  LedgerContent expected;
+  expected.days["eth0"][kDec13] = {10, 20, 1.25, 3};
+  expected.days["eth0"][kDec14] = {1, 2, 0.5};
+  expected.days["wlan0"][kDec14] = {5, 6, 0.0};
+  expected.last["eth0"] = {"b", 7, 8, LocalMoment{kDec14, 86399}};
+  EXPECT_EQ(parse.content, expected);
+  // written again, it is this version's text
+  EXPECT_TRUE(LedgerText(parse.content).starts_with(kBom + kHeader));
+}
+
+// A name as long as a field may be, beginning with `first`.
+std::string LongName(char first) {
+  std::string name(kLedgerMaxFieldBytes, 'n');
+  name.front() = first;
+  return name;
 }
 
 TEST(LedgerTextTest, AwkwardNamesAndCostsComeBackExactly) {
@@ -61,6 +161,9 @@ TEST(LedgerTextTest, AwkwardNamesAndCostsComeBackExactly) {
       "last",
       "a;b\tc",
       std::string(kLedgerMaxFieldBytes, 'n'),
+      // the mark comes on top of the limit
+      LongName('='),
+      LongName('\''),
   };
   const std::vector<double> costs{0.0, 1.5, 0.1, 1e-10, 123456789.123, 4.9e-324, 1e300, 1.0 / 3.0};
   LedgerContent content;
@@ -117,10 +220,28 @@ TEST(LedgerTextTest, DamagedTextIsReadAsFarAsItIsSound) {
        just13},
       {"a huge quoted field", kHeader + "2026-12-12,\"" + huge + "\",1,2,0,,,\r\n" + row13, true,
        just13},
+      {"a marked name past the limit",
+       kHeader + "2026-12-12,\"'" + std::string(kLedgerMaxFieldBytes + 1, 'n') +
+           "\",1,2,0,,,,,\r\n" + row13,
+       true, just13},
+      {"under the old header an apostrophe has no room of its own",
+       kOldHeader + "2026-12-12,'" + std::string(kLedgerMaxFieldBytes, 'n') + ",1,2,0,,,\r\n" +
+           row13,
+       true, just13},
       {"a huge number",
        kHeader + "2026-12-12,eth0," + std::string(5000, '9') + ",2,0,,,\r\n" + row13, true, just13},
       {"four columns", kHeader + "2026-12-12,eth0,1,2\r\n" + row13, true, just13},
       {"nine columns", kHeader + "2026-12-12,eth0,1,2,0,,,,\r\n" + row13, true, just13},
+      {"a header of nine columns", kHeader.substr(0, kHeader.size() - 18) + "\r\n" + row13, true,
+       just13},
+      {"a header with a newer column put in between",
+       kOldHeader.substr(0, kOldHeader.size() - 2) + ",peak,last_seen,uncounted_falls\r\n" + row13,
+       true, just13},
+      {"falls are added with their rows",
+       kHeader + "2026-12-13,eth0,10,20,1.25,,,,,2\r\n2026-12-13,eth0,0,0,0,,,,,5\r\n", false,
+       Rows({{kDec13, {10, 20, 1.25, 7}}})},
+      {"a row of falls alone is a row", kHeader + "2026-12-13,eth0,0,0,0,,,,,1\r\n", false,
+       Rows({{kDec13, {0, 0, 0.0, 1}}})},
       {"a day row with counters", kHeader + "2026-12-12,eth0,1,2,0,b,1,2\r\n" + row13, true,
        just13},
       {"no header", row13, true, just13},
@@ -174,11 +295,28 @@ TEST(LedgerTextTest, BadFieldsSkipTheirRow) {
       "last,eth0,,,,b,1,",
       "last,eth0,,,",
       ",,,,,,,",
+      "2026-12-12,eth0,1,2,0,,,,,x",
+      "2026-12-12,eth0,1,2,0,,,,,-1",
+      "2026-12-12,eth0,1,2,0,,,,,+1",
+      "2026-12-12,eth0,1,2,0,,,,,1.0",
+      "2026-12-12,eth0,1,2,0,,,,,4294967296",
+      "2026-12-12,eth0,1,2,0,,,,2026-12-12T00:00:00,",
+      "2026-12-12,eth0,1,2,0,b,,,,",
+      "last,eth0,,,,b,1,2,2026-12-12T00:00:00,1",
+      "last,eth0,,,,b,1,2,2026-12-12,",
+      "last,eth0,,,,b,1,2,2026-12-12 10:00:00,",
+      "last,eth0,,,,b,1,2,2026-12-12T24:00:00,",
+      "last,eth0,,,,b,1,2,2026-12-12T23:60:00,",
+      "last,eth0,,,,b,1,2,2026-12-12T23:59:60,",
+      "last,eth0,,,,b,1,2,2026-02-30T10:00:00,",
+      "last,eth0,,,,b,1,2,2026-12-12T1:00:00,",
+      "last,eth0,,,,b,1,2,2026-12-12T10:00:00",
+      "last,eth0,1,,,b,1,2,2026-12-12T10:00:00,",
   };
   for (const std::string& bad : bad_rows) {
     SCOPED_TRACE(bad);
     const LedgerParse parse =
-        ParseLedgerText(kHeader + bad + "\r\n2026-12-13,eth0,10,20,1.25,,,\r\n");
+        ParseLedgerText(kHeader + bad + "\r\n2026-12-13,eth0,10,20,1.25,,,,,\r\n");
     EXPECT_TRUE(parse.damaged);
     EXPECT_EQ(parse.content, Rows({{kDec13, {10, 20, 1.25}}}));
   }

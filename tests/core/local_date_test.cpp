@@ -1,6 +1,7 @@
-// The ledger's calendar dates: month lengths, day numbers, adding days and the ISO text. The
-// walk over four centuries checks the day-number arithmetic against plain counting: one day
-// after another, rolling the month and the year by hand.
+// The ledger's calendar dates: month lengths, day numbers, adding days, the ISO texts of a date
+// and of a date with its time of day. The walk over four centuries checks the day-number
+// arithmetic against plain counting: one day after another, rolling the month and the year by
+// hand.
 #include "ledger/local_date.h"
 
 #include <cstdint>
@@ -107,6 +108,52 @@ TEST(LocalDateTest, TheClocksOleDate) {
   EXPECT_EQ(DateFromOle(46370.99), (LocalDate{2026, 12, 14}));  // late evening
   EXPECT_EQ(OleFromDate({2026, 12, 14}), 46370.0);
   EXPECT_EQ(OleFromDate({1899, 12, 30}), 0.0);
+}
+
+// The clock's date and time of day, each second of the day read back as itself.
+TEST(LocalDateTest, TheClocksMoment) {
+  struct Case {
+    double ole;
+    LocalMoment moment;
+  };
+  const std::vector<Case> cases{
+      {46370.0, {{2026, 12, 14}, 0}},
+      {46370.5, {{2026, 12, 14}, 12 * 3600}},
+      {46370.75, {{2026, 12, 14}, 18 * 3600}},
+      {46370.0 + 1.0 / 86400, {{2026, 12, 14}, 1}},
+      {46370.0 + 86399.0 / 86400, {{2026, 12, 14}, 86399}},
+      // half a second before midnight is still the day's last second, not the next day's 0
+      {46370.0 + 86399.6 / 86400, {{2026, 12, 14}, 86399}},
+      {46371.0, {{2026, 12, 15}, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ole);
+    EXPECT_EQ(MomentFromOle(c.ole), c.moment);
+  }
+  // every second of a day, as the clocks build it: whole days plus seconds / 86400
+  for (int second = 0; second < kSecondsPerDay; ++second) {
+    ASSERT_EQ(MomentFromOle(46370.0 + second / 86400.0), (LocalMoment{{2026, 12, 14}, second}))
+        << second;
+  }
+}
+
+TEST(LocalDateTest, MomentTextAndItsParse) {
+  EXPECT_EQ(IsoMomentText({{2026, 12, 14}, 18 * 3600 + 5 * 60 + 9}), "2026-12-14T18:05:09");
+  EXPECT_EQ(IsoMomentText({{1, 1, 1}, 0}), "0001-01-01T00:00:00");
+  EXPECT_EQ(IsoMomentText({{9999, 12, 31}, 86399}), "9999-12-31T23:59:59");
+  EXPECT_EQ(ParseIsoMoment("2026-12-14T18:05:09"),
+            (LocalMoment{{2026, 12, 14}, 18 * 3600 + 5 * 60 + 9}));
+  EXPECT_EQ(ParseIsoMoment("2024-02-29T23:59:59"), (LocalMoment{{2024, 2, 29}, 86399}));
+  for (const char* bad :
+       {"2026-12-14", "2026-12-14T24:00:00", "2026-12-14T23:60:00", "2026-12-14T23:59:60",
+        "2023-02-29T10:00:00", "2026-12-14 10:00:00", "2026-12-14T10:00", "2026-12-14T1:00:00",
+        "2026-12-14T10:00:00Z", " 2026-12-14T10:00:00", "2026-12-14T10:0a:00",
+        "2026-12-14T-1:00:00", ""}) {
+    EXPECT_EQ(ParseIsoMoment(bad), std::nullopt) << bad;
+  }
+  // LocalMoment orders by date, then time
+  EXPECT_LT((LocalMoment{{2026, 12, 13}, 86399}), (LocalMoment{{2026, 12, 14}, 0}));
+  EXPECT_LT((LocalMoment{{2026, 12, 14}, 1}), (LocalMoment{{2026, 12, 14}, 2}));
 }
 
 }  // namespace

@@ -108,8 +108,10 @@ class FakeAppFacts : public AppFacts {
 class FakeClock : public Clock {
  public:
   OleDate today = 46369.0;  // 13 December 2026
+  int seconds_of_day = 0;   // the time of day Now() adds to today
   std::int64_t monotonic_ms = 0;
   OleDate Today() const override { return today; }
+  OleDate Now() const override { return today + seconds_of_day / 86400.0; }
   std::int64_t MonotonicMs() const override { return monotonic_ms; }
 };
 
