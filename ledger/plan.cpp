@@ -41,8 +41,9 @@ int ParseStartDay(std::string_view text) {
   return whole && day >= 1 && day <= kMaxStartDay ? day : 1;
 }
 
-double Amount(const SettingsStore& store, const settings::Setting& setting) {
-  return ParsePlanNumber(Read(store, setting)).value_or(0.0);
+double Amount(const SettingsStore& store, const settings::Setting& setting, double limit) {
+  const double amount = ParsePlanNumber(Read(store, setting)).value_or(0.0);
+  return amount <= limit ? amount : 0.0;
 }
 
 std::pair<int, int> NextMonth(int year, int month) {
@@ -60,9 +61,9 @@ double Plan::IncludedOctets() const { return included_mb * kOctetsPerMegabyte; }
 Plan ReadPlan(const SettingsStore& store) {
   Plan plan;
   plan.start_day = ParseStartDay(Read(store, settings::kPlanStartDay));
-  plan.fee = Amount(store, settings::kPlanFee);
-  plan.included_mb = Amount(store, settings::kPlanIncludedMb);
-  plan.budget = Amount(store, settings::kPlanBudget);
+  plan.fee = Amount(store, settings::kPlanFee, kMaxPlanRoubles);
+  plan.included_mb = Amount(store, settings::kPlanIncludedMb, kMaxIncludedMb);
+  plan.budget = Amount(store, settings::kPlanBudget, kMaxPlanRoubles);
   return plan;
 }
 

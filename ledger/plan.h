@@ -15,9 +15,9 @@
 //               period (plan_warnings.h)
 //
 // A start day out of range or unreadable reads as 1; a fee, an amount or a budget that is not
-// a finite number >= 0 reads as 0. The plan is set when the fee, the included megabytes or
-// the budget is not zero; a plan of zeros is no plan, and the program shows and warns nothing
-// of it, exactly as before plans existed.
+// a number from 0 to its limit (kMaxPlanRoubles, kMaxIncludedMb) reads as 0. The plan is set when
+// the fee, the included megabytes or the budget is not zero; a plan of zeros is no plan, and the
+// program shows and warns nothing of it, exactly as before plans existed.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,11 @@ inline constexpr Setting kPlanIncludedMb{"Plan", "IncludedMB", "0"};
 inline constexpr Setting kPlanBudget{"Plan", "Budget", "0"};
 inline constexpr Setting kPlanWarned{"Plan", "Warned", ""};
 }  // namespace settings
+
+// What the plan takes at most: far beyond any tariff, and small enough that every figure
+// worked out from it stays a plain number.
+inline constexpr double kMaxPlanRoubles = 10'000'000.0;    // the fee and the budget
+inline constexpr double kMaxIncludedMb = 1'000'000'000.0;  // the included megabytes
 
 struct Plan {
   int start_day = 1;         // 1..31

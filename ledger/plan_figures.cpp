@@ -57,20 +57,29 @@ Charged Charge(const DayRows* days, const Period& period, const Plan& plan) {
   return result;
 }
 
-Projection Project(const Charged& so_far, const Plan& plan, std::int64_t days,
-                   std::int64_t elapsed_days) {
+Projection Project(const Charged& so_far, double cost, const Plan& plan, std::int64_t days,
+                   std::int64_t elapsed_days, double price_in, double price_out) {
   Projection projection;
   projection.octets = so_far.octets * static_cast<double>(days) / static_cast<double>(elapsed_days);
-  const double beyond = std::max(0.0, projection.octets - plan.IncludedOctets());
-  const double price_per_octet = so_far.octets > 0.0 ? so_far.traffic_cost / so_far.octets : 0.0;
-  projection.cost = plan.fee + beyond * price_per_octet;
+  projection.cost = cost;
+  const double to_come = projection.octets - so_far.octets;
+  const double included_left = std::max(0.0, plan.IncludedOctets() - so_far.octets);
+  const double beyond = to_come - included_left;
+  if (beyond <= 0.0 || so_far.octets <= 0.0) return projection;
+  const double received_share = static_cast<double>(so_far.received) / so_far.octets;
+  const double sent_share = static_cast<double>(so_far.sent) / so_far.octets;
+  const double to_pay =
+      beyond * (received_share * price_in + sent_share * price_out) / kOctetsPerMegabyte;
+  // A price below zero makes nothing cheaper that was already spent; nor does one not a number.
+  if (to_pay > 0.0) projection.cost += to_pay;
   return projection;
 }
 
 }  // namespace
 
 PeriodFigures CurrentPeriodFigures(const LedgerContent& ledger, const std::string& interface_name,
-                                   const Plan& plan, const LocalDate& today) {
+                                   const Plan& plan, const LocalDate& today, double price_in,
+                                   double price_out) {
   PeriodFigures figures;
   figures.period = PeriodContaining(today, plan.start_day);
   figures.days = figures.period.Days();
@@ -81,7 +90,8 @@ PeriodFigures CurrentPeriodFigures(const LedgerContent& ledger, const std::strin
   figures.traffic_cost = charged.traffic_cost;
   figures.cost = plan.fee + charged.charged;
   if (figures.elapsed_days >= 2) {
-    figures.projection = Project(charged, plan, figures.days, figures.elapsed_days);
+    figures.projection = Project(charged, figures.cost, plan, figures.days, figures.elapsed_days,
+                                 price_in, price_out);
   }
   if (plan.included_mb > 0.0) {
     figures.included_left_mb =

@@ -36,8 +36,9 @@ struct DayCharge {
 // At the pace so far, to the period's last day.
 struct Projection {
   double octets = 0.0;  // received and sent: octets so far x period days / elapsed days
-  // The fee plus the projected octets beyond the included ones at the average price of an
-  // octet so far (the period's traffic cost / its octets).
+  // The cost so far plus the octets still to come beyond what is left of the included ones,
+  // at the prices in force now, received and sent in the period's proportion so far: never
+  // below the cost so far (the rows before are charged at the prices of their time already).
   double cost = 0.0;
 };
 
@@ -66,9 +67,11 @@ struct PeriodTotals {
   double cost = 0.0;  // the fee + the traffic cost beyond the included traffic
 };
 
-// The period that holds `today` for the interface.
+// The period that holds `today` for the interface; `price_in` and `price_out` are the prices in
+// force now, roubles a megabyte received and sent, for the projection.
 PeriodFigures CurrentPeriodFigures(const LedgerContent& ledger, const std::string& interface_name,
-                                   const Plan& plan, const LocalDate& today);
+                                   const Plan& plan, const LocalDate& today, double price_in,
+                                   double price_out);
 
 // The current period and those before it, newest first, `count` at most: back to the period
 // that holds the interface's first day in the ledger (always the current one).

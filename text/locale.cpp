@@ -2,8 +2,8 @@
 
 namespace ombrisk {
 
-Locale Locale::Russian() { return Locale{",", "dd.MM.yyyy"}; }
+Locale Locale::Russian() { return Locale{",", "dd.MM.yyyy", "\xC2\xA0"}; }
 
-Locale Locale::English() { return Locale{".", "M/d/yyyy"}; }
+Locale Locale::English() { return Locale{".", "M/d/yyyy", ","}; }
 
 }  // namespace ombrisk

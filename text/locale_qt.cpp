@@ -9,6 +9,7 @@ Locale LocaleFromQt(const QLocale& qt_locale) {
   Locale locale;
   locale.decimal_separator = qt_locale.decimalPoint().toStdString();
   locale.short_date_format = qt_locale.dateFormat(QLocale::ShortFormat).toStdString();
+  locale.group_separator = qt_locale.groupSeparator().toStdString();
   return locale;
 }
 

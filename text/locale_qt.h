@@ -1,5 +1,6 @@
-// The user's regional settings on Linux: the decimal separator and the short date format of
-// the user's Qt locale (LANG, LC_NUMERIC, LC_TIME), read once at start-up.
+// The user's regional settings on Linux: the decimal separator, the short date format and the
+// digit-grouping separator of the user's Qt locale (LANG, LC_NUMERIC, LC_TIME), read once at
+// start-up.
 #pragma once
 
 #include "text/locale.h"

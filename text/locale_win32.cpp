@@ -19,7 +19,8 @@ std::string LocaleText(LCTYPE item, const char* fallback) {
 Locale SystemLocaleWin32() {
   const Locale english = Locale::English();
   return Locale{LocaleText(LOCALE_SDECIMAL, english.decimal_separator.c_str()),
-                LocaleText(LOCALE_SSHORTDATE, english.short_date_format.c_str())};
+                LocaleText(LOCALE_SSHORTDATE, english.short_date_format.c_str()),
+                LocaleText(LOCALE_STHOUSAND, english.group_separator.c_str())};
 }
 
 }  // namespace ombrisk

@@ -1,5 +1,5 @@
-// The user's regional settings on Windows: the decimal separator and the short date format,
-// read with GetLocaleInfoW once at start-up.
+// The user's regional settings on Windows: the decimal separator, the short date format and
+// the digit-grouping separator, read with GetLocaleInfoW once at start-up.
 #pragma once
 
 #include "text/locale.h"

@@ -479,10 +479,15 @@ void frmInterfaces::TrayNotification(TrayEvent event) {
 std::string frmInterfaces::TipFor(double total, const std::string& interface_name) {
   if (!ledger_ || !plan_.IsSet()) return TipText(total, services_.locale);
   const LocalDate today = DateFromOle(services_.clock.Today());
-  const PeriodFigures figures =
-      CurrentPeriodFigures(ledger_->content(), interface_name, plan_, today);
-  for (const PlanWarning& warning : TakeDueWarnings(services_.settings, plan_, figures, today)) {
-    services_.tray.Notify(kAppTitle, WarningText(warning, services_.locale));
+  const PeriodFigures figures = CurrentPeriodFigures(
+      ledger_->content(), interface_name, plan_, today, ParsePrice(Text1.Text(), services_.locale),
+      ParsePrice(Text2.Text(), services_.locale));
+  // A warning counts as given once it was shown; one that was not comes again later.
+  for (const PlanWarning& warning : plan_warnings_.Due(services_.settings, plan_, figures, today,
+                                                       services_.clock.MonotonicMs())) {
+    if (services_.tray.Notify(kAppTitle, WarningText(warning, services_.locale))) {
+      plan_warnings_.MarkGiven(services_.settings, figures.period, warning);
+    }
   }
   return TwoLineTipText(total, PeriodTipLine(figures.cost, plan_, services_.locale),
                         services_.locale);
@@ -502,8 +507,10 @@ void frmInterfaces::mPopPlan_Click() {
 PlanDialogView frmInterfaces::PlanDialog::View() {
   static const LedgerContent kNoLedger;
   const LedgerContent& content = form_.ledger_ ? form_.ledger_->content() : kNoLedger;
-  return MakePlanDialogView(content, form_.PlanInterface(), form_.plan_,
-                            DateFromOle(form_.services_.clock.Today()), form_.services_.locale);
+  const Locale& locale = form_.services_.locale;
+  return MakePlanDialogView(
+      content, form_.PlanInterface(), form_.plan_, DateFromOle(form_.services_.clock.Today()),
+      ParsePrice(form_.Text1.Text(), locale), ParsePrice(form_.Text2.Text(), locale), locale);
 }
 
 bool frmInterfaces::PlanDialog::Apply(const PlanFields& fields, std::string& error) {

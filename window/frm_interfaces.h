@@ -14,6 +14,7 @@
 #include "ledger/ledger_file.h"
 #include "ledger/ledger_store.h"
 #include "ledger/plan.h"
+#include "ledger/plan_warnings.h"
 #include "persist/app_facts.h"
 #include "persist/logon_start.h"
 #include "persist/settings.h"
@@ -209,6 +210,8 @@ class frmInterfaces {
   PendingPrice text2_price_;
   std::unique_ptr<LedgerStore> ledger_;
   Plan plan_;
+  // The plan's warnings given in this run, kept also when the settings cannot keep them.
+  PlanWarnings plan_warnings_;
   PlanDialog plan_dialog_{*this};
   bool loaded_ = false;
   bool unloaded_ = false;

@@ -48,7 +48,8 @@ class TrayHost {
   virtual bool Modify(const TrayIcon& icon) = 0;
   virtual void Delete(const TrayIcon& icon) = 0;
   // A notification from the icon: the desktop's notification service or the icon's balloon.
-  virtual void Notify(const std::string& title, const std::string& text) = 0;
+  // Returns whether it was shown or handed to the service; false while no icon is shown.
+  virtual bool Notify(const std::string& title, const std::string& text) = 0;
 };
 
 // What happened over the tray icon, as the front end decodes it.

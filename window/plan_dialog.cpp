@@ -1,7 +1,11 @@
 #include "window/plan_dialog.h"
 
 #include <charconv>
+#include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ledger/plan_figures.h"
 #include "text/conversions.h"
@@ -21,16 +25,94 @@ std::string LocalNumber(double value, const Locale& locale) {
   return text;
 }
 
-// The user's separator or the point (ParsePlanNumber also takes the comma).
-std::optional<double> ReadNumber(const std::string& text, const Locale& locale) {
-  const std::string& separator = locale.decimal_separator;
-  const std::size_t at =
-      separator.empty() || separator == "." ? std::string::npos : text.find(separator);
-  if (at == std::string::npos) return ParsePlanNumber(text);
-  std::string with_point = text.substr(0, at);
-  with_point += '.';
-  with_point += text.substr(at + separator.size());
-  return ParsePlanNumber(with_point);
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+constexpr std::string_view kNarrowNoBreakSpace = "\xE2\x80\xAF";
+constexpr std::size_t kGroupDigits = 3;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The separators a typed number may hold, as the user's settings give them.
+struct NumberSeparators {
+  std::string_view decimal;  // the user's; the point is one too
+  std::vector<std::string_view> grouping;
+
+  explicit NumberSeparators(const Locale& locale) : decimal(locale.decimal_separator) {
+    const std::string_view group = locale.group_separator;
+    if (group.empty() || group == "." || group == decimal) return;
+    grouping.push_back(group);
+    // Settings that group with a space of one kind are typed with a plain one as well.
+    if (group == kNoBreakSpace || group == kNarrowNoBreakSpace || group == " ") {
+      for (const std::string_view space : {std::string_view(" "), kNoBreakSpace}) {
+        if (space != group) grouping.push_back(space);
+      }
+    }
+  }
+
+  // The length of the separator of `kinds` that `text` begins with, or 0.
+  static std::size_t Starts(std::string_view text, const std::vector<std::string_view>& kinds) {
+    for (const std::string_view kind : kinds) {
+      if (!kind.empty() && text.starts_with(kind)) return kind.size();
+    }
+    return 0;
+  }
+  std::size_t StartsDecimal(std::string_view text) const {
+    return Starts(text, {std::string_view("."), decimal});
+  }
+  std::size_t StartsGroup(std::string_view text) const { return Starts(text, grouping); }
+};
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A number as the user types it into a field of the plan, or nullopt.
+std::optional<double> ReadNumber(std::string_view text, const Locale& locale) {
+  const NumberSeparators separators(locale);
+  text = Trimmed(text);
+  std::string plain;  // the digits, and the point where the fraction begins
+  // The whole part: digit groups; with grouping, the first of one to three digits and each
+  // after a separator of exactly three.
+  std::size_t group = 0;
+  bool grouped = false;
+  while (!text.empty()) {
+    if (IsDigit(text.front())) {
+      plain += text.front();
+      ++group;
+      text.remove_prefix(1);
+    } else if (const std::size_t length = separators.StartsGroup(text); length != 0) {
+      if (group == 0 || group > kGroupDigits || (grouped && group != kGroupDigits)) {
+        return std::nullopt;
+      }
+      grouped = true;
+      group = 0;
+      text.remove_prefix(length);
+    } else {
+      break;
+    }
+  }
+  if (grouped && group != kGroupDigits) return std::nullopt;
+  if (const std::size_t length = separators.StartsDecimal(text); length != 0) {
+    text.remove_prefix(length);
+    plain += '.';
+    while (!text.empty() && IsDigit(text.front())) {
+      plain += text.front();
+      text.remove_prefix(1);
+    }
+  }
+  if (!text.empty() || plain.find_first_of("0123456789") == std::string::npos) return std::nullopt;
+  // "5," and ",5" as 5 and 0.5: a whole number shows with the bare separator in the window.
+  if (plain.back() == '.') plain.pop_back();
+  if (plain.front() == '.') plain.insert(plain.begin(), '0');
+  double value = 0.0;
+  const auto result =
+      std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::fixed);
+  if (result.ptr != plain.data() + plain.size()) return std::nullopt;
+  // Digits beyond the double's range: a number still, beyond every field's limit.
+  if (result.ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
+  if (result.ec != std::errc()) return std::nullopt;
+  return value;
 }
 
 std::string Money(double value, const Locale& locale) {
@@ -70,22 +152,38 @@ bool ParsePlanFields(const PlanFields& fields, const Locale& locale, Plan& plan,
     error = plan_dialog::kBadStartDay;
     return false;
   }
-  const std::optional<double> fee = ReadNumber(fields.fee, locale);
-  const std::optional<double> included = ReadNumber(fields.included_mb, locale);
-  const std::optional<double> budget = ReadNumber(fields.budget, locale);
-  if (!fee || !included || !budget) {
-    error = plan_dialog::kBadAmount;
-    return false;
+  struct Amount {
+    const std::string& text;
+    double limit;
+    std::string_view too_large;
+    double value = 0.0;
+  };
+  Amount amounts[] = {{fields.fee, kMaxPlanRoubles, plan_dialog::kFeeTooLarge},
+                      {fields.included_mb, kMaxIncludedMb, plan_dialog::kIncludedTooLarge},
+                      {fields.budget, kMaxPlanRoubles, plan_dialog::kBudgetTooLarge}};
+  for (Amount& amount : amounts) {
+    const std::optional<double> value = ReadNumber(amount.text, locale);
+    if (!value) {
+      error = plan_dialog::kBadAmount;
+      return false;
+    }
+    if (*value > amount.limit) {
+      error = amount.too_large;
+      return false;
+    }
+    amount.value = *value;
   }
-  plan = Plan{start_day, *fee, *included, *budget};
+  plan = Plan{start_day, amounts[0].value, amounts[1].value, amounts[2].value};
   return true;
 }
 
 PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string& interface_name,
-                                  const Plan& plan, const LocalDate& today, const Locale& locale) {
+                                  const Plan& plan, const LocalDate& today, double price_in,
+                                  double price_out, const Locale& locale) {
   PlanDialogView view;
   view.fields = FieldsOf(plan, locale);
-  const PeriodFigures figures = CurrentPeriodFigures(ledger, interface_name, plan, today);
+  const PeriodFigures figures =
+      CurrentPeriodFigures(ledger, interface_name, plan, today, price_in, price_out);
   view.period = "Период: ";
   view.period += PeriodText(figures.period, locale);
 
@@ -102,7 +200,8 @@ PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string
     left += " Мб.";
     rows.emplace_back("Осталось включённого трафика:", left);
   }
-  if (figures.budget_left) rows.emplace_back("Осталось бюджета:", Money(*figures.budget_left, locale));
+  if (figures.budget_left)
+    rows.emplace_back("Осталось бюджета:", Money(*figures.budget_left, locale));
 
   view.days.headers = {"Дата", "Принято", "Отправлено", "Стоимость"};
   for (const DayCharge& day : figures.day_rows) {

@@ -29,6 +29,10 @@ inline constexpr std::string_view kCancel = "Отмена";
 inline constexpr std::string_view kBadStartDay = "День начала периода - число от 1 до 31.";
 inline constexpr std::string_view kBadAmount =
     "Плата, трафик и бюджет - числа не меньше нуля (0 - нет).";
+inline constexpr std::string_view kFeeTooLarge = "Абонентская плата - не больше 10 000 000 руб.";
+inline constexpr std::string_view kIncludedTooLarge =
+    "Включено в плату - не больше 1 000 000 000 Мб.";
+inline constexpr std::string_view kBudgetTooLarge = "Бюджет на период - не больше 10 000 000 руб.";
 }  // namespace plan_dialog
 
 // The fields as the user sees and edits them.
@@ -53,18 +57,26 @@ struct PlanDialogView {
   std::vector<std::pair<std::string, std::string>> figures;
   TextTable days;     // the current period's days with traffic, in date order
   TextTable periods;  // the last twelve periods, newest first
+  // A line the dialog shows when the ledger cannot be kept; empty when all is well.
   std::string ledger_notice;
 };
 
 // The fields of a plan, numbers written with the user's decimal separator.
 PlanFields FieldsOf(const Plan& plan, const Locale& locale);
-// The fields read back, with the user's separator or the point; false with the message for
-// the user when one is not a number the plan takes.
+// The fields read back; false with the message for the user when one is not a number the
+// plan takes. A number is digits with at most one decimal separator, the user's or the point,
+// and the user's digit grouping in its places in the whole part ("5,000" under English
+// settings, "5 000" under Russian ones, with a no-break space or a plain one); signs, exponents
+// and anything else are refused, and so is a number beyond its field's limit (kMaxPlanRoubles,
+// kMaxIncludedMb) with a message that names it. A grouping separator that is the point or the
+// user's decimal separator is not taken for grouping: the point is always a decimal one.
 bool ParsePlanFields(const PlanFields& fields, const Locale& locale, Plan& plan,
                      std::string& error);
-// Everything the dialog shows for the interface on `today`.
+// Everything the dialog shows for the interface on `today`; `price_in` and `price_out` are the
+// window's prices now, roubles a megabyte received and sent, which the projection uses.
 PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string& interface_name,
-                                  const Plan& plan, const LocalDate& today, const Locale& locale);
+                                  const Plan& plan, const LocalDate& today, double price_in,
+                                  double price_out, const Locale& locale);
 
 // What the dialog asks of the program while it is open.
 class PlanDialogModel {

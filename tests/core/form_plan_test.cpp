@@ -1,10 +1,13 @@
 // The ledger and the plan in the form: the ledger counts the metered interface whatever the
 // plan; without a plan the window and the tip are as they always were; with one the tip has a
-// second line for the period, the plan's warnings come once each, and "&Plan..." opens the
-// plan's dialog over the form's own figures.
+// second line for the period, the plan's warnings come once each (also when the settings keep
+// nothing, and again a minute on when they could not be shown), and "&Plan..." opens the plan's
+// dialog over the form's own figures and prices; the plan's fields as typed under Russian and
+// English settings.
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,9 +185,10 @@ TEST(FormPlanTest, ThePlansDialogShowsAndStoresThePlan) {
   EXPECT_EQ(shown.figures[1].second, "1024, Кб.");  // the window's figure for 1 MiB
   EXPECT_EQ(shown.figures[3].second, "301, руб.");
   EXPECT_EQ(rejected, plan_dialog::kBadStartDay);
-  EXPECT_EQ(h.journal, (std::vector<std::string>{"PlanDialog", "Write:Plan/StartDay=15", "Write:Plan/Fee=0",
-                                       "Write:Plan/IncludedMB=1024", "Write:Plan/Budget=500.5",
-                                       "Folder:/home/user/.local/share/Vellicor"}));
+  EXPECT_EQ(h.journal,
+            (std::vector<std::string>{"PlanDialog", "Write:Plan/StartDay=15", "Write:Plan/Fee=0",
+                                      "Write:Plan/IncludedMB=1024", "Write:Plan/Budget=500.5",
+                                      "Folder:/home/user/.local/share/Vellicor"}));
   EXPECT_EQ(form.CurrentPlan(), (Plan{15, 0, 1024, 500.5}));
 }
 
@@ -201,6 +205,202 @@ TEST(FormPlanTest, WithoutALedgerThePlanItemStillOpensTheDialog) {
   form.mPopPlan_Click();
   EXPECT_TRUE(opened);
   EXPECT_EQ(h.journal, (std::vector<std::string>{"PlanDialog"}));
+}
+
+// A settings folder that cannot be written: the record of the given warnings never lands, and
+// the warning still comes once.
+TEST(FormPlanTest, SettingsThatKeepNothingStillWarnOnce) {
+  FormHarness h;
+  h.Store(settings::kPlanBudget, "10");
+  frmInterfaces& form = StartMetering(h, 0);
+  h.memory.fail_writes = true;
+  Receive(h, form, 8 * kMiB);  // 80 %
+  for (int tick = 0; tick < 20; ++tick) {
+    h.clock.monotonic_ms += 200;
+    form.Timer2_Timer();
+  }
+  EXPECT_EQ(Notifications(h),
+            (std::vector<std::string>{
+                "Notify:Ombrisk|Израсходовано 80 % бюджета: 8, из 10, руб. (13.12.2026)"}));
+  EXPECT_EQ(h.WritesOf(settings::kPlanWarned).size(), 1u);
+  EXPECT_EQ(h.Stored(settings::kPlanWarned), "<missing>");
+}
+
+// A desktop that shows no notification: the warning is not counted as given and is offered
+// again once a minute has passed, not at every tick.
+TEST(FormPlanTest, AWarningNotShownComesAgainAMinuteOn) {
+  FormHarness h;
+  h.Store(settings::kPlanBudget, "10");
+  frmInterfaces& form = StartMetering(h, 0);
+  h.tray.notify_result = false;
+  const std::string warning =
+      "Notify:Ombrisk|Израсходовано 80 % бюджета: 8, из 10, руб. (13.12.2026)";
+  const auto ticks_for = [&](std::int64_t ms) {
+    for (std::int64_t passed = 0; passed < ms; passed += 200) {
+      h.clock.monotonic_ms += 200;
+      form.Timer2_Timer();
+    }
+  };
+  Receive(h, form, 8 * kMiB);
+  EXPECT_EQ(Notifications(h), std::vector<std::string>{warning});
+  ticks_for(59'800);
+  EXPECT_EQ(Notifications(h), std::vector<std::string>{warning});
+  EXPECT_TRUE(h.WritesOf(settings::kPlanWarned).empty());
+  ticks_for(200);  // a minute since it was offered
+  EXPECT_EQ(Notifications(h), (std::vector<std::string>{warning, warning}));
+
+  // shown this time: given, and recorded for its limit
+  h.tray.notify_result = true;
+  ticks_for(60'000);
+  EXPECT_EQ(Notifications(h), (std::vector<std::string>{warning, warning, warning}));
+  EXPECT_EQ(h.Stored(settings::kPlanWarned), "2026-12-01;budget80@10");
+  ticks_for(120'000);
+  EXPECT_EQ(Notifications(h).size(), 3u);
+}
+
+TEST(FormPlanTest, ARaisedBudgetWarnsAgain) {
+  FormHarness h;
+  h.Store(settings::kPlanBudget, "10");
+  frmInterfaces& form = StartMetering(h, 0);
+  Receive(h, form, 8 * kMiB);
+  h.window.on_plan_dialog = [&](PlanDialogModel& model) {
+    std::string error;
+    EXPECT_TRUE(model.Apply({"1", "0", "0", "20"}, error)) << error;
+  };
+  form.mPopPlan_Click();
+  Receive(h, form, 15 * kMiB);  // 75 % of 20
+  Receive(h, form, 16 * kMiB);  // 80 % of 20
+  EXPECT_EQ(Notifications(h),
+            (std::vector<std::string>{
+                "Notify:Ombrisk|Израсходовано 80 % бюджета: 8, из 10, руб. (13.12.2026)",
+                "Notify:Ombrisk|Израсходовано 80 % бюджета: 16, из 20, руб. (13.12.2026)"}));
+}
+
+// The projection prices the traffic still to come at the prices in the window now.
+TEST(FormPlanTest, TheDialogsProjectionAtTheWindowsPrices) {
+  FormHarness h;
+  h.Store(settings::kPlanFee, "300");
+  frmInterfaces& form = StartMetering(h, 0);
+  Receive(h, form, 13 * kMiB);  // 13 MiB by Dec 13 at a rouble: 31 by Dec 31
+  form.Text1.UserEdit("2");
+  PlanDialogView shown;
+  h.window.on_plan_dialog = [&](PlanDialogModel& model) { shown = model.View(); };
+  form.mPopPlan_Click();
+  // 313 so far, and the 18 MiB to come at 2 roubles.
+  using Row = std::pair<std::string, std::string>;
+  ASSERT_GE(shown.figures.size(), 5u);
+  EXPECT_EQ(shown.figures[3], (Row{"Стоимость за период:", "313, руб."}));
+  EXPECT_EQ(shown.figures[4], (Row{"Прогноз до конца периода:", "349, руб."}));
+  EXPECT_EQ(shown.ledger_notice, "");
+}
+
+TEST(PlanFieldsTest, NumbersAsTypedUnderRussianAndEnglishSettings) {
+  const std::string nbsp = "\xC2\xA0";
+  const std::optional<double> refused;
+  struct Case {
+    std::string typed;
+    std::optional<double> russian;  // nullopt: refused
+    std::optional<double> english;
+  };
+  const std::vector<Case> cases{
+      {"5", 5, 5},
+      {" 12 ", 12, 12},
+      {"1,5", 1.5, refused},  // under English the comma groups, and one digit is no group
+      {"1.5", 1.5, 1.5},      // the point is a decimal separator everywhere
+      {"5,", 5, refused},     // as the window writes a whole cost
+      {"5.", 5, 5},
+      {",5", 0.5, refused},
+      {".5", 0.5, 0.5},
+      {"5,000", 5, 5000},
+      {"1,234,567.25", refused, 1234567.25},
+      {"1 000", 1000, refused},
+      {"1" + nbsp + "000", 1000, refused},
+      {"12" + nbsp + "345" + nbsp + "678,9", 12345678.9, refused},
+      {"1 000.5", 1000.5, refused},
+      {"1 00", refused, refused},
+      {"1000 000", refused, refused},
+      {" 000", 0, 0},  // the blank at the front is trimmed
+      {"1,,000", refused, refused},
+      {"1,000,00", refused, refused},
+      {"1,000.000,5", refused, refused},
+      {"1.000.000", refused, refused},
+      {"1,5,5", refused, refused},
+      {"1.5,5", refused, refused},
+      {"1e3", refused, refused},
+      {"1E3", refused, refused},
+      {"1e303", refused, refused},
+      {"-5", refused, refused},
+      {"+5", refused, refused},
+      {"", refused, refused},
+      {" ", refused, refused},
+      {",", refused, refused},
+      {".", refused, refused},
+      {"nan", refused, refused},
+      {"inf", refused, refused},
+      {"0x10", refused, refused},
+      {"5 руб", refused, refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.typed + "\"");
+    for (const auto& [locale, expected] :
+         {std::pair{Locale::Russian(), c.russian}, std::pair{Locale::English(), c.english}}) {
+      SCOPED_TRACE(locale.decimal_separator);
+      Plan plan;
+      std::string error;
+      const bool taken = ParsePlanFields({"1", "0", c.typed, "0"}, locale, plan, error);
+      EXPECT_EQ(taken, expected.has_value());
+      if (taken && expected) {
+        EXPECT_DOUBLE_EQ(plan.included_mb, *expected);
+      } else if (!taken) {
+        EXPECT_EQ(error, plan_dialog::kBadAmount);
+      }
+    }
+  }
+}
+
+TEST(PlanFieldsTest, EachFieldHasItsLimit) {
+  struct Case {
+    const char* name;
+    PlanFields fields;
+    std::optional<Plan> plan;
+    std::string_view error;
+  };
+  const std::vector<Case> cases{
+      {"every limit",
+       {"31", "10 000 000", "1 000 000 000", "10000000,00"},
+       Plan{31, 1e7, 1e9, 1e7},
+       ""},
+      {"a fee beyond it", {"1", "10000000,01", "0", "0"}, std::nullopt, plan_dialog::kFeeTooLarge},
+      {"an allowance beyond it",
+       {"1", "0", "1 000 000 001", "0"},
+       std::nullopt,
+       plan_dialog::kIncludedTooLarge},
+      {"a budget beyond it",
+       {"1", "0", "0", "20 000 000"},
+       std::nullopt,
+       plan_dialog::kBudgetTooLarge},
+      {"a long number",
+       {"1", "0", std::string(400, '9'), "0"},
+       std::nullopt,
+       plan_dialog::kIncludedTooLarge},
+      {"start day 0", {"0", "0", "0", "0"}, std::nullopt, plan_dialog::kBadStartDay},
+      {"start day 32", {"32", "0", "0", "0"}, std::nullopt, plan_dialog::kBadStartDay},
+      {"start day grouped", {"1 5", "0", "0", "0"}, std::nullopt, plan_dialog::kBadStartDay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plan plan;
+    std::string error;
+    EXPECT_EQ(ParsePlanFields(c.fields, Locale::Russian(), plan, error), c.plan.has_value());
+    if (c.plan) {
+      EXPECT_EQ(plan, *c.plan);
+    }
+    EXPECT_EQ(error, c.error);
+  }
+  // the messages name the limits
+  EXPECT_NE(plan_dialog::kFeeTooLarge.find("10 000 000 руб."), std::string_view::npos);
+  EXPECT_NE(plan_dialog::kBudgetTooLarge.find("10 000 000 руб."), std::string_view::npos);
+  EXPECT_NE(plan_dialog::kIncludedTooLarge.find("1 000 000 000 Мб."), std::string_view::npos);
 }
 
 // The tip's field holds 63 UTF-16 units: the period's line gives way, the session's never.

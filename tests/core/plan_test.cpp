@@ -1,6 +1,7 @@
 // The plan: its settings, its periods across month ends, short months, leap years and year
 // ends, and the figures of a period worked out by hand: the allowance running out part way
-// through a day, the projection from the pace so far, what is left, and the periods before.
+// through a day, the projection from the pace so far at the prices in force, what is left, and
+// the periods before.
 #include "ledger/plan.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ TEST(PlanTest, ASummerTimeChangeIsJustAnotherDay) {
   ledger.days["eth0"][{2026, 10, 25}] = {kMb, 0, 1.0};
   ledger.days["eth0"][{2026, 10, 26}] = {kMb, 0, 1.0};
   const PeriodFigures figures =
-      CurrentPeriodFigures(ledger, "eth0", Plan{1, 0, 0, 0}, {2026, 10, 26});
+      CurrentPeriodFigures(ledger, "eth0", Plan{1, 0, 0, 0}, {2026, 10, 26}, 1.0, 1.0);
   EXPECT_EQ(figures.elapsed_days, 26);
   EXPECT_EQ(figures.day_rows.size(), 3u);
   EXPECT_EQ(figures.received, 3 * kMb);
@@ -137,6 +138,14 @@ TEST(PlanTest, ThePlanReadFromTheSettings) {
       {"negative amounts", {{"Fee", "-5"}, {"Budget", "-1"}}, {1, 0, 0, 0}, false},
       {"no numbers",
        {{"Fee", "nan"}, {"IncludedMB", "inf"}, {"Budget", "1e400"}},
+       {1, 0, 0, 0},
+       false},
+      {"at the limits",
+       {{"Fee", "10000000"}, {"IncludedMB", "1000000000"}, {"Budget", "10000000"}},
+       {1, 1e7, 1e9, 1e7},
+       true},
+      {"beyond the limits",
+       {{"Fee", "10000000.01"}, {"IncludedMB", "1e303"}, {"Budget", "10000001"}},
        {1, 0, 0, 0},
        false},
       {"a unit after the number", {{"Fee", "12 руб"}}, {1, 0, 0, 0}, false},
@@ -185,7 +194,8 @@ TEST(PlanTest, TheDayTheAllowanceRunsOutIsChargedOnlyBeyondIt) {
   const LedgerContent ledger = December(
       {{1, {40 * kMb, 20 * kMb, 30.0}}, {2, {50 * kMb, 10 * kMb, 60.0}}, {3, {10 * kMb, 0, 10.0}}});
   const Plan plan{1, 200, 100, 0};
-  const PeriodFigures figures = CurrentPeriodFigures(ledger, "eth0", plan, {2026, 12, 3});
+  // Today's prices: 1 rouble a megabyte received, 0.5 sent.
+  const PeriodFigures figures = CurrentPeriodFigures(ledger, "eth0", plan, {2026, 12, 3}, 1.0, 0.5);
   EXPECT_EQ(figures.period, (Period{{2026, 12, 1}, {2026, 12, 31}}));
   EXPECT_EQ(figures.days, 31);
   EXPECT_EQ(figures.elapsed_days, 3);
@@ -201,11 +211,12 @@ TEST(PlanTest, TheDayTheAllowanceRunsOutIsChargedOnlyBeyondIt) {
   EXPECT_EQ(figures.day_rows[1].date, (LocalDate{2026, 12, 2}));
   EXPECT_EQ(figures.included_left_mb, 0.0);  // spent: shown as nothing left
   EXPECT_EQ(figures.budget_left, std::nullopt);
-  // 130 MB in 3 days of 31: 130 x 31 / 3 = 4030/3 MB; beyond the 100 included: 3730/3 MB, at
-  // 100 roubles / 130 MB: 373000/390 roubles; with the fee 200 + 956.41... = 1156.41...
+  // 130 MB in 3 days of 31: 130 x 31 / 3 = 4030/3 MB; still to come 4030/3 - 130 = 3640/3 MB,
+  // all of it beyond the spent allowance; 100 of every 130 received: 2800/3 MB at 1 rouble and
+  // 840/3 = 280 MB at 0.5, 140. The cost so far, 230, and 2800/3 + 140.
   ASSERT_TRUE(figures.projection.has_value());
   EXPECT_DOUBLE_EQ(figures.projection->octets, 4030.0 / 3.0 * kMb);
-  EXPECT_NEAR(figures.projection->cost, 200.0 + 373000.0 / 390.0, 1e-9);
+  EXPECT_NEAR(figures.projection->cost, 230.0 + 2800.0 / 3.0 + 140.0, 1e-9);
 }
 
 struct FiguresCase {
@@ -213,6 +224,8 @@ struct FiguresCase {
   LedgerContent ledger;
   Plan plan;
   LocalDate today;
+  double price_in;  // today's, roubles a megabyte
+  double price_out;
   double cost;
   std::optional<double> projected_octets;
   std::optional<double> projected_cost;
@@ -222,21 +235,79 @@ struct FiguresCase {
 
 TEST(PlanTest, CostProjectionAndWhatIsLeft) {
   const std::vector<FiguresCase> cases{
-      // 100 MB for 50 roubles by Dec 10: 310 MB by Dec 31; 110 beyond the 200 included at
-      // half a rouble: 55, with the fee 355.
+      // 100 MB for 50 roubles by Dec 10: 310 MB by Dec 31, 210 still to come; 110 of them
+      // beyond the 100 left of the 200 included, 66 received at 2 and 44 sent at 3 roubles
+      // today: 132 + 132, with the cost so far (the fee) 564.
       {"the projection worked by hand",
        December({{2, {60 * kMb, 40 * kMb, 50.0}}}),
        Plan{1, 300, 200, 1000},
        {2026, 12, 10},
+       2.0,
+       3.0,
        300.0,
        310.0 * kMb,
-       355.0,
+       564.0,
        100.0,
        700.0},
+      // The allowance spent at no price on the first day, then 15 MB for 150 roubles on the
+      // period's last: the cost so far is all the projection can be.
+      {"the last day: the cost so far",
+       [] {
+         LedgerContent ledger = December({{1, {1000 * kMb, 0, 0.0}}});
+         ledger.days["eth0"][{2026, 12, 31}] = {15 * kMb, 0, 150.0};
+         return ledger;
+       }(),
+       Plan{1, 0, 1000, 0},
+       {2026, 12, 31},
+       10.0,
+       10.0,
+       150.0,
+       1015.0 * kMb,
+       150.0,
+       0.0,
+       std::nullopt},
+      // 110 MB by Dec 11, 88 received and 22 sent: 310 by Dec 31, 200 to come, 160 of them
+      // beyond the 40 left of 150 included: 128 received at 2 and 32 sent at 5 today, 256 +
+      // 160, and the fee. The rows' own prices, 0.1 a megabyte, do not count.
+      {"the traffic to come at today's prices",
+       December({{1, {88 * kMb, 22 * kMb, 11.0}}}),
+       Plan{1, 100, 150, 0},
+       {2026, 12, 11},
+       2.0,
+       5.0,
+       100.0,
+       310.0 * kMb,
+       516.0,
+       40.0,
+       std::nullopt},
+      {"within the allowance to the end: the cost so far",
+       December({{1, {88 * kMb, 22 * kMb, 11.0}}}),
+       Plan{1, 100, 310, 0},
+       {2026, 12, 11},
+       2.0,
+       5.0,
+       100.0,
+       310.0 * kMb,
+       100.0,
+       200.0,
+       std::nullopt},
+      {"prices below zero take nothing off",
+       December({{1, {88 * kMb, 22 * kMb, 11.0}}}),
+       Plan{1, 100, 0, 0},
+       {2026, 12, 11},
+       -2.0,
+       -5.0,
+       111.0,
+       310.0 * kMb,
+       111.0,
+       std::nullopt,
+       std::nullopt},
       {"no projection on the first day",
        December({{1, {60 * kMb, 40 * kMb, 50.0}}}),
        Plan{1, 300, 200, 1000},
        {2026, 12, 1},
+       2.0,
+       3.0,
        300.0,
        std::nullopt,
        std::nullopt,
@@ -246,27 +317,36 @@ TEST(PlanTest, CostProjectionAndWhatIsLeft) {
        December({}),
        Plan{1, 300, 200, 1000},
        {2026, 12, 5},
+       2.0,
+       3.0,
        300.0,
        0.0,
        300.0,
        200.0,
        700.0},
+      // 3 MB by Dec 4, 23.25 by Dec 31: 20.25 to come, two thirds received at 2 (13.5 MB,
+      // 27) and one sent at 4 (6.75 MB, 27).
       {"nothing included: every row charged, no allowance shown",
        December({{2, {kMb, kMb, 4.0}}, {3, {kMb, 0, 3.0}}}),
        Plan{1, 0, 0, 5},
        {2026, 12, 4},
+       2.0,
+       4.0,
        7.0,
        3.0 * 31 / 4 * kMb,
-       7.0 * 31 / 4,
+       7.0 + 27.0 + 27.0,
        std::nullopt,
        0.0},  // over budget: nothing left
+      // 2 MB by Dec 2, 31 by Dec 31: 29 to come, half at 2 and half at 4.
       {"no plan: the traffic's cost",
        December({{2, {kMb, kMb, 4.0}}}),
        Plan{},
        {2026, 12, 2},
+       2.0,
+       4.0,
        4.0,
        2.0 * 31 / 2 * kMb,
-       4.0 * 31 / 2,
+       4.0 + 29.0 + 58.0,
        std::nullopt,
        std::nullopt},
       {"rows of the period before do not count",
@@ -278,6 +358,8 @@ TEST(PlanTest, CostProjectionAndWhatIsLeft) {
        }(),
        Plan{15, 0, 0, 0},
        {2026, 12, 14},
+       5.0,
+       5.0,
        2.0,
        2.0 * kMb,
        2.0,
@@ -286,12 +368,14 @@ TEST(PlanTest, CostProjectionAndWhatIsLeft) {
   };
   for (const FiguresCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const PeriodFigures figures = CurrentPeriodFigures(c.ledger, "eth0", c.plan, c.today);
+    const PeriodFigures figures =
+        CurrentPeriodFigures(c.ledger, "eth0", c.plan, c.today, c.price_in, c.price_out);
     EXPECT_DOUBLE_EQ(figures.cost, c.cost);
     EXPECT_EQ(figures.projection.has_value(), c.projected_octets.has_value());
     if (figures.projection && c.projected_octets) {
       EXPECT_DOUBLE_EQ(figures.projection->octets, *c.projected_octets);
       EXPECT_DOUBLE_EQ(figures.projection->cost, *c.projected_cost);
+      EXPECT_GE(figures.projection->cost, figures.cost);
     }
     EXPECT_EQ(figures.included_left_mb, c.included_left_mb);
     EXPECT_EQ(figures.budget_left, c.budget_left);

@@ -1,12 +1,14 @@
-// The plan's warnings, each once a period and remembered across restarts (each call here
-// builds its store anew over the same settings, as a restarted program would), a new period
-// giving them again; and the texts: the tip's second line and the notifications, under both
-// separators.
+// The plan's warnings, each once a period for its limit and remembered across restarts (each
+// call of TakeAfterRestart builds its store and its memory anew over the same settings, as a
+// restarted program would), a new period giving them again; remembered within a run when the
+// settings cannot keep them; offered again, a minute on, when they could not be shown; and the
+// texts: the tip's second line and the notifications, under both separators.
 #include "ledger/plan_warnings.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,20 @@ PeriodFigures Figures(const Period& period, double cost, std::uint64_t octets = 
   return figures;
 }
 
+// The warnings due, each then shown and marked given.
+std::vector<PlanWarning> Give(PlanWarnings& warnings, SettingsStore& store, const Plan& plan,
+                              const PeriodFigures& figures, const LocalDate& today,
+                              std::int64_t now_ms = 0) {
+  const std::vector<PlanWarning> due = warnings.Due(store, plan, figures, today, now_ms);
+  for (const PlanWarning& warning : due) warnings.MarkGiven(store, figures.period, warning);
+  return due;
+}
+
 std::vector<PlanWarning> TakeAfterRestart(MemorySettingsBackend& backend, const Plan& plan,
                                           const PeriodFigures& figures, const LocalDate& today) {
   SettingsStore store(backend);
-  return TakeDueWarnings(store, plan, figures, today);
+  PlanWarnings warnings;
+  return Give(warnings, store, plan, figures, today);
 }
 
 std::string Warned(const MemorySettingsBackend& backend) {
@@ -52,13 +64,16 @@ TEST(PlanWarningsTest, EachWarningOncePerPeriodAcrossRestarts) {
   };
   const std::vector<Step> steps{
       {"below 80 %", 799.99, {}, "(none)"},
-      {"80 %", 800.0, {{PlanLimit::kBudget, 80, 800.0, 1000.0, kDec14}}, "2026-12-01;budget80"},
-      {"80 % again", 812.5, {}, "2026-12-01;budget80"},
+      {"80 %",
+       800.0,
+       {{PlanLimit::kBudget, 80, 800.0, 1000.0, kDec14}},
+       "2026-12-01;budget80@1000"},
+      {"80 % again", 812.5, {}, "2026-12-01;budget80@1000"},
       {"100 %",
        1000.0,
        {{PlanLimit::kBudget, 100, 1000.0, 1000.0, kDec14}},
-       "2026-12-01;budget100;budget80"},
-      {"beyond", 1500.0, {}, "2026-12-01;budget100;budget80"},
+       "2026-12-01;budget100@1000;budget80@1000"},
+      {"beyond", 1500.0, {}, "2026-12-01;budget100@1000;budget80@1000"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -76,11 +91,11 @@ TEST(PlanWarningsTest, ANewPeriodGivesThemAgain) {
   const std::vector<PlanWarning> expected{{PlanLimit::kBudget, 80, 850.0, 1000.0, kDec14},
                                           {PlanLimit::kIncluded, 80, 90.0, 100.0, kDec14}};
   EXPECT_EQ(due, expected);
-  EXPECT_EQ(Warned(backend), "2026-12-01;budget80;included80");
+  EXPECT_EQ(Warned(backend), "2026-12-01;budget80@1000;included80@100");
   // a changed start day is another period too
   const Period from_the_14th{{2026, 12, 14}, {2027, 1, 13}};
   EXPECT_EQ(TakeAfterRestart(backend, plan, Figures(from_the_14th, 850.0), kDec14).size(), 1u);
-  EXPECT_EQ(Warned(backend), "2026-12-14;budget80");
+  EXPECT_EQ(Warned(backend), "2026-12-14;budget80@1000");
 }
 
 TEST(PlanWarningsTest, PassingBothMarksAtOnceGivesTheFullOneOnly) {
@@ -91,7 +106,8 @@ TEST(PlanWarningsTest, PassingBothMarksAtOnceGivesTheFullOneOnly) {
   const std::vector<PlanWarning> expected{{PlanLimit::kBudget, 100, 1200.0, 1000.0, kDec14},
                                           {PlanLimit::kIncluded, 100, 2048.0, 1024.0, kDec14}};
   EXPECT_EQ(due, expected);
-  EXPECT_EQ(Warned(backend), "2026-12-01;budget100;budget80;included100;included80");
+  EXPECT_EQ(Warned(backend),
+            "2026-12-01;budget100@1000;budget80@1000;included100@1024;included80@1024");
   EXPECT_TRUE(
       TakeAfterRestart(backend, plan, Figures(kDecember, 1300.0, 3000 * kMb), kDec14).empty());
 }
@@ -145,8 +161,184 @@ TEST(PlanWarningsTest, AnUnreadableRecordIsNoWarningGiven) {
     backend.Set("Vellicor", "Plan", "Warned", record);
     EXPECT_EQ(
         TakeAfterRestart(backend, Plan{1, 0, 0, 100}, Figures(kDecember, 90.0), kDec14).size(), 1u);
-    EXPECT_EQ(Warned(backend), "2026-12-01;budget80");
+    EXPECT_EQ(Warned(backend), "2026-12-01;budget80@100");
   }
+}
+
+// A settings store that keeps nothing: the run remembers what it gave, each warning comes once
+// and its record is tried once.
+TEST(PlanWarningsTest, SettingsThatCannotBeWrittenStillWarnOnce) {
+  MemorySettingsBackend backend;
+  backend.fail_writes = true;
+  int failures = 0;
+  SettingsStore store(backend, [&](const std::string&) { ++failures; });
+  PlanWarnings warnings;
+  const Plan plan{1, 0, 0, 1000};
+  std::vector<PlanWarning> given;
+  // Twenty ticks at 80 %, then twenty at 100 %, a fifth of a second apart.
+  for (int tick = 0; tick < 40; ++tick) {
+    const double cost = tick < 20 ? 850.0 : 1000.0;
+    for (const PlanWarning& warning :
+         Give(warnings, store, plan, Figures(kDecember, cost), kDec14, tick * 200)) {
+      given.push_back(warning);
+    }
+  }
+  const std::vector<PlanWarning> expected{{PlanLimit::kBudget, 80, 850.0, 1000.0, kDec14},
+                                          {PlanLimit::kBudget, 100, 1000.0, 1000.0, kDec14}};
+  EXPECT_EQ(given, expected);
+  EXPECT_EQ(backend.writes.size(), 2u);
+  EXPECT_EQ(failures, 2);
+  EXPECT_EQ(Warned(backend), "(none)");
+}
+
+// A store whose write throws: the warning is remembered before the write, so it is not given
+// again however the failure travels.
+TEST(PlanWarningsTest, AWriteThatThrowsStillCountsTheWarningGiven) {
+  MemorySettingsBackend backend;
+  backend.fail_writes = true;
+  SettingsStore store(backend,
+                      [](const std::string& message) { throw std::runtime_error(message); });
+  PlanWarnings warnings;
+  const Plan plan{1, 0, 0, 1000};
+  const std::vector<PlanWarning> due =
+      warnings.Due(store, plan, Figures(kDecember, 850.0), kDec14, 0);
+  ASSERT_EQ(due.size(), 1u);
+  EXPECT_THROW(warnings.MarkGiven(store, kDecember, due[0]), std::runtime_error);
+  EXPECT_TRUE(warnings.Due(store, plan, Figures(kDecember, 860.0), kDec14, 120'000).empty());
+}
+
+TEST(PlanWarningsTest, TwoCopiesShareTheRecord) {
+  MemorySettingsBackend backend;
+  SettingsStore store(backend);
+  PlanWarnings first;
+  PlanWarnings second;
+  const Plan plan{1, 0, 0, 1000};
+  EXPECT_EQ(Give(first, store, plan, Figures(kDecember, 850.0), kDec14).size(), 1u);
+  EXPECT_TRUE(Give(second, store, plan, Figures(kDecember, 850.0), kDec14).empty());
+  // the second gives the 100 % one: the first's record keeps its own 80 % and gains it
+  EXPECT_EQ(Give(second, store, plan, Figures(kDecember, 1000.0), kDec14).size(), 1u);
+  EXPECT_TRUE(Give(first, store, plan, Figures(kDecember, 1000.0), kDec14).empty());
+  EXPECT_EQ(Warned(backend), "2026-12-01;budget100@1000;budget80@1000");
+}
+
+// Due alone, nothing marked: as when the notification could not be shown.
+TEST(PlanWarningsTest, AWarningNotShownComesAgainAMinuteLater) {
+  MemorySettingsBackend backend;
+  SettingsStore store(backend);
+  PlanWarnings warnings;
+  const Plan plan{1, 0, 0, 1000};
+  const PlanWarning eighty{PlanLimit::kBudget, 80, 850.0, 1000.0, kDec14};
+  const auto due_at = [&](std::int64_t now_ms, double cost = 850.0) {
+    return warnings.Due(store, plan, Figures(kDecember, cost), kDec14, now_ms);
+  };
+  EXPECT_EQ(due_at(1'000), std::vector<PlanWarning>{eighty});
+  for (std::int64_t now = 1'200; now < 61'000; now += 200) {
+    ASSERT_TRUE(due_at(now).empty()) << now;
+  }
+  EXPECT_EQ(due_at(61'000), std::vector<PlanWarning>{eighty});
+  EXPECT_TRUE(due_at(61'200).empty());
+  EXPECT_TRUE(backend.writes.empty());
+  // a mark reached meanwhile is news of its own: it does not wait for the other's minute
+  const std::vector<PlanWarning> full = due_at(61'400, 1000.0);
+  ASSERT_EQ(full.size(), 1u);
+  EXPECT_EQ(full[0].percent, 100);
+  // once shown it is given: not offered again, however long after
+  warnings.MarkGiven(store, kDecember, full[0]);
+  EXPECT_TRUE(due_at(1'000'000, 1000.0).empty());
+  EXPECT_EQ(Warned(backend), "2026-12-01;budget100@1000;budget80@1000");
+}
+
+TEST(PlanWarningsTest, ARaisedLimitWarnsAgainAtItsOwnMarks) {
+  MemorySettingsBackend backend;
+  SettingsStore store(backend);
+  PlanWarnings warnings;
+  struct Step {
+    const char* name;
+    Plan plan;
+    double cost;
+    std::uint64_t octets;
+    std::vector<PlanWarning> due;
+  };
+  // 5120 MB included, then 10240; a budget of 1000, then 2000.
+  const std::vector<Step> steps{
+      {"80 % of both",
+       Plan{1, 0, 5120, 1000},
+       800.0,
+       4096 * kMb,
+       {{PlanLimit::kBudget, 80, 800.0, 1000.0, kDec14},
+        {PlanLimit::kIncluded, 80, 4096.0, 5120.0, kDec14}}},
+      {"the budget raised: below its 80 %", Plan{1, 0, 5120, 2000}, 1500.0, 4096 * kMb, {}},
+      {"80 % of the raised budget",
+       Plan{1, 0, 5120, 2000},
+       1600.0,
+       4096 * kMb,
+       {{PlanLimit::kBudget, 80, 1600.0, 2000.0, kDec14}}},
+      {"100 % of the allowance",
+       Plan{1, 0, 5120, 2000},
+       1600.0,
+       5120 * kMb,
+       {{PlanLimit::kIncluded, 100, 5120.0, 5120.0, kDec14}}},
+      {"the allowance raised: 80 % of it",
+       Plan{1, 0, 10240, 2000},
+       1600.0,
+       8192 * kMb,
+       {{PlanLimit::kIncluded, 80, 8192.0, 10240.0, kDec14}}},
+      {"100 % of the raised budget",
+       Plan{1, 0, 10240, 2000},
+       2000.0,
+       8192 * kMb,
+       {{PlanLimit::kBudget, 100, 2000.0, 2000.0, kDec14}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(Give(warnings, store, step.plan, Figures(kDecember, step.cost, step.octets), kDec14),
+              step.due);
+  }
+  EXPECT_EQ(Warned(backend),
+            "2026-12-01;budget100@2000;budget80@1000;budget80@2000;included100@5120;"
+            "included80@10240;included80@5120");
+  // and a restarted program, at the same limits, gives none of them again
+  EXPECT_TRUE(TakeAfterRestart(backend, Plan{1, 0, 10240, 2000},
+                               Figures(kDecember, 2500.0, 9000 * kMb), kDec14)
+                  .empty());
+}
+
+// A record of an older version names no limit: its warnings count as given for the limits in
+// force when it is first read, and the next record names them.
+TEST(PlanWarningsTest, AnOlderRecordCountsForTheLimitsInForce) {
+  MemorySettingsBackend backend;
+  backend.Set("Vellicor", "Plan", "Warned", "2026-12-01;budget80;included100;included80");
+  SettingsStore store(backend);
+  PlanWarnings warnings;
+  const Plan plan{1, 0, 1024, 1000};
+  EXPECT_TRUE(Give(warnings, store, plan, Figures(kDecember, 850.0, 2000 * kMb), kDec14).empty());
+  EXPECT_TRUE(backend.writes.empty());
+  const std::vector<PlanWarning> full =
+      Give(warnings, store, plan, Figures(kDecember, 1000.0, 2000 * kMb), kDec14);
+  EXPECT_EQ(full, (std::vector<PlanWarning>{{PlanLimit::kBudget, 100, 1000.0, 1000.0, kDec14}}));
+  EXPECT_EQ(Warned(backend),
+            "2026-12-01;budget100@1000;budget80@1000;included100@1024;included80@1024");
+  // a raised budget is a new limit, whatever the old record said
+  EXPECT_EQ(
+      Give(warnings, store, Plan{1, 0, 1024, 2000}, Figures(kDecember, 1700.0, 2000 * kMb), kDec14)
+          .size(),
+      1u);
+}
+
+// The old record read by a raised limit straight away: the run that reads it first takes it
+// for the limit in force then, and keeps to that once the limit is raised.
+TEST(PlanWarningsTest, AnOlderRecordIsTakenOnceForTheLimitsOfItsFirstReading) {
+  MemorySettingsBackend backend;
+  backend.Set("Vellicor", "Plan", "Warned", "2026-12-01;budget80");
+  SettingsStore store(backend);
+  PlanWarnings warnings;
+  EXPECT_TRUE(
+      Give(warnings, store, Plan{1, 0, 0, 1000}, Figures(kDecember, 850.0), kDec14).empty());
+  // nothing written yet: the settings still hold the old form
+  EXPECT_EQ(Warned(backend), "2026-12-01;budget80");
+  EXPECT_EQ(Give(warnings, store, Plan{1, 0, 0, 2000}, Figures(kDecember, 1700.0), kDec14),
+            (std::vector<PlanWarning>{{PlanLimit::kBudget, 80, 1700.0, 2000.0, kDec14}}));
+  EXPECT_EQ(Warned(backend), "2026-12-01;budget80@1000;budget80@2000");
 }
 
 TEST(PlanTextsTest, TheTipsSecondLine) {

@@ -72,6 +72,23 @@ TEST(LocaleDatesTest, TheSystemLocaleIsTheDefaultQtLocale) {
   QLocale::setDefault(saved);
 }
 
+// The digit grouping a typed number may hold, as Qt gives it.
+TEST(LocaleDatesTest, KnownLocalesGroupTheirDigits) {
+  struct Case {
+    const char* locale;
+    const char* group;
+  };
+  const std::vector<Case> cases = {
+      {"ru_RU", "\xC2\xA0"},  // a no-break space
+      {"en_US", ","},
+      {"de_DE", "."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LocaleFromQt(QLocale(QString::fromLatin1(c.locale))).group_separator, c.group)
+        << c.locale;
+  }
+}
+
 // What the C locale and three others write is known by heart; it must read back.
 TEST(LocaleDatesTest, KnownLocalesWriteTheirShortDate) {
   struct Case {

@@ -669,7 +669,7 @@ TEST_F(FrontEndTest, SessionSaveStoresTheSettingsAndGoesOn) {
 class JournalingLedgerFile : public testing::FakeLedgerFile {
  public:
   explicit JournalingLedgerFile(testing::Journal* journal) : journal_(journal) {}
-  bool Replace(const std::string& text) override {
+  LedgerWrite Replace(const std::string& text) override {
     journal_->push_back("Ledger.Replace");
     return FakeLedgerFile::Replace(text);
   }

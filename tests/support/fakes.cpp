@@ -63,11 +63,12 @@ void FakeTrayHost::Delete(const TrayIcon& icon) {
   icon_shown = false;
 }
 
-void FakeTrayHost::Notify(const std::string& title, const std::string& text) {
+bool FakeTrayHost::Notify(const std::string& title, const std::string& text) {
   std::string call = "Notify:" + title;
   call += '|';
   call += text;
   Record(call);
+  return notify_result;
 }
 
 void FakeLogonStart::Write(const std::string& title, const std::string& program_path) {

@@ -69,20 +69,21 @@ class FakeWindowHost : public WindowHost, public CallRecorder {
 };
 
 // Calls: "Tray.Add:<tip>", "Tray.Modify:<tip>", "Tray.Delete", the tip as the shell shows it;
-// "Notify:<title>|<text>".
+// "Notify:<title>|<text>", recorded whether or not it is shown.
 class FakeTrayHost : public TrayHost, public CallRecorder {
  public:
   explicit FakeTrayHost(Journal* journal = nullptr) : CallRecorder(journal) {}
 
   bool add_result = true;     // false: no notification area took the icon
   bool modify_result = true;  // false: the area holds no such icon
+  bool notify_result = true;  // false: nothing showed the notification
   bool icon_shown = false;
   std::vector<TrayIcon> records;  // the record of every call, in order
 
   bool Add(const TrayIcon& icon) override;
   bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
-  void Notify(const std::string& title, const std::string& text) override;
+  bool Notify(const std::string& title, const std::string& text) override;
 };
 
 // Calls: "Logon.Write:<title>|<path>", "Logon.Delete:<title>"; `entry` is what the user's

@@ -103,10 +103,12 @@ class UserLocale : public ::testing::Test {
     ASSERT_NE(key_.Get(), nullptr);
     decimal_ = Get(L"sDecimal");
     short_date_ = Get(L"sShortDate");
+    thousand_ = Get(L"sThousand");
   }
   void TearDown() override {
     Set(L"sDecimal", decimal_);
     Set(L"sShortDate", short_date_);
+    Set(L"sThousand", thousand_);
   }
   std::wstring Get(const wchar_t* name) {
     wchar_t text[80] = {};
@@ -121,15 +123,18 @@ class UserLocale : public ::testing::Test {
   win32::ScopedKey key_;
   std::wstring decimal_;
   std::wstring short_date_;
+  std::wstring thousand_;
 };
 
 TEST_F(UserLocale, DecimalSeparatorAndShortDateFormat) {
   Set(L"sDecimal", L",");
   Set(L"sShortDate", L"dd.MM.yyyy");
+  Set(L"sThousand", L"\u00A0");
   // Read once: the system keeps what it has read for the rest of the process.
   const Locale russian = SystemLocaleWin32();
   EXPECT_EQ(russian.decimal_separator, ",");
   EXPECT_EQ(russian.short_date_format, "dd.MM.yyyy");
+  EXPECT_EQ(russian.group_separator, "\xC2\xA0");
 }
 
 // The site opens in the Windows folder's own explorer.exe, named in full, so that no

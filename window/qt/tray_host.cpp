@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QDBusPendingCall>
 #include <QVariant>
 
 #include "window/layout.h"
@@ -93,8 +94,8 @@ void TrayHostQt::Delete(const TrayIcon& /*icon*/) {
   icon_.reset();
 }
 
-void TrayHostQt::Notify(const std::string& title, const std::string& text) {
-  if (!icon_) return;
+bool TrayHostQt::Notify(const std::string& title, const std::string& text) {
+  if (!icon_) return false;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected()) {
     QDBusInterface notifications(QStringLiteral("org.freedesktop.Notifications"),
@@ -103,13 +104,16 @@ void TrayHostQt::Notify(const std::string& title, const std::string& text) {
     if (notifications.isValid()) {
       // app_name, replaces_id, app_icon (the icon theme's), summary, body, actions, hints,
       // expire_timeout (-1: the server's own).
-      notifications.asyncCall(QStringLiteral("Notify"), QStringLiteral("Ombrisk"), 0U,
-                              QStringLiteral("ombrisk"), ToQString(title), ToQString(text),
-                              QStringList(), QVariantMap(), -1);
-      return;
+      const QDBusPendingCall call = notifications.asyncCall(
+          QStringLiteral("Notify"), QStringLiteral("Ombrisk"), 0U, QStringLiteral("ombrisk"),
+          ToQString(title), ToQString(text), QStringList(), QVariantMap(), -1);
+      // A call that could not be sent has its error already; the service's answer is not
+      // waited for.
+      if (!(call.isFinished() && call.isError())) return true;
     }
   }
   icon_->showMessage(ToQString(title), ToQString(text), ProgramIcon());
+  return true;
 }
 
 void TrayHostQt::Activated(QSystemTrayIcon::ActivationReason reason) const {

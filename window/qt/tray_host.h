@@ -52,8 +52,9 @@ class TrayHostQt final : public TrayHost {
   bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
   // The desktop's notification service (org.freedesktop.Notifications) where the session has
-  // one, else the icon's own balloon; nothing while no icon is shown.
-  void Notify(const std::string& title, const std::string& text) override;
+  // one, else the icon's own balloon; nothing while no icon is shown. True once the call to
+  // the service is sent or the balloon shown.
+  bool Notify(const std::string& title, const std::string& text) override;
 
   // The icon while it is shown, else nullptr.
   QSystemTrayIcon* Icon() const { return icon_.get(); }

@@ -334,8 +334,8 @@ void MainWindow::Delete(const TrayIcon& icon) {
   Send(NIM_DELETE, icon);
 }
 
-void MainWindow::Notify(const std::string& title, const std::string& text) {
-  if (!tray_added_) return;
+bool MainWindow::Notify(const std::string& title, const std::string& text) {
+  if (!tray_added_) return false;
   // The second version of the record carries the balloon; only the balloon changes.
   NOTIFYICONDATAW data{};
   data.cbSize = NOTIFYICONDATAW_V2_SIZE;
@@ -351,7 +351,7 @@ void MainWindow::Notify(const std::string& title, const std::string& text) {
   };
   copy(title, data.szInfoTitle, sizeof data.szInfoTitle / sizeof data.szInfoTitle[0]);
   copy(text, data.szInfo, sizeof data.szInfo / sizeof data.szInfo[0]);
-  Shell_NotifyIconW(NIM_MODIFY, &data);
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
 }  // namespace ombrisk::win32

@@ -62,8 +62,8 @@ class MainWindow final : public WindowHost, public TrayHost {
   bool Add(const TrayIcon& icon) override;
   bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
-  // The icon's balloon.
-  void Notify(const std::string& title, const std::string& text) override;
+  // The icon's balloon: whether the shell took it (false without an icon).
+  bool Notify(const std::string& title, const std::string& text) override;
 
  private:
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
