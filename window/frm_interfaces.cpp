@@ -7,6 +7,7 @@
 
 #include "base/app_title.h"
 #include "base/failure.h"
+#include "ledger/ledger_notice.h"
 #include "ledger/plan_figures.h"
 #include "ledger/plan_texts.h"
 #include "ledger/plan_warnings.h"
@@ -302,7 +303,10 @@ void frmInterfaces::Timer2_Timer() {
   // A tick while a read is running (its message box open) is dropped, as a busy timer drops it.
   if (!loaded_ || unloaded_ || reading_) return;
   // Once a minute the ledger is written (or, in a second copy, read again).
-  if (ledger_) Guarded([&] { ledger_->Tick(services_.clock.MonotonicMs()); });
+  if (ledger_) {
+    Guarded([&] { ledger_->Tick(services_.clock.MonotonicMs()); });
+    Guarded([&] { TellLedgerTrouble(); });
+  }
   const int index = Combo1.ListIndex();
   if (index == -1) return;
   if (index >= std::numeric_limits<std::int16_t>::max()) return;  // no such position to show
@@ -493,6 +497,28 @@ std::string frmInterfaces::TipFor(double total, const std::string& interface_nam
                         services_.locale);
 }
 
+void frmInterfaces::TellLedgerTrouble() {
+  const LedgerStatus& status = ledger_->status();
+  if (status.trouble_changes == ledger_told_.changes) return;
+  const std::int64_t now = services_.clock.MonotonicMs();
+  if (ledger_told_.retry_ms && now < *ledger_told_.retry_ms) return;
+  // A trouble is told with its reason and the file; its end only after a trouble was told.
+  std::string text = LedgerTroubleText(status, ledger_->Path());
+  if (text.empty() && !ledger_told_.trouble) {
+    ledger_told_.changes = status.trouble_changes;  // come and gone untold: nothing to say
+    return;
+  }
+  if (text.empty()) text = LedgerRecoveredText(ledger_->Path());
+  // Not shown (no notification service, no icon yet): tried again in a minute, not every tick.
+  if (!services_.tray.Notify(kAppTitle, text)) {
+    ledger_told_.retry_ms = now + kLedgerNoticeRetryMs;
+    return;
+  }
+  ledger_told_.changes = status.trouble_changes;
+  ledger_told_.trouble = status.trouble != LedgerTrouble::kNone;
+  ledger_told_.retry_ms.reset();
+}
+
 const std::string& frmInterfaces::PlanInterface() const {
   return counted_name_.empty() ? chosen_name_ : counted_name_;
 }
@@ -508,9 +534,13 @@ PlanDialogView frmInterfaces::PlanDialog::View() {
   static const LedgerContent kNoLedger;
   const LedgerContent& content = form_.ledger_ ? form_.ledger_->content() : kNoLedger;
   const Locale& locale = form_.services_.locale;
-  return MakePlanDialogView(
+  PlanDialogView view = MakePlanDialogView(
       content, form_.PlanInterface(), form_.plan_, DateFromOle(form_.services_.clock.Today()),
       ParsePrice(form_.Text1.Text(), locale), ParsePrice(form_.Text2.Text(), locale), locale);
+  if (form_.ledger_) {
+    view.ledger_notice = LedgerTroubleText(form_.ledger_->status(), form_.ledger_->Path());
+  }
+  return view;
 }
 
 bool frmInterfaces::PlanDialog::Apply(const PlanFields& fields, std::string& error) {

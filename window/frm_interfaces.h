@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,8 @@ class frmInterfaces {
   // The tip for the session's cost: with a plan, a second line for the period, and the plan's
   // warnings that came due given.
   std::string TipFor(double total, const std::string& interface_name);
+  // Tells the user once when the ledger cannot be kept, and once when it can again.
+  void TellLedgerTrouble();
   // The name the plan's figures are for: the metered interface, else the chosen one.
   const std::string& PlanInterface() const;
 
@@ -209,6 +212,14 @@ class frmInterfaces {
   PendingPrice text1_price_;
   PendingPrice text2_price_;
   std::unique_ptr<LedgerStore> ledger_;
+  // What the user was last told of the ledger's trouble.
+  struct LedgerTold {
+    std::uint64_t changes = 0;             // the status's trouble_changes when last told
+    bool trouble = false;                  // a trouble was told and its end not yet
+    std::optional<std::int64_t> retry_ms;  // a notice not shown is tried again then
+  };
+  LedgerTold ledger_told_;
+  static constexpr std::int64_t kLedgerNoticeRetryMs = 60'000;
   Plan plan_;
   // The plan's warnings given in this run, kept also when the settings cannot keep them.
   PlanWarnings plan_warnings_;

@@ -438,5 +438,81 @@ TEST(TwoLineTipTest, TheSecondLineGivesWay) {
   EXPECT_EQ(huge.find('\n'), std::string::npos);
 }
 
+// A ledger that cannot be written (a full disk, a read-only folder) loses traffic: the user is
+// told once, with the reason and the file, in a notification and in the plan's dialog, and
+// once more when it is written again; while all is well nothing is said.
+TEST(FormPlanTest, ALedgerThatCannotBeWrittenIsToldOnceAndItsRecoveryOnce) {
+  FormHarness h;
+  h.ledger_file.fail_replace = true;
+  frmInterfaces& form = StartMetering(h, 0);
+  const std::string path = testing::FakeLedgerFile::kPath;
+  auto told = [&h] { return Notifications(h); };
+  for (int tick = 1; tick <= 5; ++tick) {  // the first minute: nothing written yet, all is well
+    h.table.SetRows({Link(static_cast<std::uint64_t>(tick) * kMiB, 0)});
+    form.Timer2_Timer();
+  }
+  EXPECT_TRUE(told().empty());
+
+  h.clock.monotonic_ms += 60'000;  // the minute's save fails
+  form.Timer2_Timer();
+  ASSERT_EQ(told().size(), 1U);
+  EXPECT_NE(told()[0].find(path), std::string::npos) << told()[0];
+  EXPECT_NE(told()[0].find("No space left on device"), std::string::npos) << told()[0];
+  EXPECT_NE(form.Ledger()->status().trouble, LedgerTrouble::kNone);
+
+  // Ticks and minutes that fail the same way say nothing more.
+  for (int minute = 2; minute <= 4; ++minute) {
+    h.table.SetRows({Link(static_cast<std::uint64_t>(minute) * 10 * kMiB, 0)});
+    h.clock.monotonic_ms += 60'000;
+    form.Timer2_Timer();
+    form.Timer2_Timer();
+  }
+  EXPECT_EQ(told().size(), 1U);
+
+  // The plan's dialog says it too; it stays open (it is not modal) and follows.
+  PlanDialogModel* dialog = nullptr;
+  h.window.on_plan_dialog = [&dialog](PlanDialogModel& model) { dialog = &model; };
+  form.mPopPlan_Click();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(dialog->View().ledger_notice.find(path), std::string::npos);
+
+  // The disk has room again: one notice that it is kept again, and the dialog's line goes.
+  h.ledger_file.fail_replace = false;
+  h.table.SetRows({Link(50 * kMiB, 0)});
+  h.clock.monotonic_ms += 60'000;
+  form.Timer2_Timer();
+  ASSERT_EQ(told().size(), 2U);
+  EXPECT_NE(told()[1], told()[0]);
+  EXPECT_NE(told()[1].find(path), std::string::npos) << told()[1];
+  EXPECT_EQ(dialog->View().ledger_notice, "");
+  // Nothing counted meanwhile was lost: the minute's save (before this tick's reading) holds the
+  // 40 MiB counted while the disk was full.
+  EXPECT_EQ(ParseLedgerText(*h.ledger_file.content).content.days.at("eth0").at(kDec13).received,
+            40 * kMiB);
+}
+
+// A notice nothing could show (no notification service, no icon yet) comes again a minute on,
+// not at every tick.
+TEST(FormPlanTest, ALedgerNoticeNotShownIsTriedAgainAMinuteOn) {
+  FormHarness h;
+  h.ledger_file.fail_replace = true;
+  h.tray.notify_result = false;
+  frmInterfaces& form = StartMetering(h, 0);
+  h.table.SetRows({Link(kMiB, 0)});
+  h.clock.monotonic_ms += 60'000;
+  form.Timer2_Timer();
+  for (int tick = 0; tick < 20; ++tick) form.Timer2_Timer();
+  EXPECT_EQ(Notifications(h).size(), 1U);
+  h.tray.notify_result = true;
+  h.clock.monotonic_ms += 30'000;
+  form.Timer2_Timer();
+  EXPECT_EQ(Notifications(h).size(), 1U);
+  h.clock.monotonic_ms += 30'000;
+  form.Timer2_Timer();
+  EXPECT_EQ(Notifications(h).size(), 2U);
+  form.Timer2_Timer();
+  EXPECT_EQ(Notifications(h).size(), 2U);
+}
+
 }  // namespace
 }  // namespace ombrisk
