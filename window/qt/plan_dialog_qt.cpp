@@ -137,9 +137,11 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
     fields->addRow(caption, edit);
   }
 
-  figures_box_ = new QWidget(this);
+  // The widgets are made in the order a user tabs through them (fields, figures, tables), not
+  // in the member initializers.
+  figures_box_ = new QWidget(this);  // NOLINT(cppcoreguidelines-prefer-member-initializer)
   figures_box_->setObjectName(QStringLiteral("figures"));
-  figures_ = new QFormLayout(figures_box_);
+  figures_ = new QFormLayout(figures_box_);  // NOLINT(cppcoreguidelines-prefer-member-initializer)
   figures_->setContentsMargins(0, 0, 0, 0);
   figures_->setVerticalSpacing(2);
   ShowFigures(view);
@@ -163,11 +165,11 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
 
   QLabel* days_title = TitleLabel(plan_dialog::kDaysTitle, this);
   days_title->setObjectName(QStringLiteral("daysTitle"));
-  days_ = ReadOnlyTable("days", this);
+  days_ = ReadOnlyTable("days", this);  // NOLINT(cppcoreguidelines-prefer-member-initializer)
   FillTable(*days_, view.days);
   QLabel* periods_title = TitleLabel(plan_dialog::kPeriodsTitle, this);
   periods_title->setObjectName(QStringLiteral("periodsTitle"));
-  periods_ = ReadOnlyTable("periods", this);
+  periods_ = ReadOnlyTable("periods", this);  // NOLINT(cppcoreguidelines-prefer-member-initializer)
   FillTable(*periods_, view.periods);
 
   QPushButton* open_folder = Button(plan_dialog::kOpenFolder, "openFolder", this);
