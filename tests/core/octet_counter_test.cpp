@@ -61,21 +61,21 @@ TEST(OctetCounterTest, AResetStartsTheCountAgain) {
 }
 
 TEST(OctetCounterTest, A32BitReadingGoesOnFromASeededFullCount) {
-  struct Case {
+  struct SeedCase {
     const char* what;
     std::uint32_t reading;
     std::int64_t ms;
     std::uint64_t full;  // worked out by hand from a seed of 6 GiB + 100 at 0 ms
   };
   constexpr std::uint64_t kSeed = (std::uint64_t{6} << 30) + 100;  // low half: 2 GiB + 100
-  const std::vector<Case> cases = {
+  const std::vector<SeedCase> cases = {
       {"growth of the low half", (1U << 31) + 1100, 200, kSeed + 1000},
       {"no change", (1U << 31) + 100, 200, kSeed},
       // From 2 GiB + 100 through 2^32 to 50: 2 GiB - 50 octets, 1718 ms at 10 Gbit/s.
       {"a wrap the link could carry", 50, 2000, kSeed + (std::uint64_t{1} << 31) - 50},
       {"a fall it could not carry: a restart", 50, 200, 50},
   };
-  for (const Case& c : cases) {
+  for (const SeedCase& c : cases) {
     SCOPED_TRACE(c.what);
     OctetCounter counter;
     counter.Extend(7, 0);  // an earlier count of its own is replaced by the seed

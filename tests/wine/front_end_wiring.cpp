@@ -334,7 +334,7 @@ TEST_F(FrontEnd, ThePlanDialogLeavesTheTickAndTheTrayWorking) {
 class JournalingLedgerFile : public testing::FakeLedgerFile {
  public:
   explicit JournalingLedgerFile(Journal* journal) : journal_(journal) {}
-  bool Replace(const std::string& text) override {
+  LedgerWrite Replace(const std::string& text) override {
     journal_->push_back("Ledger.Replace");
     return FakeLedgerFile::Replace(text);
   }
