@@ -295,6 +295,11 @@ TEST_F(LedgerFileLinuxTest, AFileTheUserMayNotReadIsAFailureThatWillNotPass) {
 
 // Out of descriptors is a failure that can pass: tried again, then given back as such.
 TEST_F(LedgerFileLinuxTest, NoDescriptorLeftIsAFailureThatCanPass) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime needs descriptors of its own (it tries a pointer's memory through
+  // a pipe before it trusts a vtable), so a process left without any cannot run under them.
+  GTEST_SKIP() << "not under the sanitizers: their runtime needs free descriptors";
+#endif
   LedgerFileLinux file(folder_);
   ASSERT_TRUE(file.Replace("old\n"));
   const int code = RunInChild([&] {
