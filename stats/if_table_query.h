@@ -33,6 +33,27 @@ class IfTableQuery {
   // The full counters of the rows of the last table filled, as far as the source knows them;
   // an index missing here has none. Valid until the next GetIfTable call.
   virtual std::span<const IfOctets64> Octets64() const { return {}; }
+
+  // One refresh of the window reads the table twice (where the chosen interface stands, then its
+  // record). Between these two calls a source may answer every read from one reading of the
+  // system's table, each size query still followed by a fill of that size; nothing of it is
+  // used after EndRefresh, so a table that changes between refreshes is seen at the next one.
+  // Sources that read the system at every call ignore them.
+  virtual void BeginRefresh() {}
+  virtual void EndRefresh() {}
+};
+
+// BeginRefresh and EndRefresh around a scope, EndRefresh also when the scope is left by a
+// failure.
+class TableRefresh {
+ public:
+  explicit TableRefresh(IfTableQuery& table) : table_(table) { table_.BeginRefresh(); }
+  ~TableRefresh() { table_.EndRefresh(); }
+  TableRefresh(const TableRefresh&) = delete;
+  TableRefresh& operator=(const TableRefresh&) = delete;
+
+ private:
+  IfTableQuery& table_;
 };
 
 }  // namespace ombrisk

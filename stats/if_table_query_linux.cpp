@@ -278,7 +278,9 @@ std::uint32_t IfTableQueryLinux::GetIfTable(std::uint8_t* buffer, std::uint32_t*
   if (size == nullptr) return kErrorInvalidParameter;
   octets64_.clear();
   const bool size_query = buffer == nullptr || *size == 0;
-  if (size_query || !kept_) {
+  // A size query dumps afresh, unless a dump of this same refresh is kept.
+  const bool dump = in_refresh_ ? !kept_ : size_query || !kept_;
+  if (dump) {
     switch (Dump()) {
       case DumpOutcome::kNoSocket:
         return if_table::kErrorNotSupported;
@@ -307,9 +309,25 @@ std::uint32_t IfTableQueryLinux::GetIfTable(std::uint8_t* buffer, std::uint32_t*
   }
   LayOut(buffer);
   KeepOctets64();
-  Forget();
+  // Within a refresh the dump answers its next read too; otherwise it goes now.
+  if (in_refresh_) {
+    kept_ = true;
+  } else {
+    Forget();
+  }
   *size = static_cast<std::uint32_t>(needed);
   return if_table::kNoError;
+}
+
+void IfTableQueryLinux::BeginRefresh() {
+  // Nothing read before the refresh is used in it.
+  Forget();
+  in_refresh_ = true;
+}
+
+void IfTableQueryLinux::EndRefresh() {
+  in_refresh_ = false;
+  Forget();
 }
 
 std::string IfTableQueryLinux::DecodeDescription(std::string_view bytes) const {

@@ -7,7 +7,8 @@
 // The two calls of one read share one dump: the size call dumps and keeps what each link's row
 // needs, the fill call that follows lays the rows out and lets them go. A fill call with nothing
 // kept dumps afresh and answers 122 when the table has outgrown the buffer. Nothing survives a fill
-// call.
+// call, except within a refresh (BeginRefresh to EndRefresh): there every read after the first is
+// answered from the first one's dump, so a refresh costs one dump; EndRefresh lets it go.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,8 @@ class IfTableQueryLinux : public IfTableQuery {
   // Descriptions are UTF-8 already; ill-formed sequences become U+FFFD.
   std::string DecodeDescription(std::string_view bytes) const override;
   std::span<const IfOctets64> Octets64() const override { return octets64_; }
+  void BeginRefresh() override;
+  void EndRefresh() override;
 
  private:
   enum class DumpOutcome { kDone, kNoSocket, kFailed, kRunning };
@@ -94,6 +97,8 @@ class IfTableQueryLinux : public IfTableQuery {
   std::vector<Link> links_;
   std::size_t link_count_ = 0;
   bool kept_ = false;
+  // Within a refresh: the links of its dump, kept for the refresh's next read.
+  bool in_refresh_ = false;
   std::uint32_t sequence_ = 0;
   // The full counters of the last table filled; any other call clears them.
   std::vector<IfOctets64> octets64_;

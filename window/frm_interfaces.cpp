@@ -315,6 +315,8 @@ void frmInterfaces::Timer2_Timer() {
 
 void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   if (!IpHelper_ || reading_) return;
+  // Its two reads of the table may come from one reading of the system's.
+  const TableRefresh refresh(services_.table);
   std::int64_t position = intIndex;
   bool by_name = !chosen_name_.empty();
   if (by_name) {

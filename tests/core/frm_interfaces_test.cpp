@@ -246,8 +246,13 @@ TEST(TickTest, ShowsTheChosenInterfacesFiguresCostAndTip) {
   FormHarness h;
   frmInterfaces& form = *StartWithTraffic(h).form;
   const int snapshots = h.table.snapshots;
+  const int outside = h.table.snapshots_outside_refresh;
   form.Timer2_Timer();
   EXPECT_EQ(h.table.snapshots, snapshots + 2);
+  // Both reads within one refresh of the table, which has ended when the tick has.
+  EXPECT_EQ(h.table.snapshots_outside_refresh, outside);
+  EXPECT_EQ(h.table.refreshes_begun, 1);
+  EXPECT_EQ(h.table.refreshes_ended, 1);
   EXPECT_EQ(form.Label3.Caption(), "Принято: 3, Мб.");
   EXPECT_EQ(form.Label4.Caption(), "Отправлено: 512, Кб.");
   EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 8, руб.");

@@ -491,6 +491,36 @@ TEST_F(IfTableQueryLinuxTest, TwoCallContract) {
   });
 }
 
+// Within a refresh every read is answered from its first dump: a link added in between is not
+// seen until the refresh has ended, and then the next read dumps afresh.
+TEST_F(IfTableQueryLinuxTest, ARefreshReadsTheTableOnce) {
+  InNamespace(ns_, [&] {
+    IfTableQueryLinux query;
+    testing::FakeMessageBox box;
+    CIpHelper reader(query, box);
+    const auto rows = static_cast<std::int64_t>(IpLinks(ns_).size());
+    {
+      const TableRefresh refresh(query);
+      ASSERT_EQ(reader.Interfaces()->Count(), rows);
+      ASSERT_EQ(Shell("ip -n " + ns_ + " link add ombrifb2 type ifb").status, 0);
+      // The second read of the refresh: the same table, with its full counters beside it.
+      const CInterfacesPtr again = reader.Interfaces();
+      EXPECT_EQ(again->Count(), rows);
+      EXPECT_FALSE(query.Octets64().empty());
+      const CInterfacePtr lo = again->Item(std::int64_t{1});
+      ASSERT_NE(lo, nullptr);
+      EXPECT_EQ(lo->InterfaceName(), "lo");
+    }
+    // Nothing of that dump is used after the refresh.
+    EXPECT_EQ(reader.Interfaces()->Count(), rows + 1);
+    {
+      const TableRefresh refresh(query);
+      EXPECT_EQ(reader.Interfaces()->Count(), rows + 1);
+    }
+    EXPECT_TRUE(box.shown.empty());
+  });
+}
+
 // A table of a few hundred links comes in many datagrams, taken two at a time: every link once,
 // in the kernel's order, however the datagrams and the dump's end fall.
 TEST_F(IfTableQueryLinuxTest, ALargeTableComesWholeFromManyDatagrams) {

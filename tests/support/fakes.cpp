@@ -110,6 +110,7 @@ std::uint32_t SequencedIfTableQuery::GetIfTable(std::uint8_t* buffer, std::uint3
     // A new snapshot begins: serve it from its step.
     const int n = snapshots - first_step_snapshot_;
     ++snapshots;
+    if (refreshes_begun == refreshes_ended) ++snapshots_outside_refresh;
     if (!steps.empty()) {
       const Step& step =
           steps[static_cast<std::size_t>(std::min(n, static_cast<int>(steps.size()) - 1))];

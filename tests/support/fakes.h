@@ -145,6 +145,10 @@ class SequencedIfTableQuery : public IfTableQuery {
 
   std::vector<Step> steps;
   int snapshots = 0;  // size calls so far
+  // Refreshes begun and ended, and size calls made outside one.
+  int refreshes_begun = 0;
+  int refreshes_ended = 0;
+  int snapshots_outside_refresh = 0;
 
   // One table for every snapshot from now on.
   void SetRows(std::vector<IfRow> rows);
@@ -155,6 +159,8 @@ class SequencedIfTableQuery : public IfTableQuery {
   std::string DecodeDescription(std::string_view bytes) const override;
   // The full counters of the rows that carry them, after a fill.
   std::span<const IfOctets64> Octets64() const override { return scripted_.Octets64(); }
+  void BeginRefresh() override { ++refreshes_begun; }
+  void EndRefresh() override { ++refreshes_ended; }
 
  private:
   ScriptedIfTableQuery scripted_;
