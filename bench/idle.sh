@@ -3,20 +3,24 @@
 # (Xvfb, openbox, trayer) with the first interface chosen and the window hidden, measured for
 # a minute: CPU time as a share of one core (the run time of every thread, in nanoseconds, from
 # /proc/PID/task/*/schedstat) and peak resident memory (VmHWM). Two terminal meters of one
-# interface run beside it in the same minute as baselines: nload -t 200, which redraws five
+# interface run beside it in the same minutes as baselines: nload -t 200, which redraws five
 # times a second as the program does, and bmon -R 0.2. Also: start-up to the icon docked in the
-# tray. Two floors run in the same minute too, when bench_idle_floor is built beside the
-# program (OMBRISK_BENCH): the refresh's two table dumps five times a second and nothing else,
+# tray. Two floors run in the same minutes too, when bench_idle_floor is built beside the
+# program (OMBRISK_BENCH): the refresh's one table dump five times a second and nothing else,
 # from a plain loop and from a Qt program with a tray icon; they show how much of the program's
-# figure any refresh of the table costs on this machine. Not a test: it reports figures and
-# checks them against the targets (0.1 % of a core and at least 4 times lighter than nload,
-# 28 MB, 300 ms).
+# figure any refresh of the table costs on this machine. The minute is measured in rounds, each
+# program in the same minute of each round, and the median and the spread are reported. Not a
+# test: it reports figures and checks them against the targets (in the median 0.08 % of a core
+# and at least 5 times lighter than nload; in every round at most 20 % above the Qt tray floor;
+# 27 MB peak; 300 ms start-up).
 #
-# usage: bench/idle.sh [path/to/ombrisk] [seconds]      (default: build/linux/ombrisk, 60)
+# usage: bench/idle.sh [path/to/ombrisk] [seconds] [rounds]
+#        (default: build/linux/ombrisk, 60 s, 5 rounds)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 binary=$(realpath "${1:-$here/../build/linux/ombrisk}")
 seconds=${2:-60}
+rounds=${3:-5}
 starts=5
 floor=$(dirname "$binary")/bench/bench_idle_floor
 
@@ -121,7 +125,7 @@ descendant() {
 }
 start_meter() {
   local name=$1 command=$2 script_pid pid="" i
-  sleep "$((seconds + 30))" | TERM=xterm script -qfc "$command" /dev/null >/dev/null 2>&1 &
+  sleep "$((rounds * (seconds + 5) + 30))" | TERM=xterm script -qfc "$command" /dev/null >/dev/null 2>&1 &
   script_pid=$!
   for ((i = 0; i < 50; i++)); do
     pid=$(descendant "$script_pid" "$name") && break
@@ -138,19 +142,39 @@ if [ -x "$floor" ]; then
 fi
 
 sleep 2  # all of them past their start-up
-a0=$(cpu_ns "$app")
-b0=$(cpu_ns "$nload_pid")
-c0=$(cpu_ns "$bmon_pid")
-f0=()
-for pid in "${floor_pids[@]}"; do f0+=("$(cpu_ns "$pid")"); done
-w0=$(now_ms)
-sleep "$seconds"
-a1=$(cpu_ns "$app")
-b1=$(cpu_ns "$nload_pid")
-c1=$(cpu_ns "$bmon_pid")
-f1=()
-for pid in "${floor_pids[@]}"; do f1+=("$(cpu_ns "$pid")"); done
-w1=$(now_ms)
+# Rounds of `seconds` each, one after the other: every program measured in the same minute of
+# each round, so a machine that gets busier or quieter moves all of them alike.
+share() { awk -v ns="$1" -v ms="$2" 'BEGIN { printf "%.3f", 100 * ns / 1e6 / ms }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+a_cpu=() b_cpu=() c_cpu=() plain_cpu=() tray_cpu=() lighter=() above=()
+floors_measured=0
+[ "${#floor_pids[@]}" -eq 2 ] && floors_measured=1
+for ((round = 0; round < rounds; round++)); do
+  a0=$(cpu_ns "$app")
+  b0=$(cpu_ns "$nload_pid")
+  c0=$(cpu_ns "$bmon_pid")
+  f0=()
+  for pid in "${floor_pids[@]}"; do f0+=("$(cpu_ns "$pid")"); done
+  w0=$(now_ms)
+  sleep "$seconds"
+  a1=$(cpu_ns "$app")
+  b1=$(cpu_ns "$nload_pid")
+  c1=$(cpu_ns "$bmon_pid")
+  f1=()
+  for pid in "${floor_pids[@]}"; do f1+=("$(cpu_ns "$pid")"); done
+  w1=$(now_ms)
+  a_cpu+=("$(share $((a1 - a0)) $((w1 - w0)))")
+  b_cpu+=("$(share $((b1 - b0)) $((w1 - w0)))")
+  c_cpu+=("$(share $((c1 - c0)) $((w1 - w0)))")
+  lighter+=("$(ratio $((b1 - b0)) $((a1 - a0)))")
+  if [ "$floors_measured" -eq 1 ] && [ -n "${f1[1]:-}" ]; then
+    plain_cpu+=("$(share $((f1[0] - f0[0])) $((w1 - w0)))")
+    tray_cpu+=("$(share $((f1[1] - f0[1])) $((w1 - w0)))")
+    above+=("$(ratio $((a1 - a0)) $((f1[1] - f0[1])))")
+  else
+    floors_measured=0
+  fi
+done
 a_peak=$(peak_kb "$app")
 b_peak=$(peak_kb "$nload_pid")
 c_peak=$(peak_kb "$bmon_pid")
@@ -162,37 +186,43 @@ b_pss=$(pss_kb "$nload_pid")
 c_pss=$(pss_kb "$bmon_pid")
 kill "$nload_pid" "$bmon_pid" 2>/dev/null
 
-share() { awk -v ns="$1" -v ms="$2" 'BEGIN { printf "%.3f", 100 * ns / 1e6 / ms }'; }
-a_cpu=$(share $((a1 - a0)) $((w1 - w0)))
-b_cpu=$(share $((b1 - b0)) $((w1 - w0)))
-c_cpu=$(share $((c1 - c0)) $((w1 - w0)))
-lighter=$(awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) 'BEGIN { printf "%.1f", (a > 0 ? b / a : 0) }')
 mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
+fmedian() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+spread() { printf '%s\n' "$@" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
 
-echo "idle: $seconds s hidden in the tray, interface $iface chosen (index 0), $((w1 - w0)) ms measured"
-printf '  %-24s %16s %14s %12s %9s\n' "" "CPU % of a core" "peak RSS (MB)" "private (MB)" "PSS (MB)"
-printf '  %-24s %16s %14s %12s %9s\n' "ombrisk" "$a_cpu" "$(mb "$a_peak")" "$(mb "$a_private")" "$(mb "$a_pss")"
-printf '  %-24s %16s %14s %12s %9s\n' "nload -t 200 (baseline)" "$b_cpu" "$(mb "$b_peak")" "$(mb "$b_private")" "$(mb "$b_pss")"
-printf '  %-24s %16s %14s %12s %9s\n' "bmon -R 0.2 (baseline)" "$c_cpu" "$(mb "$c_peak")" "$(mb "$c_private")" "$(mb "$c_pss")"
-floors_measured=0
-[ "${#floor_pids[@]}" -eq 2 ] && [ -n "${f1[1]}" ] && floors_measured=1
+echo "idle: $rounds rounds of $seconds s hidden in the tray, interface $iface chosen (index 0)"
+printf '  %-28s %10s %13s   %s\n' "CPU % of a core" "median" "spread" "rounds"
+printf '  %-28s %10s %13s   %s\n' "ombrisk" "$(fmedian "${a_cpu[@]}")" "$(spread "${a_cpu[@]}")" "${a_cpu[*]}"
+printf '  %-28s %10s %13s   %s\n' "nload -t 200 (baseline)" "$(fmedian "${b_cpu[@]}")" "$(spread "${b_cpu[@]}")" "${b_cpu[*]}"
+printf '  %-28s %10s %13s   %s\n' "bmon -R 0.2 (baseline)" "$(fmedian "${c_cpu[@]}")" "$(spread "${c_cpu[@]}")" "${c_cpu[*]}"
 if [ "$floors_measured" -eq 1 ]; then
-  printf '  %-24s %16s\n' "floor: two dumps, loop" "$(share $((f1[0] - f0[0])) $((w1 - w0)))"
-  printf '  %-24s %16s\n' "floor: two dumps, Qt tray" "$(share $((f1[1] - f0[1])) $((w1 - w0)))"
+  printf '  %-28s %10s %13s   %s\n' "floor: one dump, loop" "$(fmedian "${plain_cpu[@]}")" "$(spread "${plain_cpu[@]}")" "${plain_cpu[*]}"
+  printf '  %-28s %10s %13s   %s\n' "floor: one dump, Qt tray" "$(fmedian "${tray_cpu[@]}")" "$(spread "${tray_cpu[@]}")" "${tray_cpu[*]}"
 fi
-echo "  ombrisk is ${lighter} times lighter than nload"
+printf '  %-28s %10s %13s   %s\n' "nload / ombrisk" "$(fmedian "${lighter[@]}")" "$(spread "${lighter[@]}")" "${lighter[*]}"
 if [ "$floors_measured" -eq 1 ]; then
-  above=$(awk -v a=$((a1 - a0)) -v f=$((f1[1] - f0[1])) 'BEGIN { printf "%.2f", (f > 0 ? a / f : 0) }')
-  echo "  ombrisk costs ${above} times the Qt tray floor"
+  printf '  %-28s %10s %13s   %s\n' "ombrisk / Qt tray floor" "$(fmedian "${above[@]}")" "$(spread "${above[@]}")" "${above[*]}"
 fi
-echo "  load average while measured: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+printf '  %-28s %14s %12s %9s\n' "memory" "peak RSS (MB)" "private (MB)" "PSS (MB)"
+printf '  %-28s %14s %12s %9s\n' "ombrisk" "$(mb "$a_peak")" "$(mb "$a_private")" "$(mb "$a_pss")"
+printf '  %-28s %14s %12s %9s\n' "nload -t 200" "$(mb "$b_peak")" "$(mb "$b_private")" "$(mb "$b_pss")"
+printf '  %-28s %14s %12s %9s\n' "bmon -R 0.2" "$(mb "$c_peak")" "$(mb "$c_private")" "$(mb "$c_pss")"
+echo "  load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo "  start-up to the icon docked: median ${startup_median} ms of ${later_starts[*]} ms (starts with settings)"
 echo "                               median ${first_median} ms of ${first_starts[*]} ms (first starts)"
 
 verdict=0
-awk -v c="$a_cpu" 'BEGIN { exit !(c <= 0.1) }' || { echo "  MISSED: CPU above 0.1 % of a core"; verdict=1; }
-awk -v x="$lighter" 'BEGIN { exit !(x >= 4) }' || { echo "  MISSED: not 4 times lighter than nload"; verdict=1; }
-[ "$a_peak" -le $((28 * 1024)) ] || { echo "  MISSED: peak RSS above 28 MB"; verdict=1; }
+awk -v c="$(fmedian "${a_cpu[@]}")" 'BEGIN { exit !(c <= 0.08) }' ||
+  { echo "  MISSED: CPU above 0.08 % of a core in the median"; verdict=1; }
+awk -v x="$(fmedian "${lighter[@]}")" 'BEGIN { exit !(x >= 5) }' ||
+  { echo "  MISSED: not 5 times lighter than nload in the median"; verdict=1; }
+if [ "$floors_measured" -eq 1 ]; then
+  for x in "${above[@]}"; do
+    awk -v x="$x" 'BEGIN { exit !(x <= 1.2) }' ||
+      { echo "  MISSED: a round more than 20 % above the Qt tray floor ($x)"; verdict=1; break; }
+  done
+fi
+[ "$a_peak" -le $((27 * 1024)) ] || { echo "  MISSED: peak RSS above 27 MB"; verdict=1; }
 [ "$startup_median" -le 300 ] || { echo "  MISSED: start-up above 300 ms"; verdict=1; }
 [ "$verdict" -eq 0 ] && echo "  all targets met"
 exit "$verdict"

@@ -1,9 +1,9 @@
 // The least a refresh like the program's can cost: wake five times a second and take the
-// interface table from the kernel twice, as each refresh does, and nothing else (no parsing, no
+// interface table from the kernel once, as each refresh does, and nothing else (no parsing, no
 // window, no records). bench/idle.sh runs it beside the program as a floor:
 //
-//   bench_idle_floor plain   a loop that sleeps to the next 200 ms and takes the two dumps
-//   bench_idle_floor tray    the same two dumps from a Qt timer in a program with a tray icon
+//   bench_idle_floor plain   a loop that sleeps to the next 200 ms and takes the dump
+//   bench_idle_floor tray    the same dump from a Qt timer in a program with a tray icon
 //
 // Both read with one socket and reads of 64 KiB, as the program does.
 #include <array>
@@ -75,7 +75,6 @@ int Plain(LinkDump& dump) {
     }
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
     dump.Take();
-    dump.Take();
   }
 }
 
@@ -88,10 +87,7 @@ int Tray(int argc, char** argv, LinkDump& dump) {
   QTimer timer;
   timer.setInterval(static_cast<int>(kIntervalNs / 1'000'000));
   timer.setTimerType(Qt::CoarseTimer);
-  QObject::connect(&timer, &QTimer::timeout, [&dump] {
-    dump.Take();
-    dump.Take();
-  });
+  QObject::connect(&timer, &QTimer::timeout, [&dump] { dump.Take(); });
   timer.start();
   return QApplication::exec();
 }

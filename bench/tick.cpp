@@ -1,7 +1,8 @@
 // What one refresh tick of the form costs on Linux: Timer2_Timer with the first interface
 // chosen, over the real rtnetlink table source, with the settings store on the real QSettings
 // backend (in a private temporary folder). The baseline, measured in the same run, is what the
-// tick cannot do without: the two snapshots of the interface table that every refresh reads.
+// tick cannot do without: the two snapshots of the interface table that every refresh reads,
+// from the one dump of that refresh.
 // After the runs it prints the tick's cost and its ratio to the baseline, and what keeping the
 // ledger with a plan adds to a tick (a year of days in the ledger, the tip's period line, the
 // plan's warnings looked at) against the same tick without it.
@@ -148,6 +149,7 @@ void BM_TwoSnapshots(benchmark::State& state) {
   QuietMessageBox message_box;
   CIpHelper reader(table, message_box);
   for (auto _ : state) {
+    const TableRefresh refresh(table);
     const std::int32_t count = reader.Interfaces()->Count();
     CInterfacePtr first = reader.Interfaces()->Item(std::int64_t{1});
     benchmark::DoNotOptimize(count);
