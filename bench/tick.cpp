@@ -72,7 +72,7 @@ struct QuietTrayHost : TrayHost {
   bool Add(const TrayIcon&) override { return true; }
   bool Modify(const TrayIcon&) override { return true; }
   void Delete(const TrayIcon&) override {}
-  void Notify(const std::string&, const std::string&) override {}
+  bool Notify(const std::string&, const std::string&) override { return true; }
 };
 
 // The form and everything it uses, started as the program starts it; with a ledger folder,
