@@ -179,6 +179,10 @@ void frmInterfaces::Form_Unload() {
     tray_icon_shown_ = false;
     services_.tray.Delete(TrayIcon_);
   }
+  StoreChoiceAndPrices();
+}
+
+void frmInterfaces::StoreChoiceAndPrices() {
   Write(services_.settings, settings::kInterf1, std::to_string(Combo1.ListIndex()));
   Write(services_.settings, settings::kText1, Text1.Text());
   Write(services_.settings, settings::kText2, Text2.Text());
@@ -188,9 +192,7 @@ void frmInterfaces::CommitData() {
   if (!loaded_ || unloaded_) return;
   // The ledger first: the session may end right after this, and the settings' store can be slow.
   if (ledger_) ledger_->Flush();
-  Write(services_.settings, settings::kInterf1, std::to_string(Combo1.ListIndex()));
-  Write(services_.settings, settings::kText1, Text1.Text());
-  Write(services_.settings, settings::kText2, Text2.Text());
+  StoreChoiceAndPrices();
 }
 
 void frmInterfaces::FillChooser() {

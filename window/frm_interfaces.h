@@ -135,6 +135,8 @@ class frmInterfaces {
 
  private:
   void Form_Unload();
+  // The chooser's position and both prices as they stand, at the end of a session.
+  void StoreChoiceAndPrices();
   void FillChooser();
   void RestoreIndex();
   void AddTrayIcon();

@@ -17,6 +17,18 @@ bus_call() {
   shift 3
   dbus-send --session --print-reply --dest="$dest" "$path" "$method" "$@"
 }
+
+# start_notification_service: the test's notification service on the session bus, writing down
+# every notification it gets in $out/notifications.log; returns once it owns its name.
+start_notification_service() {
+  /usr/bin/python3 "$here/notification_service.py" "$out/notifications.log" \
+    >"$out/notifications.err" 2>&1 &
+  pids+=($!)
+  wait_for 10 sh -c "$(declare -f bus_call); bus_call org.freedesktop.DBus / \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q true" ||
+    fail "the notification service did not start: $(cat "$out/notifications.err")"
+  touch "$out/notifications.log"
+}
 watcher_property() {
   bus_call org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
     org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:"$1"

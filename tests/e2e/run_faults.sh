@@ -69,6 +69,19 @@ seed_settings() {
   mkdir -p "$(dirname "$(settings_file)")"
   { echo '[Config]'; printf '%s\n' "$@"; } >"$(settings_file)"
 }
+# first_run: the [FirstRun] section of a program that ran today, for appending to the settings.
+first_run() {
+  echo '[FirstRun]'
+  echo "data=$(date +%d/%m/%Y)"
+}
+# start_with_read_only FOLDER: the program in the namespace, in a private mount namespace where
+# FOLDER is a read-only bind mount: writes fail with EROFS, which root does not get past. The
+# mount goes with the namespace when the program ends.
+start_with_read_only() {
+  start_program unshare --mount --propagation private sh -c \
+    'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" "$1" && shift && exec "$@"' \
+    sh "$1" ip netns exec "$ns"
+}
 # push_frames N [LINK]: N frames of 1000 bytes out of LINK (ifb-chosen), which count as bytes
 # it received (ifb counts, then drops them).
 push_frames() {
@@ -266,19 +279,11 @@ case $scenario in
   settings-read-only)
     make_namespace
     unshare --mount true 2>/dev/null || skip "cannot make a mount namespace"
-    seed_settings interf1=0 text1.text=0.0 text2.text=0.0 AutoStart=0 && {
-      echo '[FirstRun]'
-      echo "data=$(date +%d/%m/%Y)"
-    } >>"$(settings_file)"
+    seed_settings interf1=0 text1.text=0.0 text2.text=0.0 AutoStart=0 && first_run >>"$(settings_file)"
     folder=$(dirname "$(settings_file)")
     sha256sum "$(settings_file)" >"$out/settings.sha256"
-    # A private mount namespace where the folder is a read-only bind mount: writes fail with
-    # EROFS, which root does not get past. The mount goes with the namespace when the program
-    # ends.
     start_tray
-    start_program unshare --mount --propagation private sh -c \
-      'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" "$1" && shift && exec "$@"' \
-      sh "$folder" ip netns exec "$ns"
+    start_with_read_only "$folder"
     show_window
     grep -q 'mount' "$out/ombrisk.log" && fail "the read-only mount failed"
 
@@ -314,29 +319,20 @@ case $scenario in
     # shellcheck source=panel_lib.sh
     . "$here/panel_lib.sh"
     start_bus
-    /usr/bin/python3 "$here/notification_service.py" "$out/notifications.log" \
-      >"$out/notifications.err" 2>&1 &
-    pids+=($!)
-    wait_for 10 sh -c "$(declare -f bus_call); bus_call org.freedesktop.DBus / \
-      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q true" ||
-      fail "the notification service did not start: $(cat "$out/notifications.err")"
-    touch "$out/notifications.log"
+    start_notification_service
 
     # A fee of 85 roubles on a budget of 100: the 80 % warning is due from the first tick. The
     # record of warnings given cannot be written: the folder is a read-only mount, as in
     # settings-read-only.
     seed_settings interf1=2 interf1.name=ifb-chosen text1.text=0.0 text2.text=0.0 AutoStart=0 && {
-      echo '[FirstRun]'
-      echo "data=$(date +%d/%m/%Y)"
+      first_run
       echo '[Plan]'
       printf '%s\n' StartDay=1 Fee=85 IncludedMB=0 Budget=100
     } >>"$(settings_file)"
     folder=$(dirname "$(settings_file)")
     sha256sum "$(settings_file)" >"$out/settings.sha256"
     start_tray
-    start_program unshare --mount --propagation private sh -c \
-      'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" "$1" && shift && exec "$@"' \
-      sh "$folder" ip netns exec "$ns"
+    start_with_read_only "$folder"
     wait_for 10 icon_window || fail "the icon did not dock in the tray"
     grep -q 'mount' "$out/ombrisk.log" && fail "the read-only mount failed"
     wait_for 5 grep -q . "$out/notifications.log" ||

@@ -44,13 +44,7 @@ for _ in range(int(float(sys.argv[1]) * 1024)):
     s.send(frame)' "$1" || fail "could not send frames on veth-peer"
 }
 
-/usr/bin/python3 "$here/notification_service.py" "$out/notifications.log" \
-  >"$out/notifications.err" 2>&1 &
-pids+=($!)
-wait_for 10 sh -c "$(declare -f bus_call); bus_call org.freedesktop.DBus / \
-  org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q true" ||
-  fail "the notification service did not start: $(cat "$out/notifications.err")"
-touch "$out/notifications.log"
+start_notification_service
 start_panel
 
 mkdir -p "$XDG_CONFIG_HOME/Vellicor"

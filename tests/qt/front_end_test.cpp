@@ -39,6 +39,7 @@
 #include "persist/logon_start_linux.h"
 #include "persist/settings_store.h"
 #include "stats/if_table.h"
+#include "tests/qt/shown_plan_dialogs.h"
 #include "tests/support/fake_ledger_file.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
@@ -925,15 +926,7 @@ TEST_F(FrontEndTest, NoTickRefreshesWhileThePopUpMenuIsOpen) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return table.snapshots > after; }, 2000));
 }
 
-// The plan's dialogs on the screen.
-std::vector<PlanDialogQt*> ShownPlanDialogs() {
-  std::vector<PlanDialogQt*> shown;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* dialog = dynamic_cast<PlanDialogQt*>(widget);
-    if (dialog != nullptr && dialog->isVisible()) shown.push_back(dialog);
-  }
-  return shown;
-}
+using testing::ShownPlanDialogs;
 
 // The value of a figure the dialog shows, by its label; empty when it shows no such figure.
 QString Figure(const PlanDialogQt& dialog, const char* label) {

@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include "persist/settings_store.h"
+#include "tests/qt/shown_plan_dialogs.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
 #include "window/qt/front_end.h"
@@ -494,15 +495,7 @@ void ChoosePlanFromTheMenu(QTimer& watch) {
   watch.start();
 }
 
-// The plan's dialogs on the screen.
-std::vector<PlanDialogQt*> ShownPlanDialogs() {
-  std::vector<PlanDialogQt*> shown;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* dialog = dynamic_cast<PlanDialogQt*>(widget);
-    if (dialog != nullptr && dialog->isVisible()) shown.push_back(dialog);
-  }
-  return shown;
-}
+using testing::ShownPlanDialogs;
 
 // Through the program's own path: "&Plan..." in the pop-up menu opens the dialog over the
 // stored plan and returns with it open, and a budget typed there and taken with OK is what the
