@@ -6,17 +6,17 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 # The front end without main(), so the qt tests link what the program runs.
 add_library(ombrisk_qt STATIC
-  window/qt/form_window.cpp
-  window/qt/plan_dialog_qt.cpp
-  window/qt/front_end.cpp
-  window/qt/program_icon.cpp
-  window/qt/termination_signals.cpp
-  window/qt/tray_host.cpp
-  window/qt/window_host.cpp
-  window/qt/x11_window.cpp)
+  ui/qt/form_window.cpp
+  ui/qt/plan_dialog_qt.cpp
+  ui/qt/front_end.cpp
+  ui/qt/program_icon.cpp
+  ui/qt/termination_signals.cpp
+  ui/qt/tray_host.cpp
+  ui/qt/window_host.cpp
+  ui/qt/x11_window.cpp)
 target_link_libraries(ombrisk_qt PUBLIC ombrisk_linux Qt6::Widgets PRIVATE Qt6::DBus PkgConfig::XCB ombrisk_options)
 
-add_executable(ombrisk window/qt/main.cpp)
+add_executable(ombrisk ui/qt/main.cpp)
 target_link_libraries(ombrisk PRIVATE ombrisk_qt ombrisk_options)
 
 # The icon is drawn once, as SVG: every size a desktop asks for is rendered from it here, both

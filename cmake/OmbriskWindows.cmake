@@ -17,9 +17,7 @@ add_library(ombrisk_win32 STATIC
   persist/logon_start_win32.cpp
   persist/settings_backend_win32.cpp
   ledger/ledger_file_win32.cpp
-  window/clock_win32.cpp
-  window/input_win32.cpp
-  window/web_site_win32.cpp)
+  window/clock_win32.cpp)
 add_dependencies(ombrisk_win32 ombrisk_check_layers)
 target_compile_definitions(ombrisk_win32 PUBLIC
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
@@ -51,13 +49,15 @@ if(OMBRISK_GUI)
   # The front end as a library (the window, its controls, the hosts), so that its wiring is
   # tested on its own; the program is its wWinMain and its resources.
   add_library(ombrisk_win32_front STATIC
-    window/win32/main_window.cpp
-    window/win32/plan_dialog.cpp
-    window/win32/widgets.cpp)
+    ui/win32/input.cpp
+    ui/win32/main_window.cpp
+    ui/win32/plan_dialog.cpp
+    ui/win32/web_site.cpp
+    ui/win32/widgets.cpp)
   target_link_libraries(ombrisk_win32_front PUBLIC ombrisk_win32
     iphlpapi user32 shell32 gdi32 advapi32 comctl32 PRIVATE ombrisk_options)
 
-  add_executable(Ombrisk WIN32 window/win32/main.cpp $<TARGET_OBJECTS:ombrisk_resources>)
+  add_executable(Ombrisk WIN32 ui/win32/main.cpp $<TARGET_OBJECTS:ombrisk_resources>)
   set_target_properties(Ombrisk PROPERTIES OUTPUT_NAME Ombrisk)
   target_compile_options(Ombrisk PRIVATE -municode)
   target_link_options(Ombrisk PRIVATE -municode -Wl,--gc-sections $<$<CONFIG:Release>:-s>)

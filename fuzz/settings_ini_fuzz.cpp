@@ -74,11 +74,6 @@ void WriteSettingsFile(const std::filesystem::path& path, std::string_view text)
   FUZZ_CHECK(::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0, "cannot date %s", path.c_str());
 }
 
-std::string ReadOne(const ombrisk::SettingsStore& store, const s::Setting& setting) {
-  return store.ReadSetting(std::string(s::kApp), std::string(setting.section),
-                           std::string(setting.key), setting.default_text);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -102,17 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                            size - 2 - value_length));
 
   std::array<std::string, kSettings.size()> before;
-  for (std::size_t i = 0; i < kSettings.size(); ++i) before[i] = ReadOne(store, *kSettings[i]);
+  for (std::size_t i = 0; i < kSettings.size(); ++i) before[i] = store.Read(*kSettings[i]);
 
   const std::size_t written = data[0] % kSettings.size();
   const s::Setting& target = *kSettings[written];
-  store.WriteSetting(std::string(s::kApp), std::string(target.section), std::string(target.key),
-                     value);
+  store.Write(target, value);
   FUZZ_CHECK(failure.empty(), "writing %s failed: %s", std::string(target.key).c_str(),
              failure.c_str());
 
   for (std::size_t i = 0; i < kSettings.size(); ++i) {
-    const std::string after = ReadOne(store, *kSettings[i]);
+    const std::string after = store.Read(*kSettings[i]);
     const std::string& expected = i == written ? value : before[i];
     FUZZ_CHECK(after == expected, "%s reads \"%s\" after writing %s, expected \"%s\"",
                std::string(kSettings[i]->key).c_str(), Printable(after).c_str(),

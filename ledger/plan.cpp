@@ -16,16 +16,6 @@ namespace {
 
 constexpr int kMaxStartDay = 31;
 
-std::string Read(const SettingsStore& store, const settings::Setting& setting) {
-  return store.ReadSetting(std::string(settings::kApp), std::string(setting.section),
-                           std::string(setting.key), setting.default_text);
-}
-
-void Write(SettingsStore& store, const settings::Setting& setting, const std::string& value) {
-  store.WriteSetting(std::string(settings::kApp), std::string(setting.section),
-                     std::string(setting.key), value);
-}
-
 std::string_view Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -42,7 +32,7 @@ int ParseStartDay(std::string_view text) {
 }
 
 double Amount(const SettingsStore& store, const settings::Setting& setting, double limit) {
-  const double amount = ParsePlanNumber(Read(store, setting)).value_or(0.0);
+  const double amount = ParsePlanNumber(store.Read(setting)).value_or(0.0);
   return amount <= limit ? amount : 0.0;
 }
 
@@ -60,7 +50,7 @@ double Plan::IncludedOctets() const { return included_mb * kOctetsPerMegabyte; }
 
 Plan ReadPlan(const SettingsStore& store) {
   Plan plan;
-  plan.start_day = ParseStartDay(Read(store, settings::kPlanStartDay));
+  plan.start_day = ParseStartDay(store.Read(settings::kPlanStartDay));
   plan.fee = Amount(store, settings::kPlanFee, kMaxPlanRoubles);
   plan.included_mb = Amount(store, settings::kPlanIncludedMb, kMaxIncludedMb);
   plan.budget = Amount(store, settings::kPlanBudget, kMaxPlanRoubles);
@@ -68,10 +58,10 @@ Plan ReadPlan(const SettingsStore& store) {
 }
 
 void WritePlan(SettingsStore& store, const Plan& plan) {
-  Write(store, settings::kPlanStartDay, std::to_string(plan.start_day));
-  Write(store, settings::kPlanFee, PlanNumberText(plan.fee));
-  Write(store, settings::kPlanIncludedMb, PlanNumberText(plan.included_mb));
-  Write(store, settings::kPlanBudget, PlanNumberText(plan.budget));
+  store.Write(settings::kPlanStartDay, std::to_string(plan.start_day));
+  store.Write(settings::kPlanFee, PlanNumberText(plan.fee));
+  store.Write(settings::kPlanIncludedMb, PlanNumberText(plan.included_mb));
+  store.Write(settings::kPlanBudget, PlanNumberText(plan.budget));
 }
 
 std::string PlanNumberText(double value) { return ShortestFixedText(value); }

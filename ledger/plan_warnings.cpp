@@ -53,9 +53,7 @@ std::string Record(const LocalDate& first, const std::set<std::string>& given) {
 }
 
 std::string ReadRecord(const SettingsStore& store) {
-  return store.ReadSetting(std::string(settings::kApp), std::string(settings::kPlanWarned.section),
-                           std::string(settings::kPlanWarned.key),
-                           settings::kPlanWarned.default_text);
+  return store.Read(settings::kPlanWarned);
 }
 
 struct Mark {
@@ -148,8 +146,7 @@ void PlanWarnings::MarkGiven(SettingsStore& store, const Period& period,
   for (const std::string& token : TokensIn(ReadRecord(store), period_first_)) {
     if (token.find(kLimitMark) != std::string::npos) record.insert(token);
   }
-  store.WriteSetting(std::string(settings::kApp), std::string(settings::kPlanWarned.section),
-                     std::string(settings::kPlanWarned.key), Record(period_first_, record));
+  store.Write(settings::kPlanWarned, Record(period_first_, record));
 }
 
 }  // namespace ombrisk

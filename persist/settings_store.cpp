@@ -43,4 +43,14 @@ void SettingsStore::WriteSetting(const std::string& app, const std::string& sect
   }
 }
 
+std::string SettingsStore::Read(const settings::Setting& setting) const {
+  return ReadSetting(std::string(settings::kApp), std::string(setting.section),
+                     std::string(setting.key), setting.default_text);
+}
+
+void SettingsStore::Write(const settings::Setting& setting, const std::string& value) {
+  WriteSetting(std::string(settings::kApp), std::string(setting.section), std::string(setting.key),
+               value);
+}
+
 }  // namespace ombrisk

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "persist/settings.h"
 #include "persist/settings_backend.h"
 
 namespace ombrisk {
@@ -25,6 +26,10 @@ class SettingsStore {
                           int default_number) const;
   void WriteSetting(const std::string& app, const std::string& section, const std::string& key,
                     const std::string& value);
+
+  // One of the program's own settings (persist/settings.h and the plan's), under its name.
+  std::string Read(const settings::Setting& setting) const;
+  void Write(const settings::Setting& setting, const std::string& value);
 
  private:
   SettingsBackend& backend_;

@@ -40,16 +40,6 @@ std::string InitialText(std::string_view control_name) {
   return control != nullptr ? std::string(control->text) : std::string();
 }
 
-std::string Read(const SettingsStore& store, const settings::Setting& setting) {
-  return store.ReadSetting(std::string(settings::kApp), std::string(setting.section),
-                           std::string(setting.key), setting.default_text);
-}
-
-void Write(SettingsStore& store, const settings::Setting& setting, const std::string& value) {
-  store.WriteSetting(std::string(settings::kApp), std::string(setting.section),
-                     std::string(setting.key), value);
-}
-
 }  // namespace
 
 frmInterfaces::frmInterfaces(FormServices services)
@@ -84,15 +74,15 @@ void frmInterfaces::Form_Load() {
   FillChooser();
 
   // From here on a failing step is skipped and the next one runs.
-  Guarded([&] { chosen_name_ = Read(services_.settings, settings::kInterfaceName); });
+  Guarded([&] { chosen_name_ = services_.settings.Read(settings::kInterfaceName); });
   Guarded([&] { RestoreIndex(); });
 
-  Guarded([&] { Text1.SetText(Read(services_.settings, settings::kText1)); });
-  Guarded([&] { Text2.SetText(Read(services_.settings, settings::kText2)); });
+  Guarded([&] { Text1.SetText(services_.settings.Read(settings::kText1)); });
+  Guarded([&] { Text2.SetText(services_.settings.Read(settings::kText2)); });
 
   // Only the exact texts count: anything else leaves autostart off and the text as stored.
   Guarded([&] {
-    const std::string auto_start = Read(services_.settings, settings::kAutoStart);
+    const std::string auto_start = services_.settings.Read(settings::kAutoStart);
     if (auto_start == "1") {
       AutoStartOn_ = true;
     } else if (auto_start == "0") {
@@ -114,11 +104,11 @@ void frmInterfaces::Form_Load() {
   // The first-run date is written once; a text that reads as no date (or as the date zero)
   // counts as none and is replaced.
   std::string first_run;
-  Guarded([&] { first_run = Read(services_.settings, settings::kFirstRun); });
+  Guarded([&] { first_run = services_.settings.Read(settings::kFirstRun); });
   Guarded([&] { FirstRunDate_ = TextToDate(first_run, services_.locale); });
   Guarded([&] {
     if (FirstRunDate_ == 0.0) {
-      Write(services_.settings, settings::kFirstRun,
+      services_.settings.Write(settings::kFirstRun,
             DateToShortText(services_.clock.Today(), services_.locale));
     }
   });
@@ -183,9 +173,9 @@ void frmInterfaces::Form_Unload() {
 }
 
 void frmInterfaces::StoreChoiceAndPrices() {
-  Write(services_.settings, settings::kInterf1, std::to_string(Combo1.ListIndex()));
-  Write(services_.settings, settings::kText1, Text1.Text());
-  Write(services_.settings, settings::kText2, Text2.Text());
+  services_.settings.Write(settings::kInterf1, std::to_string(Combo1.ListIndex()));
+  services_.settings.Write(settings::kText1, Text1.Text());
+  services_.settings.Write(settings::kText2, Text2.Text());
 }
 
 void frmInterfaces::CommitData() {
@@ -223,7 +213,7 @@ void frmInterfaces::RestoreIndex() {
   }
   // A text that is no number or does not fit 16 bits fails here: no selection, no fallback.
   const std::int16_t index =
-      TextToInt16(Read(services_.settings, settings::kInterf1), services_.locale);
+      TextToInt16(services_.settings.Read(settings::kInterf1), services_.locale);
   try {
     Combo1.SetListIndex(index);
   } catch (const Failure& failure) {
@@ -264,7 +254,7 @@ void frmInterfaces::Command1_Click() {
 void frmInterfaces::Combo1_Click() {
   UserActed();
   // The chooser keeps the position, not the description: the position is what is stored.
-  Write(services_.settings, settings::kInterf1, std::to_string(Combo1.ListIndex()));
+  services_.settings.Write(settings::kInterf1, std::to_string(Combo1.ListIndex()));
   // Beside it the entry's name, only when the user picked it: an entry selected from code (the
   // position rule standing in for an absent interface) is not the user's choice. Settings of an
   // older version keep the position rule until the first pick.
@@ -275,7 +265,7 @@ void frmInterfaces::Combo1_Click() {
   standing_in_ = false;
   if (name.empty() || name == chosen_name_) return;
   chosen_name_ = name;
-  Write(services_.settings, settings::kInterfaceName, chosen_name_);
+  services_.settings.Write(settings::kInterfaceName, chosen_name_);
 }
 
 void frmInterfaces::Label1_Click(int /*index*/) {
@@ -288,13 +278,13 @@ void frmInterfaces::Check_autoStart_Click() {
   UserActed();
   if (Check_autoStart.GetValue() == CheckBox::kChecked) {
     EnableAutoStart(services_.app_facts, services_.logon_start);
-    Write(services_.settings, settings::kAutoStart, "1");
+    services_.settings.Write(settings::kAutoStart, "1");
     AutoStartOn_ = true;
   }
   // The state is read again: the first branch may have run handlers of its own.
   if (Check_autoStart.GetValue() == CheckBox::kUnchecked) {
     DisableAutoStart(services_.app_facts, services_.logon_start);
-    Write(services_.settings, settings::kAutoStart, "0");
+    services_.settings.Write(settings::kAutoStart, "0");
     AutoStartOn_ = false;
   }
 }
@@ -453,7 +443,7 @@ void frmInterfaces::StorePrice(PendingPrice& price, const settings::Setting& set
   if (!price.pending) return;
   // Cleared first: a store that refuses the write is told once, not at every tick.
   price.pending = false;
-  Write(services_.settings, setting, box.Text());
+  services_.settings.Write(setting, box.Text());
 }
 
 void frmInterfaces::StorePausedPrices() {

@@ -127,5 +127,22 @@ TEST(SettingsTest, TheFiveSettings) {
   EXPECT_EQ(settings::kApp, "Vellicor");
 }
 
+// A setting named by its declaration is the text under "Vellicor", its section and its key,
+// or its own default while nothing is stored there.
+TEST(SettingsStoreTest, ASettingByItsDeclaration) {
+  MemorySettingsBackend backend;
+  SettingsStore store(backend);
+  EXPECT_EQ(store.Read(settings::kText2), "0.0");
+  EXPECT_EQ(store.Read(settings::kAutoStart), "1");
+  store.Write(settings::kText2, "1,5");
+  ASSERT_TRUE(backend.values.count({"Vellicor", "Config", "text2.text"}));
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Config", "text2.text", "<none>"), "1,5");
+  EXPECT_EQ(store.Read(settings::kText2), "1,5");
+  // Another setting of the same section is not touched.
+  EXPECT_EQ(store.Read(settings::kText1), "0.0");
+  backend.Set("Vellicor", "FirstRun", "data", "01.02.2026");
+  EXPECT_EQ(store.Read(settings::kFirstRun), "01.02.2026");
+}
+
 }  // namespace
 }  // namespace ombrisk

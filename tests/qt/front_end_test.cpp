@@ -2,7 +2,7 @@
 // describes, the user's actions reaching the form, the form's changes reaching the widgets,
 // and the tray and hide paths showing and hiding the window.
 
-#include "window/qt/front_end.h"
+#include "ui/qt/front_end.h"
 
 #include <algorithm>
 #include <fstream>
@@ -44,9 +44,9 @@
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
 #include "window/layout.h"
-#include "window/qt/plan_dialog_qt.h"
-#include "window/qt/program_icon.h"
-#include "window/qt/qt_text.h"
+#include "ui/qt/plan_dialog_qt.h"
+#include "ui/qt/program_icon.h"
+#include "ui/qt/qt_text.h"
 
 namespace ombrisk {
 namespace {

@@ -28,8 +28,8 @@
 #include "tests/qt/shown_plan_dialogs.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
-#include "window/qt/front_end.h"
-#include "window/qt/plan_dialog_qt.h"
+#include "ui/qt/front_end.h"
+#include "ui/qt/plan_dialog_qt.h"
 
 namespace ombrisk {
 namespace {

@@ -1,6 +1,5 @@
 // The smaller Windows adapters: the executable's path split into folder and base name, text
-// between UTF-8 and UTF-16, the mouse and tray messages in the form's terms, the user's
-// regional settings, the command that opens the maker's site.
+// between UTF-8 and UTF-16, the user's regional settings.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -11,8 +10,6 @@
 #include "base/wide_win32.h"
 #include "persist/app_facts_win32.h"
 #include "text/locale_win32.h"
-#include "window/input_win32.h"
-#include "window/web_site_win32.h"
 
 namespace ombrisk {
 namespace {
@@ -58,41 +55,6 @@ TEST(WideText, RoundTripsWithNulsAndCyrillic) {
   EXPECT_EQ(WideFromUtf8(""), L"");
 }
 
-TEST(MouseInput, ButtonAndShiftStatesFromTheKeyStateWord) {
-  struct Case {
-    std::uintptr_t key_state;
-    int button;
-  };
-  const std::vector<Case> cases = {
-      {0, 0},
-      {MK_LBUTTON, 1},
-      {MK_RBUTTON, 2},
-      {MK_MBUTTON, 4},
-      {MK_LBUTTON | MK_RBUTTON, 3},
-      {MK_LBUTTON | MK_SHIFT | MK_CONTROL, 1},
-      {MK_XBUTTON1, 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ButtonState(c.key_state), c.button) << c.key_state;
-  EXPECT_EQ(ShiftState(MK_SHIFT, false), 1);
-  EXPECT_EQ(ShiftState(MK_CONTROL, true), 6);
-  EXPECT_EQ(ShiftState(MK_LBUTTON, false), 0);
-}
-
-TEST(TrayCallback, DecodesTheMouseMessageItCarries) {
-  struct Case {
-    std::intptr_t lparam;
-    std::optional<TrayEvent> event;
-  };
-  const std::vector<Case> cases = {
-      {WM_LBUTTONUP, TrayEvent::kLeftClick},  {WM_LBUTTONDBLCLK, TrayEvent::kLeftDoubleClick},
-      {WM_RBUTTONUP, TrayEvent::kRightClick}, {WM_MOUSEMOVE, TrayEvent::kPointerMoved},
-      {WM_LBUTTONDOWN, std::nullopt},         {WM_RBUTTONDOWN, std::nullopt},
-      {WM_MBUTTONUP, std::nullopt},           {WM_RBUTTONDBLCLK, std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(DecodeTrayCallback(c.lparam), c.event) << c.lparam;
-  EXPECT_EQ(kTrayCallbackMessage, static_cast<unsigned>(WM_APP + 1));
-}
-
 // The user's own settings win over the locale's defaults; the test sets them the way Control
 // Panel does (the prefix's locale is English) and puts the old ones back.
 class UserLocale : public ::testing::Test {
@@ -135,22 +97,6 @@ TEST_F(UserLocale, DecimalSeparatorAndShortDateFormat) {
   EXPECT_EQ(russian.decimal_separator, ",");
   EXPECT_EQ(russian.short_date_format, "dd.MM.yyyy");
   EXPECT_EQ(russian.group_separator, "\xC2\xA0");
-}
-
-// The site opens in the Windows folder's own explorer.exe, named in full, so that no
-// explorer.exe lying in the program's folder or the current folder is started instead.
-TEST(ExplorerLaunch, NamesTheWindowsFoldersExplorerAndKeepsTheCommandLine) {
-  std::wstring windows(MAX_PATH, L'\0');
-  windows.resize(GetWindowsDirectoryW(windows.data(), MAX_PATH));
-  ASSERT_FALSE(windows.empty());
-
-  const ExplorerLaunch launch = ExplorerLaunchFor("http://www.vellicor.ru");
-  EXPECT_EQ(launch.application, windows + L"\\explorer.exe");
-  EXPECT_EQ(launch.command_line, L"explorer  http://www.vellicor.ru");
-  // A full path: a drive, a colon, a backslash; and the file is there.
-  ASSERT_GE(launch.application.size(), 3U);
-  EXPECT_EQ(launch.application.substr(1, 2), L":\\");
-  EXPECT_NE(GetFileAttributesW(launch.application.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

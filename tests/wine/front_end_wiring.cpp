@@ -18,8 +18,8 @@
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
 #include "window/frm_interfaces.h"
-#include "window/input_win32.h"
-#include "window/win32/main_window.h"
+#include "ui/win32/input.h"
+#include "ui/win32/main_window.h"
 
 namespace ombrisk {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "base/scoped_win32.h"
 #include "window/plan_dialog.h"
-#include "window/win32/plan_dialog.h"
+#include "ui/win32/plan_dialog.h"
 
 namespace ombrisk {
 namespace {

@@ -1,4 +1,4 @@
-#include "window/qt/x11_window.h"
+#include "ui/qt/x11_window.h"
 
 #include <cstdint>
 #include <cstdlib>

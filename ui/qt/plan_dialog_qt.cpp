@@ -1,4 +1,4 @@
-#include "window/qt/plan_dialog_qt.h"
+#include "ui/qt/plan_dialog_qt.h"
 
 #include <cstddef>
 #include <iterator>
@@ -18,8 +18,8 @@
 #include <QVBoxLayout>
 
 #include "base/app_title.h"
-#include "window/qt/form_window.h"
-#include "window/qt/qt_text.h"
+#include "ui/qt/form_window.h"
+#include "ui/qt/qt_text.h"
 
 namespace ombrisk {
 namespace {

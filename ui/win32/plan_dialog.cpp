@@ -1,4 +1,4 @@
-#include "window/win32/plan_dialog.h"
+#include "ui/win32/plan_dialog.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "window/input_win32.h"
+#include "ui/win32/input.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "window/qt/program_icon.h"
+#include "ui/qt/program_icon.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "window/qt/window_host.h"
+#include "ui/qt/window_host.h"
 
 #include <utility>
 
@@ -12,8 +12,8 @@
 #include "base/app_title.h"
 #include "window/frm_interfaces.h"
 #include "window/layout.h"
-#include "window/qt/form_window.h"
-#include "window/qt/qt_text.h"
+#include "ui/qt/form_window.h"
+#include "ui/qt/qt_text.h"
 
 namespace ombrisk {
 

@@ -1,4 +1,4 @@
-#include "window/qt/tray_host.h"
+#include "ui/qt/tray_host.h"
 
 #include <QAction>
 #include <QDBusConnection>
@@ -7,8 +7,8 @@
 #include <QVariant>
 
 #include "window/layout.h"
-#include "window/qt/program_icon.h"
-#include "window/qt/qt_text.h"
+#include "ui/qt/program_icon.h"
+#include "ui/qt/qt_text.h"
 #include "window/tray_icon.h"
 
 namespace ombrisk {

@@ -1,4 +1,4 @@
-#include "window/qt/front_end.h"
+#include "ui/qt/front_end.h"
 
 #include <QCoreApplication>
 

@@ -22,7 +22,7 @@
 #include "text/locale_win32.h"
 #include "window/clock_win32.h"
 #include "window/frm_interfaces.h"
-#include "window/win32/main_window.h"
+#include "ui/win32/main_window.h"
 
 // What an exception that nobody catches ends in. The toolchain's own handler names the
 // exception's type on standard error, which a GUI program does not have, and brings the C++

@@ -15,9 +15,9 @@
 #include "text/locale.h"
 #include "window/clock.h"
 #include "window/frm_interfaces.h"
-#include "window/qt/form_window.h"
-#include "window/qt/tray_host.h"
-#include "window/qt/window_host.h"
+#include "ui/qt/form_window.h"
+#include "ui/qt/tray_host.h"
+#include "ui/qt/window_host.h"
 
 namespace ombrisk {
 

@@ -1,4 +1,4 @@
-#include "window/qt/form_window.h"
+#include "ui/qt/form_window.h"
 
 #include <cstdio>
 #include <exception>
@@ -22,8 +22,8 @@
 #include "window/control_binding.h"
 #include "window/frm_interfaces.h"
 #include "window/layout.h"
-#include "window/qt/qt_text.h"
-#include "window/qt/x11_window.h"
+#include "ui/qt/qt_text.h"
+#include "ui/qt/x11_window.h"
 
 namespace ombrisk {
 

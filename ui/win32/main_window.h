@@ -13,8 +13,8 @@
 #include "base/scoped_win32.h"
 #include "window/frm_interfaces.h"
 #include "window/hosts.h"
-#include "window/win32/plan_dialog.h"
-#include "window/win32/widgets.h"
+#include "ui/win32/plan_dialog.h"
+#include "ui/win32/widgets.h"
 
 namespace ombrisk::win32 {
 

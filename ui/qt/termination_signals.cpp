@@ -1,4 +1,4 @@
-#include "window/qt/termination_signals.h"
+#include "ui/qt/termination_signals.h"
 
 #include <array>
 #include <cerrno>

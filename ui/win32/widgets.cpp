@@ -1,4 +1,4 @@
-#include "window/win32/widgets.h"
+#include "ui/win32/widgets.h"
 
 #include <cmath>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "window/web_site_win32.h"
+#include "ui/win32/web_site.h"
 
 #include <windows.h>
 

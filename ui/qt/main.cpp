@@ -12,9 +12,9 @@
 #include "stats/if_table_query_linux.h"
 #include "text/locale_qt.h"
 #include "window/clock_linux.h"
-#include "window/qt/front_end.h"
-#include "window/qt/program_icon.h"
-#include "window/qt/termination_signals.h"
+#include "ui/qt/front_end.h"
+#include "ui/qt/program_icon.h"
+#include "ui/qt/termination_signals.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

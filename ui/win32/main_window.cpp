@@ -1,4 +1,4 @@
-#include "window/win32/main_window.h"
+#include "ui/win32/main_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,10 +8,10 @@
 #include <shellapi.h>
 
 #include "base/wide_win32.h"
-#include "window/input_win32.h"
+#include "ui/win32/input.h"
 #include "window/layout.h"
 #include "window/tray_icon.h"
-#include "window/web_site_win32.h"
+#include "ui/win32/web_site.h"
 
 namespace ombrisk::win32 {
 namespace {
@@ -301,7 +301,7 @@ std::uintptr_t MainWindow::IconHandle() const { return reinterpret_cast<std::uin
 
 bool MainWindow::Send(DWORD message, const TrayIcon& icon) {
   // The first version of the record, with the W tip of 64 characters; the callback is the
-  // window's own tray message (input_win32.h), not its mouse-move message.
+  // window's own tray message (ui/win32/input.h), not its mouse-move message.
   NOTIFYICONDATAW data{};
   data.cbSize = NOTIFYICONDATAW_V1_SIZE;
   data.hWnd = hwnd_.Get();
