@@ -30,9 +30,11 @@ std::uint64_t ShareOf(std::uint64_t octets, std::uint64_t share, std::uint64_t w
   return octets / whole * share + octets % whole * share / whole;
 }
 
-double DirectionCost(std::uint64_t octets, double price) {
+// What the ledger counts for one direction: the window's cost, or nothing for a price it does
+// not bill (negative, not a number, infinite) and for a product beyond the double range.
+double CountedCost(std::uint64_t octets, double price) {
   if (!std::isfinite(price) || price < 0.0) return 0.0;
-  const double cost = price / kOctetsPerMegabyte * static_cast<double>(octets);
+  const double cost = DirectionCost(octets, price);
   return std::isfinite(cost) ? cost : 0.0;
 }
 
@@ -53,7 +55,7 @@ bool AddTraffic(DayTraffic& row, const DayTraffic& add) {
 
 double IncrementCost(std::uint64_t received, std::uint64_t sent, double price_in,
                      double price_out) {
-  const double total = DirectionCost(received, price_in) + DirectionCost(sent, price_out);
+  const double total = CountedCost(received, price_in) + CountedCost(sent, price_out);
   return std::isfinite(total) ? total : 0.0;
 }
 

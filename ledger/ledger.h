@@ -26,11 +26,9 @@
 
 #include "ledger/ledger_file.h"
 #include "ledger/local_date.h"
+#include "stats/traffic_cost.h"
 
 namespace ombrisk {
-
-// A price is roubles per megabyte of 1048576 octets; included traffic is counted in them too.
-inline constexpr double kOctetsPerMegabyte = 1048576.0;
 
 // The most a link is taken to carry in each direction, in octets per millisecond: 10 Gbit/s,
 // the bound the window's 32-bit carrying uses too.
@@ -71,10 +69,10 @@ struct LedgerContent {
 // being finite stays as it was. False when the cost could not be added.
 bool AddTraffic(DayTraffic& row, const DayTraffic& add);
 
-// The cost of an increment, as the window prices a session: each price divided by 1048576
-// (roubles per octet) times the octets of its direction, the two added. A direction whose
-// price is not a finite number >= 0, or whose product is not finite, adds nothing: its octets
-// are still counted, and no NaN or infinity ever reaches a stored cost.
+// The cost of an increment, as the window prices a session (DirectionCost of each direction,
+// the two added), save that a direction whose price is not a finite number >= 0, or whose
+// product is not finite, adds nothing: its octets are still counted, and no NaN, infinity or
+// negative amount ever reaches a stored cost.
 double IncrementCost(std::uint64_t received, std::uint64_t sent, double price_in, double price_out);
 
 class Ledger {

@@ -19,11 +19,11 @@ class SettingsStore {
 
   explicit SettingsStore(SettingsBackend& backend, WriteFailureReporter on_failure = {});
 
-  std::string ReadSetting(const std::string& app, const std::string& section, const std::string& key,
-                          std::string_view default_text) const;
+  std::string ReadSetting(const std::string& app, const std::string& section,
+                          const std::string& key, std::string_view default_text) const;
   // A default given as a number reads as its decimal text (0 reads as "0").
-  std::string ReadSetting(const std::string& app, const std::string& section, const std::string& key,
-                          int default_number) const;
+  std::string ReadSetting(const std::string& app, const std::string& section,
+                          const std::string& key, int default_number) const;
   void WriteSetting(const std::string& app, const std::string& section, const std::string& key,
                     const std::string& value);
 

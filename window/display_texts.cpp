@@ -4,7 +4,6 @@
 #include <string>
 
 #include "text/number_format.h"
-#include "text/price_parse.h"
 #include "text/utf.h"
 
 namespace ombrisk {
@@ -23,22 +22,6 @@ std::string ReceivedCaption(std::uint64_t octets, const Locale& locale) {
 
 std::string SentCaption(std::uint64_t octets, const Locale& locale) {
   return std::string(kSentPrefix) + FigureText(octets, locale);
-}
-
-double SessionCost(std::uint64_t received, std::uint64_t sent, std::string_view incoming_price,
-                   std::string_view outgoing_price, const Locale& locale) {
-  // Element 1 is the incoming direction, element 0 the outgoing one; each step is rounded to
-  // a double on its own, in the order below.
-  double traffic[2];
-  double price_per_octet[2];
-  double cost[2];
-  traffic[1] = static_cast<double>(received);
-  traffic[0] = static_cast<double>(sent);
-  price_per_octet[1] = ParsePrice(incoming_price, locale) / 1048576.0;
-  price_per_octet[0] = ParsePrice(outgoing_price, locale) / 1048576.0;
-  cost[1] = price_per_octet[1] * traffic[1];
-  cost[0] = price_per_octet[0] * traffic[0];
-  return cost[1] + cost[0];
 }
 
 std::string CostNumberText(double total, const Locale& locale) {

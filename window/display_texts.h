@@ -32,13 +32,6 @@ std::string FigureText(std::uint64_t octets, const Locale& locale);
 std::string ReceivedCaption(std::uint64_t octets, const Locale& locale);
 std::string SentCaption(std::uint64_t octets, const Locale& locale);
 
-// The cost of the session in roubles: each price text is read leniently, with the user's
-// decimal separator or the point (ParsePrice), and divided by 1048576 (roubles per octet),
-// multiplied by the octets of its direction, and the two costs are added, in this order, in
-// doubles. May be infinite or NaN for absurd prices.
-double SessionCost(std::uint64_t received, std::uint64_t sent, std::string_view incoming_price,
-                   std::string_view outgoing_price, const Locale& locale);
-
 // The cost's number text by the pattern "0.##", or kNoCostText when it is not finite.
 std::string CostNumberText(double total, const Locale& locale);
 // "Стоимость за сессию: " + the number text + " руб."

@@ -5,16 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "base/app_title.h"
 #include "base/failure.h"
 #include "ledger/ledger_notice.h"
-#include "ledger/plan_figures.h"
-#include "ledger/plan_texts.h"
-#include "ledger/plan_warnings.h"
 #include "persist/module_function.h"
 #include "persist/settings.h"
 #include "text/conversions.h"
-#include "text/price_parse.h"
 #include "window/display_texts.h"
 #include "window/guarded.h"
 #include "window/layout.h"
@@ -24,16 +19,6 @@ namespace {
 
 // The tip until the first refresh shows a cost.
 constexpr std::string_view kFirstTip{"Vellicor\0", 9};
-
-// The 1-based position of the first record named `name`, or 0.
-std::int64_t PositionOfName(const CInterfaces& interfaces, const std::string& name) {
-  std::int64_t position = 0;
-  for (const CInterfacePtr& record : interfaces) {
-    ++position;
-    if (record->InterfaceName() == name) return position;
-  }
-  return 0;
-}
 
 std::string InitialText(std::string_view control_name) {
   const layout::Control* control = layout::Find(control_name);
@@ -52,17 +37,25 @@ frmInterfaces::frmInterfaces(FormServices services)
       Text2(InitialText("Text2")),
       lblMoney1{Label(InitialText("lblMoney1(0)"))},
       Label1{Label(InitialText("Label1(0)")), Label(InitialText("Label1(1)"))},
-      services_(std::move(services)) {
+      services_(std::move(services)),
+      prices_(Text1, Text2, services_.settings),
+      figures_(Label3, Label4, lblMoney1[0], services_.locale),
+      notices_(services_.settings, services_.tray, services_.locale) {
   Combo1.on_click = [this] { Combo1_Click(); };
   Check_autoStart.on_click = [this] { Check_autoStart_Click(); };
   for (int i = 0; i < static_cast<int>(Label1.size()); ++i) {
     Label1[static_cast<std::size_t>(i)].on_click = [this, i] { Label1_Click(i); };
   }
-  // A typed price is stored when typing pauses and when the focus leaves its box, so a run
-  // that ends without unloading the window (killed, crashed) loses at most the last moment's
-  // keys, and no keystroke waits for the settings file; the shutdown stores both prices again.
-  Text1.on_user_edit = [this] { PriceTyped(text1_price_); };
-  Text2.on_user_edit = [this] { PriceTyped(text2_price_); };
+  // A typed price is stored when typing pauses and when the focus leaves its box; the
+  // shutdown stores both prices again.
+  Text1.on_user_edit = [this] {
+    UserActed();
+    prices_.Typed(PriceSaving::Box::kIncoming, services_.clock.MonotonicMs());
+  };
+  Text2.on_user_edit = [this] {
+    UserActed();
+    prices_.Typed(PriceSaving::Box::kOutgoing, services_.clock.MonotonicMs());
+  };
 }
 
 void frmInterfaces::Form_Load() {
@@ -74,7 +67,7 @@ void frmInterfaces::Form_Load() {
   FillChooser();
 
   // From here on a failing step is skipped and the next one runs.
-  Guarded([&] { chosen_name_ = services_.settings.Read(settings::kInterfaceName); });
+  Guarded([&] { choice_.SetChosenName(services_.settings.Read(settings::kInterfaceName)); });
   Guarded([&] { RestoreIndex(); });
 
   Guarded([&] { Text1.SetText(services_.settings.Read(settings::kText1)); });
@@ -109,7 +102,7 @@ void frmInterfaces::Form_Load() {
   Guarded([&] {
     if (FirstRunDate_ == 0.0) {
       services_.settings.Write(settings::kFirstRun,
-            DateToShortText(services_.clock.Today(), services_.locale));
+                               DateToShortText(services_.clock.Today(), services_.locale));
     }
   });
 
@@ -160,8 +153,7 @@ void frmInterfaces::Unload() {
 
 void frmInterfaces::Form_Unload() {
   // Both prices are stored below as they stand.
-  text1_price_.pending = false;
-  text2_price_.pending = false;
+  prices_.ForgetPending();
   // What the last minute counted, first: the calls below can wait seconds on the shell or the
   // settings' disk, and the session's end does not wait for them.
   if (ledger_) Guarded([&] { ledger_->Flush(); });
@@ -190,7 +182,7 @@ void frmInterfaces::FillChooser() {
   const CInterfacesPtr snapshot = ReadInterfaces();
   for (const CInterfacePtr& record : *snapshot) {
     CurrentInterface_ = record;
-    chooser_names_.push_back(CurrentInterface_->InterfaceName());
+    choice_.AddEntry(CurrentInterface_->InterfaceName());
     Combo1.AddItem(CurrentInterface_->InterfaceDescription());
   }
   CurrentInterface_.reset();
@@ -199,17 +191,9 @@ void frmInterfaces::FillChooser() {
 void frmInterfaces::RestoreIndex() {
   // The chosen interface found by its name wherever it now stands; its Click stores the
   // position it has now.
-  if (!chosen_name_.empty()) {
-    for (std::size_t i = 0; i < chooser_names_.size(); ++i) {
-      if (chooser_names_[i] == chosen_name_) {
-        standing_in_ = false;
-        Combo1.SetListIndex(static_cast<int>(i));
-        return;
-      }
-    }
-    // Not here (a modem, a VPN or a hotspot not up yet): the entry at the stored position
-    // stands in for it, and the name stays the user's choice.
-    standing_in_ = true;
+  if (const std::optional<int> entry = choice_.EntryOfChosenName()) {
+    Combo1.SetListIndex(*entry);
+    return;
   }
   // A text that is no number or does not fit 16 bits fails here: no selection, no fallback.
   const std::int16_t index =
@@ -246,7 +230,7 @@ void frmInterfaces::Command1_Click() {
   if (reading_) return;
   IpHelper_ = std::make_shared<CIpHelper>(services_.table, services_.message_box);
   Combo1.Clear();
-  chooser_names_.clear();
+  choice_.ClearEntries();
   FillChooser();
   Guarded([&] { RestoreIndex(); });
 }
@@ -259,13 +243,9 @@ void frmInterfaces::Combo1_Click() {
   // position rule standing in for an absent interface) is not the user's choice. Settings of an
   // older version keep the position rule until the first pick.
   if (!Combo1.ClickFromUser()) return;
-  const int index = Combo1.ListIndex();
-  if (index < 0 || index >= static_cast<int>(chooser_names_.size())) return;
-  const std::string& name = chooser_names_[static_cast<std::size_t>(index)];
-  standing_in_ = false;
-  if (name.empty() || name == chosen_name_) return;
-  chosen_name_ = name;
-  services_.settings.Write(settings::kInterfaceName, chosen_name_);
+  if (choice_.Picked(Combo1.ListIndex())) {
+    services_.settings.Write(settings::kInterfaceName, choice_.ChosenName());
+  }
 }
 
 void frmInterfaces::Label1_Click(int /*index*/) {
@@ -291,13 +271,15 @@ void frmInterfaces::Check_autoStart_Click() {
 
 void frmInterfaces::Timer2_Timer() {
   // First, whatever the refresh does below: a typed price must not wait for a chosen interface.
-  if (loaded_ && !unloaded_) Guarded([&] { StorePausedPrices(); });
+  if (loaded_ && !unloaded_) {
+    Guarded([&] { prices_.StorePaused(services_.clock.MonotonicMs()); });
+  }
   // A tick while a read is running (its message box open) is dropped, as a busy timer drops it.
   if (!loaded_ || unloaded_ || reading_) return;
   // Once a minute the ledger is written (or, in a second copy, read again).
   if (ledger_) {
     Guarded([&] { ledger_->Tick(services_.clock.MonotonicMs()); });
-    Guarded([&] { TellLedgerTrouble(); });
+    Guarded([&] { notices_.TellLedgerTrouble(*ledger_, services_.clock.MonotonicMs()); });
   }
   const int index = Combo1.ListIndex();
   if (index == -1) return;
@@ -309,90 +291,35 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   if (!IpHelper_ || reading_) return;
   // Its two reads of the table may come from one reading of the system's.
   const TableRefresh refresh(services_.table);
-  std::int64_t position = intIndex;
-  bool by_name = !chosen_name_.empty();
-  if (by_name) {
-    // The chosen interface by its name, wherever interfaces that came or went put it.
-    const CInterfacesPtr snapshot = ReadInterfaces();
-    position = PositionOfName(*snapshot, chosen_name_);
-    if (position != 0) {
-      standing_in_ = false;  // back: metered by its name again
-    } else {
-      // Gone while it was metered: nothing else is metered in its place. Absent since the
-      // start: the entry selected by position stands in, as without a name.
-      if (!standing_in_) return;
-      by_name = false;
-      position = intIndex;
-      if (intIndex > snapshot->Count()) return;
-    }
-  } else {
-    // The position must exist in a first snapshot; a position equal to the count passes.
-    if (intIndex > ReadInterfaces()->Count()) return;
-  }
-
-  CurrentInterface_ = ReadInterfaces()->Item(position);
+  const std::optional<InterfaceChoice::Target> target = choice_.Locate(*ReadInterfaces(), intIndex);
+  if (!target) return;
+  CurrentInterface_ = ReadInterfaces()->Item(target->position);
   // The table changed between the two reads (shrank, or another interface took the place),
   // or the second read failed: the captions and the tip keep their texts until the next
   // refresh.
-  if (CurrentInterface_ && by_name && CurrentInterface_->InterfaceName() != chosen_name_) {
+  if (CurrentInterface_ && !choice_.Confirms(*CurrentInterface_, *target)) {
     CurrentInterface_.reset();
   }
   if (!CurrentInterface_) return;
 
-  // The full counters: the source's own where it has them, else the 32-bit ones made whole
-  // across ticks. Every full reading seeds the 32-bit carrying, so a read that lacks the full
-  // figures once (GetIfTable2 failing, a row without its index) goes on from the full count
-  // instead of starting a count of its own.
   const CInterface& record = *CurrentInterface_;
-  if (record.InterfaceIndex() != counted_index_ || record.InterfaceName() != counted_name_) {
-    counted_index_ = record.InterfaceIndex();
-    counted_name_ = record.InterfaceName();
-    received_counter_.Reset();
-    sent_counter_.Reset();
-  }
   const std::int64_t now = services_.clock.MonotonicMs();
-  if (record.HasOctets64()) {
-    received_counter_.Seed(record.OctetsReceived64(), now);
-    sent_counter_.Seed(record.OctetsSent64(), now);
-  }
-  const std::uint64_t received = record.HasOctets64()
-                                     ? record.OctetsReceived64()
-                                     : received_counter_.Extend(record.OctetsReceived(), now);
-  const std::uint64_t sent =
-      record.HasOctets64() ? record.OctetsSent64() : sent_counter_.Extend(record.OctetsSent(), now);
-  const bool received_moved = !shown_.valid || received != shown_.received;
-  const bool sent_moved = !shown_.valid || sent != shown_.sent;
-  if (received_moved) Label3.SetCaption(ReceivedCaption(received, services_.locale));
-  if (sent_moved) Label4.SetCaption(SentCaption(sent, services_.locale));
-
+  const Octets octets = meter_.Read(record, now);
   // The boxes are read on every refresh, so a typed price counts from the next tick.
-  const bool cost_moved = received_moved || sent_moved || Text1.Text() != shown_.price_in ||
-                          Text2.Text() != shown_.price_out;
-  if (cost_moved) {
-    shown_.total = SessionCost(received, sent, Text1.Text(), Text2.Text(), services_.locale);
-    lblMoney1[0].SetCaption(CostCaption(shown_.total, services_.locale));
-  }
-  const double total = shown_.total;
-  if (ledger_ && ledger_->WouldCount(record.InterfaceName(), received, sent, now)) {
-    ledger_->Count(
-        record.InterfaceName(), received, sent, ParsePrice(Text1.Text(), services_.locale),
-        ParsePrice(Text2.Text(), services_.locale), MomentFromOle(services_.clock.Now()), now);
+  const Prices prices = ReadPrices(Text1.Text(), Text2.Text(), services_.locale);
+  const bool cost_moved = figures_.Show(octets, Text1.Text(), Text2.Text(), prices);
+  if (ledger_ && ledger_->WouldCount(record.InterfaceName(), octets.received, octets.sent, now)) {
+    ledger_->Count(record.InterfaceName(), octets.received, octets.sent, prices.in, prices.out,
+                   MomentFromOle(services_.clock.Now()), now);
   }
 
   // With a plan the tip's period line and the warnings follow the ledger, so they are looked
   // at every tick; without one the tip is the cost alone.
   const bool plan_shown = ledger_ && plan_.IsSet();
-  if (cost_moved || plan_shown || shown_.tip_had_plan) {
-    TrayIcon_.SetTip(TipFor(total, record.InterfaceName()));
+  if (figures_.TipDue(cost_moved, plan_shown)) {
+    TrayIcon_.SetTip(notices_.Tip(figures_.Total(), ledger_.get(), plan_, record.InterfaceName(),
+                                  DateFromOle(services_.clock.Today()), prices, now));
   }
-  shown_.valid = true;
-  shown_.received = received;
-  shown_.sent = sent;
-  if (cost_moved) {
-    shown_.price_in = Text1.Text();
-    shown_.price_out = Text2.Text();
-  }
-  shown_.tip_had_plan = plan_shown;
   // Without an icon the tip waits in the record for the icon to be added again.
   if (tray_icon_shown_) services_.tray.Modify(TrayIcon_);
 }
@@ -425,35 +352,11 @@ void frmInterfaces::mPopRestore_Click() {
 void frmInterfaces::mPopExit_Click() { Unload(); }
 
 void frmInterfaces::Text1_LostFocus() {
-  if (!unloaded_) StorePrice(text1_price_, settings::kText1, Text1);
+  if (!unloaded_) prices_.FocusLeft(PriceSaving::Box::kIncoming);
 }
 
 void frmInterfaces::Text2_LostFocus() {
-  if (!unloaded_) StorePrice(text2_price_, settings::kText2, Text2);
-}
-
-void frmInterfaces::PriceTyped(PendingPrice& price) {
-  UserActed();
-  price.pending = true;
-  price.edited_ms = services_.clock.MonotonicMs();
-}
-
-void frmInterfaces::StorePrice(PendingPrice& price, const settings::Setting& setting,
-                               const TextBox& box) {
-  if (!price.pending) return;
-  // Cleared first: a store that refuses the write is told once, not at every tick.
-  price.pending = false;
-  services_.settings.Write(setting, box.Text());
-}
-
-void frmInterfaces::StorePausedPrices() {
-  const std::int64_t now = services_.clock.MonotonicMs();
-  if (text1_price_.pending && now - text1_price_.edited_ms >= kPricePauseMs) {
-    StorePrice(text1_price_, settings::kText1, Text1);
-  }
-  if (text2_price_.pending && now - text2_price_.edited_ms >= kPricePauseMs) {
-    StorePrice(text2_price_, settings::kText2, Text2);
-  }
+  if (!unloaded_) prices_.FocusLeft(PriceSaving::Box::kOutgoing);
 }
 
 void frmInterfaces::TrayNotification(TrayEvent event) {
@@ -474,47 +377,8 @@ void frmInterfaces::TrayNotification(TrayEvent event) {
   }
 }
 
-std::string frmInterfaces::TipFor(double total, const std::string& interface_name) {
-  if (!ledger_ || !plan_.IsSet()) return TipText(total, services_.locale);
-  const LocalDate today = DateFromOle(services_.clock.Today());
-  const PeriodFigures figures = CurrentPeriodFigures(
-      ledger_->content(), interface_name, plan_, today, ParsePrice(Text1.Text(), services_.locale),
-      ParsePrice(Text2.Text(), services_.locale));
-  // A warning counts as given once it was shown; one that was not comes again later.
-  for (const PlanWarning& warning : plan_warnings_.Due(services_.settings, plan_, figures, today,
-                                                       services_.clock.MonotonicMs())) {
-    if (services_.tray.Notify(kAppTitle, WarningText(warning, services_.locale))) {
-      plan_warnings_.MarkGiven(services_.settings, figures.period, warning);
-    }
-  }
-  return TwoLineTipText(total, PeriodTipLine(figures.cost, plan_, services_.locale),
-                        services_.locale);
-}
-
-void frmInterfaces::TellLedgerTrouble() {
-  const LedgerStatus& status = ledger_->status();
-  if (status.trouble_changes == ledger_told_.changes) return;
-  const std::int64_t now = services_.clock.MonotonicMs();
-  if (ledger_told_.retry_ms && now < *ledger_told_.retry_ms) return;
-  // A trouble is told with its reason and the file; its end only after a trouble was told.
-  std::string text = LedgerTroubleText(status, ledger_->Path());
-  if (text.empty() && !ledger_told_.trouble) {
-    ledger_told_.changes = status.trouble_changes;  // come and gone untold: nothing to say
-    return;
-  }
-  if (text.empty()) text = LedgerRecoveredText(ledger_->Path());
-  // Not shown (no notification service, no icon yet): tried again in a minute, not every tick.
-  if (!services_.tray.Notify(kAppTitle, text)) {
-    ledger_told_.retry_ms = now + kLedgerNoticeRetryMs;
-    return;
-  }
-  ledger_told_.changes = status.trouble_changes;
-  ledger_told_.trouble = status.trouble != LedgerTrouble::kNone;
-  ledger_told_.retry_ms.reset();
-}
-
 const std::string& frmInterfaces::PlanInterface() const {
-  return counted_name_.empty() ? chosen_name_ : counted_name_;
+  return meter_.CountedName().empty() ? choice_.ChosenName() : meter_.CountedName();
 }
 
 void frmInterfaces::mPopPlan_Click() {
@@ -528,9 +392,10 @@ PlanDialogView frmInterfaces::PlanDialog::View() {
   static const LedgerContent kNoLedger;
   const LedgerContent& content = form_.ledger_ ? form_.ledger_->content() : kNoLedger;
   const Locale& locale = form_.services_.locale;
-  PlanDialogView view = MakePlanDialogView(
-      content, form_.PlanInterface(), form_.plan_, DateFromOle(form_.services_.clock.Today()),
-      ParsePrice(form_.Text1.Text(), locale), ParsePrice(form_.Text2.Text(), locale), locale);
+  const Prices prices = ReadPrices(form_.Text1.Text(), form_.Text2.Text(), locale);
+  PlanDialogView view =
+      MakePlanDialogView(content, form_.PlanInterface(), form_.plan_,
+                         DateFromOle(form_.services_.clock.Today()), prices.in, prices.out, locale);
   if (form_.ledger_) {
     view.ledger_notice = LedgerTroubleText(form_.ledger_->status(), form_.ledger_->Path());
   }

@@ -1,7 +1,10 @@
-// The program's one window, without a toolkit: its controls' state, its window-level state and
-// every handler and sequence. The front ends build widgets from the layout table, mirror the
-// control models below, forward user actions and events to the handlers, and implement the
-// hosts; everything the program does happens here.
+// The program's one window, without a toolkit: its controls, its window-level state, and every
+// handler and sequence. The front ends build widgets from the layout table, mirror the control
+// models below, forward user actions and events to the handlers, and implement the hosts. The
+// work behind the handlers lives in units of its own: which interface is metered
+// (InterfaceChoice) and its counts (Meter), the price boxes' saving (PriceSaving), the figures'
+// captions (FigureDisplay), and the plan's tip line, warnings and the ledger's notices
+// (PlanNotices).
 #pragma once
 
 #include <array>
@@ -15,7 +18,6 @@
 #include "ledger/ledger_file.h"
 #include "ledger/ledger_store.h"
 #include "ledger/plan.h"
-#include "ledger/plan_warnings.h"
 #include "persist/app_facts.h"
 #include "persist/logon_start.h"
 #include "persist/settings.h"
@@ -25,9 +27,13 @@
 #include "text/locale.h"
 #include "window/clock.h"
 #include "window/controls.h"
+#include "window/figure_display.h"
 #include "window/hosts.h"
-#include "window/octet_counter.h"
+#include "window/interface_choice.h"
+#include "window/meter.h"
 #include "window/plan_dialog.h"
+#include "window/plan_notices.h"
+#include "window/prices.h"
 #include "window/tray_icon.h"
 
 namespace ombrisk {
@@ -114,7 +120,7 @@ class frmInterfaces {
   void TrayCreated();
 
   // How long typing must pause before a typed price is stored: a keystroke replaces no file.
-  static constexpr std::int64_t kPricePauseMs = 500;
+  static constexpr std::int64_t kPricePauseMs = PriceSaving::kPauseMs;
 
   void UpdateInterfaceInfo2(std::int16_t intIndex);
 
@@ -128,7 +134,7 @@ class frmInterfaces {
   bool Unloaded() const { return unloaded_; }
   // The name of the interface the user chose, metered whenever it is in the table; empty until
   // one is known by name (settings of an older version, before the user picks an entry).
-  const std::string& ChosenName() const { return chosen_name_; }
+  const std::string& ChosenName() const { return choice_.ChosenName(); }
   const Plan& CurrentPlan() const { return plan_; }
   // The ledger, while the program keeps one.
   const LedgerStore* Ledger() const { return ledger_.get(); }
@@ -145,22 +151,9 @@ class frmInterfaces {
   // One read of the table through the current reader, which lives until the read ends.
   CInterfacesPtr ReadInterfaces();
 
-  // A price typed and not stored yet, and when its last key came.
-  struct PendingPrice {
-    bool pending = false;
-    std::int64_t edited_ms = 0;
-  };
-  void PriceTyped(PendingPrice& price);
-  void StorePrice(PendingPrice& price, const settings::Setting& setting, const TextBox& box);
-  void StorePausedPrices();
   // The user did something to the window: start-up's showing is no longer the only reason it
   // is shown.
   void UserActed() { hide_when_icon_added_ = false; }
-  // The tip for the session's cost: with a plan, a second line for the period, and the plan's
-  // warnings that came due given.
-  std::string TipFor(double total, const std::string& interface_name);
-  // Tells the user once when the ledger cannot be kept, and once when it can again.
-  void TellLedgerTrouble();
   // The name the plan's figures are for: the metered interface, else the chosen one.
   const std::string& PlanInterface() const;
 
@@ -181,50 +174,19 @@ class frmInterfaces {
   // is open.
   std::shared_ptr<CIpHelper> IpHelper_;
   CInterfacePtr CurrentInterface_;
-  // The names of the chooser's entries, position by position, from the snapshot that filled it.
-  std::vector<std::string> chooser_names_;
-  std::string chosen_name_;
-  // The chosen interface was not in the table when the chooser was filled: the entry at the
-  // stored position is metered in its place until it appears.
-  bool standing_in_ = false;
-  // The metered interface's counters made whole where the table gives only 32 bits, and which
-  // interface they belong to (its index and name): another one starts them again.
-  OctetCounter received_counter_;
-  OctetCounter sent_counter_;
-  std::uint32_t counted_index_ = 0;
-  std::string counted_name_;
-  // What the captions and the tip were last worked out from: a tick whose figures did not move
-  // formats nothing again (a meter hidden on a quiet line spends its ticks on the reads).
-  struct ShownFigures {
-    bool valid = false;
-    std::uint64_t received = 0;
-    std::uint64_t sent = 0;
-    std::string price_in;
-    std::string price_out;
-    double total = 0.0;
-    bool tip_had_plan = false;  // the tip holds a period line
-  };
-  ShownFigures shown_;
+  InterfaceChoice choice_;
+  Meter meter_;
+  PriceSaving prices_;
+  FigureDisplay figures_;
   bool AutoStartOn_ = false;
   OleDate FirstRunDate_ = 0.0;
   TrayIcon TrayIcon_;
   bool tray_icon_shown_ = false;
   // Shown at start-up only because no tray took the icon, and untouched since.
   bool hide_when_icon_added_ = false;
-  PendingPrice text1_price_;
-  PendingPrice text2_price_;
   std::unique_ptr<LedgerStore> ledger_;
-  // What the user was last told of the ledger's trouble.
-  struct LedgerTold {
-    std::uint64_t changes = 0;             // the status's trouble_changes when last told
-    bool trouble = false;                  // a trouble was told and its end not yet
-    std::optional<std::int64_t> retry_ms;  // a notice not shown is tried again then
-  };
-  LedgerTold ledger_told_;
-  static constexpr std::int64_t kLedgerNoticeRetryMs = 60'000;
   Plan plan_;
-  // The plan's warnings given in this run, kept also when the settings cannot keep them.
-  PlanWarnings plan_warnings_;
+  PlanNotices notices_;
   PlanDialog plan_dialog_{*this};
   bool loaded_ = false;
   bool unloaded_ = false;

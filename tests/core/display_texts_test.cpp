@@ -7,10 +7,20 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "stats/traffic_cost.h"
+#include "window/prices.h"
 
 namespace ombrisk {
 namespace {
+
+// The session's cost as the window works it out from its price boxes' texts.
+double SessionCost(std::uint64_t received, std::uint64_t sent, std::string_view incoming_price,
+                   std::string_view outgoing_price, const Locale& locale) {
+  return TrafficCost(received, sent, ReadPrices(incoming_price, outgoing_price, locale));
+}
 
 using namespace std::string_literals;
 

@@ -85,6 +85,55 @@ TEST(FormPlanTest, WithoutAPlanTheLedgerCountsAndTheTipStaysOneLine) {
 // Ticks whose counters stand still work nothing out again; what else the captions and the tip
 // show (a typed price, a plan set or taken away) still reaches them at the next tick, and the
 // tip is still handed to the tray every tick.
+// The window's session cost and the ledger's day come from one formula and one reading of the
+// boxes: for traffic counted from zero they show the same amount, the prices read with the
+// user's decimal comma and leniently alike. A price the ledger does not bill (negative, or a
+// direction whose cost leaves the double range) costs nothing there, while the window shows
+// what was typed: its other direction still agrees.
+TEST(FormPlanTest, TheWindowsCostAndTheLedgersDayAgree) {
+  struct Case {
+    const char* price_in;
+    const char* price_out;
+    std::uint64_t received;
+    std::uint64_t sent;
+    std::string window;  // the cost caption's number
+    std::string ledger;  // the day's cost shown the same way
+  };
+  const std::string huge = "1" + std::string(305, '0');
+  const std::vector<Case> cases{
+      // 3 x 1.5 + 2 x 0.25
+      {"1,5", "0,25", 3 * kMiB, 2 * kMiB, "5,", "5,"},
+      // 0.3 x (5 MiB + 12345 octets) + 2 x 0.5 MiB = 1.50353... + 1
+      {"0.3", "2", 5 * kMiB + 12345, kMiB / 2, "2,5", "2,5"},
+      // blanks and a word after the number; a box without a number reads 0
+      {" 2 руб", "руб", kMiB, 7 * kMiB, "2,", "2,"},
+      // no exponents: "1e3" is 1
+      {"1e3", "+0,5", kMiB, kMiB, "1,5", "1,5"},
+      // -1 x 2 + 2 x 1 in the window; the ledger bills only the sent megabyte
+      {"-1", "2", 2 * kMiB, kMiB, "0,", "2,"},
+      // the received cost leaves the double range: no number in the window, nothing billed
+      // for it in the ledger, 0.25 x 2 for the sent
+      {huge.c_str(), "0,25", 4294967295u, 2 * kMiB, "?", "0,5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.price_in) + " / " + c.price_out);
+    FormHarness h;
+    h.with_ledger = true;
+    h.table.SetRows({Link(0, 0)});
+    h.Store(settings::kText1, c.price_in);
+    h.Store(settings::kText2, c.price_out);
+    frmInterfaces& form = h.Start();
+    form.Timer2_Timer();  // the ledger's baseline: nothing counted yet
+    h.table.SetRows({Link(c.received, c.sent)});
+    form.Timer2_Timer();
+    EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: " + c.window + " руб.");
+    form.Unload();
+    const DayTraffic day = Saved(h).days.at("eth0").at(kDec13);
+    EXPECT_EQ(CostCaption(day.cost, Locale::Russian()),
+              "Стоимость за сессию: " + c.ledger + " руб.");
+  }
+}
+
 TEST(FormPlanTest, QuietTicksKeepEverythingThatChangedElsewhere) {
   FormHarness h;
   frmInterfaces& form = StartMetering(h, 10 * kMiB);

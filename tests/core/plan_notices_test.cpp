@@ -1,0 +1,94 @@
+// What the plan and the ledger tell the user through the tray: the tip's period line and the
+// plan's warnings once each, and the ledger's trouble once when it starts and once when it
+// ends, a notice the tray could not show tried again a minute later.
+#include "window/plan_notices.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_ledger_file.h"
+#include "tests/support/fakes.h"
+#include "tests/support/memory_settings.h"
+
+namespace ombrisk {
+namespace {
+
+using namespace std::string_literals;
+using testing::FakeBootIdentity;
+using testing::FakeLedgerFile;
+using testing::FakeTrayHost;
+using testing::Journal;
+using testing::MemorySettingsBackend;
+
+constexpr std::uint64_t kMiB = 1048576;
+constexpr LocalDate kDec13{2026, 12, 13};
+constexpr LocalMoment kNoon{kDec13, 12 * 3600};
+
+struct NoticesFixture {
+  Journal journal;
+  MemorySettingsBackend backend;
+  SettingsStore settings{backend};
+  FakeTrayHost tray{&journal};
+  Locale locale = Locale::Russian();
+  PlanNotices notices{settings, tray, locale};
+  FakeLedgerFile file;
+  FakeBootIdentity boot{"boot-A"};
+};
+
+TEST(PlanNoticesTest, WithoutAPlanOrALedgerTheTipIsTheCostAlone) {
+  NoticesFixture f;
+  LedgerStore ledger(f.file, f.boot, 0);
+  const Plan budget_only{1, 0.0, 0.0, 10.0};
+  EXPECT_EQ(f.notices.Tip(2.5, nullptr, budget_only, "eth0", kDec13, {1, 0}, 0), "2,5 руб.\0"s);
+  EXPECT_EQ(f.notices.Tip(2.5, &ledger, Plan{}, "eth0", kDec13, {1, 0}, 0), "2,5 руб.\0"s);
+  EXPECT_TRUE(f.journal.empty());
+}
+
+TEST(PlanNoticesTest, ThePeriodLineAndAWarningGivenOnce) {
+  NoticesFixture f;
+  LedgerStore ledger(f.file, f.boot, 0);
+  ledger.Count("eth0", 0, 0, 1, 0, kNoon, 0);
+  ledger.Count("eth0", 9 * kMiB, 0, 1, 0, kNoon, 200);  // 9 roubles of a budget of 10
+  const Plan plan{1, 0.0, 0.0, 10.0};
+  const std::string tip = f.notices.Tip(9.0, &ledger, plan, "eth0", kDec13, {1, 0}, 200);
+  EXPECT_EQ(tip, "9, руб.\nЗа период: 9, руб. из 10,\0"s);
+  const std::vector<std::string> warned{
+      "Notify:Ombrisk|Израсходовано 80 % бюджета: 9, из 10, руб. (13.12.2026)"};
+  EXPECT_EQ(f.journal, warned);
+  f.notices.Tip(9.0, &ledger, plan, "eth0", kDec13, {1, 0}, 400);
+  EXPECT_EQ(f.journal, warned);
+}
+
+TEST(PlanNoticesTest, ALedgerTroubleIsToldOnceAndItsEndOnce) {
+  NoticesFixture f;
+  f.file.content = "";
+  f.file.failing_reads = -1;  // the file is there and cannot be read, for good
+  f.file.read_failure = LedgerRead::Outcome::kLasting;
+  LedgerStore ledger(f.file, f.boot, 0);
+  ASSERT_EQ(ledger.status().trouble, LedgerTrouble::kCannotRead);
+
+  // No notification service yet: tried again a minute later, not at every tick.
+  f.tray.notify_result = false;
+  f.notices.TellLedgerTrouble(ledger, 0);
+  f.notices.TellLedgerTrouble(ledger, 200);
+  f.notices.TellLedgerTrouble(ledger, PlanNotices::kLedgerNoticeRetryMs - 1);
+  ASSERT_EQ(f.journal.size(), 1u);
+  f.tray.notify_result = true;
+  f.notices.TellLedgerTrouble(ledger, PlanNotices::kLedgerNoticeRetryMs);
+  ASSERT_EQ(f.journal.size(), 2u);
+  EXPECT_NE(f.journal[1].find(FakeLedgerFile::kPath), std::string::npos) << f.journal[1];
+  f.notices.TellLedgerTrouble(ledger, PlanNotices::kLedgerNoticeRetryMs + 200);
+  EXPECT_EQ(f.journal.size(), 2u);
+
+  // The file can be read again: its end is told once.
+  f.file.failing_reads = 0;
+  ledger.Tick(2 * LedgerStore::kSaveIntervalMs);
+  ASSERT_EQ(ledger.status().trouble, LedgerTrouble::kNone);
+  f.notices.TellLedgerTrouble(ledger, 2 * LedgerStore::kSaveIntervalMs);
+  f.notices.TellLedgerTrouble(ledger, 2 * LedgerStore::kSaveIntervalMs + 200);
+  EXPECT_EQ(f.journal.size(), 3u);
+}
+
+}  // namespace
+}  // namespace ombrisk

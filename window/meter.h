@@ -1,0 +1,33 @@
+// The metered interface's octets received and sent, in full: the source's own 64-bit counters
+// where it has them, else its 32-bit ones made whole across readings. Another interface (by
+// index or name) starts the count again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "stats/c_interface.h"
+#include "window/octet_counter.h"
+
+namespace ombrisk {
+
+struct Octets {
+  std::uint64_t received = 0;
+  std::uint64_t sent = 0;
+};
+
+class Meter {
+ public:
+  // The full counts of `record`, read at `now_ms` (a monotonic clock).
+  Octets Read(const CInterface& record, std::int64_t now_ms);
+  // The name of the interface the counts are of; empty before the first reading.
+  const std::string& CountedName() const { return counted_name_; }
+
+ private:
+  OctetCounter received_;
+  OctetCounter sent_;
+  std::uint32_t counted_index_ = 0;
+  std::string counted_name_;
+};
+
+}  // namespace ombrisk
