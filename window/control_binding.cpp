@@ -36,6 +36,8 @@ ControlBinding BindControl(frmInterfaces& form, std::string_view name) {
     if (label->on_click) binding.click = [label] { label->on_click(); };
   } else if (TextBox* box = TextBoxNamed(form, name)) {
     binding.text_box = box;
+    if (box == &form.Text1) binding.focus_lost = [&form] { form.Text1_LostFocus(); };
+    if (box == &form.Text2) binding.focus_lost = [&form] { form.Text2_LostFocus(); };
   } else if (name == "Combo1") {
     binding.combo_box = &form.Combo1;
   } else if (name == "Check_autoStart") {

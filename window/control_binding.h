@@ -24,6 +24,9 @@ struct ControlBinding {
   // What a user's click runs: the buttons' handlers, the link's labels (Label1_Click), the
   // check box's toggle. Empty where a click means nothing.
   std::function<void()> click;
+  // What the keyboard focus leaving the control runs: the price boxes store a price typed into
+  // them (Text1_LostFocus, Text2_LostFocus). Empty elsewhere.
+  std::function<void()> focus_lost;
 };
 
 // The binding of the layout control named `name` ("Combo1", "Label1(1)"); an empty binding

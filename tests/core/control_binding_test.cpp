@@ -157,6 +157,30 @@ TEST(BindControlTest, TheCheckBoxClickTogglesItBothWays) {
                    "Logon.Delete:Ombrisk", "Write:Config/AutoStart=0"}));
 }
 
+// Only the price boxes answer the focus leaving them: each stores a price typed into it and
+// not stored yet, under its own key, and nothing when nothing was typed.
+TEST(BindControlTest, LeavingAPriceBoxStoresItsTypedPrice) {
+  FormHarness h;
+  h.table.SetRows({Row("eth0")});
+  frmInterfaces& form = h.Start();
+  for (const layout::Control& control : layout::Controls()) {
+    const bool price_box = control.name == "Text1" || control.name == "Text2";
+    EXPECT_EQ(static_cast<bool>(BindControl(form, control.name).focus_lost), price_box)
+        << control.name;
+  }
+  const ControlBinding incoming = BindControl(form, "Text1");
+  const ControlBinding outgoing = BindControl(form, "Text2");
+  incoming.focus_lost();
+  EXPECT_TRUE(h.journal.empty());
+  form.Text2.UserEdit("2,5");
+  form.Text1.UserEdit("1");
+  outgoing.focus_lost();
+  EXPECT_EQ(h.journal, Calls{"Write:Config/text2.text=2,5"});
+  incoming.focus_lost();
+  outgoing.focus_lost();
+  EXPECT_EQ(h.journal, (Calls{"Write:Config/text2.text=2,5", "Write:Config/text1.text=1"}));
+}
+
 TEST(BindControlTest, AnUnknownNameGetsAnEmptyBinding) {
   FormHarness h;
   frmInterfaces& form = h.Make();
@@ -167,6 +191,7 @@ TEST(BindControlTest, AnUnknownNameGetsAnEmptyBinding) {
     const ControlBinding binding = BindControl(form, name);
     EXPECT_EQ(ModelsSet(binding), 0);
     EXPECT_FALSE(binding.click);
+    EXPECT_FALSE(binding.focus_lost);
   }
   EXPECT_TRUE(h.journal.empty());
 }

@@ -19,11 +19,11 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "ui/qt/qt_text.h"
+#include "ui/qt/x11_window.h"
 #include "window/control_binding.h"
 #include "window/frm_interfaces.h"
 #include "window/layout.h"
-#include "ui/qt/qt_text.h"
-#include "ui/qt/x11_window.h"
 
 namespace ombrisk {
 
@@ -315,12 +315,9 @@ void FormWindow::BindWidgets(frmInterfaces& form) {
         Forward([&] { box->UserEdit(text.toStdString()); });
       });
       // Leaving a price box stores the price typed into it.
-      std::function<void()> left;
-      if (box == &form.Text1) left = [&form] { form.Text1_LostFocus(); };
-      if (box == &form.Text2) left = [&form] { form.Text2_LostFocus(); };
-      if (left) {
+      if (binding.focus_lost) {
         edit->installEventFilter(
-            new FocusOutWatch(edit, [left = std::move(left)] { Forward(left); }));
+            new FocusOutWatch(edit, [left = binding.focus_lost] { Forward(left); }));
       }
       MirrorTextBox(edit, *box);
     } else if (ComboBox* chooser = binding.combo_box) {

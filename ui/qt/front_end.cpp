@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "window/layout.h"
+#include "window/tray_menu.h"
 
 namespace ombrisk {
 namespace {
@@ -28,21 +29,9 @@ FrontEndQt::FrontEndQt(const PlatformServices& services)
   };
   // The menu the desktop draws: its item and its close come as the desktop sends them, and, as
   // a click, wait for an open message box or menu to close.
-  tray_host_.on_menu_item = [this](TrayHostQt::MenuItem item) {
+  tray_host_.on_menu_item = [this](std::size_t index) {
     if (InForwardedCall() || form_.Unloaded()) return;
-    Forward([&] {
-      switch (item) {
-        case TrayHostQt::MenuItem::kRestore:
-          form_.mPopRestore_Click();
-          break;
-        case TrayHostQt::MenuItem::kPlan:
-          form_.mPopPlan_Click();
-          break;
-        case TrayHostQt::MenuItem::kExit:
-          form_.mPopExit_Click();
-          break;
-      }
-    });
+    Forward([&] { RunTrayMenuItem(form_, index); });
     window_.FollowTrayIcon();
   };
   tray_host_.on_menu_closed = [this] {

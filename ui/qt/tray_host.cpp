@@ -6,10 +6,11 @@
 #include <QDBusPendingCall>
 #include <QVariant>
 
-#include "window/layout.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/qt_text.h"
+#include "window/layout.h"
 #include "window/tray_icon.h"
+#include "window/tray_menu.h"
 
 namespace ombrisk {
 namespace {
@@ -37,15 +38,13 @@ TrayHostQt::TrayHostQt()
 
 void TrayHostQt::BuildMenu() {
   menu_.setTitle(ToQString(layout::kMenuCaption));
-  const auto item = [this](std::string_view text, MenuItem which) {
-    QAction* action = menu_.addAction(ToQString(text));
-    QObject::connect(action, &QAction::triggered, [this, which] {
-      if (on_menu_item) on_menu_item(which);
+  const std::span<const TrayMenuItem> items = TrayMenuItems();
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    QAction* action = menu_.addAction(ToQString(items[index].caption));
+    QObject::connect(action, &QAction::triggered, [this, index] {
+      if (on_menu_item) on_menu_item(index);
     });
-  };
-  item(layout::kMenuRestore, MenuItem::kRestore);
-  item(layout::kMenuPlan, MenuItem::kPlan);
-  item(layout::kMenuExit, MenuItem::kExit);
+  }
   QObject::connect(&menu_, &QMenu::aboutToHide, [this] {
     if (on_menu_closed) on_menu_closed();
   });

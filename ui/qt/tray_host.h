@@ -10,6 +10,7 @@
 // and the form opens its own pop-up menu at the pointer.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -38,9 +39,8 @@ class TrayHostQt final : public TrayHost {
   // Whether a notification area exists; QSystemTrayIcon's answer unless a test says otherwise.
   std::function<bool()> tray_available;
 
-  enum class MenuItem { kRestore, kPlan, kExit };
-  // An item chosen in the menu the desktop draws.
-  std::function<void(MenuItem)> on_menu_item;
+  // An item chosen in the menu the desktop draws: its position in TrayMenuItems().
+  std::function<void(std::size_t)> on_menu_item;
   // The menu the desktop draws closed, an item chosen or not.
   std::function<void()> on_menu_closed;
   // Whether the icon goes to a StatusNotifierItem host, which draws the icon's menu; asked once,

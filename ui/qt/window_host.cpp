@@ -10,10 +10,11 @@
 #include <QUrl>
 
 #include "base/app_title.h"
-#include "window/frm_interfaces.h"
-#include "window/layout.h"
 #include "ui/qt/form_window.h"
 #include "ui/qt/qt_text.h"
+#include "window/frm_interfaces.h"
+#include "window/layout.h"
+#include "window/tray_menu.h"
 
 namespace ombrisk {
 
@@ -71,20 +72,13 @@ void WindowHostQt::SetForeground() {
 
 void WindowHostQt::PopupMenu() {
   QMenu menu(ToQString(layout::kMenuCaption));
-  QAction* restore = menu.addAction(ToQString(layout::kMenuRestore));
-  QAction* plan = menu.addAction(ToQString(layout::kMenuPlan));
-  QAction* exit = menu.addAction(ToQString(layout::kMenuExit));
+  for (const TrayMenuItem& item : TrayMenuItems()) menu.addAction(ToQString(item.caption));
   // exec returns once the menu has closed; the chosen item's handler runs before this call
   // returns, as the form expects.
   QAction* chosen = menu.exec(QCursor::pos());
-  if (form_ == nullptr) return;
-  if (chosen == restore) {
-    Forward([this] { form_->mPopRestore_Click(); });
-  } else if (chosen == plan) {
-    Forward([this] { form_->mPopPlan_Click(); });
-  } else if (chosen == exit) {
-    Forward([this] { form_->mPopExit_Click(); });
-  }
+  if (form_ == nullptr || chosen == nullptr) return;
+  const auto index = static_cast<std::size_t>(menu.actions().indexOf(chosen));
+  Forward([this, index] { RunTrayMenuItem(*form_, index); });
 }
 
 void WindowHostQt::Quit() {

@@ -9,9 +9,10 @@
 
 #include "base/wide_win32.h"
 #include "ui/win32/input.h"
+#include "ui/win32/web_site.h"
 #include "window/layout.h"
 #include "window/tray_icon.h"
-#include "ui/win32/web_site.h"
+#include "window/tray_menu.h"
 
 namespace ombrisk::win32 {
 namespace {
@@ -19,23 +20,22 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"OmbriskMainWindow";
 constexpr wchar_t kOwnerClass[] = L"OmbriskOwner";
 constexpr UINT_PTR kTimerId = 2;
-constexpr UINT kMenuRestore = 1;
-constexpr UINT kMenuExit = 2;
-constexpr UINT kMenuPlan = 3;
 constexpr int kIconResource = 1;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
 double TwipsFromPixels(int pixels, double dpi) { return pixels * 1440.0 / dpi; }
 
-// Shows the pop-up menu at the pointer and returns the item chosen, 0 for none. The menus are
-// gone when it returns, before the chosen item's handler runs.
+// Shows the pop-up menu at the pointer and returns the item chosen, as its position in the
+// menu's table plus one (the command ids), 0 for none. The menus are gone when it returns,
+// before the chosen item's handler runs.
 UINT ChooseFromMenu(HWND window) {
   const ScopedMenu bar(CreatePopupMenu());
   ScopedMenu menu(CreatePopupMenu());
-  AppendMenuW(menu.Get(), MF_STRING, kMenuRestore, WideFromUtf8(layout::kMenuRestore).c_str());
-  AppendMenuW(menu.Get(), MF_STRING, kMenuPlan, WideFromUtf8(layout::kMenuPlan).c_str());
-  AppendMenuW(menu.Get(), MF_STRING, kMenuExit, WideFromUtf8(layout::kMenuExit).c_str());
+  UINT id = 0;
+  for (const TrayMenuItem& item : TrayMenuItems()) {
+    AppendMenuW(menu.Get(), MF_STRING, ++id, WideFromUtf8(item.caption).c_str());
+  }
   if (AppendMenuW(bar.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(menu.Get()),
                   WideFromUtf8(layout::kMenuCaption).c_str())) {
     menu.Release();  // the bar destroys it with itself
@@ -254,9 +254,7 @@ void MainWindow::PopupMenu() {
   const UINT chosen = ChooseFromMenu(hwnd_.Get());
   if (form_ == nullptr) return;
   // The chosen item's handler runs before the call that opened the menu returns.
-  if (chosen == kMenuRestore) form_->mPopRestore_Click();
-  if (chosen == kMenuPlan) form_->mPopPlan_Click();
-  if (chosen == kMenuExit) form_->mPopExit_Click();
+  if (chosen != 0) RunTrayMenuItem(*form_, chosen - 1);
 }
 
 void MainWindow::Quit() {

@@ -231,7 +231,10 @@ void Widgets::BindCheckBox(Widget& widget, CheckBox& model) {
 }
 
 void Widgets::CatchUpChooser() {
-  if (form_ != nullptr && form_->Combo1.on_change) form_->Combo1.on_change();
+  for (const Widget& widget : widgets_) {
+    ComboBox* chooser = widget.binding.combo_box;
+    if (chooser != nullptr && chooser->on_change) chooser->on_change();
+  }
 }
 
 HWND Widgets::Handle(std::string_view name) const {
@@ -266,11 +269,9 @@ bool Widgets::OnCommand(WORD id, WORD code, HWND control) {
     if (code == EN_CHANGE && !mirroring_) {
       std::string text = WindowText(control);
       dispatch_([box, &text] { box->UserEdit(std::move(text)); });
-    } else if (code == EN_KILLFOCUS) {
+    } else if (code == EN_KILLFOCUS && binding.focus_lost) {
       // Leaving a price box stores the price typed into it.
-      frmInterfaces* form = form_;
-      if (box == &form->Text1) dispatch_([form] { form->Text1_LostFocus(); });
-      if (box == &form->Text2) dispatch_([form] { form->Text2_LostFocus(); });
+      dispatch_(binding.focus_lost);
     }
   } else if (binding.click) {
     // Buttons and the check box say BN_CLICKED, the link's labels STN_CLICKED.
