@@ -35,10 +35,10 @@ QFont DialogFont() {
   return font;
 }
 
-QFont ToQFont(const layout::Font& spec) {
-  QFont font(ToQString(spec.face));
-  font.setPointSizeF(spec.points);
-  font.setBold(spec.bold);
+QFont ToQFont(const layout::Font& layout_font) {
+  QFont font(ToQString(layout_font.face));
+  font.setPointSizeF(layout_font.points);
+  font.setBold(layout_font.bold);
   return font;
 }
 

@@ -1,10 +1,8 @@
 #include "ui/qt/plan_dialog_qt.h"
 
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <QFormLayout>
