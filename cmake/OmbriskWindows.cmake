@@ -49,6 +49,7 @@ if(OMBRISK_GUI)
   # The front end as a library (the window, its controls, the hosts), so that its wiring is
   # tested on its own; the program is its wWinMain and its resources.
   add_library(ombrisk_win32_front STATIC
+    ui/win32/gdi.cpp
     ui/win32/input.cpp
     ui/win32/main_window.cpp
     ui/win32/plan_dialog.cpp

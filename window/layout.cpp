@@ -108,4 +108,6 @@ int TwipsToPixels(int twips, double dpi) {
   return static_cast<int>(std::lround(static_cast<double>(twips) * dpi / 1440.0));
 }
 
+double PixelsToTwips(double pixels, double dpi) { return pixels * 1440.0 / dpi; }
+
 }  // namespace ombrisk::layout

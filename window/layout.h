@@ -67,5 +67,7 @@ const Control* Find(std::string_view name);
 
 // Twips to pixels at the given dpi, rounded to the nearest pixel.
 int TwipsToPixels(int twips, double dpi);
+// Pixels at the given dpi to twips, unrounded: the mouse's position as the form takes it.
+double PixelsToTwips(double pixels, double dpi);
 
 }  // namespace ombrisk::layout

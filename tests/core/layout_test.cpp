@@ -11,48 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/layout_checks.h"
+
 namespace ombrisk::layout {
 namespace {
 
-// The twips a control covers: from left to right and top to bottom, the right and bottom
-// edges left out. A line covers the twips it runs along, one twip thick.
-struct Area {
-  int left, top, right, bottom;
-};
+using testing::Area;
+using testing::Describe;
+using testing::Empty;
+using testing::Overlap;
+using testing::Within;
 
+// The twips a control covers (tests/support/layout_checks.h). A line covers the twips it runs
+// along, one twip thick.
 Area AreaOf(const Control& control) {
   const Rect& r = control.rect;
   if (control.kind == Kind::kLine) {
     return {std::min(r.left, r.left + r.width), std::min(r.top, r.top + r.height),
             std::max(r.left, r.left + r.width) + 1, std::max(r.top, r.top + r.height) + 1};
   }
-  return {r.left, r.top, r.left + r.width, r.top + r.height};
-}
-
-bool Empty(const Area& a) { return a.left >= a.right || a.top >= a.bottom; }
-
-Area Overlap(const Area& a, const Area& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-          std::min(a.bottom, b.bottom)};
-}
-
-bool Within(const Area& inner, const Area& outer) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-
-std::string Describe(const Area& a) {
-  // Built by appending: g++ 12 takes "literal" + std::string&& for an overlapping copy.
-  std::string text = "(";
-  text += std::to_string(a.left);
-  text += ", ";
-  text += std::to_string(a.top);
-  text += ") to (";
-  text += std::to_string(a.right);
-  text += ", ";
-  text += std::to_string(a.bottom);
-  text += ")";
-  return text;
+  return testing::AreaOf(r);
 }
 
 bool TakesFocus(Kind kind) {
@@ -226,6 +204,40 @@ TEST(LayoutTest, TwipsToPixelsRoundsToTheNearestPixel) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi;
+  }
+}
+
+TEST(LayoutTest, PixelsToTwipsAtTheScreensDpi) {
+  // 1440 twips to the inch: a pixel is 1440 / dpi twips, and nothing is rounded (the form
+  // takes the mouse's position in fractions of a twip).
+  struct Case {
+    double pixels;
+    double dpi;
+    double twips;
+  };
+  const std::vector<Case> cases{
+      {0, 96, 0},        // the origin
+      {1, 96, 15},       // 1440 / 96
+      {1, 120, 12},      // 1440 / 120
+      {1, 144, 10},      // 1440 / 144
+      {1, 72, 20},       // a point a pixel
+      {295, 96, 4425},   // the client width
+      {160, 96, 2400},   // the client height
+      {-2, 96, -30},     // left of the window: the pointer captured outside it
+      {2.5, 96, 37.5},   // Qt's positions are fractional
+      {233, 120, 2796},  // 233 * 12
+      {1, 90, 16},       // 1440 / 90
+      {3, 128, 33.75},   // 3 * 11.25: a fraction of a twip stays
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(PixelsToTwips(c.pixels, c.dpi), c.twips) << c.pixels << " px at " << c.dpi;
+  }
+  // And back: a whole number of twips a pixel returns the pixels it came from.
+  for (int pixels : {0, 1, 7, 233, 295}) {
+    for (double dpi : {96.0, 120.0, 144.0}) {
+      EXPECT_EQ(TwipsToPixels(static_cast<int>(PixelsToTwips(pixels, dpi)), dpi), pixels)
+          << pixels << " px at " << dpi;
+    }
   }
 }
 

@@ -1,5 +1,5 @@
 // The Win32 front end's small helpers: the mouse and tray messages in the form's terms, the
-// command that opens the maker's site.
+// command that opens the maker's site, a window's text and a layout font at a dpi.
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include "base/scoped_win32.h"
+#include "base/wide_win32.h"
+#include "ui/win32/gdi.h"
 #include "ui/win32/input.h"
 #include "ui/win32/web_site.h"
 
@@ -62,6 +65,54 @@ TEST(ExplorerLaunch, NamesTheWindowsFoldersExplorerAndKeepsTheCommandLine) {
   ASSERT_GE(launch.application.size(), 3U);
   EXPECT_EQ(launch.application.substr(1, 2), L":\\");
   EXPECT_NE(GetFileAttributesW(launch.application.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A window's text in full, however long, in UTF-16 and in UTF-8; none for a window without.
+TEST(WindowText, ReadsTheWholeTextOfAWindow) {
+  const std::vector<std::wstring> texts{L"", L"OK", L"Тариф и расходы",
+                                        std::wstring(1000, L'ж') + L"!", L"\U0001F600 surrogates"};
+  for (const std::wstring& text : texts) {
+    win32::ScopedWindow window(CreateWindowExW(0, L"STATIC", text.c_str(), WS_POPUP, 0, 0, 10, 10,
+                                               nullptr, nullptr, GetModuleHandleW(nullptr),
+                                               nullptr));
+    ASSERT_NE(window.Get(), nullptr);
+    EXPECT_EQ(win32::WindowTextW(window.Get()), text) << text.size();
+  }
+  win32::ScopedWindow window(CreateWindowExW(0, L"STATIC", L"Отмена", WS_POPUP, 0, 0, 10, 10,
+                                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+  ASSERT_NE(window.Get(), nullptr);
+  EXPECT_EQ(win32::WindowText(window.Get()), "Отмена");
+  EXPECT_EQ(win32::WindowTextW(nullptr), L"");
+}
+
+// A layout font at a dpi: its points as a character height in pixels (points * dpi / 72,
+// rounded), its weight, character set and face.
+TEST(MakeFont, TakesThePointsAtTheDpi) {
+  struct Case {
+    layout::Font font;
+    double dpi;
+    LONG height;
+    LONG weight;
+  };
+  const std::vector<Case> cases{
+      {win32::kDialogFont, 96, -11, FW_NORMAL},          // 10.67
+      {win32::kDialogFont, 144, -16, FW_NORMAL},         // 16
+      {{"Arial", 8.25, true, 204}, 96, -11, FW_BOLD},    // 11
+      {{"Tahoma", 9.75, true, 204}, 96, -13, FW_BOLD},   // 13
+      {{"Tahoma", 9.75, true, 204}, 120, -16, FW_BOLD},  // 16.25
+  };
+  for (const Case& c : cases) {
+    const win32::ScopedFont font = win32::MakeFont(c.font, c.dpi);
+    ASSERT_NE(font.Get(), nullptr);
+    LOGFONTW described{};
+    ASSERT_EQ(GetObjectW(font.Get(), sizeof described, &described),
+              static_cast<int>(sizeof described));
+    EXPECT_EQ(described.lfHeight, c.height)
+        << c.font.face << " " << c.font.points << " at " << c.dpi;
+    EXPECT_EQ(described.lfWeight, c.weight);
+    EXPECT_EQ(described.lfCharSet, static_cast<BYTE>(c.font.charset));
+    EXPECT_EQ(Utf8FromWide(described.lfFaceName), std::string(c.font.face));
+  }
 }
 
 }  // namespace

@@ -35,14 +35,14 @@ QFont DialogFont() {
   return font;
 }
 
-namespace {
-
-QFont ToQFont(const layout::Font& spec) {
-  QFont font(ToQString(spec.face));
-  font.setPointSizeF(spec.points);
-  font.setBold(spec.bold);
+QFont ToQFont(const layout::Font& layout_font) {
+  QFont font(ToQString(layout_font.face));
+  font.setPointSizeF(layout_font.points);
+  font.setBold(layout_font.bold);
   return font;
 }
+
+namespace {
 
 // A label that takes the mouse: a click on it is its own, and a drag over it does not reach
 // the window.
@@ -408,8 +408,8 @@ void FormWindow::mouseMoveEvent(QMouseEvent* event) {
   if (event->modifiers().testFlag(Qt::ShiftModifier)) shift |= 1;
   if (event->modifiers().testFlag(Qt::ControlModifier)) shift |= 2;
   if (event->modifiers().testFlag(Qt::AltModifier)) shift |= 4;
-  const double x = event->position().x() * 1440.0 / logicalDpiX();
-  const double y = event->position().y() * 1440.0 / logicalDpiY();
+  const double x = layout::PixelsToTwips(event->position().x(), logicalDpiX());
+  const double y = layout::PixelsToTwips(event->position().y(), logicalDpiY());
   Forward([&] { form_->Form_MouseMove(button, shift, x, y); });
 }
 

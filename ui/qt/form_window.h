@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "window/control_binding.h"
+#include "window/layout.h"
 
 namespace ombrisk {
 
@@ -65,6 +66,8 @@ class FormWindow : public QWidget {
 
 // The font of the window and of the program's dialogs: Arial 8, the dialog font of the layout.
 QFont DialogFont();
+// A font of the layout's as Qt draws it.
+QFont ToQFont(const layout::Font& layout_font);
 
 // Runs a call into the form from a Qt event. Qt cannot carry an exception through its event
 // loop, so one that escapes a handler is reported on standard error here and the program goes on.

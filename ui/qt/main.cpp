@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QSessionManager>
 
+#include "base/app_title.h"
 #include "ledger/ledger_file_linux.h"
 #include "persist/app_facts_linux.h"
 #include "persist/logon_start_linux.h"
@@ -18,7 +19,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Ombrisk"));
+  QApplication::setApplicationName(QString::fromUtf8(ombrisk::kAppTitle));
   QApplication::setDesktopFileName(QStringLiteral("ombrisk"));
   QApplication::setWindowIcon(ombrisk::ProgramIcon());
   // The window hides to the tray: hiding it, or closing a menu or a message box while it is

@@ -1,33 +1,29 @@
 #include "ui/qt/plan_dialog_qt.h"
 
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
+#include <QRect>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include "base/app_title.h"
 #include "ui/qt/form_window.h"
 #include "ui/qt/qt_text.h"
+#include "window/plan_dialog_layout.h"
 
 namespace ombrisk {
 namespace {
 
-// The dialog's size at 96 dpi: room for ten days and half a year of periods.
-constexpr int kWidth = 520;
-constexpr int kHeight = 560;
-
+using plan_layout::Kind;
 // A text of the view shown as it is, never read as markup.
 QLabel* PlainLabel(std::string_view text, QWidget* parent) {
   auto* label = new QLabel(ToQString(text), parent);
@@ -35,28 +31,24 @@ QLabel* PlainLabel(std::string_view text, QWidget* parent) {
   return label;
 }
 
-// A title over a part of the dialog: the dialog font, bold.
-QLabel* TitleLabel(std::string_view text, QWidget* parent) {
-  QLabel* label = PlainLabel(text, parent);
-  QFont font = label->font();
-  font.setBold(true);
-  label->setFont(font);
-  return label;
+// The font and colour of a role: the main window's where it has them, else the dialog's.
+void SetFontOf(QWidget& widget, plan_layout::FontRole role) {
+  if (const auto font = plan_layout::FontOf(role)) widget.setFont(ToQFont(*font));
+  if (const auto colour = plan_layout::ColourOf(role)) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, QColor(colour->r, colour->g, colour->b));
+    widget.setPalette(palette);
+  }
 }
 
-QLineEdit* FieldEdit(const std::string& text, const char* name, QWidget* parent) {
-  auto* edit = new QLineEdit(ToQString(text), parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  // A day or an amount of roubles or megabytes: ten digits are plenty.
-  edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
-  return edit;
+QRect ToQRect(const plan_layout::Rect& rect) {
+  return {rect.left, rect.top, rect.width, rect.height};
 }
 
 // A table of texts the user reads and selects rows of, and never edits. The first column (a
 // date or a period) is as wide as its texts; the figures share the rest, right-aligned.
-QTableWidget* ReadOnlyTable(const char* name, QWidget* parent) {
+QTableWidget* ReadOnlyTable(QWidget* parent) {
   auto* table = new QTableWidget(parent);
-  table->setObjectName(QString::fromLatin1(name));
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -104,12 +96,6 @@ void FillTable(QTableWidget& table, const TextTable& texts) {
   }
 }
 
-QPushButton* Button(std::string_view text, const char* name, QWidget* parent) {
-  auto* button = new QPushButton(ToQString(text), parent);
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
-}
-
 }  // namespace
 
 PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
@@ -120,96 +106,93 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
   setWindowTitle(ToQString(plan_dialog::kCaption));
   setFont(DialogFont());
   const PlanDialogView view = model_->View();
+  notice_shown_ = !view.ledger_notice.empty();
 
-  // The plan's fields on the left, the current period's figures beside them.
-  auto* fields = new QFormLayout;
-  fields->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  start_day_ = FieldEdit(view.fields.start_day, "startDay", this);
-  fee_ = FieldEdit(view.fields.fee, "fee", this);
-  included_mb_ = FieldEdit(view.fields.included_mb, "includedMb", this);
-  budget_ = FieldEdit(view.fields.budget, "budget", this);
-  for (const auto& [label, edit] :
-       {std::pair{plan_dialog::kStartDayLabel, start_day_}, std::pair{plan_dialog::kFeeLabel, fee_},
-        std::pair{plan_dialog::kIncludedLabel, included_mb_},
-        std::pair{plan_dialog::kBudgetLabel, budget_}}) {
-    QLabel* caption = PlainLabel(label, this);
-    caption->setBuddy(edit);
-    fields->addRow(caption, edit);
+  // A widget for each control of the table, in its order.
+  for (const plan_layout::Control& control : plan_layout::Controls()) {
+    const std::string_view text = plan_layout::TextOf(control, view);
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+      case Kind::kLabel: {
+        QLabel* label = PlainLabel(text, this);
+        label->setWordWrap(control.word_wrap);
+        if (control.word_wrap) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        widget = label;
+        break;
+      }
+      case Kind::kField:
+        widget = new QLineEdit(ToQString(text), this);
+        break;
+      case Kind::kFigures:
+        // The rows take the area's font; they are made with the view's figures below.
+        figures_box_ = new QWidget(this);
+        figures_ = new QFormLayout(figures_box_);
+        widget = figures_box_;
+        break;
+      case Kind::kTable: {
+        QTableWidget* table = ReadOnlyTable(this);
+        if (control.view_table != nullptr) FillTable(*table, view.*control.view_table);
+        widget = table;
+        break;
+      }
+      case Kind::kButton: {
+        auto* button = new QPushButton(ToQString(text), this);
+        // Enter in a field is OK.
+        button->setDefault(control.default_button);
+        if (control.id == plan_layout::ids::kOk) {
+          connect(button, &QPushButton::clicked, this, &QDialog::accept);
+        } else if (control.id == plan_layout::ids::kCancel) {
+          connect(button, &QPushButton::clicked, this, &QDialog::reject);
+        } else if (control.id == plan_layout::ids::kOpenFolder) {
+          connect(button, &QPushButton::clicked, this, [this] {
+            if (model_ != nullptr) Forward([this] { model_->OpenLedgerFolder(); });
+          });
+        }
+        widget = button;
+        break;
+      }
+    }
+    widget->setObjectName(ToQString(control.name));
+    SetFontOf(*widget, control.font);
+    if (control.hidden_when_empty) widget->setVisible(!text.empty());
+    widgets_.push_back(widget);
+  }
+  for (const plan_layout::Control& control : plan_layout::Controls()) {
+    if (control.label_for.empty()) continue;
+    if (auto* label = qobject_cast<QLabel*>(Widget(control.name))) {
+      label->setBuddy(Widget(control.label_for));
+    }
   }
 
-  // The widgets are made in the order a user tabs through them (fields, figures, tables), not
-  // in the member initializers.
-  figures_box_ = new QWidget(this);  // NOLINT(cppcoreguidelines-prefer-member-initializer)
-  figures_box_->setObjectName(QStringLiteral("figures"));
-  figures_ = new QFormLayout(figures_box_);  // NOLINT(cppcoreguidelines-prefer-member-initializer)
+  // The figure rows at the table's pitch: a label as wide as its column, the value beside it.
+  const double dpi_x = logicalDpiX();
+  const double dpi_y = logicalDpiY();
   figures_->setContentsMargins(0, 0, 0, 0);
-  figures_->setVerticalSpacing(2);
+  figures_->setSizeConstraint(QLayout::SetNoConstraint);
+  figures_->setRowWrapPolicy(QFormLayout::DontWrapRows);
+  figures_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  figures_->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
+  figures_->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  figures_->setHorizontalSpacing(plan_layout::ToPixelsX(plan_layout::kFigureRows.gap, dpi_x));
+  figures_->setVerticalSpacing(plan_layout::ToPixelsY(plan_layout::kFigureRows.pitch, dpi_y) -
+                               plan_layout::ToPixelsY(plan_layout::kFigureRows.height, dpi_y));
   ShowFigures(view);
-  period_ = TitleLabel(view.period, this);
-  period_->setObjectName(QStringLiteral("period"));
-  auto* current = new QVBoxLayout;
-  current->addWidget(period_);
-  current->addWidget(figures_box_);
-  current->addStretch();
-
-  auto* top = new QHBoxLayout;
-  top->addLayout(fields);
-  top->addSpacing(16);
-  top->addLayout(current, 1);
-
-  // Why the ledger is not kept, when it is not; nothing otherwise.
-  notice_ = PlainLabel(view.ledger_notice, this);
-  notice_->setObjectName(QStringLiteral("ledgerNotice"));
-  notice_->setWordWrap(true);
-  notice_->setVisible(!view.ledger_notice.empty());
-
-  QLabel* days_title = TitleLabel(plan_dialog::kDaysTitle, this);
-  days_title->setObjectName(QStringLiteral("daysTitle"));
-  days_ = ReadOnlyTable("days", this);  // NOLINT(cppcoreguidelines-prefer-member-initializer)
-  FillTable(*days_, view.days);
-  QLabel* periods_title = TitleLabel(plan_dialog::kPeriodsTitle, this);
-  periods_title->setObjectName(QStringLiteral("periodsTitle"));
-  periods_ = ReadOnlyTable("periods", this);  // NOLINT(cppcoreguidelines-prefer-member-initializer)
-  FillTable(*periods_, view.periods);
-
-  QPushButton* open_folder = Button(plan_dialog::kOpenFolder, "openFolder", this);
-  QPushButton* ok = Button(plan_dialog::kOk, "ok", this);
-  QPushButton* cancel = Button(plan_dialog::kCancel, "cancel", this);
-  // Enter in a field is OK.
-  ok->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(open_folder);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  connect(open_folder, &QPushButton::clicked, this, [this] {
-    if (model_ != nullptr) Forward([this] { model_->OpenLedgerFolder(); });
-  });
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addSpacing(6);
-  layout->addWidget(notice_);
-  layout->addWidget(days_title);
-  layout->addWidget(days_, 3);
-  layout->addSpacing(6);
-  layout->addWidget(periods_title);
-  layout->addWidget(periods_, 2);
-  layout->addSpacing(6);
-  layout->addLayout(buttons);
 
   // The fields, then the buttons; the tables last, for scrolling them from the keyboard.
-  QWidget* const order[] = {start_day_, fee_,   included_mb_, budget_, open_folder,
-                            ok,         cancel, days_,        periods_};
-  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-  start_day_->setFocus();
+  QWidget* previous = nullptr;
+  for (std::string_view name : plan_layout::TabOrder()) {
+    QWidget* next = Widget(name);
+    if (previous != nullptr && next != nullptr) setTabOrder(previous, next);
+    previous = next;
+  }
+  if (QLineEdit* first = FirstField()) first->setFocus();
 
-  const int width = kWidth * logicalDpiX() / 96;
-  const int height = kHeight * logicalDpiY() / 96;
+  // The table's size at the screen's dpi, and no smaller.
+  const int width = plan_layout::ToPixelsX(plan_layout::kClientWidth, dpi_x);
+  const int height = plan_layout::ToPixelsY(plan_layout::kClientHeight, dpi_y);
   setMinimumSize(width, height);
   resize(width, height);
+  Place();
 
   // A refresh that comes while a handler of the form runs (a message box of its own is open)
   // waits for the next one.
@@ -217,6 +200,30 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
   connect(&refresh_, &QTimer::timeout, this, [this] {
     if (!InForwardedCall()) Forward([this] { Refresh(); });
   });
+}
+
+QWidget* PlanDialogQt::Widget(std::string_view name) const {
+  const auto controls = plan_layout::Controls();
+  for (std::size_t i = 0; i < controls.size() && i < widgets_.size(); ++i) {
+    if (controls[i].name == name) return widgets_[i];
+  }
+  return nullptr;
+}
+
+QLineEdit* PlanDialogQt::FirstField() const {
+  return qobject_cast<QLineEdit*>(Widget(plan_layout::TabOrder().front()));
+}
+
+void PlanDialogQt::Place() {
+  const double dpi_x = logicalDpiX();
+  const double dpi_y = logicalDpiY();
+  const std::vector<plan_layout::Placed> placed = plan_layout::Arrange(
+      figures_->rowCount(), notice_shown_, plan_layout::FromPixelsX(width(), dpi_x),
+      plan_layout::FromPixelsY(height(), dpi_y));
+  for (std::size_t i = 0; i < placed.size() && i < widgets_.size(); ++i) {
+    widgets_[i]->setGeometry(ToQRect(plan_layout::ToPixels(placed[i].rect, dpi_x, dpi_y)));
+    if (placed[i].control->hidden_when_empty) widgets_[i]->setVisible(placed[i].shown);
+  }
 }
 
 void PlanDialogQt::ShowFigures(const PlanDialogView& view) {
@@ -237,24 +244,39 @@ void PlanDialogQt::ShowFigures(const PlanDialogView& view) {
     return;
   }
   while (figures_->rowCount() > 0) figures_->removeRow(0);
+  const plan_layout::FigureRow row = plan_layout::FigureRowAt({0, 0, 0, 0}, 0);
+  const int label_width = plan_layout::ToPixelsX(row.label.width, logicalDpiX());
+  const int height = plan_layout::ToPixelsY(row.label.height, logicalDpiY());
   for (const auto& [label, value] : view.figures) {
+    QLabel* name = PlainLabel(label, figures_box_);
+    name->setFixedSize(label_width, height);
     QLabel* shown = PlainLabel(value, figures_box_);
+    shown->setFixedHeight(height);
     // The user may copy a figure out.
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    figures_->addRow(PlainLabel(label, figures_box_), shown);
+    figures_->addRow(name, shown);
   }
 }
 
 void PlanDialogQt::Refresh() {
   if (model_ == nullptr) return;
   const PlanDialogView view = model_->View();
-  const QString period = ToQString(view.period);
-  if (period_->text() != period) period_->setText(period);
+  const auto controls = plan_layout::Controls();
+  for (std::size_t i = 0; i < controls.size() && i < widgets_.size(); ++i) {
+    if (controls[i].view_text != nullptr) {
+      auto* label = qobject_cast<QLabel*>(widgets_[i]);
+      const QString text = ToQString(view.*controls[i].view_text);
+      if (label != nullptr && label->text() != text) label->setText(text);
+    }
+    if (controls[i].view_table != nullptr) {
+      if (auto* table = qobject_cast<QTableWidget*>(widgets_[i])) {
+        FillTable(*table, view.*controls[i].view_table);
+      }
+    }
+  }
   ShowFigures(view);
-  notice_->setText(ToQString(view.ledger_notice));
-  notice_->setVisible(!view.ledger_notice.empty());
-  FillTable(*days_, view.days);
-  FillTable(*periods_, view.periods);
+  notice_shown_ = !view.ledger_notice.empty();
+  Place();
 }
 
 void PlanDialogQt::Detach() {
@@ -272,9 +294,21 @@ void PlanDialogQt::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
 }
 
+void PlanDialogQt::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  Place();
+}
+
 PlanFields PlanDialogQt::Fields() const {
-  return {start_day_->text().toStdString(), fee_->text().toStdString(),
-          included_mb_->text().toStdString(), budget_->text().toStdString()};
+  PlanFields fields;
+  const auto controls = plan_layout::Controls();
+  for (std::size_t i = 0; i < controls.size() && i < widgets_.size(); ++i) {
+    if (controls[i].field == nullptr) continue;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widgets_[i])) {
+      fields.*controls[i].field = edit->text().toStdString();
+    }
+  }
+  return fields;
 }
 
 void PlanDialogQt::accept() {
@@ -297,8 +331,10 @@ void PlanDialogQt::accept() {
     box.setTextFormat(Qt::PlainText);
     box.exec();
   }
-  start_day_->setFocus();
-  start_day_->selectAll();
+  if (QLineEdit* first = FirstField()) {
+    first->setFocus();
+    first->selectAll();
+  }
 }
 
 }  // namespace ombrisk

@@ -1,7 +1,12 @@
 // The plan's dialog on Qt: the plan's fields, the current period's figures, its days and the
 // last twelve periods, from the core's model. Not modal: the meter, the tray and the window go
 // on while it is open, and it reads the model again every second for its figures and tables.
+// Its widgets stand where the core's layout table (window/plan_dialog_layout.h) puts them,
+// dialog units scaled by the screen's dpi; made larger, the dialog gives the room to its tables.
 #pragma once
+
+#include <string_view>
+#include <vector>
 
 #include <QDialog>
 #include <QTimer>
@@ -9,15 +14,14 @@
 #include "window/plan_dialog.h"
 
 class QFormLayout;
-class QLabel;
 class QLineEdit;
-class QTableWidget;
 
 namespace ombrisk {
 
-// The dialog over the model's view. Its widgets are named for whoever looks for them:
-// "startDay", "fee", "includedMb", "budget", "period", "figures" (the figures' form),
-// "ledgerNotice", "days", "periods", "openFolder", "ok", "cancel".
+// The dialog over the model's view. Its widgets are named as in the layout table for whoever
+// looks for them: "startDay", "fee", "includedMb", "budget" and their labels, "period",
+// "figures" (the figures' form), "ledgerNotice", "daysTitle", "days", "periodsTitle",
+// "periods", "openFolder", "ok", "cancel".
 class PlanDialogQt : public QDialog {
  public:
   static constexpr int kRefreshIntervalMs = 1000;
@@ -42,21 +46,22 @@ class PlanDialogQt : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ShowFigures(const PlanDialogView& view);
+  // Every widget where the layout table puts it for the figures and the notice shown now, in
+  // the dialog's size now.
+  void Place();
+  // The widget of the layout control of that name, or nullptr.
+  QWidget* Widget(std::string_view name) const;
+  QLineEdit* FirstField() const;
 
   PlanDialogModel* model_;
-  QLineEdit* start_day_ = nullptr;
-  QLineEdit* fee_ = nullptr;
-  QLineEdit* included_mb_ = nullptr;
-  QLineEdit* budget_ = nullptr;
-  QLabel* period_ = nullptr;
+  std::vector<QWidget*> widgets_;  // one a control of the layout table, in its order
   QWidget* figures_box_ = nullptr;
   QFormLayout* figures_ = nullptr;
-  QLabel* notice_ = nullptr;
-  QTableWidget* days_ = nullptr;
-  QTableWidget* periods_ = nullptr;
+  bool notice_shown_ = false;
   QTimer refresh_;
 };
 

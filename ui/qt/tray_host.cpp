@@ -6,6 +6,7 @@
 #include <QDBusPendingCall>
 #include <QVariant>
 
+#include "base/app_title.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/qt_text.h"
 #include "window/layout.h"
@@ -101,10 +102,10 @@ bool TrayHostQt::Notify(const std::string& title, const std::string& text) {
                                  QStringLiteral("/org/freedesktop/Notifications"),
                                  QStringLiteral("org.freedesktop.Notifications"), bus);
     if (notifications.isValid()) {
-      // app_name, replaces_id, app_icon (the icon theme's), summary, body, actions, hints,
-      // expire_timeout (-1: the server's own).
+      // app_name (the title the server shows), replaces_id, app_icon (the icon theme's name),
+      // summary, body, actions, hints, expire_timeout (-1: the server's own).
       const QDBusPendingCall call = notifications.asyncCall(
-          QStringLiteral("Notify"), QStringLiteral("Ombrisk"), 0U, QStringLiteral("ombrisk"),
+          QStringLiteral("Notify"), QString::fromUtf8(kAppTitle), 0U, QStringLiteral("ombrisk"),
           ToQString(title), ToQString(text), QStringList(), QVariantMap(), -1);
       // A call that could not be sent has its error already; the service's answer is not
       // waited for.

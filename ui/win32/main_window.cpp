@@ -7,7 +7,9 @@
 
 #include <shellapi.h>
 
+#include "base/app_title.h"
 #include "base/wide_win32.h"
+#include "ui/win32/gdi.h"
 #include "ui/win32/input.h"
 #include "ui/win32/web_site.h"
 #include "window/layout.h"
@@ -23,8 +25,6 @@ constexpr UINT_PTR kTimerId = 2;
 constexpr int kIconResource = 1;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-
-double TwipsFromPixels(int pixels, double dpi) { return pixels * 1440.0 / dpi; }
 
 // Shows the pop-up menu at the pointer and returns the item chosen, as its position in the
 // menu's table plus one (the command ids), 0 for none. The menus are gone when it returns,
@@ -84,12 +84,11 @@ bool MainWindow::Create() {
     return false;
   }
 
-  dpi_ = GetDeviceCaps(WindowDc(nullptr).Get(), LOGPIXELSX);
-  if (dpi_ <= 0) dpi_ = 96.0;
+  dpi_ = ScreenDpi();
 
   // Owned windows get no taskbar button; the owner itself is never shown.
-  owner_.Reset(CreateWindowExW(0, kOwnerClass, L"Ombrisk", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               instance_, nullptr));
+  owner_.Reset(CreateWindowExW(0, kOwnerClass, WideFromUtf8(kAppTitle).c_str(), WS_POPUP, 0, 0, 0,
+                               0, nullptr, nullptr, instance_, nullptr));
 
   RECT frame{0, 0, layout::TwipsToPixels(layout::kClientWidth, dpi_),
              layout::TwipsToPixels(layout::kClientHeight, dpi_)};
@@ -175,8 +174,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (form_ != nullptr && depth_ == 0) {
         const int button = ButtonState(wparam);
         const int shift = ShiftState(wparam, GetKeyState(VK_MENU) < 0);
-        const double x = TwipsFromPixels(static_cast<short>(LOWORD(lparam)), dpi_);
-        const double y = TwipsFromPixels(static_cast<short>(HIWORD(lparam)), dpi_);
+        const double x = layout::PixelsToTwips(static_cast<short>(LOWORD(lparam)), dpi_);
+        const double y = layout::PixelsToTwips(static_cast<short>(HIWORD(lparam)), dpi_);
         Dispatch([this, button, shift, x, y] { form_->Form_MouseMove(button, shift, x, y); });
       }
       return 0;

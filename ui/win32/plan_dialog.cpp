@@ -1,8 +1,6 @@
 #include "ui/win32/plan_dialog.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -10,41 +8,22 @@
 
 #include <commctrl.h>
 
+#include "base/app_title.h"
 #include "base/wide_win32.h"
-#include "window/layout.h"
+#include "ui/win32/gdi.h"
 
 namespace ombrisk::win32 {
 namespace {
 
 namespace ids = plan_dialog_ids;
+using plan_layout::Kind;
 
-// The client area and its rows, in pixels at 96 dpi.
-constexpr int kClientWidth = 520;
-constexpr int kClientHeight = 560;
-constexpr int kMargin = 12;
-constexpr int kValueLeft = 220;  // the fields' boxes and the figures' values
-constexpr int kEditWidth = 96;
-constexpr int kEditHeight = 21;
-constexpr int kFieldPitch = 26;
-constexpr int kTextHeight = 16;
-constexpr int kFigurePitch = 18;
-constexpr int kPeriodHeight = 20;
-constexpr int kGap = 8;
-constexpr int kButtonWidth = 84;
-constexpr int kFolderButtonWidth = 180;
-constexpr int kButtonHeight = 25;
-constexpr int kCellPadding = 16;                // around a list cell's text
-constexpr int kNoticeHeight = 2 * kTextHeight;  // two lines, wrapped
 constexpr UINT_PTR kRefreshTimer = 1;
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
-constexpr std::array<int, 4> kFieldIds{ids::kStartDay, ids::kFee, ids::kIncludedMb, ids::kBudget};
-
-const wchar_t kMessageBoxCaption[] = L"Ombrisk";
-
 // The template of an empty dialog: its frame and caption only. The controls are made once the
-// dialog exists, in pixels at the screen's dpi, as the main window's are.
+// dialog exists, from the layout table at the screen's dpi.
 std::vector<WORD> EmptyTemplate(std::string_view caption) {
   DLGTEMPLATE head{};
   head.style = kStyle;
@@ -58,40 +37,61 @@ std::vector<WORD> EmptyTemplate(std::string_view caption) {
   return words;
 }
 
-std::wstring WindowTextW(HWND hwnd) {
-  const int length = GetWindowTextLengthW(hwnd);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int got = GetWindowTextW(hwnd, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-  return text;
-}
-
-// A font of the layout's at the screen's dpi, as the main window makes its own.
-ScopedFont MakeFont(const layout::Font& font, double dpi) {
-  const int height = -static_cast<int>(std::lround(font.points * dpi / 72.0));
-  return ScopedFont(CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                                FALSE, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                                WideFromUtf8(font.face).c_str()));
-}
-
-// The font of a control of the main window's layout, the dialog font where it has none.
-ScopedFont FontOfControl(std::string_view name, double dpi, const layout::Font& fallback) {
-  const layout::Control* control = layout::Find(name);
-  return MakeFont(control != nullptr && control->font ? *control->font : fallback, dpi);
-}
-
 int TextWidth(HWND list, const std::string& text) {
   const std::wstring wide = WideFromUtf8(text);
   return static_cast<int>(
       SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(wide.c_str())));
 }
 
+bool IsTabStop(std::string_view name) {
+  const auto order = plan_layout::TabOrder();
+  return std::find(order.begin(), order.end(), name) != order.end();
+}
+
+const wchar_t* ClassOf(Kind kind) {
+  switch (kind) {
+    case Kind::kField:
+      return WC_EDITW;
+    case Kind::kTable:
+      return WC_LISTVIEWW;
+    case Kind::kButton:
+      return WC_BUTTONW;
+    case Kind::kLabel:
+    case Kind::kFigures:
+      break;
+  }
+  return WC_STATICW;
+}
+
+DWORD StyleOf(const plan_layout::Control& control) {
+  DWORD style = 0;
+  // A group for each part, so that arrow keys stay among its controls (the buttons).
+  if (control.starts_group) style |= WS_GROUP;
+  if (IsTabStop(control.name)) style |= WS_TABSTOP;
+  switch (control.kind) {
+    case Kind::kLabel:
+      return style | SS_NOPREFIX | (control.word_wrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
+    case Kind::kField:
+      return style | ES_AUTOHSCROLL;
+    case Kind::kTable:
+      // Read-only: no label editing, no sorting; the user reads and selects rows. A tab stop, so
+      // that the keyboard scrolls it too.
+      return style | LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS;
+    case Kind::kButton:
+      return style | (control.default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    case Kind::kFigures:
+      break;
+  }
+  return style;
+}
+
+DWORD ExStyleOf(Kind kind) {
+  return kind == Kind::kField || kind == Kind::kTable ? WS_EX_CLIENTEDGE : 0;
+}
+
 }  // namespace
 
 PlanDialog::PlanDialog(HWND owner, PlanDialogModel& model) : owner_(owner), model_(&model) {}
-
-int PlanDialog::Px(int pixels) const { return static_cast<int>(std::lround(pixels * dpi_ / 96.0)); }
 
 bool PlanDialog::Create() {
   if (model_ == nullptr) return false;
@@ -99,21 +99,14 @@ bool PlanDialog::Create() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
 
-  dpi_ = GetDeviceCaps(WindowDc(nullptr).Get(), LOGPIXELSX);
-  if (dpi_ <= 0) dpi_ = 96.0;
+  dpi_ = ScreenDpi();
   // The main window's fonts: its default dialog font for the fields, lists and buttons, its
-  // figures' font (Label3, "Принято:") for the figures and the tables' titles, its cost line's
-  // font and colour (lblMoney1(0)) for the period.
-  const layout::Font dialog_font{"MS Shell Dlg", 8.0, false, DEFAULT_CHARSET};
-  dialog_font_ = MakeFont(dialog_font, dpi_);
-  figure_font_ = FontOfControl("Label3", dpi_, dialog_font);
-  period_font_ = FontOfControl("lblMoney1(0)", dpi_, dialog_font);
-  if (const layout::Control* money = layout::Find("lblMoney1(0)");
-      money != nullptr && money->fore_color) {
-    period_colour_ = RGB(money->fore_color->r, money->fore_color->g, money->fore_color->b);
-  } else {
-    period_colour_ = GetSysColor(COLOR_BTNTEXT);
-  }
+  // figures' font for the figures and the tables' titles, its cost line's for the period.
+  dialog_font_ = MakeFont(kDialogFont, dpi_);
+  figure_font_ =
+      MakeFont(plan_layout::FontOf(plan_layout::FontRole::kFigures).value_or(kDialogFont), dpi_);
+  period_font_ =
+      MakeFont(plan_layout::FontOf(plan_layout::FontRole::kPeriod).value_or(kDialogFont), dpi_);
 
   const std::vector<WORD> dialog_template = EmptyTemplate(plan_dialog::kCaption);
   HWND dialog = CreateDialogIndirectParamW(
@@ -186,9 +179,14 @@ INT_PTR PlanDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return TRUE;
     case WM_CTLCOLORSTATIC:
-      if (reinterpret_cast<HWND>(lparam) == Control(ids::kPeriod)) {
+      // A label in a colour of its own (the period, in the cost line's): that colour on the
+      // dialog's background.
+      for (std::size_t i = 0; i < windows_.size(); ++i) {
+        if (windows_[i] == nullptr || windows_[i] != reinterpret_cast<HWND>(lparam)) continue;
+        const auto colour = plan_layout::ColourOf(plan_layout::Controls()[i].font);
+        if (!colour) break;
         const auto dc = reinterpret_cast<HDC>(wparam);
-        SetTextColor(dc, period_colour_);
+        SetTextColor(dc, RGB(colour->r, colour->g, colour->b));
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
       }
@@ -205,18 +203,39 @@ INT_PTR PlanDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void PlanDialog::Build() {
   PlaceWindow();
-  const int top = BuildFields(kMargin);
-  figures_bottom_ = BuildFigures(top + kGap);
-  buttons_top_ = kClientHeight - kMargin - kButtonHeight;
-  // The buttons before the tables: Tab goes from the fields to the buttons, then the tables.
-  BuildButtons(buttons_top_);
-  BuildTables();
+  figure_rows_ = static_cast<int>(view_.figures.size());
+  notice_shown_ = !view_.ledger_notice.empty();
+  const auto controls = plan_layout::Controls();
+  const std::vector<plan_layout::Placed> placed = plan_layout::Arrange(figure_rows_, notice_shown_);
+  windows_.assign(controls.size(), nullptr);
+  placed_.assign(controls.size(), plan_layout::Rect{});
+  HWND last = nullptr;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const plan_layout::Control& control = controls[i];
+    placed_[i] = placed[i].rect;
+    if (control.kind == Kind::kFigures) {
+      // The rows just after the control before them, in the z-order as on the screen.
+      figures_area_ = placed[i].rect;
+      before_figures_ = last;
+      AddFigures();
+      continue;
+    }
+    // Each label just before its box in the z-order: screen readers name the box by it.
+    HWND window = Add(ClassOf(control.kind), std::string(plan_layout::TextOf(control, view_)),
+                      StyleOf(control), control.id, placed[i].rect, FontOf(control.font),
+                      ExStyleOf(control.kind));
+    if (control.view_table != nullptr) SetUpTable(window, view_.*control.view_table);
+    if (!placed[i].shown) ShowWindow(window, SW_HIDE);
+    windows_[i] = window;
+    last = window;
+  }
   SendMessageW(hwnd_.Get(), DM_SETDEFID, IDOK, 0);
 }
 
 void PlanDialog::PlaceWindow() const {
   HWND dialog = hwnd_.Get();
-  RECT frame{0, 0, Px(kClientWidth), Px(kClientHeight)};
+  RECT frame{0, 0, plan_layout::ToPixelsX(plan_layout::kClientWidth, dpi_),
+             plan_layout::ToPixelsY(plan_layout::kClientHeight, dpi_)};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
   const int width = frame.right - frame.left;
@@ -238,63 +257,48 @@ void PlanDialog::PlaceWindow() const {
 }
 
 HWND PlanDialog::Add(const wchar_t* window_class, const std::string& text, DWORD style, int id,
-                     const RECT& box, HFONT font, DWORD ex_style) const {
+                     const plan_layout::Rect& box, HFONT font, DWORD ex_style) const {
+  const plan_layout::Rect pixels = plan_layout::ToPixels(box, dpi_, dpi_);
   HWND control = CreateWindowExW(
       ex_style, window_class, WideFromUtf8(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-      Px(box.left), Px(box.top), Px(box.right - box.left), Px(box.bottom - box.top), hwnd_.Get(),
+      pixels.left, pixels.top, pixels.width, pixels.height, hwnd_.Get(),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_.Get(), GWLP_HINSTANCE)), nullptr);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return control;
 }
 
-int PlanDialog::BuildFields(int top) {
-  const std::array<std::string_view, 4> labels{plan_dialog::kStartDayLabel, plan_dialog::kFeeLabel,
-                                               plan_dialog::kIncludedLabel,
-                                               plan_dialog::kBudgetLabel};
-  const std::array<const std::string*, 4> texts{&view_.fields.start_day, &view_.fields.fee,
-                                                &view_.fields.included_mb, &view_.fields.budget};
-  for (std::size_t row = 0; row < labels.size(); ++row) {
-    const int y = top + static_cast<int>(row) * kFieldPitch;
-    // Each label just before its box in the z-order: screen readers name the box by it.
-    const int label_top = y + (kEditHeight - kTextHeight) / 2 + 1;
-    Add(WC_STATICW, std::string(labels[row]), SS_LEFT | SS_NOPREFIX, -1,
-        RECT{kMargin, label_top, kValueLeft - kGap, label_top + kTextHeight}, dialog_font_.Get());
-    // The first field starts a group; Tab stops at each.
-    const DWORD group = row == 0 ? WS_GROUP : 0;
-    Add(WC_EDITW, *texts[row], ES_AUTOHSCROLL | WS_TABSTOP | group, kFieldIds[row],
-        RECT{kValueLeft, y, kValueLeft + kEditWidth, y + kEditHeight}, dialog_font_.Get(),
-        WS_EX_CLIENTEDGE);
+HFONT PlanDialog::FontOf(plan_layout::FontRole role) const {
+  switch (role) {
+    case plan_layout::FontRole::kFigures:
+      return figure_font_.Get();
+    case plan_layout::FontRole::kPeriod:
+      return period_font_.Get();
+    case plan_layout::FontRole::kDialog:
+      break;
   }
-  return top + static_cast<int>(labels.size()) * kFieldPitch;
-}
-
-int PlanDialog::BuildFigures(int top) {
-  const int right = kClientWidth - kMargin;
-  // Each section starts a group, so that arrow keys stay among the buttons.
-  Add(WC_STATICW, view_.period, SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP, ids::kPeriod,
-      RECT{kMargin, top, right, top + kPeriodHeight}, period_font_.Get());
-  figures_top_ = top + kPeriodHeight + kGap / 2;
-  AddFigures();
-  return figures_top_ + figure_rows_ * kFigurePitch;
+  return dialog_font_.Get();
 }
 
 void PlanDialog::AddFigures() {
-  const int right = kClientWidth - kMargin;
-  int y = figures_top_;
+  const plan_layout::Control* area = plan_layout::Find("figures");
+  const HFONT font = FontOf(area != nullptr ? area->font : plan_layout::FontRole::kFigures);
   int id = ids::kFirstFigure;
-  // Each row just after the one before it in the z-order, the first after the period.
-  HWND after = Control(ids::kPeriod);
+  int row = 0;
+  // Each row just after the one before it in the z-order, the first after the control the
+  // table has before them.
+  HWND after = before_figures_;
   const auto placed = [&after](HWND control) {
-    SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (after != nullptr) {
+      SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     after = control;
   };
   for (const auto& [label, value] : view_.figures) {
-    placed(Add(WC_STATICW, label, SS_LEFTNOWORDWRAP | SS_NOPREFIX, id++,
-               RECT{kMargin, y, kValueLeft - kGap, y + kTextHeight}, figure_font_.Get()));
-    placed(Add(WC_STATICW, value, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, id++,
-               RECT{kValueLeft, y, right, y + kTextHeight}, figure_font_.Get()));
-    y += kFigurePitch;
+    const plan_layout::FigureRow box = plan_layout::FigureRowAt(figures_area_, row++);
+    placed(Add(WC_STATICW, label, SS_LEFTNOWORDWRAP | SS_NOPREFIX, id++, box.label, font));
+    placed(Add(WC_STATICW, value, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, id++, box.value,
+               font));
   }
   figure_rows_ = static_cast<int>(view_.figures.size());
 }
@@ -315,7 +319,6 @@ bool PlanDialog::ShowFigures() {
     DestroyWindow(Control(id));
   }
   AddFigures();
-  figures_bottom_ = figures_top_ + figure_rows_ * kFigurePitch;
   return true;
 }
 
@@ -325,66 +328,40 @@ void PlanDialog::SetText(HWND control, const std::string& text) const {
   if (WindowTextW(control) != wide) SetWindowTextW(control, wide.c_str());
 }
 
-void PlanDialog::BuildTables() {
-  // Why the ledger is not kept, when it is not: above the tables, hidden while all is well.
-  Add(WC_STATICW, view_.ledger_notice, SS_LEFT | SS_NOPREFIX, ids::kLedgerNotice, RECT{},
-      dialog_font_.Get());
-  Add(WC_STATICW, std::string(plan_dialog::kDaysTitle), SS_LEFT | SS_NOPREFIX | WS_GROUP,
-      ids::kDaysTitle, RECT{}, figure_font_.Get());
-  AddTable(view_.days, ids::kDays);
-  Add(WC_STATICW, std::string(plan_dialog::kPeriodsTitle), SS_LEFT | SS_NOPREFIX | WS_GROUP,
-      ids::kPeriodsTitle, RECT{}, figure_font_.Get());
-  AddTable(view_.periods, ids::kPeriods);
-  PlaceBelowFigures();
-  FillList(Control(ids::kDays), view_.days);
-  FillList(Control(ids::kPeriods), view_.periods);
-}
-
-void PlanDialog::PlaceBelowFigures() {
-  const int right = kClientWidth - kMargin;
-  const auto place = [this, right](int id, int top, int bottom) {
-    MoveWindow(Control(id), Px(kMargin), Px(top), Px(right - kMargin), Px(bottom - top), TRUE);
-  };
-  int top = figures_bottom_ + kGap;
-  notice_shown_ = !view_.ledger_notice.empty();
-  if (notice_shown_) {
-    place(ids::kLedgerNotice, top, top + kNoticeHeight);
-    top += kNoticeHeight + kGap / 2;
+void PlanDialog::Place() {
+  const auto controls = plan_layout::Controls();
+  const std::vector<plan_layout::Placed> placed = plan_layout::Arrange(figure_rows_, notice_shown_);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    HWND window = windows_[i];
+    if (window == nullptr) continue;  // the figures' rows stay where they were made
+    if (!(placed[i].rect == placed_[i])) {
+      const plan_layout::Rect pixels = plan_layout::ToPixels(placed[i].rect, dpi_, dpi_);
+      MoveWindow(window, pixels.left, pixels.top, pixels.width, pixels.height, TRUE);
+      placed_[i] = placed[i].rect;
+    }
+    if (controls[i].hidden_when_empty) ShowWindow(window, placed[i].shown ? SW_SHOWNA : SW_HIDE);
   }
-  ShowWindow(Control(ids::kLedgerNotice), notice_shown_ ? SW_SHOWNA : SW_HIDE);
-  // Two titled tables share the room left, one above the other.
-  const int bottom = buttons_top_ - kMargin;
-  const int height = (bottom - top - kGap) / 2 - kTextHeight;
-  const int days_top = top + kTextHeight;
-  const int periods_title = days_top + height + kGap;
-  const int periods_top = periods_title + kTextHeight;
-  place(ids::kDaysTitle, top, days_top);
-  place(ids::kDays, days_top, days_top + height);
-  place(ids::kPeriodsTitle, periods_title, periods_top);
-  place(ids::kPeriods, periods_top, periods_top + height);
 }
 
 void PlanDialog::Refresh() {
   if (model_ == nullptr || !hwnd_) return;
   view_ = model_->View();
-  SetText(Control(ids::kPeriod), view_.period);
+  const auto controls = plan_layout::Controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].view_text != nullptr) SetText(windows_[i], view_.*controls[i].view_text);
+  }
   bool moved = ShowFigures();
-  SetText(Control(ids::kLedgerNotice), view_.ledger_notice);
-  moved = moved || notice_shown_ != !view_.ledger_notice.empty();
-  if (moved) PlaceBelowFigures();
-  FillList(Control(ids::kDays), view_.days);
-  FillList(Control(ids::kPeriods), view_.periods);
+  moved = notice_shown_ != !view_.ledger_notice.empty() || moved;
+  notice_shown_ = !view_.ledger_notice.empty();
+  if (moved) Place();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].view_table != nullptr) FillList(windows_[i], view_.*controls[i].view_table);
+  }
 }
 
-HWND PlanDialog::AddTable(const TextTable& table, int id) const {
-  // Read-only: no label editing, no sorting; the user reads and selects rows. A tab stop, so
-  // that the keyboard scrolls it too.
-  HWND list = Add(WC_LISTVIEWW, "",
-                  LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS | WS_TABSTOP,
-                  id, RECT{}, dialog_font_.Get(), WS_EX_CLIENTEDGE);
+void PlanDialog::SetUpTable(HWND list, const TextTable& table) const {
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-
   for (std::size_t column = 0; column < table.headers.size(); ++column) {
     std::wstring header = WideFromUtf8(table.headers[column]);
     LVCOLUMNW item{};
@@ -395,7 +372,7 @@ HWND PlanDialog::AddTable(const TextTable& table, int id) const {
     item.iSubItem = static_cast<int>(column);
     SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&item));
   }
-  return list;
+  FillList(list, table);
 }
 
 void PlanDialog::FillList(HWND list, const TextTable& table) const {
@@ -432,7 +409,7 @@ void PlanDialog::FitColumns(HWND list, const TextTable& table) const {
     for (const auto& row : table.rows) {
       if (column < row.size()) width = std::max(width, TextWidth(list, row[column]));
     }
-    widths.push_back(width + Px(kCellPadding));
+    widths.push_back(width + plan_layout::ToPixelsX(plan_layout::kTableCellPadding, dpi_));
   }
   RECT client{};
   GetClientRect(list, &client);
@@ -444,23 +421,13 @@ void PlanDialog::FitColumns(HWND list, const TextTable& table) const {
   }
 }
 
-void PlanDialog::BuildButtons(int top) {
-  const int bottom = top + kButtonHeight;
-  const int cancel_left = kClientWidth - kMargin - kButtonWidth;
-  const int ok_left = cancel_left - kGap - kButtonWidth;
-  // Left to right, which is also the order Tab walks them in.
-  Add(WC_BUTTONW, std::string(plan_dialog::kOpenFolder), BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
-      ids::kOpenFolder, RECT{kMargin, top, kMargin + kFolderButtonWidth, bottom},
-      dialog_font_.Get());
-  Add(WC_BUTTONW, std::string(plan_dialog::kOk), BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK,
-      RECT{ok_left, top, ok_left + kButtonWidth, bottom}, dialog_font_.Get());
-  Add(WC_BUTTONW, std::string(plan_dialog::kCancel), BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL,
-      RECT{cancel_left, top, cancel_left + kButtonWidth, bottom}, dialog_font_.Get());
-}
-
 PlanFields PlanDialog::ReadFields() const {
-  const auto text = [this](int id) { return Utf8FromWide(WindowTextW(Control(id))); };
-  return {text(ids::kStartDay), text(ids::kFee), text(ids::kIncludedMb), text(ids::kBudget)};
+  PlanFields fields;
+  const auto controls = plan_layout::Controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].field != nullptr) fields.*controls[i].field = WindowText(windows_[i]);
+  }
+  return fields;
 }
 
 void PlanDialog::OnOk() {
@@ -493,12 +460,15 @@ bool PlanDialog::Guarded(const std::function<void()>& call) const {
 }
 
 void PlanDialog::ShowError(const std::string& text) const {
-  MessageBoxW(hwnd_.Get(), WideFromUtf8(text).c_str(), kMessageBoxCaption, MB_OK);
+  MessageBoxW(hwnd_.Get(), WideFromUtf8(text).c_str(), WideFromUtf8(kAppTitle).c_str(), MB_OK);
 }
 
 void PlanDialog::FocusFirstField() const {
   // Through the dialog manager: the default button stays right and the text is selected.
-  SendMessageW(hwnd_.Get(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(ids::kStartDay)), TRUE);
+  const plan_layout::Control* first = plan_layout::Find(plan_layout::TabOrder().front());
+  SendMessageW(hwnd_.Get(), WM_NEXTDLGCTL,
+               reinterpret_cast<WPARAM>(Control(first != nullptr ? first->id : ids::kStartDay)),
+               TRUE);
 }
 
 void PlanDialog::Finish() {

@@ -1,38 +1,28 @@
 // The plan's dialog on Windows: the plan's fields, the current period's figures, its days and
 // the last twelve periods, from the core's model. Not modal: the program goes on while it is
 // open, and the dialog reads the model again every second for its figures and tables. A
-// dialog-manager window (#32770) made from an empty in-memory template, its controls placed in
-// pixels at the screen's dpi like the main window's, in the main window's fonts and colours;
-// the program's message loop hands it its messages (PreTranslate), so Tab, Enter and Esc work as
-// in any dialog.
+// dialog-manager window (#32770) made from an empty in-memory template, its controls made from
+// the core's layout table (window/plan_dialog_layout.h), dialog units turned into pixels at the
+// screen's dpi, in the main window's fonts and colours; the program's message loop hands it its
+// messages (PreTranslate), so Tab, Enter and Esc work as in any dialog.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
 #include "base/scoped_win32.h"
 #include "window/plan_dialog.h"
+#include "window/plan_dialog_layout.h"
 
 namespace ombrisk::win32 {
 
-// The controls' ids (GetDlgItem). OK and Cancel are IDOK and IDCANCEL; each figure is a label
-// and its value, at kFirstFigure + 2 * row and the id after it.
-namespace plan_dialog_ids {
-inline constexpr int kStartDay = 101;
-inline constexpr int kFee = 102;
-inline constexpr int kIncludedMb = 103;
-inline constexpr int kBudget = 104;
-inline constexpr int kOpenFolder = 110;
-inline constexpr int kDays = 120;
-inline constexpr int kPeriods = 121;
-inline constexpr int kPeriod = 130;
-inline constexpr int kDaysTitle = 131;
-inline constexpr int kPeriodsTitle = 132;
-inline constexpr int kLedgerNotice = 133;
-inline constexpr int kFirstFigure = 200;
-}  // namespace plan_dialog_ids
+// The controls' ids (GetDlgItem), the layout table's. OK and Cancel are IDOK and IDCANCEL; each
+// figure is a label and its value, at kFirstFigure + 2 * row and the id after it.
+namespace plan_dialog_ids = plan_layout::ids;
+static_assert(plan_dialog_ids::kOk == IDOK && plan_dialog_ids::kCancel == IDCANCEL);
 
 class PlanDialog {
  public:
@@ -68,25 +58,23 @@ class PlanDialog {
   static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
-  // The controls, made in the dialog's WM_INITDIALOG. Creation order is the order Tab walks.
+  // The controls, made in the dialog's WM_INITDIALOG in the layout table's order, which is the
+  // order Tab walks.
   void Build();
   void PlaceWindow() const;
-  int BuildFields(int top);
-  int BuildFigures(int top);
   void AddFigures();
   // The view's figures into their rows; true when the rows were made again (a figure came or
   // went) and what lies below has to move.
   bool ShowFigures();
   void SetText(HWND control, const std::string& text) const;
-  void BuildTables();
-  // The notice and the tables below the figures, the notice taking room only when shown.
-  void PlaceBelowFigures();
+  // Every control where the layout puts it for the figures and the notice shown now.
+  void Place();
   void FillList(HWND list, const TextTable& table) const;
-  void BuildButtons(int top);
   HWND Add(const wchar_t* window_class, const std::string& text, DWORD style, int id,
-           const RECT& box, HFONT font, DWORD ex_style = 0) const;
-  HWND AddTable(const TextTable& table, int id) const;
+           const plan_layout::Rect& box, HFONT font, DWORD ex_style = 0) const;
+  void SetUpTable(HWND list, const TextTable& table) const;
   void FitColumns(HWND list, const TextTable& table) const;
+  HFONT FontOf(plan_layout::FontRole role) const;
 
   void OnOk();
   void OnOpenFolder();
@@ -97,24 +85,23 @@ class PlanDialog {
   void FocusFirstField() const;
   void Finish();
   PlanFields ReadFields() const;
-  // Pixels at 96 dpi to pixels on this screen.
-  int Px(int pixels) const;
 
   HWND owner_;
   PlanDialogModel* model_;  // null once closed
   PlanDialogView view_;
   double dpi_ = 96.0;
-  // In pixels at 96 dpi: where the figures' rows start and end, where the buttons start.
-  int figures_top_ = 0;
-  int figures_bottom_ = 0;
-  int buttons_top_ = 0;
+  // One window a control of the layout table, in its order (none for the figures' area), and
+  // where each stands now.
+  std::vector<HWND> windows_;
+  std::vector<plan_layout::Rect> placed_;
+  plan_layout::Rect figures_area_{};
+  HWND before_figures_ = nullptr;  // the figure rows come just after it in the z-order
   int figure_rows_ = 0;
   bool notice_shown_ = false;
   // Declared before the dialog, so that they outlive its controls.
   ScopedFont dialog_font_;
   ScopedFont figure_font_;
   ScopedFont period_font_;
-  COLORREF period_colour_ = 0;
   ScopedWindow hwnd_;
 };
 

@@ -1,28 +1,18 @@
 #include "ui/win32/widgets.h"
 
-#include <cmath>
 #include <string_view>
 #include <utility>
 
 #include <commctrl.h>
 
 #include "base/wide_win32.h"
+#include "ui/win32/gdi.h"
 
 namespace ombrisk::win32 {
 namespace {
 
 constexpr int kFirstId = 100;  // clear of IDOK and IDCANCEL, which no button answers
 constexpr int kComboListRows = 10;
-
-std::wstring WindowTextW(HWND hwnd) {
-  const int length = GetWindowTextLengthW(hwnd);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int got = GetWindowTextW(hwnd, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-  return text;
-}
-
-std::string WindowText(HWND hwnd) { return Utf8FromWide(WindowTextW(hwnd)); }
 
 bool IsTabStop(std::string_view name) {
   for (std::string_view stop : layout::TabOrder()) {
@@ -78,19 +68,13 @@ const wchar_t* ClassOf(layout::Kind kind) {
 
 Widgets::Widgets(HWND parent, double dpi, Dispatch dispatch)
     : parent_(parent), dpi_(dpi), dispatch_(std::move(dispatch)) {
-  // The default dialog font, 8 pt sans serif. The system's dialog face has the Cyrillic
-  // glyphs; asking for the Cyrillic character set on top of it can trade it for another face.
-  dialog_font_ = MakeFont(layout::Font{"MS Shell Dlg", 8.0, false, DEFAULT_CHARSET});
+  dialog_font_ = MakeFont(kDialogFont);
 }
 
 int Widgets::Px(int twips) const { return layout::TwipsToPixels(twips, dpi_); }
 
 HFONT Widgets::MakeFont(const layout::Font& font) {
-  const int height = -static_cast<int>(std::lround(font.points * dpi_ / 72.0));
-  ScopedFont owned(CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                               FALSE, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                               WideFromUtf8(font.face).c_str()));
+  ScopedFont owned = win32::MakeFont(font, dpi_);
   HFONT handle = owned.Get();
   fonts_.push_back(std::move(owned));
   return handle;

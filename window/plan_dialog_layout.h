@@ -1,0 +1,174 @@
+// The plan's dialog laid out once, for both front ends: every control with its kind, text,
+// rectangle in dialog units, font, the id the Windows front end gives it, and how it follows
+// the dialog when the figures, the notice or the dialog's size change. The rectangles are those
+// of the fullest dialog (every figure a view can have, the notice shown) at its client size;
+// Arrange() works out the rectangles of any other state, so that neither front end keeps
+// numbers of its own. The figure rows come and go with the view: the table gives their area
+// and pitch, and the front end makes a row for each figure there.
+//
+// A dialog unit is a quarter of the dialog's base width across and an eighth of its base height
+// down. The base units are fixed at Windows' standard 8 x 16 pixels at 96 dpi (two pixels a
+// unit) and scaled by the screen's dpi, rather than measured from the system's font: the
+// measure differs between systems (Wine's fonts give 7 x 16 and 6 x 12), and the dialog is to
+// have the same size and proportions on every desktop.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "window/layout.h"
+#include "window/plan_dialog.h"
+
+namespace ombrisk::plan_layout {
+
+// The ids the Windows front end gives the controls (GetDlgItem). OK and Cancel are the dialog
+// manager's IDOK and IDCANCEL; each figure row is a label and its value, at kFirstFigure +
+// 2 * row and the id after it.
+namespace ids {
+inline constexpr int kNone = -1;  // a label no code looks up
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kStartDay = 101;
+inline constexpr int kFee = 102;
+inline constexpr int kIncludedMb = 103;
+inline constexpr int kBudget = 104;
+inline constexpr int kOpenFolder = 110;
+inline constexpr int kDays = 120;
+inline constexpr int kPeriods = 121;
+inline constexpr int kPeriod = 130;
+inline constexpr int kDaysTitle = 131;
+inline constexpr int kPeriodsTitle = 132;
+inline constexpr int kLedgerNotice = 133;
+inline constexpr int kFirstFigure = 200;
+}  // namespace ids
+
+enum class Kind {
+  kLabel,    // a text the user reads
+  kField,    // a one-line text box the user edits
+  kFigures,  // the area of the figure rows
+  kTable,    // a read-only table of texts, whole rows selected
+  kButton,
+};
+
+// The fonts and colours are the main window's, so that the dialog reads as part of it.
+enum class FontRole {
+  kDialog,   // the front end's dialog font
+  kFigures,  // the figures' font (Label3, "Принято:"): the figures and the tables' titles
+  kPeriod,   // the cost line's font and colour (lblMoney1(0)): the period
+};
+
+// How a control follows the dialog's width when the dialog is wider than kClientWidth.
+enum class Across {
+  kFixed,    // stays where it is
+  kStretch,  // keeps both margins and grows
+  kRight,    // keeps its width and its right margin
+};
+
+// Where a control stands down the dialog.
+enum class Down {
+  kTop,     // at the top, where the table puts it; the figures' area as tall as its rows
+  kFlow,    // below the top's controls, one under the other; the stretching ones take the rest
+  kBottom,  // keeps its distance from the bottom edge
+};
+
+struct Rect {
+  int left, top, width, height;  // dialog units
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Control {
+  std::string_view name;  // the Qt front end's object name
+  Kind kind;
+  std::string_view text;  // its fixed text; empty where the view gives it
+  Rect rect;              // in the fullest dialog at kClientWidth x kClientHeight
+  int id = ids::kNone;
+  FontRole font = FontRole::kDialog;
+  // A label: the field it names, just after it in the table. A screen reader names the field by
+  // it, and a Qt label forwards its mnemonic there.
+  std::string_view label_for = {};
+  // A field: the part of the plan's fields it shows and hands back.
+  std::string PlanFields::*field = nullptr;
+  // A label whose text is the view's, not the table's (the period, the notice).
+  std::string PlanDialogView::*view_text = nullptr;
+  // A table: the view's table it shows.
+  TextTable PlanDialogView::*view_table = nullptr;
+  Across across = Across::kFixed;
+  Down down = Down::kTop;
+  int stretch = 0;            // kFlow: its share of the height to spare
+  bool starts_group = false;  // the arrow keys stay within a group
+  bool word_wrap = false;
+  bool default_button = false;     // the button Enter presses
+  bool hidden_when_empty = false;  // shown only while its view text says something
+};
+
+// The figure rows inside their area: each a label and its value, one under the other.
+struct FigureRowMetrics {
+  int pitch;       // from one row's top to the next
+  int height;      // a row's text
+  int value_left;  // the values' column, from the area's left edge
+  int gap;         // between the labels' column and the values'
+};
+inline constexpr FigureRowMetrics kFigureRows{9, 8, 104, 4};
+// The most figures a view has: four always, and the projection, the included traffic left and
+// the budget left when the plan has them.
+inline constexpr int kFullFigureRows = 7;
+
+inline constexpr int kClientWidth = 260;   // dialog units: 520 pixels at 96 dpi
+inline constexpr int kClientHeight = 280;  // 560 pixels
+// Around a table cell's text, across.
+inline constexpr int kTableCellPadding = 8;
+// The dialog's base units at 96 dpi, in pixels: four dialog units across, eight down.
+inline constexpr int kBaseUnitX = 8;
+inline constexpr int kBaseUnitY = 16;
+
+// Every control, in the order the front ends make them: each field label just before its field,
+// the controls that take the focus in the tab order.
+std::span<const Control> Controls();
+// The controls that take the focus, in the order Tab walks them: the four fields, the buttons,
+// then the tables (for scrolling them from the keyboard).
+std::span<const std::string_view> TabOrder();
+// The control of that name, or nullptr.
+const Control* Find(std::string_view name);
+
+// The main window's font or colour for a role; none where the front end's dialog font or the
+// system's colour is meant.
+std::optional<layout::Font> FontOf(FontRole role);
+std::optional<layout::Rgb> ColourOf(FontRole role);
+
+// What a control shows first: the view's text or field for the period, the notice and the
+// fields, the table's own text for the rest.
+std::string_view TextOf(const Control& control, const PlanDialogView& view);
+
+struct FigureRow {
+  Rect label;
+  Rect value;
+};
+// Where the row'th figure stands in the figures' area (the first row is 0).
+FigureRow FigureRowAt(const Rect& area, int row);
+
+struct Placed {
+  const Control* control;
+  Rect rect;
+  bool shown;
+};
+// Every control of Controls(), in its order, where it stands with that many figure rows, the
+// notice shown or not, in a client area of that size (dialog units). The notice, when not
+// shown, takes no room; the controls below the figures move up into what the figures and the
+// notice leave, and the tables share what is left to spare. In the fullest dialog at the
+// table's size every control stands where the table says.
+std::vector<Placed> Arrange(int figure_rows, bool notice_shown, int client_width = kClientWidth,
+                            int client_height = kClientHeight);
+
+// Dialog units to pixels at a dpi, rounded to the nearest pixel (half a pixel up).
+int ToPixelsX(int units, double dpi);
+int ToPixelsY(int units, double dpi);
+// A rectangle in pixels: its edges converted, so that controls that meet still meet.
+Rect ToPixels(const Rect& units, double dpi_x, double dpi_y);
+// The whole dialog units that fit in that many pixels.
+int FromPixelsX(int pixels, double dpi);
+int FromPixelsY(int pixels, double dpi);
+
+}  // namespace ombrisk::plan_layout
