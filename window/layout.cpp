@@ -96,12 +96,7 @@ std::span<const Control> Controls() { return kControls; }
 
 std::span<const std::string_view> TabOrder() { return kTabOrder; }
 
-const Control* Find(std::string_view name) {
-  for (const Control& control : kControls) {
-    if (control.name == name) return &control;
-  }
-  return nullptr;
-}
+const Control* Find(std::string_view name) { return FindNamed(Controls(), name); }
 
 int TwipsToPixels(int twips, double dpi) {
   // 1440 twips to the inch.

@@ -65,6 +65,16 @@ std::span<const std::string_view> TabOrder();
 // The control of that name, or nullptr.
 const Control* Find(std::string_view name);
 
+// The entry of a table of named entries (this layout's, the plan dialog's) that is named
+// `name`, or nullptr.
+template <typename Entry>
+const Entry* FindNamed(std::span<const Entry> table, std::string_view name) {
+  for (const Entry& entry : table) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
 // Twips to pixels at the given dpi, rounded to the nearest pixel.
 int TwipsToPixels(int twips, double dpi);
 // Pixels at the given dpi to twips, unrounded: the mouse's position as the form takes it.

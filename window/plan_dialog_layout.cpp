@@ -198,12 +198,7 @@ std::span<const Control> Controls() { return kControls; }
 
 std::span<const std::string_view> TabOrder() { return kTabOrder; }
 
-const Control* Find(std::string_view name) {
-  for (const Control& control : kControls) {
-    if (control.name == name) return &control;
-  }
-  return nullptr;
-}
+const Control* Find(std::string_view name) { return layout::FindNamed(Controls(), name); }
 
 std::optional<layout::Font> FontOf(FontRole role) {
   const layout::Control* source = SourceOf(role);
