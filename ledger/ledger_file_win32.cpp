@@ -146,8 +146,8 @@ void RemoveTemporaries(const std::wstring& folder) {
   std::wstring pattern = Join(folder, kTemporaryPrefix);
   pattern += L'*';
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  const win32::ScopedFind search = win32::FindFirst(pattern.c_str(), found);
+  if (!search) return;
   do {
     const std::wstring_view name = found.cFileName;
     // The pattern also matches short 8.3 names; only the long name counts.
@@ -155,8 +155,7 @@ void RemoveTemporaries(const std::wstring& folder) {
         (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       DeleteFileW(Join(folder, name).c_str());
     }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  } while (FindNextFileW(search.Get(), &found));
 }
 
 // The system's words for an error code, in the user's language, without the line break
