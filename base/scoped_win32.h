@@ -1,5 +1,6 @@
 // Owners for the Windows handles the program opens: registry keys, menus, device contexts, the
-// objects selected into them, GDI objects, icons, kernel handles and windows. Each owner gives
+// objects selected into them, GDI objects, icons, kernel handles, windows, file searches and
+// loaded modules. Each owner gives
 // its handle back exactly once when it goes out of scope, also when a failure passes through;
 // owners move and never copy, so a handle has one owner at a time and a moved-from owner gives
 // back nothing. The registry keys are opened here too, so that every adapter opens them alike.
@@ -62,6 +63,12 @@ struct CloseKernelHandle {
 struct DestroyWindowHandle {
   void operator()(HWND window) const noexcept { DestroyWindow(window); }
 };
+struct CloseFind {
+  void operator()(HANDLE search) const noexcept { FindClose(search); }
+};
+struct FreeModule {
+  void operator()(HMODULE module) const noexcept { FreeLibrary(module); }
+};
 
 using ScopedKey = Scoped<HKEY, CloseKey>;
 // A menu; a pop-up appended to it is destroyed with it.
@@ -75,6 +82,11 @@ using ScopedIcon = Scoped<HICON, DestroyIconHandle>;
 // that say INVALID_HANDLE_VALUE instead (CreateFileW's) are not for this owner.
 using ScopedHandle = Scoped<HANDLE, CloseKernelHandle>;
 using ScopedWindow = Scoped<HWND, DestroyWindowHandle>;
+// A search of FindFirstFileW, which says INVALID_HANDLE_VALUE when there is none: FindFirst
+// below turns that into no search.
+using ScopedFind = Scoped<HANDLE, CloseFind>;
+// A module the program loaded itself (LoadLibraryW); GetModuleHandleW's are not owned.
+using ScopedModule = Scoped<HMODULE, FreeModule>;
 
 // A window's device context (GetDC), given back to that same window; the screen's for a null
 // window.
@@ -151,6 +163,13 @@ inline ScopedKey CreateKey(HKEY parent, const wchar_t* path, REGSAM access) {
     return {};
   }
   return ScopedKey(key);
+}
+
+// The first file that matches `pattern` into `found`, and the search for the next ones; no
+// search when nothing matches or the folder cannot be read (the last error says which).
+inline ScopedFind FindFirst(const wchar_t* pattern, WIN32_FIND_DATAW& found) {
+  HANDLE search = FindFirstFileW(pattern, &found);
+  return ScopedFind(search == INVALID_HANDLE_VALUE ? nullptr : search);
 }
 
 }  // namespace ombrisk::win32

@@ -62,7 +62,7 @@ bool MakeFolders(const std::wstring& folder) {
        separator = folder.find_first_of(L"\\/", separator + 1)) {
     CreateDirectoryW(folder.substr(0, separator).c_str(), nullptr);
   }
-  if (CreateDirectoryW(folder.c_str(), nullptr)) return IsFolder(folder);
+  if (CreateDirectoryW(folder.c_str(), nullptr) != FALSE) return IsFolder(folder);
   const DWORD error = GetLastError();
   if (IsFolder(folder)) return true;
   // Something that is no folder stands in the way: the last error says so, not "it exists".
@@ -74,7 +74,7 @@ bool WriteAll(HANDLE file, const char* data, std::size_t size) {
   while (size > 0) {
     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, kChunk));
     DWORD written = 0;
-    if (!WriteFile(file, data, asked, &written, nullptr)) return false;
+    if (WriteFile(file, data, asked, &written, nullptr) == FALSE) return false;
     if (written == 0) {
       SetLastError(ERROR_DISK_FULL);
       return false;
@@ -146,8 +146,8 @@ void RemoveTemporaries(const std::wstring& folder) {
   std::wstring pattern = Join(folder, kTemporaryPrefix);
   pattern += L'*';
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  const win32::ScopedFind search = win32::FindFirst(pattern.c_str(), found);
+  if (!search) return;
   do {
     const std::wstring_view name = found.cFileName;
     // The pattern also matches short 8.3 names; only the long name counts.
@@ -155,8 +155,7 @@ void RemoveTemporaries(const std::wstring& folder) {
         (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       DeleteFileW(Join(folder, name).c_str());
     }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  } while (FindNextFileW(search.Get(), &found) != FALSE);
 }
 
 // The system's words for an error code, in the user's language, without the line break
@@ -188,7 +187,7 @@ DWORD ReadOnce(const std::wstring& path, std::size_t limit, std::string& bytes) 
   const win32::ScopedHandle file = OpenToRead(path);
   if (!file) return GetLastError();
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size)) return GetLastError();
+  if (GetFileSizeEx(file.Get(), &size) == FALSE) return GetLastError();
   if (size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > limit) {
     return ERROR_FILE_TOO_LARGE;
   }
@@ -290,15 +289,15 @@ std::wstring LedgerFileWin32::WriteTemporary(const std::string& content, HANDLE 
     if (source == nullptr) {
       written = WriteAll(file.Get(), content.data(), content.size());
     } else {
-      const HANDLE target = file.Get();
+      HANDLE target = file.Get();
       // A copy kept aside has no size limit: it is copied, never read into memory.
       written =
           ReadAll(source, std::numeric_limits<std::size_t>::max(),
                   [target](const char* data, std::size_t n) { return WriteAll(target, data, n); });
     }
-    written = written && FlushFileBuffers(file.Get());
+    written = written && FlushFileBuffers(file.Get()) != FALSE;
     DWORD error = written ? ERROR_SUCCESS : GetLastError();
-    if (!CloseHandle(file.Release()) && written) {
+    if (CloseHandle(file.Release()) == FALSE && written) {
       written = false;
       error = GetLastError();
     }
@@ -321,7 +320,7 @@ LedgerWrite LedgerFileWin32::Replace(const std::string& content) {
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 1;; ++attempt) {
     if (MoveFileExW(temporary.c_str(), path.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE) {
       return {true, {}};
     }
     error = GetLastError();
@@ -348,7 +347,9 @@ LedgerWrite LedgerFileWin32::KeepAside() {
       name += std::to_wstring(n);
     }
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
-    if (MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) return {true, {}};
+    if (MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE) {
+      return {true, {}};
+    }
     error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
   }

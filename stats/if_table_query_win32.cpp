@@ -27,13 +27,8 @@ namespace {
 using GetIfTable2Call = DWORD(WINAPI*)(PMIB_IF_TABLE2* table);
 using FreeMibTableCall = VOID(WINAPI*)(PVOID memory);
 
-struct FreeModule {
-  void operator()(HMODULE module) const noexcept { FreeLibrary(module); }
-};
-using ScopedModule = win32::Scoped<HMODULE, FreeModule>;
-
 struct Table2Calls {
-  ScopedModule loaded;  // only when the library was not in the process already
+  win32::ScopedModule loaded;  // only when the library was not in the process already
   GetIfTable2Call get_table = nullptr;
   FreeMibTableCall free_table = nullptr;
 };

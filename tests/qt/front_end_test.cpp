@@ -1010,8 +1010,8 @@ TEST_F(FrontEndTest, ThePlanDialogLeavesTheMeterAndTheTrayRunning) {
   EXPECT_EQ(ledger_file.replaces, 1);
 }
 
-TEST(QtMessageBoxTest, ShowsTheTextWithOneOkButtonAndNoIcon) {
-  QtMessageBox message_box;
+TEST(MessageBoxQtTest, ShowsTheTextWithOneOkButtonAndNoIcon) {
+  MessageBoxQt message_box;
   QString title;
   QString text;
   QMessageBox::Icon icon = QMessageBox::Critical;

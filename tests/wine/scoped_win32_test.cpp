@@ -2,7 +2,13 @@
 // it is given back; then the real owners on real handles, which are gone afterwards.
 #include "base/scoped_win32.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -129,6 +135,102 @@ TEST(Selection, PutsBackTheObjectItReplaced) {
     EXPECT_EQ(GetCurrentObject(screen.Get(), OBJ_FONT), font.Get());
   }
   EXPECT_EQ(GetCurrentObject(screen.Get(), OBJ_FONT), before);
+}
+
+// A search keeps its folder open until FindClose: meanwhile nobody opens the folder without
+// sharing it, afterwards one may again.
+class ScopedFindTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0U);
+    folder_ =
+        std::filesystem::path(temp) / (L"ombrisk-find-" + std::to_wstring(GetCurrentProcessId()) +
+                                       L"-" + std::to_wstring(GetTickCount64()));
+    ASSERT_TRUE(std::filesystem::create_directory(folder_));
+    for (const wchar_t* name : {L"ledger.csv.tmp-1", L"ledger.csv.tmp-2", L"ledger.csv"}) {
+      std::ofstream(folder_ / name) << "x";
+    }
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  bool FolderOpenedUnshared() const {
+    const HANDLE folder = CreateFileW(folder_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(folder);
+    return true;
+  }
+
+  std::wstring Pattern(const wchar_t* name) const { return (folder_ / name).wstring(); }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(ScopedFindTest, ClosesTheSearchAtScopeExit) {
+  // Left before its last match: Wine lets go of the folder by itself once a search has run out.
+  ASSERT_TRUE(FolderOpenedUnshared());
+  {
+    WIN32_FIND_DATAW found{};
+    const win32::ScopedFind search = win32::FindFirst(Pattern(L"ledger.csv.tmp-*").c_str(), found);
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(std::wstring_view(found.cFileName).starts_with(L"ledger.csv.tmp-"));
+    EXPECT_FALSE(FolderOpenedUnshared()) << "an open search does not hold its folder";
+  }
+  EXPECT_TRUE(FolderOpenedUnshared()) << "the search was not closed";
+}
+
+TEST_F(ScopedFindTest, FindNextFileGoesOnWithTheSearch) {
+  WIN32_FIND_DATAW found{};
+  const win32::ScopedFind search = win32::FindFirst(Pattern(L"ledger.csv.tmp-*").c_str(), found);
+  ASSERT_TRUE(search);
+  std::vector<std::wstring> names;
+  do {
+    names.emplace_back(found.cFileName);
+  } while (FindNextFileW(search.Get(), &found) != FALSE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"ledger.csv.tmp-1", L"ledger.csv.tmp-2"}));
+}
+
+TEST_F(ScopedFindTest, NoMatchIsNoSearch) {
+  WIN32_FIND_DATAW found{};
+  const win32::ScopedFind none = win32::FindFirst(Pattern(L"*.missing").c_str(), found);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.Get(), nullptr);  // not INVALID_HANDLE_VALUE: nothing to close
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  const win32::ScopedFind no_folder = win32::FindFirst(Pattern(L"missing\\*").c_str(), found);
+  EXPECT_FALSE(no_folder);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// msimg32.dll: a system module that nothing in this program loads otherwise.
+TEST(ScopedModule, FreesTheModuleItLoaded) {
+  ASSERT_EQ(GetModuleHandleW(L"msimg32.dll"), nullptr);
+  {
+    const win32::ScopedModule module(LoadLibraryW(L"msimg32.dll"));
+    ASSERT_TRUE(module);
+    EXPECT_EQ(GetModuleHandleW(L"msimg32.dll"), module.Get());
+    EXPECT_NE(GetProcAddress(module.Get(), "AlphaBlend"), nullptr);
+  }
+  EXPECT_EQ(GetModuleHandleW(L"msimg32.dll"), nullptr);
+}
+
+TEST(ScopedModule, EachOwnerGivesBackItsOwnLoad) {
+  ASSERT_EQ(GetModuleHandleW(L"msimg32.dll"), nullptr);
+  win32::ScopedModule first(LoadLibraryW(L"msimg32.dll"));
+  {
+    const win32::ScopedModule second(LoadLibraryW(L"msimg32.dll"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second.Get(), first.Get());  // one module, loaded twice
+  }
+  EXPECT_EQ(GetModuleHandleW(L"msimg32.dll"), first.Get())
+      << "more than the second load was given back";
+  first.Reset();
+  EXPECT_EQ(GetModuleHandleW(L"msimg32.dll"), nullptr);
 }
 
 class ScopedKeyTest : public testing::ScratchRegistry {};

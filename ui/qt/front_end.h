@@ -58,7 +58,7 @@ class FrontEndQt {
 
  private:
   FormWindow window_;
-  QtMessageBox message_box_;
+  MessageBoxQt message_box_;
   WindowHostQt window_host_;
   TrayHostQt tray_host_;
   frmInterfaces form_;

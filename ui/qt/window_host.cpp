@@ -126,7 +126,7 @@ void WindowHostQt::OpenFolder(const std::string& path) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
-void QtMessageBox::Show(const std::string& text, const std::string& caption) {
+void MessageBoxQt::Show(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::NoIcon,
                   caption.empty() ? QString::fromUtf8(kAppTitle) : ToQString(caption),
                   ToQString(text), QMessageBox::Ok);

@@ -54,7 +54,7 @@ class WindowHostQt final : public WindowHost {
   QPointer<PlanDialogQt> plan_dialog_;
 };
 
-class QtMessageBox final : public MessageBox {
+class MessageBoxQt final : public MessageBox {
  public:
   void Show(const std::string& text, const std::string& caption) override;
 };

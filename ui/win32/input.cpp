@@ -17,7 +17,7 @@ int ShiftState(std::uintptr_t key_state, bool alt_down) {
 }
 
 std::optional<TrayEvent> DecodeTrayCallback(std::intptr_t lparam) {
-  switch (static_cast<unsigned>(lparam) & 0xFFFFu) {
+  switch (static_cast<unsigned>(lparam) & 0xFFFFU) {
     case WM_LBUTTONUP:
       return TrayEvent::kLeftClick;
     case WM_LBUTTONDBLCLK:

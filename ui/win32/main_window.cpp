@@ -37,7 +37,7 @@ UINT ChooseFromMenu(HWND window) {
     AppendMenuW(menu.Get(), MF_STRING, ++id, WideFromUtf8(item.caption).c_str());
   }
   if (AppendMenuW(bar.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(menu.Get()),
-                  WideFromUtf8(layout::kMenuCaption).c_str())) {
+                  WideFromUtf8(layout::kMenuCaption).c_str()) != FALSE) {
     menu.Release();  // the bar destroys it with itself
   }
   POINT pointer{};
@@ -78,6 +78,8 @@ bool MainWindow::Create() {
   window_class.hIcon = icon_;
   window_class.hIconSm = small_icon_.Get();
   window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  // A system colour's index plus one stands for its brush.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kWindowClass;
   if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
@@ -123,7 +125,7 @@ int MainWindow::Run() {
     // Tab, the arrow keys and the rest of the dialog keyboard, with Unicode text intact, in the
     // window and in the plan's dialog.
     if (plan_dialog_ != nullptr && plan_dialog_->PreTranslate(message)) continue;
-    if (hwnd_ && IsDialogMessageW(hwnd_.Get(), &message)) continue;
+    if (hwnd_ && IsDialogMessageW(hwnd_.Get(), &message) != FALSE) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -141,10 +143,13 @@ void MainWindow::Dispatch(const std::function<void()>& handler) {
 }
 
 LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  // A message's parameters and a window's user data hold pointers as integers.
   if (message == WM_NCCREATE) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr || self->hwnd_.Get() != hwnd) {
     return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -185,20 +190,23 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       // A click inside a handler (the reader's message box is open) would run a second one.
       if (widgets_ != nullptr && lparam != 0 && depth_ == 0) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the control's window, as an integer
         widgets_->OnCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));
       }
       return 0;  // Enter and Escape (IDOK, IDCANCEL) do nothing
     case WM_CTLCOLORSTATIC:
       if (widgets_ != nullptr) {
+        // NOLINTBEGIN(performance-no-int-to-ptr): the handles come as integers
         return widgets_->OnCtlColorStatic(reinterpret_cast<HDC>(wparam),
                                           reinterpret_cast<HWND>(lparam));
+        // NOLINTEND(performance-no-int-to-ptr)
       }
       break;
     case WM_ACTIVATE:
       // Give the focus back to the control that had it, the first in the focus order at first.
       if (LOWORD(wparam) == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(hwnd_.Get(), focus)) focus_ = focus;
+        if (focus != nullptr && IsChild(hwnd_.Get(), focus) != FALSE) focus_ = focus;
       } else if (widgets_ != nullptr) {
         SetFocus(focus_ != nullptr ? focus_ : widgets_->FirstTabStop());
       }
@@ -232,7 +240,7 @@ void MainWindow::EndProgram() {
 
 void MainWindow::Show() {
   ShowWindow(hwnd_.Get(), state_ == WindowState::kMinimized ? SW_SHOWMINIMIZED
-                          : IsIconic(hwnd_.Get())           ? SW_RESTORE
+                          : IsIconic(hwnd_.Get()) != FALSE  ? SW_RESTORE
                                                             : SW_SHOW);
 }
 
@@ -242,9 +250,9 @@ void MainWindow::SetWindowState(WindowState state) {
   state_ = state;
   // A hidden window takes its state when it is next shown.
   HWND hwnd = hwnd_.Get();
-  if (!IsWindowVisible(hwnd)) return;
-  if (state == WindowState::kMinimized && !IsIconic(hwnd)) ShowWindow(hwnd, SW_MINIMIZE);
-  if (state == WindowState::kNormal && IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+  if (IsWindowVisible(hwnd) == FALSE) return;
+  if (state == WindowState::kMinimized && IsIconic(hwnd) == FALSE) ShowWindow(hwnd, SW_MINIMIZE);
+  if (state == WindowState::kNormal && IsIconic(hwnd) != FALSE) ShowWindow(hwnd, SW_RESTORE);
 }
 
 void MainWindow::SetForeground() { SetForegroundWindow(hwnd_.Get()); }
@@ -305,6 +313,7 @@ bool MainWindow::Send(DWORD message, const TrayIcon& icon) {
   data.uID = icon.uID;
   data.uFlags = icon.uFlags;
   data.uCallbackMessage = kTrayCallbackMessage;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the record keeps the icon's handle as a number
   data.hIcon = icon.hIcon != 0 ? reinterpret_cast<HICON>(icon.hIcon) : icon_;
   static_assert(sizeof data.szTip / sizeof data.szTip[0] >= TrayIcon::kTipLength);
   static_assert(sizeof(wchar_t) == sizeof(char16_t));

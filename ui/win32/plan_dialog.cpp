@@ -121,7 +121,7 @@ bool PlanDialog::Create() {
 
 void PlanDialog::Show() {
   // Shown again, it keeps the focus where the user left it.
-  const bool first = !IsWindowVisible(hwnd_.Get());
+  const bool first = IsWindowVisible(hwnd_.Get()) == FALSE;
   ShowWindow(hwnd_.Get(), SW_SHOW);
   SetForegroundWindow(hwnd_.Get());
   if (first) FocusFirstField();
@@ -142,11 +142,13 @@ void PlanDialog::Close() {
 INT_PTR CALLBACK PlanDialog::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(hwnd, DWLP_USER, lparam);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the dialog's own pointer, as an integer
     auto* self = reinterpret_cast<PlanDialog*>(lparam);
     self->hwnd_.Reset(hwnd);
     self->Build();
     return FALSE;  // the focus is placed once the dialog is shown
   }
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): kept as the window's integer user data
   auto* self = reinterpret_cast<PlanDialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
   if (self == nullptr || self->hwnd_.Get() != hwnd) return FALSE;
   return self->Handle(message, wparam, lparam);
@@ -182,10 +184,12 @@ INT_PTR PlanDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // A label in a colour of its own (the period, in the cost line's): that colour on the
       // dialog's background.
       for (std::size_t i = 0; i < windows_.size(); ++i) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the handles come as integers
         if (windows_[i] == nullptr || windows_[i] != reinterpret_cast<HWND>(lparam)) continue;
         const auto colour = plan_layout::ColourOf(plan_layout::Controls()[i].font);
         if (!colour) break;
-        const auto dc = reinterpret_cast<HDC>(wparam);
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
+        auto* const dc = reinterpret_cast<HDC>(wparam);
         SetTextColor(dc, RGB(colour->r, colour->g, colour->b));
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
@@ -245,7 +249,7 @@ void PlanDialog::PlaceWindow() const {
   RECT area{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   RECT over = area;
-  if (owner_ != nullptr && IsWindowVisible(owner_) && !IsIconic(owner_)) {
+  if (owner_ != nullptr && IsWindowVisible(owner_) != FALSE && IsIconic(owner_) == FALSE) {
     GetWindowRect(owner_, &over);
   }
   int left = (over.left + over.right - width) / 2;
@@ -259,11 +263,14 @@ void PlanDialog::PlaceWindow() const {
 HWND PlanDialog::Add(const wchar_t* window_class, const std::string& text, DWORD style, int id,
                      const plan_layout::Rect& box, HFONT font, DWORD ex_style) const {
   const plan_layout::Rect pixels = plan_layout::ToPixels(box, dpi_, dpi_);
+  // NOLINTBEGIN(performance-no-int-to-ptr): a child's id goes as its menu, and the instance
+  // is kept as the window's integer
   HWND control = CreateWindowExW(
       ex_style, window_class, WideFromUtf8(text).c_str(), WS_CHILD | WS_VISIBLE | style,
       pixels.left, pixels.top, pixels.width, pixels.height, hwnd_.Get(),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_.Get(), GWLP_HINSTANCE)), nullptr);
+  // NOLINTEND(performance-no-int-to-ptr)
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return control;
 }

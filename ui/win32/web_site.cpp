@@ -40,7 +40,7 @@ void OpenInExplorer(const std::string& url) {
   startup.wShowWindow = SW_SHOWMINIMIZED;  // 2: minimised and activated
   PROCESS_INFORMATION process{};
   if (CreateProcessW(launch.application.c_str(), launch.command_line.data(), nullptr, nullptr,
-                     FALSE, 0, nullptr, nullptr, &startup, &process)) {
+                     FALSE, 0, nullptr, nullptr, &startup, &process) != FALSE) {
     // Nothing waits for explorer: its handles go straight back.
     const win32::ScopedHandle started(process.hProcess);
     const win32::ScopedHandle thread(process.hThread);

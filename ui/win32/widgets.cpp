@@ -1,5 +1,7 @@
 #include "ui/win32/widgets.h"
 
+#include <algorithm>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -15,10 +17,8 @@ constexpr int kFirstId = 100;  // clear of IDOK and IDCANCEL, which no button an
 constexpr int kComboListRows = 10;
 
 bool IsTabStop(std::string_view name) {
-  for (std::string_view stop : layout::TabOrder()) {
-    if (stop == name) return true;
-  }
-  return false;
+  const std::span<const std::string_view> order = layout::TabOrder();
+  return std::ranges::find(order, name) != order.end();
 }
 
 DWORD StyleOf(const layout::Control& control, bool clickable) {
@@ -113,11 +113,14 @@ Widgets::Widget& Widgets::Create(const layout::Control& control, int id) {
   if (control.kind == layout::Kind::kLine) height = 2;  // the etched line is two pixels tall
   // A combo box's height includes its drop-down list; the box itself takes its font's height.
   if (control.kind == layout::Kind::kComboBox) height += kComboListRows * Px(195);
+  // NOLINTBEGIN(performance-no-int-to-ptr): a child's id goes as its menu, and the instance
+  // is kept as the window's integer
   HWND hwnd = CreateWindowExW(
       ex_style, ClassOf(control.kind), WideFromUtf8(control.text).c_str(), style,
       Px(control.rect.left), Px(control.rect.top), width, height, parent_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent_, GWLP_HINSTANCE)), nullptr);
+  // NOLINTEND(performance-no-int-to-ptr)
   HFONT font = control.font ? MakeFont(*control.font) : dialog_font_;
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   widgets_.push_back(Widget{&control, hwnd, font, std::move(binding)});
@@ -258,9 +261,9 @@ bool Widgets::OnCommand(WORD id, WORD code, HWND control) {
       dispatch_(binding.focus_lost);
     }
   } else if (binding.click) {
-    // Buttons and the check box say BN_CLICKED, the link's labels STN_CLICKED.
-    const bool clicked = binding.label != nullptr ? code == STN_CLICKED : code == BN_CLICKED;
-    if (clicked) dispatch_(binding.click);
+    // Buttons and the check box say BN_CLICKED, the link's labels STN_CLICKED: the same code.
+    static_assert(STN_CLICKED == BN_CLICKED);
+    if (code == BN_CLICKED) dispatch_(binding.click);
   }
   return true;
 }
