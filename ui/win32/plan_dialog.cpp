@@ -289,7 +289,7 @@ HFONT PlanDialog::FontOf(plan_layout::FontRole role) const {
 
 void PlanDialog::AddFigures() {
   const plan_layout::Control* area = plan_layout::Find("figures");
-  const HFONT font = FontOf(area != nullptr ? area->font : plan_layout::FontRole::kFigures);
+  HFONT font = FontOf(area != nullptr ? area->font : plan_layout::FontRole::kFigures);
   int id = ids::kFirstFigure;
   int row = 0;
   // Each row just after the one before it in the z-order, the first after the control the

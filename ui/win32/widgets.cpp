@@ -68,7 +68,8 @@ const wchar_t* ClassOf(layout::Kind kind) {
 
 Widgets::Widgets(HWND parent, double dpi, Dispatch dispatch)
     : parent_(parent), dpi_(dpi), dispatch_(std::move(dispatch)) {
-  dialog_font_ = MakeFont(kDialogFont);
+  // Not in the initializers: the font is kept in fonts_, which is made after dialog_font_.
+  dialog_font_ = MakeFont(kDialogFont);  // NOLINT(cppcoreguidelines-prefer-member-initializer)
 }
 
 int Widgets::Px(int twips) const { return layout::TwipsToPixels(twips, dpi_); }
