@@ -41,6 +41,10 @@ class IfTableQuery {
   // Sources that read the system at every call ignore them.
   virtual void BeginRefresh() {}
   virtual void EndRefresh() {}
+  // True for a source whose every read between BeginRefresh and EndRefresh gives what the first
+  // gave (it answers them all from one reading): a reader may then keep the first snapshot of a
+  // refresh for the second read instead of making it again.
+  virtual bool OneReadingPerRefresh() const { return false; }
 };
 
 // BeginRefresh and EndRefresh around a scope, EndRefresh also when the scope is left by a

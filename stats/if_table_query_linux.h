@@ -38,6 +38,7 @@ class IfTableQueryLinux : public IfTableQuery {
   std::span<const IfOctets64> Octets64() const override { return octets64_; }
   void BeginRefresh() override;
   void EndRefresh() override;
+  bool OneReadingPerRefresh() const override { return true; }
 
  private:
   enum class DumpOutcome { kDone, kNoSocket, kFailed, kRunning };

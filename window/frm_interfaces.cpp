@@ -291,9 +291,13 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   if (!IpHelper_ || reading_) return;
   // Its two reads of the table may come from one reading of the system's.
   const TableRefresh refresh(services_.table);
-  const std::optional<InterfaceChoice::Target> target = choice_.Locate(*ReadInterfaces(), intIndex);
+  const CInterfacesPtr first = ReadInterfaces();
+  const std::optional<InterfaceChoice::Target> target = choice_.Locate(*first, intIndex);
   if (!target) return;
-  CurrentInterface_ = ReadInterfaces()->Item(target->position);
+  // A source that answers the whole refresh from one reading would give the same snapshot
+  // again: the first one serves.
+  const CInterfacesPtr second = services_.table.OneReadingPerRefresh() ? first : ReadInterfaces();
+  CurrentInterface_ = second->Item(target->position);
   // The table changed between the two reads (shrank, or another interface took the place),
   // or the second read failed: the captions and the tip keep their texts until the next
   // refresh.

@@ -268,6 +268,24 @@ TEST(TickTest, ShowsTheChosenInterfacesFiguresCostAndTip) {
   EXPECT_EQ(h.journal, (Calls{"Tray.Modify:8, руб.", "Tray.Modify:8, руб."}));
 }
 
+// A source that answers a whole refresh from one reading (the Linux one) is read once a tick:
+// the snapshot that found the chosen interface gives its record too, with the same figures.
+TEST(TickTest, ASourceOfOneReadingARefreshIsReadOnceATick) {
+  FormHarness h;
+  h.table.one_reading_per_refresh = true;
+  frmInterfaces& form = *StartWithTraffic(h).form;
+  const int snapshots = h.table.snapshots;
+  form.Timer2_Timer();
+  EXPECT_EQ(h.table.snapshots, snapshots + 1);
+  EXPECT_EQ(h.table.refreshes_begun, 1);
+  EXPECT_EQ(h.table.refreshes_ended, 1);
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 3, Мб.");
+  EXPECT_EQ(form.Label4.Caption(), "Отправлено: 512, Кб.");
+  EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 8, руб.");
+  ASSERT_TRUE(form.CurrentInterface());
+  EXPECT_EQ(form.CurrentInterface()->InterfaceDescription(), "wlan0");
+}
+
 TEST(TickTest, EnglishSettingsWriteThePoint) {
   FormHarness h;
   frmInterfaces& form = *StartWithTraffic(h, Locale::English()).form;

@@ -149,6 +149,8 @@ class SequencedIfTableQuery : public IfTableQuery {
   int refreshes_begun = 0;
   int refreshes_ended = 0;
   int snapshots_outside_refresh = 0;
+  // Says the source answers a whole refresh from one reading (as the Linux one does).
+  bool one_reading_per_refresh = false;
 
   // One table for every snapshot from now on.
   void SetRows(std::vector<IfRow> rows);
@@ -161,6 +163,7 @@ class SequencedIfTableQuery : public IfTableQuery {
   std::span<const IfOctets64> Octets64() const override { return scripted_.Octets64(); }
   void BeginRefresh() override { ++refreshes_begun; }
   void EndRefresh() override { ++refreshes_ended; }
+  bool OneReadingPerRefresh() const override { return one_reading_per_refresh; }
 
  private:
   ScriptedIfTableQuery scripted_;
