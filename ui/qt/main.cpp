@@ -13,11 +13,11 @@
 #include "persist/settings_store.h"
 #include "stats/if_table_query_linux.h"
 #include "text/locale_qt.h"
+#include "window/clock_linux.h"
 #include "ui/qt/command_line.h"
 #include "ui/qt/front_end.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/termination_signals.h"
-#include "window/clock_linux.h"
 
 int main(int argc, char** argv) {
   if (const auto status = ombrisk::RunCommandLine(argc, argv)) return *status;
@@ -38,15 +38,9 @@ int main(int argc, char** argv) {
   ombrisk::LedgerFileLinux ledger_file;
   ombrisk::BootIdentityLinux boot;
 
-  ombrisk::FrontEndQt front_end(ombrisk::PlatformServices{table,
-                                                          settings,
-                                                          autostart,
-                                                          app_facts,
-                                                          clock,
-                                                          ombrisk::SystemLocaleQt(),
-                                                          {},
-                                                          &ledger_file,
-                                                          &boot});
+  ombrisk::FrontEndQt front_end(ombrisk::PlatformServices{table, settings, autostart, app_facts,
+                                                          clock, ombrisk::SystemLocaleQt(), {},
+                                                          &ledger_file, &boot});
   ombrisk::frmInterfaces& form = front_end.Form();
 
   // Every orderly end unloads the form once: a termination signal, the session's end, and a

@@ -1,10 +1,13 @@
 #include "ui/win32/command_line.h"
 
+// shellapi.h builds on windows.h
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
 #include <string>
 #include <vector>
-
-#include <shellapi.h>
-#include <windows.h>
 
 #include "base/wide_win32.h"
 #include "ledger/ledger_file_win32.h"
