@@ -1,5 +1,6 @@
 #include "window/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
