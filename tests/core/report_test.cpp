@@ -327,8 +327,8 @@ struct RunFixture : ::testing::Test {
   FakeLedgerFile file;
 
   Outcome RunWith(const std::vector<std::string>& arguments) {
-    return Run(ParseCommandLine(arguments), "ombrisk", "1.2.3.4", file, settings, Locale::Russian(),
-               kToday);
+    return report::Run(ParseCommandLine(arguments), "ombrisk", "1.2.3.4", file, settings,
+                       Locale::Russian(), kToday);
   }
 };
 
