@@ -321,7 +321,7 @@ TEST(Report, CsvFieldQuotesAndDisarmsFormulas) {
 
 // ---- the run ----
 
-struct RunFixture : ::testing::Test {
+struct ReportRun : ::testing::Test {
   MemorySettingsBackend backend;
   SettingsStore settings{backend};
   FakeLedgerFile file;
@@ -332,7 +332,7 @@ struct RunFixture : ::testing::Test {
   }
 };
 
-TEST_F(RunFixture, NoLedgerIsAFailureThatSaysWhere) {
+TEST_F(ReportRun, NoLedgerIsAFailureThatSaysWhere) {
   const Outcome outcome = RunWith({"--report"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(outcome.out.empty());
@@ -340,7 +340,7 @@ TEST_F(RunFixture, NoLedgerIsAFailureThatSaysWhere) {
   EXPECT_EQ(file.calls, std::vector<std::string>{"Read"});
 }
 
-TEST_F(RunFixture, AnUnreadableLedgerIsAFailureWithTheSystemsReason) {
+TEST_F(ReportRun, AnUnreadableLedgerIsAFailureWithTheSystemsReason) {
   file.content = LedgerText(FixedLedger());
   file.failing_reads = -1;
   file.read_failure = LedgerRead::Outcome::kLasting;
@@ -351,7 +351,7 @@ TEST_F(RunFixture, AnUnreadableLedgerIsAFailureWithTheSystemsReason) {
   EXPECT_NE(outcome.err.find("Permission denied"), std::string::npos) << outcome.err;
 }
 
-TEST_F(RunFixture, ReadsTheStoredChoicePricesAndPlanAndNeverLocksOrWrites) {
+TEST_F(ReportRun, ReadsTheStoredChoicePricesAndPlanAndNeverLocksOrWrites) {
   file.content = LedgerText(FixedLedger());
   backend.Set("Vellicor", "Config", "interf1.name", "wlan0");
   backend.Set("Vellicor", "Config", "text1.text", "0,5");  // as typed under Russian settings
@@ -372,7 +372,7 @@ TEST_F(RunFixture, ReadsTheStoredChoicePricesAndPlanAndNeverLocksOrWrites) {
   EXPECT_TRUE(backend.writes.empty());
 }
 
-TEST_F(RunFixture, ADamagedLedgerIsReportedFromItsSoundRowsWithAWarning) {
+TEST_F(ReportRun, ADamagedLedgerIsReportedFromItsSoundRowsWithAWarning) {
   file.content = LedgerText(FixedLedger()) + "2026-12-45,eth0,1,1,1,,,,,\r\n";
   const Outcome outcome = RunWith({"--report=csv"});
   EXPECT_EQ(outcome.status, 0);
@@ -383,7 +383,7 @@ TEST_F(RunFixture, ADamagedLedgerIsReportedFromItsSoundRowsWithAWarning) {
   EXPECT_EQ(file.calls, std::vector<std::string>{"Read"});
 }
 
-TEST_F(RunFixture, HelpVersionAndUsageErrors) {
+TEST_F(ReportRun, HelpVersionAndUsageErrors) {
   const Outcome help = RunWith({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: ombrisk")) << help.out;
