@@ -330,8 +330,13 @@ std::string ReportCsv(const Report& report) {
   out += '\n';
   for (const DayCharge& day : figures.day_rows) {
     const std::string date = IsoText(day.date);
-    out += "day," + date + ',' + date + ',' + name + ',' + std::to_string(day.received) + ',' +
-           std::to_string(day.sent) + ',' + PlainNumber(day.charged) + ",,,,\n";
+    for (const std::string& field :
+         {std::string("day"), date, date, name, std::to_string(day.received),
+          std::to_string(day.sent), PlainNumber(day.charged)}) {
+      out += field;
+      out += ',';
+    }
+    out += ",,,\n";  // the period's last four columns, empty on a day
   }
   return out;
 }
@@ -414,11 +419,17 @@ std::string ReportJson(const Report& report) {
   std::string days = "[";
   for (const DayCharge& day : figures.day_rows) {
     days += days.size() == 1 ? "\n" : ",\n";
-    days += "    {\"date\": \"" + IsoText(day.date) +
-            "\", \"received_octets\": " + std::to_string(day.received) +
-            ", \"sent_octets\": " + std::to_string(day.sent) +
-            ", \"traffic_cost_roubles\": " + JsonNumber(day.cost) +
-            ", \"cost_roubles\": " + JsonNumber(day.charged) + "}";
+    days += R"(    {"date": ")";
+    days += IsoText(day.date);
+    days += R"(", "received_octets": )";
+    days += std::to_string(day.received);
+    days += R"(, "sent_octets": )";
+    days += std::to_string(day.sent);
+    days += R"(, "traffic_cost_roubles": )";
+    days += JsonNumber(day.cost);
+    days += R"(, "cost_roubles": )";
+    days += JsonNumber(day.charged);
+    days += '}';
   }
   days += days.size() == 1 ? "]" : "\n  ]";
   field("day_rows", days, true);
