@@ -122,10 +122,10 @@ constexpr std::string_view kBusiestNote = " (больше всего трафи�
 
 }  // namespace
 
-Options ParseCommandLine(const std::vector<std::string>& arguments) {
+Options ParseCommandLine(const std::vector<std::string>& arguments, ToolkitArguments toolkit) {
   bool ours = false;
   for (const std::string& argument : arguments) ours = ours || IsOurs(argument);
-  if (!ours) return {};
+  if (!ours && (toolkit == ToolkitArguments::kTaken || arguments.empty())) return {};
 
   Options options;
   bool report = false;

@@ -50,11 +50,16 @@ inline constexpr int kStatusOk = 0;
 inline constexpr int kStatusNoLedger = 1;
 inline constexpr int kStatusUsage = 2;
 
-// The arguments after the program's name. Only when one of them is ours (--report[=FORMAT],
-// --period=current|previous, --help, -h, --version) does the command line leave the window
-// alone; then every argument must be ours, and anything else is a usage error. Without them
-// the arguments are the toolkit's (Qt's -platform and the like) and the window starts.
-Options ParseCommandLine(const std::vector<std::string>& arguments);
+// Whether arguments that are not ours may be the toolkit's: Qt's take options of their own
+// (-platform and the like), the Win32 front end none.
+enum class ToolkitArguments { kTaken, kNone };
+
+// The arguments after the program's name. When one of them is ours (--report[=FORMAT],
+// --period=current|previous, --help, -h, --version) every argument must be ours, and anything
+// else is a usage error. Without them the window starts, the arguments left to the toolkit;
+// where it takes none, any argument at all is a usage error.
+Options ParseCommandLine(const std::vector<std::string>& arguments,
+                         ToolkitArguments toolkit = ToolkitArguments::kTaken);
 
 // The usage lines --help prints (and a usage error, after the error), naming the program.
 std::string UsageText(std::string_view program);

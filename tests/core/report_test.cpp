@@ -109,6 +109,19 @@ TEST(ReportOptions, RefusesWhatItDoesNotKnow) {
   }
 }
 
+TEST(ReportOptions, WithoutAToolkitEveryArgumentIsOurs) {
+  const auto parse = [](const std::vector<std::string>& arguments) {
+    return ParseCommandLine(arguments, ToolkitArguments::kNone);
+  };
+  EXPECT_EQ(parse({}).action, Action::kWindow);
+  EXPECT_EQ(parse({"--report=json"}).action, Action::kReport);
+  EXPECT_EQ(parse({"--bogus"}).action, Action::kUsageError);
+  EXPECT_EQ(parse({"-platform", "offscreen"}).action, Action::kUsageError);
+  EXPECT_EQ(parse({"report"}).action, Action::kUsageError);
+  // The same arguments where a toolkit may take them start the window.
+  EXPECT_EQ(ParseCommandLine({"--bogus"}).action, Action::kWindow);
+}
+
 // ---- the figures ----
 
 TEST(Report, PicksTheChosenInterfaceOrTheBusiestOfThePeriod) {

@@ -159,4 +159,9 @@ r = json.load(open(sys.argv[1]))
 sys.exit(0 if r["interface"] == "eth-e2e" and r["received_octets"] == 1048576 and r["cost_roubles"] == 1.5 else 1)' \
   "$out/report.json" || fail "--report=json printed no sound report: $(cat "$out/report.json")"
 echo "e2e: --report=json printed the ledger's figures"
+"$program_run" "$exe" --bogus >"$out/usage.out" 2>"$out/usage.log"
+status=$?
+[ "$status" -eq 2 ] || fail "an unknown option ended with status $status, not 2"
+grep -q '^Usage: Ombrisk.exe' "$out/usage.log" || fail "an unknown option printed no usage: $(cat "$out/usage.log")"
+echo "e2e: an unknown option printed the usage and ended with status 2"
 echo "e2e: passed"

@@ -59,7 +59,8 @@ void Write(HANDLE handle, const std::string& text) {
 }  // namespace
 
 std::optional<int> RunCommandLine() {
-  const report::Options options = report::ParseCommandLine(Arguments());
+  const report::Options options =
+      report::ParseCommandLine(Arguments(), report::ToolkitArguments::kNone);
   if (options.action == report::Action::kWindow) return std::nullopt;
 
   // A GUI program has standard handles only when its starter redirected them; otherwise it
