@@ -16,7 +16,9 @@ add_library(ombrisk_qt STATIC
   ui/qt/x11_window.cpp)
 target_link_libraries(ombrisk_qt PUBLIC ombrisk_linux Qt6::Widgets PRIVATE Qt6::DBus PkgConfig::XCB ombrisk_options)
 
-add_executable(ombrisk ui/qt/main.cpp)
+add_executable(ombrisk ui/qt/main.cpp ui/qt/command_line.cpp)
+# --version prints the project's version.
+target_compile_definitions(ombrisk PRIVATE OMBRISK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(ombrisk PRIVATE ombrisk_qt ombrisk_options)
 
 # The icon is drawn once, as SVG: every size a desktop asks for is rendered from it here, both

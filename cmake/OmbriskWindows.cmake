@@ -58,7 +58,10 @@ if(OMBRISK_GUI)
   target_link_libraries(ombrisk_win32_front PUBLIC ombrisk_win32
     iphlpapi user32 shell32 gdi32 advapi32 comctl32 PRIVATE ombrisk_options)
 
-  add_executable(Ombrisk WIN32 ui/win32/main.cpp $<TARGET_OBJECTS:ombrisk_resources>)
+  add_executable(Ombrisk WIN32 ui/win32/main.cpp ui/win32/command_line.cpp
+                 $<TARGET_OBJECTS:ombrisk_resources>)
+  # --version prints the project's version.
+  target_compile_definitions(Ombrisk PRIVATE OMBRISK_VERSION="${PROJECT_VERSION}")
   set_target_properties(Ombrisk PROPERTIES OUTPUT_NAME Ombrisk)
   target_compile_options(Ombrisk PRIVATE -municode)
   target_link_options(Ombrisk PRIVATE -municode -Wl,--gc-sections $<$<CONFIG:Release>:-s>)

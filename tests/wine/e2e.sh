@@ -142,4 +142,26 @@ case "$first_run" in
   *) fail "FirstRun\\data is '$first_run', not today's date" ;;
 esac
 expect 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' Ombrisk "\"Z:${exe//\//\\}\""
+
+# The command line: a ledger of today's 1 MiB received on eth-e2e, reported as JSON on the
+# standard output the program was given, with no window.
+roaming=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -name Roaming 2>/dev/null | head -1)
+[ -n "$roaming" ] || fail "no AppData\\Roaming in the prefix"
+mkdir -p "$roaming/Vellicor"
+printf 'date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_falls\r\n%s,eth-e2e,1048576,0,1.5,,,,,\r\n' \
+  "$(date +%F)" >"$roaming/Vellicor/ledger.csv"
+"$run" reg delete "$config" /v interf1.name /f >/dev/null 2>&1
+"$program_run" "$exe" --report=json >"$out/report.json" 2>"$out/report.log"
+status=$?
+[ "$status" -eq 0 ] || fail "--report=json ended with status $status: $(cat "$out/report.log")"
+python3 -c 'import json, sys
+r = json.load(open(sys.argv[1]))
+sys.exit(0 if r["interface"] == "eth-e2e" and r["received_octets"] == 1048576 and r["cost_roubles"] == 1.5 else 1)' \
+  "$out/report.json" || fail "--report=json printed no sound report: $(cat "$out/report.json")"
+echo "e2e: --report=json printed the ledger's figures"
+"$program_run" "$exe" --bogus >"$out/usage.out" 2>"$out/usage.log"
+status=$?
+[ "$status" -eq 2 ] || fail "an unknown option ended with status $status, not 2"
+grep -q '^Usage: Ombrisk.exe' "$out/usage.log" || fail "an unknown option printed no usage: $(cat "$out/usage.log")"
+echo "e2e: an unknown option printed the usage and ended with status 2"
 echo "e2e: passed"

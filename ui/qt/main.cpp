@@ -1,5 +1,6 @@
 // ombrisk: meters the traffic of one network interface and shows what the connection costs.
-// The program takes no command line of its own (Qt's own options, such as -platform, work).
+// Its own command line (--report, --help, --version) is answered before anything else is made;
+// without it, Qt's own options (such as -platform) work as always.
 
 #include <QApplication>
 #include <QSessionManager>
@@ -13,11 +14,13 @@
 #include "stats/if_table_query_linux.h"
 #include "text/locale_qt.h"
 #include "window/clock_linux.h"
+#include "ui/qt/command_line.h"
 #include "ui/qt/front_end.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/termination_signals.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = ombrisk::RunCommandLine(argc, argv)) return *status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(ombrisk::kAppTitle));
   QApplication::setDesktopFileName(QStringLiteral("ombrisk"));

@@ -1,5 +1,6 @@
 // Ombrisk on Windows: the adapters, the window and the form put together; the program ends
-// when the form has unloaded.
+// when the form has unloaded. Its own command line (--report, --help, --version) is answered
+// first, on the console, and no window is made for it.
 
 // commctrl.h builds on windows.h
 // clang-format off
@@ -22,6 +23,7 @@
 #include "text/locale_win32.h"
 #include "window/clock_win32.h"
 #include "window/frm_interfaces.h"
+#include "ui/win32/command_line.h"
 #include "ui/win32/main_window.h"
 
 // What an exception that nobody catches ends in. The toolchain's own handler names the
@@ -34,6 +36,7 @@ void __verbose_terminate_handler() { std::abort(); }
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/,
                     int /*show*/) {
   using namespace ombrisk;
+  if (const auto status = win32::RunCommandLine()) return *status;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The real ombrisk's command line as a script meets it: --help and --version, a bad option, no
+# ledger yet, a ledger written by hand read with no program running (and with no display at
+# all: the report makes no window), the same while the program runs and holds the writer's
+# lock (the report takes no lock and changes nothing), and a damaged ledger, reported from its
+# sound rows with a warning.
+#
+# usage: run_report.sh path/to/ombrisk OUTPUT-FOLDER VERSION   (exit 77: a tool is missing)
+set -uo pipefail
+scenario=report
+binary=$(realpath "$1")
+out=$2/$scenario
+version=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+# shellcheck source=e2e_lib.sh
+. "$here/e2e_lib.sh"
+e2e_session flock sha256sum
+export XDG_DATA_HOME=$out/home/.local/share
+ledger=$XDG_DATA_HOME/Vellicor/ledger.csv
+
+# report ARGS...: the program without a display, its output in $out/stdout and $out/stderr,
+# its status in `status`.
+report() {
+  env -u DISPLAY -u WAYLAND_DISPLAY "$binary" "$@" >"$out/stdout" 2>"$out/stderr"
+  status=$?
+}
+expect_status() {
+  [ "$status" -eq "$1" ] ||
+    fail "ombrisk $2 ended with status $status, not $1; stdout: $(cat "$out/stdout"); stderr: $(cat "$out/stderr")"
+}
+# json_check PYTHON-EXPRESSION: true when the expression holds for `r`, the report's JSON.
+json_check() {
+  python3 -c 'import json, sys
+r = json.load(open(sys.argv[1]))
+sys.exit(0 if eval(sys.argv[2]) else 1)' "$out/stdout" "$1"
+}
+
+report --help
+expect_status 0 --help
+head -1 "$out/stdout" | grep -q '^Usage: ombrisk' || fail "--help printed no usage: $(cat "$out/stdout")"
+grep -q -- '--report\[=FORMAT\]' "$out/stdout" || fail "--help does not name --report"
+report --version
+expect_status 0 --version
+[ "$(cat "$out/stdout")" = "ombrisk $version" ] || fail "--version printed '$(cat "$out/stdout")', not 'ombrisk $version'"
+report --report --bogus
+expect_status 2 "--report --bogus"
+[ -s "$out/stdout" ] && fail "a usage error printed on standard output"
+grep -q '^Usage: ombrisk' "$out/stderr" || fail "a usage error printed no usage on standard error"
+note "--help, --version and a bad option answer as expected"
+
+report --report
+expect_status 1 "--report without a ledger"
+grep -qF "$ledger" "$out/stderr" || fail "no word of the missing ledger: $(cat "$out/stderr")"
+[ -e "$XDG_DATA_HOME/Vellicor" ] && fail "the report made the ledger's folder"
+note "no ledger: status 1, $(cat "$out/stderr")"
+
+# A ledger as the program writes it: today 1 MiB received and 2 KiB sent on eth-e2e, costing
+# 1.5 roubles; the period with the default start day is this month.
+today=$(date +%F)
+month_first=$(date +%Y-%m-01)
+mkdir -p "$(dirname "$ledger")"
+{
+  printf '\xEF\xBB\xBF'
+  printf 'date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_falls\r\n'
+  printf '%s,eth-e2e,1048576,2048,1.5,,,,,\r\n' "$today"
+} >"$ledger"
+before=$(sha256sum <"$ledger")
+
+report --report=json
+expect_status 0 "--report=json"
+json_check "r['interface'] == 'eth-e2e' and r['interface_chosen'] is False" ||
+  fail "not eth-e2e, the busiest: $(cat "$out/stdout")"
+json_check "r['received_octets'] == 1048576 and r['sent_octets'] == 2048 and r['cost_roubles'] == 1.5" ||
+  fail "the figures are not the ledger's: $(cat "$out/stdout")"
+json_check "r['first'] == '$month_first' and r['day_rows'][0]['date'] == '$today'" ||
+  fail "the period or the day is not this month's: $(cat "$out/stdout")"
+[ -s "$out/stderr" ] && fail "a sound ledger gave a warning: $(cat "$out/stderr")"
+report --report=csv --period=previous
+expect_status 0 "--report=csv --period=previous"
+sed -n 2p "$out/stdout" | grep -q '^previous,.*,eth-e2e,0,0,0,' ||
+  fail "the previous period is not empty: $(cat "$out/stdout")"
+report --report
+expect_status 0 --report
+grep -q 'eth-e2e' "$out/stdout" || fail "the text names no interface: $(cat "$out/stdout")"
+[ "$(sha256sum <"$ledger")" = "$before" ] || fail "the report changed the ledger"
+[ -e "$XDG_DATA_HOME/Vellicor/ledger.lock" ] && fail "the report made the writer's lock"
+note "no program running, no display: json, csv and text read the ledger and leave it alone"
+
+# The program running: it holds the writer's lock; the report still reads.
+start_program
+wait_for 10 main_window || fail "the window did not appear"
+wait_for 5 test -e "$XDG_DATA_HOME/Vellicor/ledger.lock" || fail "the program took no lock"
+flock -n "$XDG_DATA_HOME/Vellicor/ledger.lock" true && fail "the program does not hold the lock"
+report --report=json
+expect_status 0 "--report=json while the program runs"
+json_check "r['period'] == 'current' and r['first'] == '$month_first' and isinstance(r['received_octets'], int)" ||
+  fail "no sound report while the program runs: $(cat "$out/stdout")"
+alive || fail "the program ended while a report was made"
+flock -n "$XDG_DATA_HOME/Vellicor/ledger.lock" true && fail "the program lost the lock to the report"
+note "program running: the report reads, the program keeps its lock"
+kill -TERM "$app"
+expect_orderly_end SIGTERM
+
+# A damaged ledger: the sound row is reported, the bad one skipped with a warning, status 0.
+export XDG_DATA_HOME=$out/damaged
+ledger=$XDG_DATA_HOME/Vellicor/ledger.csv
+mkdir -p "$(dirname "$ledger")"
+{
+  printf 'date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_falls\r\n'
+  printf '%s,eth-e2e,4096,1024,0.25,,,,,\r\n' "$today"
+  printf '%s,eth-e2e,not-a-number,1,1,,,,,\r\n' "$today"
+} >"$ledger"
+before=$(sha256sum <"$ledger")
+report --report=csv
+expect_status 0 "--report=csv with a damaged ledger"
+grep -q 'skipped' "$out/stderr" || fail "no word of the skipped rows: $(cat "$out/stderr")"
+sed -n 2p "$out/stdout" | grep -q "^current,$month_first,.*,eth-e2e,4096,1024,0.25," ||
+  fail "the sound row is not reported: $(cat "$out/stdout")"
+[ "$(sha256sum <"$ledger")" = "$before" ] || fail "the report changed the damaged ledger"
+note "damaged ledger: $(cat "$out/stderr")"
+note "passed"

@@ -1,0 +1,498 @@
+#include "window/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ledger/ledger_text.h"
+#include "persist/settings.h"
+#include "text/conversions.h"
+#include "text/number_format.h"
+#include "window/display_texts.h"
+#include "window/prices.h"
+
+namespace ombrisk::report {
+namespace {
+
+constexpr std::string_view kReportOption = "--report";
+constexpr std::string_view kPeriodOption = "--period";
+
+bool IsOurs(std::string_view argument) {
+  return argument == "--help" || argument == "-h" || argument == "--version" ||
+         argument == kReportOption || argument.starts_with("--report=") ||
+         argument == kPeriodOption || argument.starts_with("--period=");
+}
+
+Options UsageError(std::string error) {
+  Options options;
+  options.action = Action::kUsageError;
+  options.error = std::move(error);
+  return options;
+}
+
+// ---- text ----
+
+// The width of a text on a terminal: its characters, not its bytes.
+std::size_t Width(std::string_view text) {
+  std::size_t width = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) ++width;
+  }
+  return width;
+}
+
+void PadRight(std::string& out, std::string_view text, std::size_t width) {
+  out += text;
+  out.append(width - Width(text), ' ');
+}
+
+void PadLeft(std::string& out, std::string_view text, std::size_t width) {
+  out.append(width - Width(text), ' ');
+  out += text;
+}
+
+std::string Money(double value, const Locale& locale) {
+  return CostNumberText(value, locale) + std::string(kRoubles);
+}
+
+std::string ShortDate(const LocalDate& date, const Locale& locale) {
+  return DateToShortText(OleFromDate(date), locale);
+}
+
+// ---- csv and json numbers ----
+
+// A finite number as the point writes it, never in exponent form; empty otherwise.
+std::string PlainNumber(double value) {
+  if (!std::isfinite(value)) return {};
+  if (value == 0.0) return "0";  // no "-0"
+  return ShortestFixedText(value);
+}
+
+std::string JsonNumber(double value) {
+  std::string text = PlainNumber(value);
+  return text.empty() ? "null" : text;
+}
+
+std::string JsonOptional(const std::optional<double>& value) {
+  return value ? JsonNumber(*value) : "null";
+}
+
+// Octets projected as a whole number: the projection is an estimate of a count.
+std::string ProjectedOctets(const Projection& projection) {
+  if (!std::isfinite(projection.octets) || projection.octets < 0.0) return {};
+  return std::to_string(static_cast<std::uint64_t>(std::llround(projection.octets)));
+}
+
+// The length of the UTF-8 sequence at the start of `text`, or 0 when it is not a sound one
+// (a stray continuation byte, a cut sequence, an overlong form, a surrogate, past U+10FFFF).
+std::size_t Utf8Length(std::string_view text) {
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80U) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80U;
+  unsigned char high = 0xBFU;
+  if (lead >= 0xC2U && lead <= 0xDFU) {
+    length = 2;
+  } else if (lead >= 0xE0U && lead <= 0xEFU) {
+    length = 3;
+    if (lead == 0xE0U) low = 0xA0U;
+    if (lead == 0xEDU) high = 0x9FU;
+  } else if (lead >= 0xF0U && lead <= 0xF4U) {
+    length = 4;
+    if (lead == 0xF0U) low = 0x90U;
+    if (lead == 0xF4U) high = 0x8FU;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80U || byte(i) > 0xBFU) return 0;
+  }
+  return length;
+}
+
+constexpr std::string_view kNoInterface = "нет данных";
+constexpr std::string_view kBusiestNote = " (больше всего трафика за период)";
+
+}  // namespace
+
+Options ParseCommandLine(const std::vector<std::string>& arguments, ToolkitArguments toolkit) {
+  bool ours = false;
+  for (const std::string& argument : arguments) ours = ours || IsOurs(argument);
+  if (!ours && (toolkit == ToolkitArguments::kTaken || arguments.empty())) return {};
+
+  Options options;
+  bool report = false;
+  bool period = false;
+  bool help = false;
+  bool version = false;
+  for (const std::string& argument : arguments) {
+    const std::string_view text = argument;
+    if (text == "--help" || text == "-h") {
+      help = true;
+    } else if (text == "--version") {
+      version = true;
+    } else if (text == kReportOption || text.starts_with("--report=")) {
+      report = true;
+      const std::string_view format =
+          text == kReportOption ? "text" : text.substr(kReportOption.size() + 1);
+      if (format == "text") {
+        options.format = Format::kText;
+      } else if (format == "csv") {
+        options.format = Format::kCsv;
+      } else if (format == "json") {
+        options.format = Format::kJson;
+      } else {
+        return UsageError("unknown report format: " + std::string(format));
+      }
+    } else if (text.starts_with("--period=")) {
+      period = true;
+      const std::string_view which = text.substr(kPeriodOption.size() + 1);
+      if (which == "current") {
+        options.which = Which::kCurrent;
+      } else if (which == "previous") {
+        options.which = Which::kPrevious;
+      } else {
+        return UsageError("unknown period: " + std::string(which));
+      }
+    } else if (text == kPeriodOption) {
+      return UsageError("--period needs a value: --period=current or --period=previous");
+    } else {
+      return UsageError("unknown option: " + argument);
+    }
+  }
+  // --help and --version answer whatever else was asked.
+  if (help) {
+    options.action = Action::kHelp;
+  } else if (version) {
+    options.action = Action::kVersion;
+  } else if (report) {
+    options.action = Action::kReport;
+  } else if (period) {
+    return UsageError("--period goes with --report");
+  }
+  return options;
+}
+
+std::string UsageText(std::string_view program) {
+  const std::string name(program);
+  return "Usage: " + name + "                      start the traffic meter's window\n" + "       " +
+         name + " --report[=FORMAT] [--period=PERIOD]\n" + "       " + name +
+         " --help | --version\n" +
+         "\n"
+         "  --report[=FORMAT]  print the billing period's traffic and cost and exit;\n"
+         "                     FORMAT is text (the default), csv or json\n"
+         "  --period=PERIOD    current (the default) or previous\n"
+         "  --help, -h         print this help and exit\n"
+         "  --version          print the version and exit\n"
+         "\n"
+         "Exit status: 0 done, 1 no ledger or it cannot be read, 2 a bad command line.\n";
+}
+
+std::string VersionText(std::string_view program, std::string_view version) {
+  std::string text(program);
+  text += ' ';
+  text += version;
+  text += '\n';
+  return text;
+}
+
+Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const Plan& plan,
+                  const Prices& prices, const LocalDate& today, Which which) {
+  Report report;
+  report.which = which;
+  report.plan = plan;
+  report.prices = prices;
+  const Period current = PeriodContaining(today, plan.start_day);
+  const Period period =
+      which == Which::kCurrent ? current : PreviousPeriod(current, plan.start_day);
+  // The period's figures as the dialog has them on the period's last day when it is over.
+  const LocalDate day = which == Which::kCurrent ? today : period.last;
+
+  if (!chosen.empty()) {
+    report.interface_name = chosen;
+    report.interface_chosen = true;
+  } else {
+    std::uint64_t most = 0;
+    for (const auto& [name, days] : ledger.days) {
+      std::uint64_t octets = 0;
+      for (const auto& [date, traffic] : days) {
+        if (period.Contains(date)) octets += traffic.received + traffic.sent;
+      }
+      if (report.interface_name.empty() || octets > most) {
+        report.interface_name = name;
+        most = octets;
+      }
+    }
+  }
+  report.figures =
+      CurrentPeriodFigures(ledger, report.interface_name, plan, day, prices.in, prices.out);
+  if (which == Which::kPrevious) report.figures.projection.reset();
+  return report;
+}
+
+std::string ReportText(const Report& report, const Locale& locale) {
+  const PeriodFigures& figures = report.figures;
+  std::string out = report.which == Which::kCurrent ? "Период: " : "Прошлый период: ";
+  out += ShortDate(figures.period.first, locale);
+  out += " - ";
+  out += ShortDate(figures.period.last, locale);
+  out += '\n';
+
+  std::string interface_text =
+      report.interface_name.empty() ? std::string(kNoInterface) : report.interface_name;
+  if (!report.interface_name.empty() && !report.interface_chosen) interface_text += kBusiestNote;
+  std::vector<std::pair<std::string, std::string>> rows;
+  rows.emplace_back("Интерфейс:", interface_text);
+  rows.emplace_back("Принято:", FigureText(figures.received, locale));
+  rows.emplace_back("Отправлено:", FigureText(figures.sent, locale));
+  rows.emplace_back("Стоимость за период:", Money(figures.cost, locale));
+  if (figures.projection) {
+    rows.emplace_back("Прогноз до конца периода:", Money(figures.projection->cost, locale));
+  }
+  if (figures.included_left_mb) {
+    rows.emplace_back("Осталось включённого трафика:",
+                      FormatNumber(*figures.included_left_mb, "0.##", locale) + " Мб.");
+  }
+  if (figures.budget_left)
+    rows.emplace_back("Осталось бюджета:", Money(*figures.budget_left, locale));
+  std::size_t label_width = 0;
+  for (const auto& row : rows) label_width = std::max(label_width, Width(row.first));
+  for (const auto& [label, value] : rows) {
+    PadRight(out, label, label_width + 2);
+    out += value;
+    out += '\n';
+  }
+
+  if (figures.day_rows.empty()) return out;
+  std::vector<std::vector<std::string>> table;
+  table.push_back({"Дата", "Принято", "Отправлено", "Стоимость"});
+  for (const DayCharge& day : figures.day_rows) {
+    table.push_back({ShortDate(day.date, locale), FigureText(day.received, locale),
+                     FigureText(day.sent, locale), Money(day.charged, locale)});
+  }
+  std::vector<std::size_t> widths(table.front().size(), 0);
+  for (const auto& row : table) {
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
+  }
+  out += '\n';
+  for (const auto& row : table) {
+    // the date to the left, the figures to the right, two blanks between columns
+    PadRight(out, row[0], widths[0]);
+    for (std::size_t i = 1; i < row.size(); ++i) {
+      out += "  ";
+      PadLeft(out, row[i], widths[i]);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string CsvField(std::string_view text) {
+  const bool formula =
+      !text.empty() &&
+      (text.front() == '=' || text.front() == '+' || text.front() == '-' || text.front() == '@' ||
+       text.front() == '\t' || text.front() == '\r' || text.front() == '\'');
+  const bool quoted = formula || text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                      (!text.empty() && (text.front() == ' ' || text.back() == ' ' ||
+                                         text.front() == '\t' || text.back() == '\t'));
+  if (!quoted) return std::string(text);
+  std::string field = "\"";
+  if (formula) field += '\'';
+  for (const char c : text) {
+    if (c == '"') field += '"';
+    field += c;
+  }
+  field += '"';
+  return field;
+}
+
+std::string ReportCsv(const Report& report) {
+  const PeriodFigures& figures = report.figures;
+  const std::string name = CsvField(report.interface_name);
+  std::string out =
+      "record,first,last,interface,received_octets,sent_octets,cost_roubles,projected_octets,"
+      "projected_cost_roubles,included_left_mb,budget_left_roubles\n";
+  out += report.which == Which::kCurrent ? "current" : "previous";
+  out += ',' + IsoText(figures.period.first) + ',' + IsoText(figures.period.last) + ',' + name;
+  out += ',' + std::to_string(figures.received) + ',' + std::to_string(figures.sent);
+  out += ',' + PlainNumber(figures.cost);
+  out += ',' + (figures.projection ? ProjectedOctets(*figures.projection) : std::string());
+  out += ',' + (figures.projection ? PlainNumber(figures.projection->cost) : std::string());
+  out += ',' + (figures.included_left_mb ? PlainNumber(*figures.included_left_mb) : std::string());
+  out += ',' + (figures.budget_left ? PlainNumber(*figures.budget_left) : std::string());
+  out += '\n';
+  for (const DayCharge& day : figures.day_rows) {
+    const std::string date = IsoText(day.date);
+    for (const std::string& field :
+         {std::string("day"), date, date, name, std::to_string(day.received),
+          std::to_string(day.sent), PlainNumber(day.charged)}) {
+      out += field;
+      out += ',';
+    }
+    out += ",,,\n";  // the period's last four columns, empty on a day
+  }
+  return out;
+}
+
+std::string JsonString(std::string_view text) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  while (!text.empty()) {
+    const auto c = static_cast<unsigned char>(text.front());
+    if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20U) {
+      out += "\\u00";
+      out += kHex[c >> 4U];
+      out += kHex[c & 0xFU];
+    } else if (c >= 0x80U) {
+      const std::size_t length = Utf8Length(text);
+      if (length == 0) {
+        out += "\\ufffd";
+        text.remove_prefix(1);
+      } else {
+        out += text.substr(0, length);
+        text.remove_prefix(length);
+      }
+      continue;
+    } else {
+      out += static_cast<char>(c);
+    }
+    text.remove_prefix(1);
+  }
+  out += '"';
+  return out;
+}
+
+std::string ReportJson(const Report& report) {
+  const PeriodFigures& figures = report.figures;
+  std::string out = "{\n";
+  const auto field = [&out](std::string_view name, const std::string& value, bool last = false) {
+    out += "  \"";
+    out += name;
+    out += "\": ";
+    out += value;
+    out += last ? "\n" : ",\n";
+  };
+  field("period", report.which == Which::kCurrent ? "\"current\"" : "\"previous\"");
+  field("first", '"' + IsoText(figures.period.first) + '"');
+  field("last", '"' + IsoText(figures.period.last) + '"');
+  field("days", std::to_string(figures.days));
+  field("elapsed_days", std::to_string(figures.elapsed_days));
+  field("interface", report.interface_name.empty() ? "null" : JsonString(report.interface_name));
+  field("interface_chosen", report.interface_chosen ? "true" : "false");
+  field("received_octets", std::to_string(figures.received));
+  field("sent_octets", std::to_string(figures.sent));
+  field("traffic_cost_roubles", JsonNumber(figures.traffic_cost));
+  field("cost_roubles", JsonNumber(figures.cost));
+  if (figures.projection) {
+    const std::string octets = ProjectedOctets(*figures.projection);
+    field("projected_octets", octets.empty() ? "null" : octets);
+    field("projected_cost_roubles", JsonNumber(figures.projection->cost));
+  } else {
+    field("projected_octets", "null");
+    field("projected_cost_roubles", "null");
+  }
+  field("included_left_mb", JsonOptional(figures.included_left_mb));
+  field("budget_left_roubles", JsonOptional(figures.budget_left));
+  field("plan", "{\"start_day\": " + std::to_string(report.plan.start_day) +
+                    ", \"fee_roubles\": " + JsonNumber(report.plan.fee) +
+                    ", \"included_mb\": " + JsonNumber(report.plan.included_mb) +
+                    ", \"budget_roubles\": " + JsonNumber(report.plan.budget) + "}");
+  field("prices", "{\"received_roubles_per_mb\": " + JsonNumber(report.prices.in) +
+                      ", \"sent_roubles_per_mb\": " + JsonNumber(report.prices.out) + "}");
+  std::string days = "[";
+  for (const DayCharge& day : figures.day_rows) {
+    days += days.size() == 1 ? "\n" : ",\n";
+    days += R"(    {"date": ")";
+    days += IsoText(day.date);
+    days += R"(", "received_octets": )";
+    days += std::to_string(day.received);
+    days += R"(, "sent_octets": )";
+    days += std::to_string(day.sent);
+    days += R"(, "traffic_cost_roubles": )";
+    days += JsonNumber(day.cost);
+    days += R"(, "cost_roubles": )";
+    days += JsonNumber(day.charged);
+    days += '}';
+  }
+  days += days.size() == 1 ? "]" : "\n  ]";
+  field("day_rows", days, true);
+  out += "}\n";
+  return out;
+}
+
+Outcome Run(const Options& options, std::string_view program, std::string_view version,
+            LedgerFile& file, const SettingsStore& settings, const Locale& locale,
+            const LocalDate& today) {
+  Outcome outcome;
+  switch (options.action) {
+    case Action::kWindow:
+      return outcome;
+    case Action::kHelp:
+      outcome.out = UsageText(program);
+      return outcome;
+    case Action::kVersion:
+      outcome.out = VersionText(program, version);
+      return outcome;
+    case Action::kUsageError:
+      outcome.status = kStatusUsage;
+      outcome.err = std::string(program) + ": " + options.error + "\n" + UsageText(program);
+      return outcome;
+    case Action::kReport:
+      break;
+  }
+
+  // Only a read: the writer's lock is left to the program that counts.
+  const LedgerRead read = file.Read();
+  if (read.outcome != LedgerRead::Outcome::kRead) {
+    outcome.status = kStatusNoLedger;
+    outcome.err = std::string(program) + ": ";
+    if (read.outcome == LedgerRead::Outcome::kNoFile) {
+      outcome.err +=
+          "no traffic ledger yet at " + file.Path() + " (the program has not counted anything)\n";
+    } else {
+      outcome.err += "cannot read the traffic ledger " + file.Path() + ": " + read.reason + "\n";
+    }
+    return outcome;
+  }
+  const LedgerParse parse = ParseLedgerText(read.bytes);
+  if (parse.damaged) {
+    outcome.err = std::string(program) + ": the traffic ledger " + file.Path() +
+                  " is damaged: rows that could not be read were skipped\n";
+  }
+
+  const Prices prices =
+      ReadPrices(settings.Read(settings::kText1), settings.Read(settings::kText2), locale);
+  const Report report = MakeReport(parse.content, settings.Read(settings::kInterfaceName),
+                                   ReadPlan(settings), prices, today, options.which);
+  switch (options.format) {
+    case Format::kText:
+      outcome.out = ReportText(report, locale);
+      break;
+    case Format::kCsv:
+      outcome.out = ReportCsv(report);
+      break;
+    case Format::kJson:
+      outcome.out = ReportJson(report);
+      break;
+  }
+  return outcome;
+}
+
+}  // namespace ombrisk::report

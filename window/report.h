@@ -1,0 +1,112 @@
+// The command-line report: what `ombrisk --report` prints for scripts and status bars. It reads
+// the command line, works out one billing period's figures for one interface from the ledger,
+// the plan and the window's prices (the plan dialog's figures, never computed a second way),
+// and writes them as aligned text in the user's locale, as CSV or as JSON (both locale-free:
+// the point as decimal separator, octets as whole numbers, dates as YYYY-MM-DD).
+//
+// The report only reads: the ledger's file is read whole through the seam's Read, without the
+// writer's lock, and nothing is ever written, so it runs beside a running copy of the program
+// as well as without one. A ledger with damaged rows is reported from what could be read, with
+// a line on standard error saying rows were skipped (status 0); no ledger, or one that cannot
+// be read, is a failure (status 1) with the reason on standard error. A bad command line is
+// status 2 with the usage on standard error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ledger/ledger.h"
+#include "ledger/ledger_file.h"
+#include "ledger/local_date.h"
+#include "ledger/plan.h"
+#include "ledger/plan_figures.h"
+#include "persist/settings_store.h"
+#include "stats/traffic_cost.h"
+#include "text/locale.h"
+
+namespace ombrisk::report {
+
+enum class Action {
+  kWindow,   // nothing of the command line is ours: start the window as always
+  kReport,   // --report
+  kHelp,     // --help
+  kVersion,  // --version
+  kUsageError,
+};
+enum class Format { kText, kCsv, kJson };
+enum class Which { kCurrent, kPrevious };
+
+struct Options {
+  Action action = Action::kWindow;
+  Format format = Format::kText;
+  Which which = Which::kCurrent;
+  std::string error;  // kUsageError: what was wrong, one line
+};
+
+// Exit statuses of the command-line path.
+inline constexpr int kStatusOk = 0;
+inline constexpr int kStatusNoLedger = 1;
+inline constexpr int kStatusUsage = 2;
+
+// Whether arguments that are not ours may be the toolkit's: Qt's take options of their own
+// (-platform and the like), the Win32 front end none.
+enum class ToolkitArguments { kTaken, kNone };
+
+// The arguments after the program's name. When one of them is ours (--report[=FORMAT],
+// --period=current|previous, --help, -h, --version) every argument must be ours, and anything
+// else is a usage error. Without them the window starts, the arguments left to the toolkit;
+// where it takes none, any argument at all is a usage error.
+Options ParseCommandLine(const std::vector<std::string>& arguments,
+                         ToolkitArguments toolkit = ToolkitArguments::kTaken);
+
+// The usage lines --help prints (and a usage error, after the error), naming the program.
+std::string UsageText(std::string_view program);
+// "<program> <version>\n".
+std::string VersionText(std::string_view program, std::string_view version);
+
+// One period's figures for one interface, and how they were chosen.
+struct Report {
+  std::string interface_name;     // empty: the ledger holds no interface at all
+  bool interface_chosen = false;  // the window's chosen one; false: the busiest of the period
+  Which which = Which::kCurrent;
+  Plan plan;
+  Prices prices;
+  // The plan dialog's figures. The previous period is over: it has no projection.
+  PeriodFigures figures;
+};
+
+// `chosen` is the window's chosen interface (empty when none is stored); without one the
+// interface with the most octets received and sent in the period is reported (of equals, the
+// first by name).
+Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const Plan& plan,
+                  const Prices& prices, const LocalDate& today, Which which);
+
+std::string ReportText(const Report& report, const Locale& locale);
+std::string ReportCsv(const Report& report);
+std::string ReportJson(const Report& report);
+
+// A string as a JSON string literal, quotes included: quotes, backslashes and control
+// characters escaped, and bytes that are not UTF-8 replaced with U+FFFD so the output stays
+// valid JSON.
+std::string JsonString(std::string_view text);
+// A CSV field as the ledger's file writes one: quoted when it holds a comma, a quote, a line
+// break or a blank at either end; a value a spreadsheet would take for a formula (= + - @, a
+// tab or a carriage return first), or one starting with an apostrophe, gets an apostrophe and
+// quotes.
+std::string CsvField(std::string_view text);
+
+struct Outcome {
+  int status = kStatusOk;
+  std::string out;  // for standard output, UTF-8
+  std::string err;  // for standard error, UTF-8
+};
+
+// Everything the command line does, given the platform's pieces: the ledger's file (only its
+// Read is called), the settings (read only), the user's locale and today's date.
+Outcome Run(const Options& options, std::string_view program, std::string_view version,
+            LedgerFile& file, const SettingsStore& settings, const Locale& locale,
+            const LocalDate& today);
+
+}  // namespace ombrisk::report
