@@ -6,10 +6,10 @@ namespace {
 // In the session's namespace: one copy per user session, not per machine.
 constexpr wchar_t kMutexName[] = L"Local\\Vellicor.Ombrisk.SingleInstance";
 constexpr wchar_t kMessageName[] = L"Vellicor.Ombrisk.AnotherStart";
-// How long a second start looks for the first copy's window, and waits for its answer.
+// How long a second start looks for the first copy's window, which a copy that is still
+// starting may not have made yet.
 constexpr DWORD kFindMs = 5000;
 constexpr DWORD kFindStepMs = 100;
-constexpr UINT kAnswerMs = 5000;
 
 }  // namespace
 
@@ -18,10 +18,10 @@ UINT AnotherStartMessage() {
   return message;
 }
 
-SingleInstance::SingleInstance() : mutex_(CreateMutexW(nullptr, FALSE, kMutexName)) {
-  // Read at once: the next call may set another error.
-  another_copy_runs_ = mutex_ && GetLastError() == ERROR_ALREADY_EXISTS;
-}
+// The error is read at once, before another call can set its own.
+SingleInstance::SingleInstance()
+    : mutex_(CreateMutexW(nullptr, FALSE, kMutexName)),
+      another_copy_runs_(mutex_ && GetLastError() == ERROR_ALREADY_EXISTS) {}
 
 void SingleInstance::HandOver(const wchar_t* window_class) {
   const UINT message = AnotherStartMessage();
@@ -38,8 +38,10 @@ void SingleInstance::HandOver(const wchar_t* window_class) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   if (process != 0) AllowSetForegroundWindow(process);
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(window, message, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &result);
+  // Posted, not sent: a sent message would reach the window inside any cross-process call the
+  // running copy makes (the tray icon's update is one), where its handlers do not nest and it
+  // would be dropped; a posted one waits for the copy's own message loop.
+  PostMessageW(window, message, 0, 0);
 }
 
 }  // namespace ombrisk::win32

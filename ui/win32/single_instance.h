@@ -18,14 +18,14 @@ class SingleInstance {
  public:
   // Takes the session's mutex, or finds it taken by a running copy.
   SingleInstance();
+  ~SingleInstance() = default;
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
   // Whether another copy was running when this one started.
   bool AnotherCopyRuns() const { return another_copy_runs_; }
   // Asks the running copy's window, found by its class, to show itself; waits a few seconds
-  // for a copy that is still starting to make its window. The answer does not matter: this
-  // start ends either way.
+  // for a copy that is still starting to make its window. This start ends either way.
   static void HandOver(const wchar_t* window_class);
 
  private:
