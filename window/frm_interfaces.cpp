@@ -381,6 +381,16 @@ void frmInterfaces::TrayNotification(TrayEvent event) {
   }
 }
 
+void frmInterfaces::AnotherStart() {
+  if (!loaded_ || unloaded_) return;
+  UserActed();
+  services_.window.SetWindowState(WindowState::kNormal);
+  services_.window.Show();
+  // Raised once shown: a hidden window cannot come to the front.
+  services_.window.SetForeground();
+  Command1_Click();
+}
+
 const std::string& frmInterfaces::PlanInterface() const {
   return meter_.CountedName().empty() ? choice_.ChosenName() : meter_.CountedName();
 }

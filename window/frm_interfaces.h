@@ -118,6 +118,10 @@ class frmInterfaces {
   void mPopPlan_Click();
   // A notification area appeared (a late tray at logon, a restarted shell): add the icon again.
   void TrayCreated();
+  // The program was started again while this copy runs (one copy per session): the window is
+  // restored as a left click on the icon restores it, then brought to the front, since the
+  // user is looking for it. Nothing before load or after unload.
+  void AnotherStart();
 
   // How long typing must pause before a typed price is stored: a keystroke replaces no file.
   static constexpr std::int64_t kPricePauseMs = PriceSaving::kPauseMs;

@@ -400,6 +400,59 @@ TEST(TrayTest, LeftClickOrDoubleClickRestoresAndRefreshes) {
   }
 }
 
+// A second start of the program hands over to this copy: the window comes back as a click on
+// the icon brings it, normal, shown and refreshed, and is raised once shown.
+TEST(AnotherStartTest, RestoresRaisesAndRefreshesAHiddenOrMinimisedWindow) {
+  struct Case {
+    const char* name;
+    std::function<void(frmInterfaces&)> before;
+  };
+  const Case cases[] = {
+      {"hidden behind the icon at start-up", [](frmInterfaces&) {}},
+      {"hidden by the hide button", [](frmInterfaces& form) { form.cmdHide_Click(); }},
+      {"already shown", [](frmInterfaces& form) { form.TrayNotification(TrayEvent::kLeftClick); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormHarness h;
+    h.table.SetRows(Interfaces(2));
+    frmInterfaces& form = h.Start();
+    c.before(form);
+    h.table.SetRows(Interfaces(4));
+    h.journal.clear();
+    form.AnotherStart();
+    EXPECT_EQ(h.journal, (Calls{"State:0", "Show", "Foreground", "Write:Config/interf1=0"}));
+    EXPECT_TRUE(h.window.visible);
+    EXPECT_EQ(h.window.state, WindowState::kNormal);
+    EXPECT_EQ(form.Combo1.List(), Names(4));
+    EXPECT_TRUE(form.TrayIconShown());  // the icon stays: the window hides to it again
+  }
+}
+
+TEST(AnotherStartTest, DoesNothingBeforeLoadOrAfterUnload) {
+  {
+    FormHarness h;
+    h.table.SetRows(Interfaces(2));
+    frmInterfaces& form = h.Make();
+    form.AnotherStart();
+    EXPECT_TRUE(h.journal.empty());
+    EXPECT_FALSE(h.window.visible);
+    EXPECT_EQ(h.table.snapshots, 0);
+  }
+  {
+    FormHarness h;
+    h.table.SetRows(Interfaces(2));
+    frmInterfaces& form = h.Start();
+    form.Unload();
+    const int snapshots = h.table.snapshots;
+    h.journal.clear();
+    form.AnotherStart();
+    EXPECT_TRUE(h.journal.empty());
+    EXPECT_FALSE(h.window.visible);
+    EXPECT_EQ(h.table.snapshots, snapshots);
+  }
+}
+
 TEST(TrayTest, PointerRestingOnTheIconDoesNothing) {
   FormHarness h;
   h.table.SetRows(Interfaces(2));
@@ -889,6 +942,7 @@ TEST(LateTrayTest, TheWindowStaysWhenTheUserTookItUpMeanwhile) {
        [](frmInterfaces& form) { form.TrayNotification(TrayEvent::kRightClick); }},
       {"the menu's restore", [](frmInterfaces& form) { form.mPopRestore_Click(); }},
       {"the desktop's menu closed", [](frmInterfaces& form) { form.TrayMenuClosed(); }},
+      {"the program started again", [](frmInterfaces& form) { form.AnotherStart(); }},
   };
   for (const TouchCase& c : cases) {
     SCOPED_TRACE(c.name);

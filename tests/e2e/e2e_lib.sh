@@ -68,6 +68,15 @@ icon_window() {
   done
   return 1
 }
+# How many of the program's icons the tray holds.
+icon_count() {
+  local w count=0
+  for w in $(xdotool search --class trayer 2>/dev/null); do
+    count=$((count + $(xwininfo -tree -id "$w" | grep -c '("ombrisk" "Ombrisk")')))
+  done
+  echo "$count"
+}
+icon_gone() { ! icon_window >/dev/null; }
 # The main window, when it is mapped.
 main_window() { xdotool search --onlyvisible --name '^Tarvelin' | head -1 | grep .; }
 # The program's pop-up menu, while it is open: a window of its own that the window manager does
@@ -96,6 +105,24 @@ start_program() {
   app=$!
 }
 alive() { kill -0 "$app" 2>/dev/null; }
+# start_again WHAT: the program started once more while `app` runs; it must hand over and end
+# with status 0 within a few seconds.
+start_again() {
+  local again status
+  "$binary" >>"$out/again.log" 2>&1 &
+  again=$!
+  for ((i = 0; i < 50; i++)); do
+    kill -0 "$again" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$again" 2>/dev/null; then
+    kill -KILL "$again"
+    fail "$1 did not end within 5 seconds"
+  fi
+  wait "$again"
+  status=$?
+  [ "$status" -eq 0 ] || fail "$1 ended with status $status"
+}
 # Ends the program with the given action and checks that it ended in order, with status 0.
 expect_orderly_end() {
   local status=0

@@ -24,6 +24,12 @@
 #              the icon and hidden with its button, the menu opened at once and dismissed: the
 #              window stays unmapped (no empty frame, no taskbar entry); the menu's "Restore", chosen from
 #              the keyboard, then shows it painted and without a taskbar entry.
+#   second-start
+#              a second start while the first copy runs hidden behind its icon ends with status 0
+#              within a few seconds and the first copy maps its window, one icon in the tray; a
+#              third start while the window is up changes nothing; the first copy killed
+#              (SIGKILL, its socket left behind), the next start docks its icon and is the copy a
+#              later start hands over to.
 #
 # usage: run_e2e.sh SCENARIO path/to/ombrisk OUTPUT-FOLDER   (exit 77: a tool is missing)
 set -uo pipefail
@@ -246,8 +252,46 @@ case $scenario in
     expect_orderly_end SIGTERM
     ;;
 
+  second-start)
+    start_tray
+    start_program
+    wait_for 10 icon_window || fail "the icon did not dock in the tray"
+    sleep 0.5
+    main_window && fail "the window is mapped after start-up"
+
+    start_again "a second start"
+    wait_for 5 main_window || fail "a second start did not map the first copy's window"
+    alive || fail "the first copy ended at a second start"
+    [ "$(icon_count)" -eq 1 ] || fail "$(icon_count) icons in the tray after a second start"
+    note "a second start ended with status 0 and the first copy's window is mapped"
+
+    start_again "a third start, the window up"
+    main_window >/dev/null || fail "the window went away at a third start"
+    [ "$(icon_count)" -eq 1 ] || fail "$(icon_count) icons in the tray after a third start"
+
+    # A killed copy leaves its socket behind: it must not keep the next start from running.
+    kill -KILL "$app"
+    wait "$app" 2>/dev/null
+    app=""
+    wait_for 5 icon_gone || fail "the killed copy's icon stayed"
+    sockets=("$XDG_RUNTIME_DIR"/ombrisk-*.socket)
+    [ -S "${sockets[0]}" ] || fail "no socket left by the killed copy in $XDG_RUNTIME_DIR"
+    start_program
+    wait_for 10 icon_window || fail "after a killed copy the next start did not dock its icon"
+    alive || fail "after a killed copy the next start ended"
+    sleep 0.5
+    main_window && fail "the window is mapped after a start with settings"
+    note "after SIGKILL the next start runs, its icon docked"
+
+    start_again "a start after the restart"
+    wait_for 5 main_window || fail "the restarted copy did not map its window at a second start"
+    [ "$(icon_count)" -eq 1 ] || fail "$(icon_count) icons in the tray at the end"
+    kill -TERM "$app"
+    expect_orderly_end SIGTERM
+    ;;
+
   *)
-    echo "usage: $0 tray|late-tray|late-tray-touched|no-tray|menu-dismissed path/to/ombrisk output-folder" >&2
+    echo "usage: $0 tray|late-tray|late-tray-touched|no-tray|menu-dismissed|second-start path/to/ombrisk output-folder" >&2
     exit 2
     ;;
 esac

@@ -3,7 +3,8 @@
 # (openbox: without one Wine waits two seconds on every hide) and a system tray (trayer):
 # it starts hidden with its icon docked in the tray, a click on the icon shows the window
 # (a screenshot is saved), a price typed into the window and the close button end up in the
-# registry with the other settings, and the Run value holds the quoted path.
+# registry with the other settings, and the Run value holds the quoted path. Started again, it
+# runs hidden; a second start then ends with status 0 and the running copy's window comes up.
 # usage: e2e.sh path/to/Ombrisk.exe output-folder [runner]   (exit 77: a tool is missing, skipped)
 # The runner starts the program: scripts/wine-run (wine64) unless given, scripts/wine32-run for
 # the i686 build. The registry is read and cleared with wine64's reg (scripts/wine-run) either
@@ -164,4 +165,28 @@ status=$?
 [ "$status" -eq 2 ] || fail "an unknown option ended with status $status, not 2"
 grep -q '^Usage: Ombrisk.exe' "$out/usage.log" || fail "an unknown option printed no usage: $(cat "$out/usage.log")"
 echo "e2e: an unknown option printed the usage and ended with status 2"
+# One copy per session: a start while a copy runs hidden hands over to it and ends.
+(cd "$out" && exec "$program_run" "$exe") >"$out/ombrisk-next.log" 2>&1 &
+app=$!
+window=""
+wait_for $((60 * slow)) window_or_end
+find_window || fail "no window appeared at the next start"
+wait_for $((30 * slow)) icon_centre || fail "the tray icon was not docked at the next start"
+sleep "$slow"
+mapped && fail "the window is shown after a start with settings"
+(cd "$out" && exec "$program_run" "$exe") >"$out/ombrisk-second.log" 2>&1 &
+second=$!
+wait_for $((30 * slow)) bash -c "! kill -0 $second" || fail "a second start did not end"
+wait "$second"
+status=$?
+[ "$status" -eq 0 ] || fail "a second start ended with status $status"
+wait_for $((5 * slow)) mapped || fail "a second start did not show the running copy's window"
+kill -0 "$app" 2>/dev/null || fail "the running copy ended at a second start"
+echo "e2e: a second start ended with status 0 and the running copy's window came up"
+python3 "$here/x11.py" close "$window"
+wait_for $((20 * slow)) bash -c "! kill -0 $app" || fail "the program did not end on WM_CLOSE"
+wait "$app"
+status=$?
+app=""
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo "e2e: passed"

@@ -20,6 +20,7 @@
 #include "window/frm_interfaces.h"
 #include "ui/win32/input.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/single_instance.h"
 
 namespace ombrisk {
 namespace {
@@ -328,6 +329,46 @@ TEST_F(FrontEnd, ThePlanDialogLeavesTheTickAndTheTrayWorking) {
   MSG quit{};
   EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   KillTimer(nullptr, guard);
+}
+
+// The program started again: the second start finds this window by its class and sends it the
+// registered message; the window comes up and the list is read again. While the reader's box
+// is open the message is dropped, as a click is.
+TEST_F(FrontEnd, AnotherStartFindsTheWindowAndBringsItUp) {
+  EXPECT_EQ(FindWindowW(win32::kMainWindowClass, nullptr), hwnd_);
+  const UINT another_start = win32::AnotherStartMessage();
+  ASSERT_NE(another_start, 0U);
+  EXPECT_EQ(win32::AnotherStartMessage(), another_start);
+
+  const int snapshots = table_.snapshots;
+  SendMessageW(hwnd_, another_start, 0, 0);
+  EXPECT_TRUE(IsWindowVisible(hwnd_));
+  EXPECT_GT(table_.snapshots, snapshots);
+
+  SendMessageW(Control("cmdHide"), BM_CLICK, 0, 0);
+  ASSERT_FALSE(IsWindowVisible(hwnd_));
+  table_.SetSteps({{{}, false, true}});
+  int starts = 0;
+  message_box_.while_open = [&] {
+    if (starts++ == 0) SendMessageW(hwnd_, another_start, 0, 0);
+  };
+  Notify(Control("Command1"), BN_CLICKED);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(message_box_.shown.size(), 1U);
+  EXPECT_FALSE(IsWindowVisible(hwnd_));
+}
+
+// The session's mutex: the first holder runs alone, the next finds it, and it goes with its
+// holder.
+TEST(SingleInstance, TheNextStartInTheSessionFindsTheRunningCopy) {
+  {
+    const win32::SingleInstance first;
+    EXPECT_FALSE(first.AnotherCopyRuns());
+    const win32::SingleInstance second;
+    EXPECT_TRUE(second.AnotherCopyRuns());
+  }
+  const win32::SingleInstance after;
+  EXPECT_FALSE(after.AnotherCopyRuns());
 }
 
 // The ledger's file, its replacements journalled with the settings' writes.

@@ -17,6 +17,7 @@
 #include "ui/qt/command_line.h"
 #include "ui/qt/front_end.h"
 #include "ui/qt/program_icon.h"
+#include "ui/qt/single_instance.h"
 #include "ui/qt/termination_signals.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,11 @@ int main(int argc, char** argv) {
   // The window hides to the tray: hiding it, or closing a menu or a message box while it is
   // hidden, must not end the program. Only the form's unload does.
   QApplication::setQuitOnLastWindowClosed(false);
+
+  // One copy per session: a second start shows the running copy's window and ends here,
+  // before it adds an icon or reads a setting.
+  ombrisk::SingleInstance single_instance(ombrisk::SingleInstance::SocketPath());
+  if (single_instance.HandOver()) return 0;
 
   ombrisk::IfTableQueryLinux table;
   ombrisk::SettingsBackendQt backend;
@@ -42,6 +48,13 @@ int main(int argc, char** argv) {
                                                           clock, ombrisk::SystemLocaleQt(), {},
                                                           &ledger_file, &boot});
   ombrisk::frmInterfaces& form = front_end.Form();
+  // A start that comes while a message box or the menu is open is let go, as a click on the
+  // icon is: the user has the program in front of them.
+  single_instance.OnAnotherStart([&front_end, &form] {
+    if (ombrisk::InForwardedCall()) return;
+    ombrisk::Forward([&form] { form.AnotherStart(); });
+    front_end.Window().FollowTrayIcon();
+  });
 
   // Every orderly end unloads the form once: a termination signal, the session's end, and a
   // quit that did not come through the form. The session manager's request for data is no end

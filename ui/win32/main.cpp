@@ -25,6 +25,7 @@
 #include "window/frm_interfaces.h"
 #include "ui/win32/command_line.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/single_instance.h"
 
 // What an exception that nobody catches ends in. The toolchain's own handler names the
 // exception's type on standard error, which a GUI program does not have, and brings the C++
@@ -39,6 +40,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_
   if (const auto status = win32::RunCommandLine()) return *status;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
+
+  // One copy per session: a second start brings the running copy's window up and ends here,
+  // before it adds an icon or reads a setting.
+  const win32::SingleInstance single_instance;
+  if (single_instance.AnotherCopyRuns()) {
+    win32::SingleInstance::HandOver(win32::kMainWindowClass);
+    return 0;
+  }
 
   IfTableQueryWin32 table;
   MessageBoxWin32 message_box;

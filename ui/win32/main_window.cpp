@@ -11,6 +11,7 @@
 #include "base/wide_win32.h"
 #include "ui/win32/gdi.h"
 #include "ui/win32/input.h"
+#include "ui/win32/single_instance.h"
 #include "ui/win32/web_site.h"
 #include "window/layout.h"
 #include "window/tray_icon.h"
@@ -19,7 +20,6 @@
 namespace ombrisk::win32 {
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"OmbriskMainWindow";
 constexpr wchar_t kOwnerClass[] = L"OmbriskOwner";
 constexpr UINT_PTR kTimerId = 2;
 constexpr int kIconResource = 1;
@@ -81,7 +81,7 @@ bool MainWindow::Create() {
   // A system colour's index plus one stands for its brush.
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = kWindowClass;
+  window_class.lpszClassName = kMainWindowClass;
   if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     return false;
   }
@@ -100,13 +100,14 @@ bool MainWindow::Create() {
   // Centred on the screen: the owner is an invisible window of no size.
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  hwnd_.Reset(CreateWindowExW(kExStyle, kWindowClass, WideFromUtf8(layout::kWindowCaption).c_str(),
-                              kStyle, left, top, width, height, owner_.Get(), nullptr, instance_,
-                              this));
+  hwnd_.Reset(CreateWindowExW(kExStyle, kMainWindowClass,
+                              WideFromUtf8(layout::kWindowCaption).c_str(), kStyle, left, top,
+                              width, height, owner_.Get(), nullptr, instance_, this));
   if (!hwnd_) return false;
   SendMessageW(hwnd_.Get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(hwnd_.Get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.Get()));
   taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
+  another_start_ = AnotherStartMessage();
   return true;
 }
 
@@ -160,6 +161,11 @@ LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, L
 LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   if (form_ != nullptr && message == taskbar_created_ && taskbar_created_ != 0) {
     Dispatch([this] { form_->TrayCreated(); });
+    return 0;
+  }
+  // The program started again: the window comes up, unless a handler's box or menu is open.
+  if (form_ != nullptr && message == another_start_ && another_start_ != 0) {
+    if (depth_ == 0) Dispatch([this] { form_->AnotherStart(); });
     return 0;
   }
   switch (message) {

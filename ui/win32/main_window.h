@@ -18,6 +18,9 @@
 
 namespace ombrisk::win32 {
 
+// The window's class, by which a second start finds the running copy's window.
+inline constexpr wchar_t kMainWindowClass[] = L"OmbriskMainWindow";
+
 class MainWindow final : public WindowHost, public TrayHost {
  public:
   explicit MainWindow(HINSTANCE instance);
@@ -87,6 +90,7 @@ class MainWindow final : public WindowHost, public TrayHost {
   ScopedWindow hwnd_;     // null once the window is destroyed
   HICON icon_ = nullptr;  // shared (LR_SHARED): the system's, never destroyed
   UINT taskbar_created_ = 0;
+  UINT another_start_ = 0;
   double dpi_ = 96.0;
   frmInterfaces* form_ = nullptr;
   HWND focus_ = nullptr;  // the control that had the focus when the window was deactivated

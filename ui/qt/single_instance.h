@@ -1,0 +1,50 @@
+// One copy of the program per user and session. The first copy listens on a local socket in a
+// folder only the user can write; a second start connects, says "show" and ends, and the first
+// brings its window up as a click on its icon would. A socket left behind by a killed copy
+// answers nobody: the next start removes it and becomes the first.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace ombrisk {
+
+class SingleInstance {
+ public:
+  // The socket's path for this user and display: in $XDG_RUNTIME_DIR, else in a folder of the
+  // user's own under the temporary folder; empty when no such folder can be trusted (then
+  // every start runs on its own).
+  static QString SocketPath();
+
+  // `socket_path` empty: no hand-over at all.
+  explicit SingleInstance(QString socket_path);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // Asks a running copy to show its window; true when one took the request, and this start
+  // should end. Otherwise this copy becomes the first and listens from now on.
+  bool HandOver();
+  // What the first copy does for every later start, on the event loop's thread; a start that
+  // comes before it is set is answered and does nothing more.
+  void OnAnotherStart(std::function<void()> on_another_start) {
+    on_another_start_ = std::move(on_another_start);
+  }
+
+ private:
+  bool AskToShow() const;
+  void Answer();
+  void Read(QLocalSocket& connection);
+
+  QString socket_path_;
+  std::unique_ptr<QLocalServer> server_;
+  std::function<void()> on_another_start_;
+};
+
+}  // namespace ombrisk
