@@ -1,6 +1,7 @@
 #include "window/plan_dialog.h"
 
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -177,18 +178,11 @@ bool ParsePlanFields(const PlanFields& fields, const Locale& locale, Plan& plan,
   return true;
 }
 
-PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string& interface_name,
-                                  const Plan& plan, const LocalDate& today, double price_in,
-                                  double price_out, const Locale& locale) {
-  PlanDialogView view;
-  view.fields = FieldsOf(plan, locale);
-  const PeriodFigures figures =
-      CurrentPeriodFigures(ledger, interface_name, plan, today, price_in, price_out);
-  view.period = "Период: ";
-  view.period += PeriodText(figures.period, locale);
-
-  auto& rows = view.figures;
-  rows.emplace_back("Интерфейс:", interface_name);
+std::vector<std::pair<std::string, std::string>> PeriodFigureRows(const PeriodFigures& figures,
+                                                                  const std::string& interface_text,
+                                                                  const Locale& locale) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  rows.emplace_back("Интерфейс:", interface_text);
   rows.emplace_back("Принято:", FigureText(figures.received, locale));
   rows.emplace_back("Отправлено:", FigureText(figures.sent, locale));
   rows.emplace_back("Стоимость за период:", Money(figures.cost, locale));
@@ -200,14 +194,34 @@ PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string
     left += " Мб.";
     rows.emplace_back("Осталось включённого трафика:", left);
   }
-  if (figures.budget_left)
+  if (figures.budget_left) {
     rows.emplace_back("Осталось бюджета:", Money(*figures.budget_left, locale));
-
-  view.days.headers = {"Дата", "Принято", "Отправлено", "Стоимость"};
-  for (const DayCharge& day : figures.day_rows) {
-    view.days.rows.push_back({Date(day.date, locale), FigureText(day.received, locale),
-                              FigureText(day.sent, locale), Money(day.charged, locale)});
   }
+  return rows;
+}
+
+std::vector<std::string> DayRowTexts(const DayCharge& day, const Locale& locale) {
+  return {Date(day.date, locale), FigureText(day.received, locale), FigureText(day.sent, locale),
+          Money(day.charged, locale)};
+}
+
+std::string ShortDateText(const LocalDate& date, const Locale& locale) {
+  return Date(date, locale);
+}
+
+PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string& interface_name,
+                                  const Plan& plan, const LocalDate& today, double price_in,
+                                  double price_out, const Locale& locale) {
+  PlanDialogView view;
+  view.fields = FieldsOf(plan, locale);
+  const PeriodFigures figures =
+      CurrentPeriodFigures(ledger, interface_name, plan, today, price_in, price_out);
+  view.period = "Период: ";
+  view.period += PeriodText(figures.period, locale);
+
+  view.figures = PeriodFigureRows(figures, interface_name, locale);
+  view.days.headers.assign(std::begin(kDayHeaders), std::end(kDayHeaders));
+  for (const DayCharge& day : figures.day_rows) view.days.rows.push_back(DayRowTexts(day, locale));
   view.periods.headers = {"Период", "Принято", "Отправлено", "Стоимость"};
   for (const PeriodTotals& period : RecentPeriods(ledger, interface_name, plan, today)) {
     view.periods.rows.push_back({PeriodText(period.period, locale),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "text/conversions.h"
 #include "text/number_format.h"
 #include "window/display_texts.h"
+#include "window/plan_dialog.h"
 #include "window/prices.h"
 
 namespace ombrisk::report {
@@ -53,14 +55,6 @@ void PadRight(std::string& out, std::string_view text, std::size_t width) {
 void PadLeft(std::string& out, std::string_view text, std::size_t width) {
   out.append(width - Width(text), ' ');
   out += text;
-}
-
-std::string Money(double value, const Locale& locale) {
-  return CostNumberText(value, locale) + std::string(kRoubles);
-}
-
-std::string ShortDate(const LocalDate& date, const Locale& locale) {
-  return DateToShortText(OleFromDate(date), locale);
 }
 
 // ---- csv and json numbers ----
@@ -240,28 +234,16 @@ Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const 
 std::string ReportText(const Report& report, const Locale& locale) {
   const PeriodFigures& figures = report.figures;
   std::string out = report.which == Which::kCurrent ? "Период: " : "Прошлый период: ";
-  out += ShortDate(figures.period.first, locale);
+  out += ShortDateText(figures.period.first, locale);
   out += " - ";
-  out += ShortDate(figures.period.last, locale);
+  out += ShortDateText(figures.period.last, locale);
   out += '\n';
 
   std::string interface_text =
       report.interface_name.empty() ? std::string(kNoInterface) : report.interface_name;
   if (!report.interface_name.empty() && !report.interface_chosen) interface_text += kBusiestNote;
-  std::vector<std::pair<std::string, std::string>> rows;
-  rows.emplace_back("Интерфейс:", interface_text);
-  rows.emplace_back("Принято:", FigureText(figures.received, locale));
-  rows.emplace_back("Отправлено:", FigureText(figures.sent, locale));
-  rows.emplace_back("Стоимость за период:", Money(figures.cost, locale));
-  if (figures.projection) {
-    rows.emplace_back("Прогноз до конца периода:", Money(figures.projection->cost, locale));
-  }
-  if (figures.included_left_mb) {
-    rows.emplace_back("Осталось включённого трафика:",
-                      FormatNumber(*figures.included_left_mb, "0.##", locale) + " Мб.");
-  }
-  if (figures.budget_left)
-    rows.emplace_back("Осталось бюджета:", Money(*figures.budget_left, locale));
+  const std::vector<std::pair<std::string, std::string>> rows =
+      PeriodFigureRows(figures, interface_text, locale);
   std::size_t label_width = 0;
   for (const auto& row : rows) label_width = std::max(label_width, Width(row.first));
   for (const auto& [label, value] : rows) {
@@ -272,11 +254,8 @@ std::string ReportText(const Report& report, const Locale& locale) {
 
   if (figures.day_rows.empty()) return out;
   std::vector<std::vector<std::string>> table;
-  table.push_back({"Дата", "Принято", "Отправлено", "Стоимость"});
-  for (const DayCharge& day : figures.day_rows) {
-    table.push_back({ShortDate(day.date, locale), FigureText(day.received, locale),
-                     FigureText(day.sent, locale), Money(day.charged, locale)});
-  }
+  table.emplace_back(std::begin(kDayHeaders), std::end(kDayHeaders));
+  for (const DayCharge& day : figures.day_rows) table.push_back(DayRowTexts(day, locale));
   std::vector<std::size_t> widths(table.front().size(), 0);
   for (const auto& row : table) {
     for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
