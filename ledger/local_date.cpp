@@ -105,7 +105,7 @@ std::string IsoText(const LocalDate& date) {
 
 std::optional<LocalDate> ParseIsoDate(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+  for (const std::size_t i : {0U, 1U, 2U, 3U, 5U, 6U, 8U, 9U}) {
     if (!IsDigit(text[i])) return std::nullopt;
   }
   const LocalDate date{Digits(text.substr(0, 4)), Digits(text.substr(5, 2)),
@@ -145,7 +145,7 @@ std::optional<LocalMoment> ParseIsoMoment(std::string_view text) {
   }
   const auto date = ParseIsoDate(text.substr(0, 10));
   if (!date) return std::nullopt;
-  for (std::size_t i : {11, 12, 14, 15, 17, 18}) {
+  for (const std::size_t i : {11U, 12U, 14U, 15U, 17U, 18U}) {
     if (!IsDigit(text[i])) return std::nullopt;
   }
   const int hours = Digits(text.substr(11, 2));

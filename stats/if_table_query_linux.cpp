@@ -429,7 +429,7 @@ IfTableQueryLinux::DumpOutcome IfTableQueryLinux::ReadDump(std::size_t chunk, bo
       interrupted = errno == ENOBUFS;  // the kernel dropped part of it
       return DumpOutcome::kFailed;
     }
-    for (int k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
       const msghdr& header = datagrams[k].msg_hdr;
       // A cut datagram is never used: the dump is taken again with a read that holds it.
       retry_bigger = (header.msg_flags & MSG_TRUNC) != 0;
