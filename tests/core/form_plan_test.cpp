@@ -99,7 +99,8 @@ TEST(FormPlanTest, TheWindowsCostAndTheLedgersDayAgree) {
     std::string window;  // the cost caption's number
     std::string ledger;  // the day's cost shown the same way
   };
-  const std::string huge = "1" + std::string(305, '0');
+  std::string huge(306, '0');  // 1e305 roubles a megabyte
+  huge.front() = '1';
   const std::vector<Case> cases{
       // 3 x 1.5 + 2 x 0.25
       {"1,5", "0,25", 3 * kMiB, 2 * kMiB, "5,", "5,"},
