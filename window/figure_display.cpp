@@ -8,18 +8,22 @@ FigureDisplay::FigureDisplay(Label& received, Label& sent, Label& cost, const Lo
     : received_caption_(received), sent_caption_(sent), cost_caption_(cost), locale_(locale) {}
 
 bool FigureDisplay::Show(const Octets& octets, const std::string& price_in_text,
-                         const std::string& price_out_text, const Prices& prices) {
+                         const std::string& price_out_text) {
   const bool received_moved = !valid_ || octets.received != octets_.received;
   const bool sent_moved = !valid_ || octets.sent != octets_.sent;
   if (received_moved) received_caption_.SetCaption(ReceivedCaption(octets.received, locale_));
   if (sent_moved) sent_caption_.SetCaption(SentCaption(octets.sent, locale_));
-  const bool cost_moved = received_moved || sent_moved || price_in_text != price_in_text_ ||
-                          price_out_text != price_out_text_;
-  if (cost_moved) {
-    total_ = TrafficCost(octets.received, octets.sent, prices);
-    cost_caption_.SetCaption(CostCaption(total_, locale_));
+  const bool prices_moved =
+      !valid_ || price_in_text != price_in_text_ || price_out_text != price_out_text_;
+  if (prices_moved) {
+    prices_ = ReadPrices(price_in_text, price_out_text, locale_);
     price_in_text_ = price_in_text;
     price_out_text_ = price_out_text;
+  }
+  const bool cost_moved = received_moved || sent_moved || prices_moved;
+  if (cost_moved) {
+    total_ = TrafficCost(octets.received, octets.sent, prices_);
+    cost_caption_.SetCaption(CostCaption(total_, locale_));
   }
   valid_ = true;
   octets_ = octets;

@@ -9,6 +9,7 @@
 #include "text/locale.h"
 #include "window/controls.h"
 #include "window/meter.h"
+#include "window/prices.h"
 
 namespace ombrisk {
 
@@ -18,12 +19,14 @@ class FigureDisplay {
   FigureDisplay(Label& received, Label& sent, Label& cost, const Locale& locale);
 
   // Shows the session's figures: each caption whose figure moved since the last call is set
-  // again. The price boxes' texts tell whether the prices moved; `prices` are those texts read.
-  // True when the cost moved (its caption was set again).
+  // again. The price boxes' texts are read (ReadPrices) only when they changed. True when the
+  // cost moved (its caption was set again).
   bool Show(const Octets& octets, const std::string& price_in_text,
-            const std::string& price_out_text, const Prices& prices);
+            const std::string& price_out_text);
   // The session's cost as last shown.
   double Total() const { return total_; }
+  // The boxes' texts of the last Show, read: what the ledger and the tip price at.
+  const Prices& CurrentPrices() const { return prices_; }
 
   // Whether the tip is to be worked out again this tick: the cost moved, or a period line is
   // (`plan_shown`) or was in it; notes what the tip holds from now on.
@@ -38,6 +41,7 @@ class FigureDisplay {
   Octets octets_;
   std::string price_in_text_;
   std::string price_out_text_;
+  Prices prices_;
   double total_ = 0.0;
   bool tip_had_plan_ = false;  // the tip holds a period line
 };

@@ -30,21 +30,21 @@ struct DisplayFixture {
 
 TEST(FigureDisplayTest, OnlyWhatMovedIsFormattedAgain) {
   DisplayFixture f;
-  EXPECT_TRUE(f.display.Show({2 * kMiB, kMiB}, "1", "0,5", {1.0, 0.5}));
+  EXPECT_TRUE(f.display.Show({2 * kMiB, kMiB}, "1", "0,5"));
   EXPECT_EQ(f.received.Caption(), "Принято: 2, Мб.");
   EXPECT_EQ(f.sent.Caption(), "Отправлено: 1024, Кб.");  // a megabyte still counts in Kb
   EXPECT_EQ(f.cost.Caption(), "Стоимость за сессию: 2,5 руб.");
   EXPECT_EQ(f.display.Total(), 2.5);
 
   // Nothing moved.
-  EXPECT_FALSE(f.display.Show({2 * kMiB, kMiB}, "1", "0,5", {1.0, 0.5}));
+  EXPECT_FALSE(f.display.Show({2 * kMiB, kMiB}, "1", "0,5"));
   // Only the sent octets: the received caption stays, the cost is worked out again.
-  EXPECT_TRUE(f.display.Show({2 * kMiB, 3 * kMiB}, "1", "0,5", {1.0, 0.5}));
+  EXPECT_TRUE(f.display.Show({2 * kMiB, 3 * kMiB}, "1", "0,5"));
   EXPECT_EQ(f.received_sets, 1);
   EXPECT_EQ(f.sent_sets, 2);
   EXPECT_EQ(f.cost.Caption(), "Стоимость за сессию: 3,5 руб.");
   // Only a box's text: no figure caption, a new cost.
-  EXPECT_TRUE(f.display.Show({2 * kMiB, 3 * kMiB}, "2", "0,5", {2.0, 0.5}));
+  EXPECT_TRUE(f.display.Show({2 * kMiB, 3 * kMiB}, "2", "0,5"));
   EXPECT_EQ(f.received_sets, 1);
   EXPECT_EQ(f.sent_sets, 2);
   EXPECT_EQ(f.cost_sets, 3);

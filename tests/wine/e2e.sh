@@ -114,12 +114,17 @@ sleep $((2 * slow))  # a few ticks: the captions and the tip follow the chosen i
 import -window root "$out/ombrisk-shown.png"
 echo "e2e: screenshot $out/ombrisk-shown.png"
 
-python3 "$here/x11.py" close "$window"
-wait_for $((20 * slow)) bash -c "! kill -0 $app" || fail "the program did not end on WM_CLOSE"
-wait "$app"
-status=$?
-app=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+# Closes the window as its close button does and waits for the program to end with status 0.
+close_and_end() {
+  python3 "$here/x11.py" close "$window"
+  wait_for $((20 * slow)) bash -c "! kill -0 $app" || fail "the program did not end on WM_CLOSE"
+  wait "$app"
+  status=$?
+  app=""
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+close_and_end
 icon_gone() { ! icon_centre; }
 wait_for $((10 * slow)) icon_gone || fail "the tray icon stayed after the program ended"
 echo "e2e: WM_CLOSE ended the program and took its tray icon away"
@@ -183,10 +188,5 @@ status=$?
 wait_for $((5 * slow)) mapped || fail "a second start did not show the running copy's window"
 kill -0 "$app" 2>/dev/null || fail "the running copy ended at a second start"
 echo "e2e: a second start ended with status 0 and the running copy's window came up"
-python3 "$here/x11.py" close "$window"
-wait_for $((20 * slow)) bash -c "! kill -0 $app" || fail "the program did not end on WM_CLOSE"
-wait "$app"
-status=$?
-app=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+close_and_end
 echo "e2e: passed"
