@@ -212,6 +212,38 @@ std::string FormatNumber(double value, std::string_view pattern, const Locale& l
   return text;
 }
 
+std::string FormatGrouped(double value, int decimals, const Locale& locale) {
+  if (!std::isfinite(value)) return "?";
+  decimals = std::max(decimals, 0);
+  DecimalForm form = ToDecimalForm(std::fabs(value));
+  RoundAt(form, form.exponent + 1 + decimals);
+  const bool zero = form.digits.find_first_not_of('0') == std::string::npos;
+  const int integer_digits = zero ? 0 : form.exponent + 1;
+  auto digit_at = [&form](int index) {
+    return index >= 0 && index < static_cast<int>(form.digits.size())
+               ? form.digits[static_cast<std::size_t>(index)]
+               : '0';
+  };
+
+  std::string text;
+  if (value < 0 && !zero) text.push_back('-');
+  if (integer_digits <= 0) {
+    text.push_back('0');
+  } else {
+    // "1234" is grouped as well: people write "1 234" in running text and in tables alike.
+    const bool grouped = integer_digits > 3;
+    for (int i = 0; i < integer_digits; ++i) {
+      if (grouped && i > 0 && (integer_digits - i) % 3 == 0) text += locale.group_separator;
+      text.push_back(digit_at(i));
+    }
+  }
+  if (decimals > 0) {
+    text += locale.decimal_separator;
+    for (int i = 0; i < decimals; ++i) text.push_back(zero ? '0' : digit_at(integer_digits + i));
+  }
+  return text;
+}
+
 std::string ShortestFixedText(double value) {
   std::string text;
   if (std::signbit(value)) text += '-';

@@ -16,6 +16,14 @@ namespace ombrisk {
 
 std::string FormatNumber(double value, std::string_view pattern, const Locale& locale);
 
+// Renders a double as people write numbers in their own words: exactly `decimals` decimal
+// digits after the locale's separator (none and no separator at 0), a zero integer part as "0",
+// the integer part grouped by threes with the locale's group separator from four digits up
+// ("1 320", "740,56", "0,00" under Russian settings; "1,320", "740.56" under English ones).
+// Rounded as FormatNumber rounds (half away from zero on the 15-digit decimal form); a negative
+// value that rounds to zero is written without its minus. NaN and the infinities are "?".
+std::string FormatGrouped(double value, int decimals, const Locale& locale);
+
 // The shortest text in fixed notation (a "." as the point, no exponent) that reads back as the
 // same double, as std::to_chars writes it with std::chars_format::fixed: the fewest significant
 // digits that read back exactly, the nearest to the value when several do; a whole number from
