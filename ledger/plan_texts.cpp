@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "text/amount_text.h"
 #include "text/conversions.h"
 #include "text/number_format.h"
 
@@ -35,10 +36,14 @@ std::string WarningText(const PlanWarning& warning, const Locale& locale) {
   std::string text = "Израсходовано ";
   text += std::to_string(warning.percent);
   text += budget ? " % бюджета: " : " % включённого трафика: ";
-  text += NumberText(warning.used, locale);
+  // In the program's own words: "812,50 из 1 000,00 руб.", "1 031 из 1 024 Мб".
+  const auto number = budget ? MoneyNumber : MegabytesNumber;
+  text += number(warning.used, locale);
   text += " из ";
-  text += NumberText(warning.limit_value, locale);
-  text += budget ? " руб. (" : " Мб. (";
+  text += number(warning.limit_value, locale);
+  text += ' ';
+  text += budget ? kRoublesWord : kMegabytesWord;
+  text += " (";
   text += DateToShortText(OleFromDate(warning.day), locale);
   text += ')';
   return text;

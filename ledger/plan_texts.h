@@ -1,7 +1,8 @@
-// The texts the plan adds to the program, in Russian like the window, numbers by the window's
-// pattern "0.##" with the user's decimal separator (a whole number ends with the bare
-// separator, as the window's cost does: "1000," under Russian settings, "1000." under English
-// ones), dates in the user's short date format.
+// The texts the plan adds to the program, in Russian like the window, dates in the user's short
+// date format. The tray tip's line follows the tip's first one, numbers by the window's pattern
+// "0.##" (a whole number ends with the bare separator, as the window's cost does: "1000,"
+// under Russian settings); the notifications speak in the program's own words, money with two
+// decimals and megabytes grouped (text/amount_text.h).
 #pragma once
 
 #include <string>
@@ -21,8 +22,8 @@ inline constexpr std::string_view kPeriodTipPrefix = "За период: ";
 std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale);
 
 // A warning as the notification says it:
-//   "Израсходовано 80 % бюджета: 812,5 из 1000, руб. (14.12.2026)"
-//   "Израсходовано 100 % включённого трафика: 1030,5 из 1024, Мб. (14.12.2026)"
+//   "Израсходовано 80 % бюджета: 812,50 из 1 000,00 руб. (14.12.2026)"
+//   "Израсходовано 100 % включённого трафика: 1 031 из 1 024 Мб (14.12.2026)"
 std::string WarningText(const PlanWarning& warning, const Locale& locale);
 
 }  // namespace ombrisk

@@ -33,4 +33,8 @@ std::string MegabytesText(double megabytes, const Locale& locale) {
   return WithUnit(MegabytesNumber(megabytes, locale), kMegabytesWord);
 }
 
+std::string TrafficText(std::uint64_t octets, const Locale& locale) {
+  return MegabytesText(static_cast<double>(octets) / 1048576.0, locale);
+}
+
 }  // namespace ombrisk

@@ -5,6 +5,7 @@
 // own patterns (display_texts.h) and do not use these.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,7 @@ std::string MoneyText(double roubles, const Locale& locale);
 std::string MegabytesNumber(double megabytes, const Locale& locale);
 // "1 320 Мб"
 std::string MegabytesText(double megabytes, const Locale& locale);
+// Octets in megabytes of 1048576 octets: "1 320 Мб".
+std::string TrafficText(std::uint64_t octets, const Locale& locale);
 
 }  // namespace ombrisk

@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "ledger/plan_figures.h"
+#include "text/amount_text.h"
 #include "text/conversions.h"
-#include "text/number_format.h"
-#include "window/display_texts.h"
 
 namespace ombrisk {
 namespace {
-
-constexpr std::string_view kRoublesUnit = " руб.";
 
 // The plan's number with the user's separator in place of the point.
 std::string LocalNumber(double value, const Locale& locale) {
@@ -116,12 +113,6 @@ std::optional<double> ReadNumber(std::string_view text, const Locale& locale) {
   return value;
 }
 
-std::string Money(double value, const Locale& locale) {
-  std::string text = CostNumberText(value, locale);
-  text += kRoublesUnit;
-  return text;
-}
-
 std::string Date(const LocalDate& date, const Locale& locale) {
   return DateToShortText(OleFromDate(date), locale);
 }
@@ -183,26 +174,25 @@ std::vector<std::pair<std::string, std::string>> PeriodFigureRows(const PeriodFi
                                                                   const Locale& locale) {
   std::vector<std::pair<std::string, std::string>> rows;
   rows.emplace_back("Интерфейс:", interface_text);
-  rows.emplace_back("Принято:", FigureText(figures.received, locale));
-  rows.emplace_back("Отправлено:", FigureText(figures.sent, locale));
-  rows.emplace_back("Стоимость за период:", Money(figures.cost, locale));
+  rows.emplace_back("Принято:", TrafficText(figures.received, locale));
+  rows.emplace_back("Отправлено:", TrafficText(figures.sent, locale));
+  rows.emplace_back("Стоимость за период:", MoneyText(figures.cost, locale));
   if (figures.projection) {
-    rows.emplace_back("Прогноз до конца периода:", Money(figures.projection->cost, locale));
+    rows.emplace_back("Прогноз до конца периода:", MoneyText(figures.projection->cost, locale));
   }
   if (figures.included_left_mb) {
-    std::string left = FormatNumber(*figures.included_left_mb, "0.##", locale);
-    left += " Мб.";
-    rows.emplace_back("Осталось включённого трафика:", left);
+    rows.emplace_back("Осталось включённого трафика:",
+                      MegabytesText(*figures.included_left_mb, locale));
   }
   if (figures.budget_left) {
-    rows.emplace_back("Осталось бюджета:", Money(*figures.budget_left, locale));
+    rows.emplace_back("Осталось бюджета:", MoneyText(*figures.budget_left, locale));
   }
   return rows;
 }
 
 std::vector<std::string> DayRowTexts(const DayCharge& day, const Locale& locale) {
-  return {Date(day.date, locale), FigureText(day.received, locale), FigureText(day.sent, locale),
-          Money(day.charged, locale)};
+  return {Date(day.date, locale), TrafficText(day.received, locale),
+          TrafficText(day.sent, locale), MoneyText(day.charged, locale)};
 }
 
 std::string ShortDateText(const LocalDate& date, const Locale& locale) {
@@ -225,8 +215,8 @@ PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string
   view.periods.headers = {"Период", "Принято", "Отправлено", "Стоимость"};
   for (const PeriodTotals& period : RecentPeriods(ledger, interface_name, plan, today)) {
     view.periods.rows.push_back({PeriodText(period.period, locale),
-                                 FigureText(period.received, locale),
-                                 FigureText(period.sent, locale), Money(period.cost, locale)});
+                                 TrafficText(period.received, locale),
+                                 TrafficText(period.sent, locale), MoneyText(period.cost, locale)});
   }
   return view;
 }

@@ -187,7 +187,7 @@ TEST(FormPlanTest, EachWarningComesOncePerPeriodAcrossARestart) {
   EXPECT_TRUE(Notifications(h).empty());
   Receive(h, form, 8 * kMiB);  // 8 of 10 roubles: 80 %
   const std::vector<std::string> first{
-      "Notify:Ombrisk|Израсходовано 80 % бюджета: 8, из 10, руб. (13.12.2026)"};
+      "Notify:Ombrisk|Израсходовано 80 % бюджета: 8,00 из 10,00 руб. (13.12.2026)"};
   EXPECT_EQ(Notifications(h), first);
   Receive(h, form, 9 * kMiB);
   EXPECT_EQ(Notifications(h), first);
@@ -202,7 +202,7 @@ TEST(FormPlanTest, EachWarningComesOncePerPeriodAcrossARestart) {
   Receive(h, again, 10 * kMiB);
   EXPECT_EQ(Notifications(h),
             (std::vector<std::string>{
-                "Notify:Ombrisk|Израсходовано 100 % бюджета: 10, из 10, руб. (13.12.2026)"}));
+                "Notify:Ombrisk|Израсходовано 100 % бюджета: 10,00 из 10,00 руб. (13.12.2026)"}));
 }
 
 TEST(FormPlanTest, ThePlansDialogShowsAndStoresThePlan) {
@@ -232,8 +232,8 @@ TEST(FormPlanTest, ThePlansDialogShowsAndStoresThePlan) {
   EXPECT_EQ(shown.period, "Период: 01.12.2026 - 31.12.2026");
   ASSERT_GE(shown.figures.size(), 4u);
   EXPECT_EQ(shown.figures[0], (std::pair<std::string, std::string>{"Интерфейс:", "eth0"}));
-  EXPECT_EQ(shown.figures[1].second, "1024, Кб.");  // the window's figure for 1 MiB
-  EXPECT_EQ(shown.figures[3].second, "301, руб.");
+  EXPECT_EQ(shown.figures[1].second, "1,0 Мб");  // 1 MiB in the program's own words
+  EXPECT_EQ(shown.figures[3].second, "301,00 руб.");
   EXPECT_EQ(rejected, plan_dialog::kBadStartDay);
   EXPECT_EQ(h.journal,
             (std::vector<std::string>{"PlanDialog", "Write:Plan/StartDay=15", "Write:Plan/Fee=0",
@@ -271,7 +271,7 @@ TEST(FormPlanTest, SettingsThatKeepNothingStillWarnOnce) {
   }
   EXPECT_EQ(Notifications(h),
             (std::vector<std::string>{
-                "Notify:Ombrisk|Израсходовано 80 % бюджета: 8, из 10, руб. (13.12.2026)"}));
+                "Notify:Ombrisk|Израсходовано 80 % бюджета: 8,00 из 10,00 руб. (13.12.2026)"}));
   EXPECT_EQ(h.WritesOf(settings::kPlanWarned).size(), 1u);
   EXPECT_EQ(h.Stored(settings::kPlanWarned), "<missing>");
 }
@@ -284,7 +284,7 @@ TEST(FormPlanTest, AWarningNotShownComesAgainAMinuteOn) {
   frmInterfaces& form = StartMetering(h, 0);
   h.tray.notify_result = false;
   const std::string warning =
-      "Notify:Ombrisk|Израсходовано 80 % бюджета: 8, из 10, руб. (13.12.2026)";
+      "Notify:Ombrisk|Израсходовано 80 % бюджета: 8,00 из 10,00 руб. (13.12.2026)";
   const auto ticks_for = [&](std::int64_t ms) {
     for (std::int64_t passed = 0; passed < ms; passed += 200) {
       h.clock.monotonic_ms += 200;
@@ -322,8 +322,8 @@ TEST(FormPlanTest, ARaisedBudgetWarnsAgain) {
   Receive(h, form, 16 * kMiB);  // 80 % of 20
   EXPECT_EQ(Notifications(h),
             (std::vector<std::string>{
-                "Notify:Ombrisk|Израсходовано 80 % бюджета: 8, из 10, руб. (13.12.2026)",
-                "Notify:Ombrisk|Израсходовано 80 % бюджета: 16, из 20, руб. (13.12.2026)"}));
+                "Notify:Ombrisk|Израсходовано 80 % бюджета: 8,00 из 10,00 руб. (13.12.2026)",
+                "Notify:Ombrisk|Израсходовано 80 % бюджета: 16,00 из 20,00 руб. (13.12.2026)"}));
 }
 
 // The projection prices the traffic still to come at the prices in the window now.
@@ -339,8 +339,8 @@ TEST(FormPlanTest, TheDialogsProjectionAtTheWindowsPrices) {
   // 313 so far, and the 18 MiB to come at 2 roubles.
   using Row = std::pair<std::string, std::string>;
   ASSERT_GE(shown.figures.size(), 5u);
-  EXPECT_EQ(shown.figures[3], (Row{"Стоимость за период:", "313, руб."}));
-  EXPECT_EQ(shown.figures[4], (Row{"Прогноз до конца периода:", "349, руб."}));
+  EXPECT_EQ(shown.figures[3], (Row{"Стоимость за период:", "313,00 руб."}));
+  EXPECT_EQ(shown.figures[4], (Row{"Прогноз до конца периода:", "349,00 руб."}));
   EXPECT_EQ(shown.ledger_notice, "");
 }
 

@@ -54,7 +54,7 @@ TEST(PlanNoticesTest, ThePeriodLineAndAWarningGivenOnce) {
   const std::string tip = f.notices.Tip(9.0, &ledger, plan, "eth0", kDec13, {1, 0}, 200);
   EXPECT_EQ(tip, "9, руб.\nЗа период: 9, руб. из 10,\0"s);
   const std::vector<std::string> warned{
-      "Notify:Ombrisk|Израсходовано 80 % бюджета: 9, из 10, руб. (13.12.2026)"};
+      "Notify:Ombrisk|Израсходовано 80 % бюджета: 9,00 из 10,00 руб. (13.12.2026)"};
   EXPECT_EQ(f.journal, warned);
   f.notices.Tip(9.0, &ledger, plan, "eth0", kDec13, {1, 0}, 400);
   EXPECT_EQ(f.journal, warned);

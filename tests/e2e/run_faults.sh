@@ -345,7 +345,7 @@ case $scenario in
     given=$(wc -l <"$out/notifications.log")
     [ "$given" -eq 1 ] ||
       fail "$given notifications in 10 s, not one: $(sort "$out/notifications.log" | uniq -c)"
-    grep -q '^Ombrisk|ombrisk|Ombrisk|Израсходовано 80 % бюджета: 85[.,0-9]* из 100[.,]* руб\. (' \
+    grep -q '^Ombrisk|ombrisk|Ombrisk|Израсходовано 80 % бюджета: 85[.,]00 из 100[.,]00 руб\. (' \
       "$out/notifications.log" || fail "the notification reads: $(cat "$out/notifications.log")"
     note "one notification in 10 s: $(cat "$out/notifications.log")"
     sha256sum --quiet -c "$out/settings.sha256" || fail "the read-only settings file changed"

@@ -78,7 +78,7 @@ cost_at_least 8 || fail "the period's cost did not follow 8.5 MiB: '$(tooltip | 
 wait_for 5 sh -c "grep -q '80 %' '$out/notifications.log'" || fail "no 80 % notification"
 sleep 1
 [ "$(notifications)" = 1 ] || fail "the 80 % notification came $(notifications) times"
-grep -q '^Ombrisk|ombrisk|Ombrisk|Израсходовано 80 % бюджета: 8[.0-9]* из 10. руб. (' \
+grep -q '^Ombrisk|ombrisk|Ombrisk|Израсходовано 80 % бюджета: 8\.[0-9][0-9] из 10\.00 руб\. (' \
   "$out/notifications.log" || fail "the notification reads: $(cat "$out/notifications.log")"
 note "the notification: $(cat "$out/notifications.log")"
 before=$(period_cost)
