@@ -977,19 +977,20 @@ TEST_F(FrontEndTest, ThePlanDialogLeavesTheMeterAndTheTrayRunning) {
   ASSERT_EQ(shown.size(), 1U) << "the dialog did not stay open";
   QPointer<PlanDialogQt> dialog = shown.front();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_EQ(Figure(*dialog, "Принято:"), QString::fromUtf8("0 байт."));
+  EXPECT_EQ(Figure(*dialog, "Принято:"), QString::fromUtf8("0.0 Мб"));
   auto* fee = dialog->findChild<QLineEdit*>(QStringLiteral("fee"));
   ASSERT_NE(fee, nullptr);
   fee->setText(QStringLiteral("450"));  // being edited
 
-  // 2 MiB more in: 3 MiB on the caption, 3 roubles in the tip, 2 MiB in the period's figures.
+  // 2 MiB more in: 3 MiB on the caption, 3 roubles in the tip, 2 MiB in the period's figures
+  // (in the dialog's own words: "2.0 Мб").
   table.SetRows({Row("lo", 0, 0), Row("eth0", 3145728, 524288), Row("wlan0", 4096, 2048)});
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return received->text() == QString::fromUtf8("Принято: 3. Мб."); }, 3000))
       << received->text().toStdString();
   EXPECT_NE(icon->toolTip(), tip_before);
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return Figure(*dialog, "Принято:") == QString::fromUtf8("2. Мб."); }, 3000))
+      [&] { return Figure(*dialog, "Принято:") == QString::fromUtf8("2.0 Мб"); }, 3000))
       << Figure(*dialog, "Принято:").toStdString();
   EXPECT_EQ(fee->text(), QStringLiteral("450"));
 
