@@ -20,8 +20,8 @@ namespace ombrisk {
 
 // The dialog over the model's view. Its widgets are named as in the layout table for whoever
 // looks for them: "startDay", "fee", "includedMb", "budget" and their labels, "period",
-// "figures" (the figures' form), "ledgerNotice", "daysTitle", "days", "periodsTitle",
-// "periods", "openFolder", "ok", "cancel".
+// "figures" (the figures' form), "ledgerNotice", "chart" (a PeriodChartWidget), "daysTitle",
+// "days", "periodsTitle", "periods", "openFolder", "ok", "cancel".
 class PlanDialogQt : public QDialog {
  public:
   static constexpr int kRefreshIntervalMs = 1000;
