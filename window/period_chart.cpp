@@ -67,21 +67,24 @@ struct Candidate {
 };
 
 // The labels placed so far; a new one goes to the first of its places that lies within its
-// area and meets none of them, or nowhere.
+// area and meets none of them nor any bar, or nowhere.
 class Labels {
  public:
-  explicit Labels(std::vector<ChartLabel>& labels) : labels_(labels) {}
+  Labels(std::vector<ChartLabel>& labels, const std::vector<ChartBar>& bars)
+      : labels_(labels), bars_(bars) {}
 
   bool Place(const std::string& text, ChartInk ink, const ChartBox& within,
              const std::vector<Candidate>& candidates) {
     for (const Candidate& candidate : candidates) {
       const ChartBox box = BoxAt(text, candidate.align, candidate.x, candidate.y);
       if (!Inside(box, within)) continue;
-      const bool free = std::none_of(labels_.begin(), labels_.end(), [&](const ChartLabel& label) {
-        return Overlap(label.box, box);
-      });
+      const bool free =
+          std::none_of(labels_.begin(), labels_.end(),
+                       [&](const ChartLabel& label) { return Overlap(label.box, box); }) &&
+          std::none_of(bars_.begin(), bars_.end(),
+                       [&](const ChartBar& bar) { return Overlap(bar.box, box); });
       if (!free) continue;
-      labels_.push_back({box, text, candidate.align, ink});
+      labels_.push_back({box, text, candidate.align, ink, true});
       return true;
     }
     return false;
@@ -89,6 +92,7 @@ class Labels {
 
  private:
   std::vector<ChartLabel>& labels_;
+  const std::vector<ChartBar>& bars_;
 };
 
 std::string Date(const LocalDate& date, const Locale& locale) {
@@ -162,8 +166,8 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
   double left_width = TextWidth(kCostTitle) / 2.0;
   double right_width = TextWidth(kDayTitle) / 2.0;
   for (int tick = 0; tick <= chart.cost_scale.intervals; ++tick) {
-    cost_ticks.push_back(FormatGrouped(tick * chart.cost_scale.step,
-                                       DecimalsOf(chart.cost_scale.step), locale));
+    cost_ticks.push_back(
+        FormatGrouped(tick * chart.cost_scale.step, DecimalsOf(chart.cost_scale.step), locale));
     day_ticks.push_back(
         FormatGrouped(tick * chart.day_scale.step, DecimalsOf(chart.day_scale.step), locale));
     left_width = std::max(left_width, TextWidth(cost_ticks.back()));
@@ -187,10 +191,10 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
 
   // The grid at the ticks, their labels on both sides, the axis' titles over them.
   std::vector<ChartLabel>& labels = chart.labels;
-  labels.push_back({BoxAt(kCostTitle, ChartAlign::kLeft, 0.0, 0.0), std::string(kCostTitle),
-                    ChartAlign::kLeft});
-  labels.push_back({BoxAt(kDayTitle, ChartAlign::kRight, kChartWidth, 0.0),
-                    std::string(kDayTitle), ChartAlign::kRight});
+  labels.push_back(
+      {BoxAt(kCostTitle, ChartAlign::kLeft, 0.0, 0.0), std::string(kCostTitle), ChartAlign::kLeft});
+  labels.push_back({BoxAt(kDayTitle, ChartAlign::kRight, kChartWidth, 0.0), std::string(kDayTitle),
+                    ChartAlign::kRight});
   for (int tick = 0; tick <= chart.cost_scale.intervals; ++tick) {
     const double y = cost_y(tick * chart.cost_scale.step);
     if (tick > 0) {
@@ -223,8 +227,8 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
     if (charged[day] <= 0.0) continue;
     const double height = charged[day] / chart.day_scale.Top() * plot.height;
     const bool over = budget > 0.0 && cumulative[day] > budget;
-    chart.bars.push_back({{day_x(day) + day_width * (1.0 - kBarShare) / 2.0,
-                           plot.Bottom() - height, day_width * kBarShare, height},
+    chart.bars.push_back({{day_x(day) + day_width * (1.0 - kBarShare) / 2.0, plot.Bottom() - height,
+                           day_width * kBarShare, height},
                           over ? ChartInk::kDayOver : ChartInk::kDay,
                           over ? ChartFill::kHatched : ChartFill::kSolid,
                           static_cast<int>(day)});
@@ -257,18 +261,39 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
     chart.marks.push_back({{x, plot.top}});
   }
 
-  // What the lines stand for, where there is room in the plot.
-  Labels placed(labels);
+  // What the lines stand for, where there is room in the plot: the budget's under its line
+  // first, clear of the hatching; the day the allowance ran out at the top beside its mark.
+  Labels placed(labels, chart.bars);
   const double text = kChartTextHeight;
+  const double top = plot.top + 0.5;
+  const double second_row = plot.top + text + 1.0;
   if (budget > 0.0) {
     const double y = cost_y(budget);
     std::string name = "Бюджет ";
     name += MoneyText(budget, locale);
     placed.Place(name, ChartInk::kBudget, plot,
-                 {{ChartAlign::kLeft, plot.left + 1.0, y - text - 0.5},
-                  {ChartAlign::kLeft, plot.left + 1.0, y + 0.5},
-                  {ChartAlign::kRight, plot.Right() - 1.0, y - text - 0.5},
-                  {ChartAlign::kRight, plot.Right() - 1.0, y + 0.5}});
+                 {{ChartAlign::kLeft, plot.left + 1.0, y + 0.5},
+                  {ChartAlign::kLeft, plot.left + 1.0, y - text - 0.5},
+                  {ChartAlign::kRight, plot.Right() - 1.0, y + 0.5},
+                  {ChartAlign::kRight, plot.Right() - 1.0, y - text - 0.5}});
+  }
+  if (allowance_day) {
+    const double x = day_x(*allowance_day) + day_width / 2.0;
+    const std::string name(kAllowanceText);
+    // Over its mark between the axes' titles, or beside it in the plot.
+    const ChartBox title_row{0.0, 0.0, kChartWidth, kTitleBottom};
+    if (!placed.Place(name, ChartInk::kAllowance, title_row,
+                      {{ChartAlign::kCentre, x, 0.0},
+                       {ChartAlign::kLeft, x - 2.0, 0.0},
+                       {ChartAlign::kRight, x + 2.0, 0.0}})) {
+      placed.Place(name, ChartInk::kAllowance, plot,
+                   {{ChartAlign::kLeft, x + 2.0, top},
+                    {ChartAlign::kRight, x - 2.0, top},
+                    {ChartAlign::kLeft, x + 2.0, second_row},
+                    {ChartAlign::kRight, x - 2.0, second_row},
+                    {ChartAlign::kLeft, x + 2.0, plot.Bottom() - text - 0.5},
+                    {ChartAlign::kRight, x - 2.0, plot.Bottom() - text - 0.5}});
+    }
   }
   if (elapsed > 0) {
     placed.Place(MoneyText(cost, locale), ChartInk::kCost, plot,
@@ -276,7 +301,10 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
                   {ChartAlign::kLeft, today.x + 1.0, today.y - text - 0.5},
                   {ChartAlign::kLeft, today.x + 1.0, today.y + 0.5},
                   {ChartAlign::kRight, today.x - 1.0, today.y + 0.5},
-                  {ChartAlign::kLeft, plot.left + 1.0, plot.top + 0.5}});
+                  {ChartAlign::kLeft, today.x + 1.0, today.y - 2.0 * text - 1.5},
+                  {ChartAlign::kLeft, today.x + 1.0, today.y + text + 1.5},
+                  {ChartAlign::kLeft, plot.left + 1.0, top},
+                  {ChartAlign::kLeft, plot.left + 1.0, second_row}});
   }
   if (projects) {
     const double y = cost_y(projected);
@@ -285,19 +313,9 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
     placed.Place(name, ChartInk::kCost, plot,
                  {{ChartAlign::kRight, plot.Right() - 1.0, y - text - 0.5},
                   {ChartAlign::kRight, plot.Right() - 1.0, y + 0.5},
-                  {ChartAlign::kRight, plot.Right() - 1.0, plot.top + 0.5},
+                  {ChartAlign::kRight, plot.Right() - 1.0, top},
+                  {ChartAlign::kRight, plot.Right() - 1.0, second_row},
                   {ChartAlign::kRight, plot.Right() - 1.0, plot.Bottom() - text - 0.5}});
-  }
-  if (allowance_day) {
-    const double x = day_x(*allowance_day) + day_width / 2.0;
-    const std::string name(kAllowanceText);
-    placed.Place(name, ChartInk::kAllowance, plot,
-                 {{ChartAlign::kLeft, x + 2.0, plot.top + 0.5},
-                  {ChartAlign::kRight, x - 2.0, plot.top + 0.5},
-                  {ChartAlign::kLeft, x + 2.0, plot.top + text + 1.0},
-                  {ChartAlign::kRight, x - 2.0, plot.top + text + 1.0},
-                  {ChartAlign::kLeft, x + 2.0, plot.Bottom() - text - 0.5},
-                  {ChartAlign::kRight, x - 2.0, plot.Bottom() - text - 0.5}});
   }
 
   // The same in words.

@@ -27,7 +27,7 @@
 
 namespace ombrisk {
 
-inline constexpr int kChartWidth = 248;   // dialog units
+inline constexpr int kChartWidth = 248;  // dialog units
 inline constexpr int kChartHeight = 80;
 inline constexpr double kChartTextHeight = 7.0;
 inline constexpr double kChartCharWidth = 3.2;
@@ -95,6 +95,8 @@ struct ChartLabel {
   std::string text;
   ChartAlign align = ChartAlign::kLeft;
   ChartInk ink = ChartInk::kText;
+  // Drawn on a box of the background's colour, over the hatching and the lines it stands on.
+  bool backed = false;
 };
 
 // An axis from 0 to step x intervals.
@@ -106,7 +108,7 @@ struct ChartScale {
 
 // The display list, drawn in the order of its members: bands, grid, bars, lines, marks, labels.
 struct PeriodChart {
-  ChartBox plot;  // the area the days stand in, between the axes' labels
+  ChartBox plot;          // the area the days stand in, between the axes' labels
   ChartScale cost_scale;  // the left axis: the period's cost, the budget, the projection
   ChartScale day_scale;   // the right axis: a day's cost
   std::vector<ChartBand> bands;

@@ -42,11 +42,9 @@ TEST(RoundScaleTest, StepsOfOneTwoOrFiveReachTheValueInFourAtMost) {
       {4.5, 2.0, 3},       // 1 x 4 falls short
       {740.56, 200.0, 4},  // 100 x 4 falls short; 200 x 4 = 800
       {1000.0, 500.0, 2},  // 200 x 4 = 800 falls short
-      {2000.0, 500.0, 4},
-      {2967.19, 1000.0, 3},
-      {1e9, 5e8, 2},      // 2e8 x 4 falls short
-      {1.8e7, 5e6, 4},    // 2e6 x 4 falls short
-      {1.5e10, 5e9, 3},   // 2e9 x 4 falls short
+      {2000.0, 500.0, 4}, {2967.19, 1000.0, 3}, {1e9, 5e8, 2},  // 2e8 x 4 falls short
+      {1.8e7, 5e6, 4},                                          // 2e6 x 4 falls short
+      {1.5e10, 5e9, 3},                                         // 2e9 x 4 falls short
   };
   for (const Case& c : cases) {
     const ChartScale scale = RoundScale(c.value, 4);
@@ -138,6 +136,9 @@ void ExpectSound(const PeriodChart& chart) {
     }
   }
   for (const ChartBar& bar : chart.bars) {
+    for (const ChartLabel& label : chart.labels) {
+      EXPECT_FALSE(Overlap(label.box, bar.box)) << '"' << label.text << "\" over day " << bar.day;
+    }
     EXPECT_TRUE(Inside(bar.box, chart.plot)) << "day " << bar.day;
     EXPECT_NEAR(bar.box.Bottom(), chart.plot.Bottom(), kTolerance) << "day " << bar.day;
     EXPECT_GT(bar.box.height, 0.0);
@@ -173,8 +174,8 @@ TEST(PeriodChartTest, AMonthOverItsBudget) {
   const Plan plan{1, 300.0, 1024.0, 1000.0};
   std::vector<Row> rows;
   for (int day = 1; day <= 8; ++day) rows.push_back({day, 120.0, 0.0});
-  const std::vector<std::pair<int, double>> paid{{9, 36.0},   {10, 60.0}, {11, 80.0}, {13, 120.0},
-                                                 {14, 150.0}, {15, 90.0}, {16, 70.0}, {17, 110.0},
+  const std::vector<std::pair<int, double>> paid{{9, 36.0},   {10, 60.0},  {11, 80.0}, {13, 120.0},
+                                                 {14, 150.0}, {15, 90.0},  {16, 70.0}, {17, 110.0},
                                                  {18, 40.0},  {19, 130.0}, {20, 100.0}};
   for (const auto& [day, roubles] : paid) rows.push_back({day, day == 9 ? 100.0 : 50.0, roubles});
   const PeriodFigures figures = Figures({2026, 12, 1}, {2026, 12, 31}, 20, 300.0, rows, 2000.0);
@@ -359,8 +360,7 @@ TEST(PeriodChartTest, NoPlanAndNoTraffic) {
 // period's first day there is no projection yet.
 TEST(PeriodChartTest, TinyAmounts) {
   const std::vector<Row> rows{{1, 0.002, 0.002}};
-  const PeriodFigures figures =
-      Figures({2026, 12, 1}, {2026, 12, 31}, 1, 0.0, rows, std::nullopt);
+  const PeriodFigures figures = Figures({2026, 12, 1}, {2026, 12, 31}, 1, 0.0, rows, std::nullopt);
   const PeriodChart chart = MakePeriodChart(figures, Plan{}, Locale::Russian());
   ExpectSound(chart);
   EXPECT_DOUBLE_EQ(chart.cost_scale.step, 0.01);
@@ -411,9 +411,8 @@ TEST(PeriodChartTest, NumbersInTheUsersFormat) {
 }
 
 TEST(PeriodChartTest, ColoursAreApartAndNoneIsPureRedOrGreen) {
-  const std::vector<ChartInk> coloured{ChartInk::kDay,    ChartInk::kDayOver,
-                                       ChartInk::kCost,   ChartInk::kBudget,
-                                       ChartInk::kAllowance};
+  const std::vector<ChartInk> coloured{ChartInk::kDay, ChartInk::kDayOver, ChartInk::kCost,
+                                       ChartInk::kBudget, ChartInk::kAllowance};
   for (std::size_t i = 0; i < coloured.size(); ++i) {
     const auto a = InkColour(coloured[i]);
     ASSERT_TRUE(a);

@@ -8,7 +8,6 @@
 #include <QPen>
 #include <QPolygonF>
 #include <QRectF>
-#include <QTransform>
 
 #include "ui/qt/qt_text.h"
 
@@ -63,8 +62,6 @@ void PeriodChartWidget::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   const double across = width() / static_cast<double>(kChartWidth);
   const double down = height() / static_cast<double>(kChartHeight);
-  // Patterns and pens grow with the screen's scale: two pixels a dialog unit at 96 dpi.
-  const double scale = down / 2.0;
   const auto box = [&](const ChartBox& b) {
     return QRectF(b.left * across, b.top * down, b.width * across, b.height * down);
   };
@@ -72,10 +69,17 @@ void PeriodChartWidget::paintEvent(QPaintEvent* /*event*/) {
     if (const auto rgb = InkColour(ink)) return QColor(rgb->r, rgb->g, rgb->b);
     return palette().color(ink == ChartInk::kGrid ? QPalette::Mid : QPalette::WindowText);
   };
-  const auto hatch = [&](ChartInk ink) {
-    QBrush brush(colour(ink), Qt::BDiagPattern);
-    brush.setTransform(QTransform::fromScale(scale, scale));
-    return brush;
+  // Lines up to the right across a rectangle, 4 dialog units apart, 0.5 wide.
+  const auto hatch = [&](const QRectF& rect, QColor ink) {
+    painter.save();
+    painter.setClipRect(rect);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(ink, 0.5 * down, Qt::SolidLine, Qt::FlatCap));
+    const double spacing = 4.0 * down;
+    for (double x = rect.left() - rect.height(); x < rect.right(); x += spacing) {
+      painter.drawLine(QPointF(x, rect.bottom()), QPointF(x + rect.height(), rect.top()));
+    }
+    painter.restore();
   };
   const auto draw_lines = [&](const std::vector<ChartLine>& lines) {
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -90,10 +94,15 @@ void PeriodChartWidget::paintEvent(QPaintEvent* /*event*/) {
     }
   };
 
-  painter.setPen(Qt::NoPen);
   for (const ChartBand& band : chart_.bands) {
-    painter.fillRect(box(band.box), band.fill == ChartFill::kHatched ? hatch(band.ink)
-                                                                      : QBrush(colour(band.ink)));
+    // Light, so that what stands over it reads.
+    QColor ink = colour(band.ink);
+    ink.setAlpha(110);
+    if (band.fill == ChartFill::kHatched) {
+      hatch(box(band.box), ink);
+    } else {
+      painter.fillRect(box(band.box), ink);
+    }
   }
   draw_lines(chart_.grid);
   // The bars unsmoothed, so that their edges fall on whole pixels.
@@ -101,7 +110,7 @@ void PeriodChartWidget::paintEvent(QPaintEvent* /*event*/) {
   for (const ChartBar& bar : chart_.bars) {
     const QRectF rect = box(bar.box);
     painter.fillRect(rect, colour(bar.ink));
-    if (bar.fill == ChartFill::kHatched) painter.fillRect(rect, hatch(ChartInk::kOverBudget));
+    if (bar.fill == ChartFill::kHatched) hatch(rect, colour(ChartInk::kOverBudget));
   }
   draw_lines(chart_.lines);
   painter.setPen(Qt::NoPen);
@@ -109,12 +118,14 @@ void PeriodChartWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.setBrush(colour(mark.ink));
     const QPointF at = ToPixels(mark.at);
     const double half = mark.size * down / 2.0;
-    painter.drawPolygon(QPolygonF{{at.x() - half, at.y() - 2.0 * half},
-                                  {at.x() + half, at.y() - 2.0 * half},
-                                  at});
+    painter.drawPolygon(
+        QPolygonF{{at.x() - half, at.y() - 2.0 * half}, {at.x() + half, at.y() - 2.0 * half}, at});
   }
   painter.setFont(font());
+  QColor backing = palette().color(QPalette::Window);
+  backing.setAlpha(200);
   for (const ChartLabel& label : chart_.labels) {
+    if (label.backed) painter.fillRect(box(label.box), backing);
     painter.setPen(colour(label.ink));
     painter.drawText(box(label.box), AlignmentOf(label.align) | Qt::AlignVCenter | Qt::TextDontClip,
                      ToQString(label.text));

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "base/scoped_win32.h"
+#include "ui/win32/period_chart_window.h"
 #include "window/plan_dialog.h"
 #include "window/plan_dialog_layout.h"
 
@@ -53,6 +54,8 @@ class PlanDialog {
   bool IsOpen() const { return hwnd_.Get() != nullptr; }
   HWND Handle() const { return hwnd_.Get(); }
   HWND Control(int id) const { return GetDlgItem(hwnd_.Get(), id); }
+  // The tooltip that says the chart's figures.
+  HWND ChartTooltip() const { return chart_.Tooltip(); }
 
  private:
   static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -99,6 +102,7 @@ class PlanDialog {
   int figure_rows_ = 0;
   bool notice_shown_ = false;
   // Declared before the dialog, so that they outlive its controls.
+  PeriodChartWindow chart_;
   ScopedFont dialog_font_;
   ScopedFont figure_font_;
   ScopedFont period_font_;
