@@ -99,6 +99,80 @@ std::string Date(const LocalDate& date, const Locale& locale) {
   return DateToShortText(OleFromDate(date), locale);
 }
 
+// What each day added, the period's cost at each day's end, and the day the included traffic
+// ran out.
+struct Tally {
+  std::vector<double> charged;
+  std::vector<double> cumulative;
+  std::optional<std::size_t> allowance_day;
+};
+
+Tally TallyDays(const PeriodFigures& figures, const Plan& plan, std::size_t days,
+                std::size_t elapsed, double fee) {
+  Tally tally{std::vector<double>(days, 0.0), std::vector<double>(days, fee), std::nullopt};
+  const double included = plan.IncludedOctets();
+  double octets = 0.0;
+  for (const DayCharge& row : figures.day_rows) {
+    const std::int64_t index = DaysBetween(figures.period.first, row.date);
+    if (index < 0 || index >= static_cast<std::int64_t>(days)) continue;
+    tally.charged[static_cast<std::size_t>(index)] += std::max(0.0, Sane(row.charged));
+    octets += static_cast<double>(row.received) + static_cast<double>(row.sent);
+    if (included > 0.0 && !tally.allowance_day && octets > included) {
+      tally.allowance_day = static_cast<std::size_t>(index);
+    }
+  }
+  double sum = fee;
+  for (std::size_t day = 0; day < days; ++day) {
+    if (day < elapsed) sum += tally.charged[day];
+    tally.cumulative[day] = sum;
+  }
+  return tally;
+}
+
+// The chart in words: the cost against the budget, the projection, the allowance's day, how far
+// into the period, and the costliest day.
+std::string Words(const PeriodFigures& figures, const Tally& tally, double cost, double budget,
+                  std::optional<double> projected, std::size_t elapsed, const Locale& locale) {
+  std::string words = "Расходы за период ";
+  words += Date(figures.period.first, locale);
+  words += " - ";
+  words += Date(figures.period.last, locale);
+  words += ": ";
+  words += MoneyText(cost, locale);
+  if (budget > 0.0) {
+    words += " из бюджета ";
+    words += MoneyText(budget, locale);
+    if (cost > budget) {
+      words += ", бюджет превышен на ";
+      words += MoneyText(cost - budget, locale);
+    }
+  }
+  if (projected) {
+    words += "; прогноз до конца периода: ";
+    words += MoneyText(*projected, locale);
+  }
+  if (tally.allowance_day) {
+    words += "; включённый трафик исчерпан ";
+    words += Date(AddDays(figures.period.first, static_cast<std::int64_t>(*tally.allowance_day)),
+                  locale);
+  }
+  words += "; день ";
+  words += std::to_string(elapsed);
+  words += " из ";
+  words += std::to_string(tally.charged.size());
+  const auto busiest = std::max_element(tally.charged.begin(), tally.charged.end());
+  if (*busiest > 0.0) {
+    words += "; больше всего за день: ";
+    words += MoneyText(*busiest, locale);
+    words += " (";
+    words +=
+        Date(AddDays(figures.period.first, std::distance(tally.charged.begin(), busiest)), locale);
+    words += ")";
+  }
+  words += ".";
+  return words;
+}
+
 }  // namespace
 
 ChartScale RoundScale(double value, int max_intervals) {
@@ -124,31 +198,13 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
   const auto elapsed = static_cast<std::size_t>(
       std::clamp<std::int64_t>(figures.elapsed_days, 0, static_cast<std::int64_t>(days)));
 
-  // What each day added, the period's cost at each day's end, and the day the included traffic
-  // ran out.
-  std::vector<double> charged(days, 0.0);
-  const double included = plan.IncludedOctets();
-  double octets = 0.0;
-  std::optional<std::size_t> allowance_day;
-  std::optional<LocalDate> allowance_date;
-  for (const DayCharge& row : figures.day_rows) {
-    const std::int64_t index = DaysBetween(figures.period.first, row.date);
-    if (index < 0 || index >= static_cast<std::int64_t>(days)) continue;
-    charged[static_cast<std::size_t>(index)] += std::max(0.0, Sane(row.charged));
-    octets += static_cast<double>(row.received) + static_cast<double>(row.sent);
-    if (included > 0.0 && !allowance_day && octets > included) {
-      allowance_day = static_cast<std::size_t>(index);
-      allowance_date = row.date;
-    }
-  }
   const double fee = std::max(0.0, Sane(plan.fee));
   const double budget = std::max(0.0, Sane(plan.budget));
-  std::vector<double> cumulative(days, fee);
-  double sum = fee;
-  for (std::size_t day = 0; day < days; ++day) {
-    if (day < elapsed) sum += charged[day];
-    cumulative[day] = sum;
-  }
+  const Tally tally = TallyDays(figures, plan, days, elapsed, fee);
+  const std::vector<double>& charged = tally.charged;
+  const std::vector<double>& cumulative = tally.cumulative;
+  const std::optional<std::size_t>& allowance_day = tally.allowance_day;
+  const double sum = cumulative.back();
   const double cost = std::max(0.0, Sane(figures.cost));
   // Drawn up to the period's end while there are days to come.
   const bool projects = figures.projection && elapsed < days;
@@ -319,43 +375,9 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
   }
 
   // The same in words.
-  std::string& words = chart.description;
-  words = "Расходы за период ";
-  words += Date(figures.period.first, locale);
-  words += " - ";
-  words += Date(figures.period.last, locale);
-  words += ": ";
-  words += MoneyText(cost, locale);
-  if (budget > 0.0) {
-    words += " из бюджета ";
-    words += MoneyText(budget, locale);
-    if (cost > budget) {
-      words += ", бюджет превышен на ";
-      words += MoneyText(cost - budget, locale);
-    }
-  }
-  if (projects) {
-    words += "; прогноз до конца периода: ";
-    words += MoneyText(projected, locale);
-  }
-  if (allowance_date) {
-    words += "; включённый трафик исчерпан ";
-    words += Date(*allowance_date, locale);
-  }
-  words += "; день ";
-  words += std::to_string(elapsed);
-  words += " из ";
-  words += std::to_string(days);
-  if (busiest > 0.0) {
-    const auto most = static_cast<std::int64_t>(
-        std::distance(charged.begin(), std::max_element(charged.begin(), charged.end())));
-    words += "; больше всего за день: ";
-    words += MoneyText(busiest, locale);
-    words += " (";
-    words += Date(AddDays(figures.period.first, most), locale);
-    words += ")";
-  }
-  words += ".";
+  chart.description =
+      Words(figures, tally, cost, budget,
+            projects ? std::optional<double>(projected) : std::nullopt, elapsed, locale);
   return chart;
 }
 

@@ -127,8 +127,10 @@ void PeriodChartWidget::paintEvent(QPaintEvent* /*event*/) {
   for (const ChartLabel& label : chart_.labels) {
     if (label.backed) painter.fillRect(box(label.box), backing);
     painter.setPen(colour(label.ink));
-    painter.drawText(box(label.box), AlignmentOf(label.align) | Qt::AlignVCenter | Qt::TextDontClip,
-                     ToQString(label.text));
+    painter.drawText(
+        box(label.box),
+        static_cast<int>(AlignmentOf(label.align) | Qt::AlignVCenter | Qt::TextDontClip),
+        ToQString(label.text));
   }
 }
 
