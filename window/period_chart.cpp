@@ -317,8 +317,9 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
     chart.marks.push_back({{x, plot.top}});
   }
 
-  // What the lines stand for, where there is room in the plot: the budget's under its line
-  // first, clear of the hatching; the day the allowance ran out at the top beside its mark.
+  // What the lines stand for, where there is room in the plot, in this order: the budget's
+  // under its line first, clear of the hatching; the day the allowance ran out at the top over
+  // its mark; the projection at the period's end; the cost so far beside today's end.
   Labels placed(labels, chart.bars);
   const double text = kChartTextHeight;
   const double top = plot.top + 0.5;
@@ -351,17 +352,6 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
                     {ChartAlign::kRight, x - 2.0, plot.Bottom() - text - 0.5}});
     }
   }
-  if (elapsed > 0) {
-    placed.Place(MoneyText(cost, locale), ChartInk::kCost, plot,
-                 {{ChartAlign::kRight, today.x - 1.0, today.y - text - 0.5},
-                  {ChartAlign::kLeft, today.x + 1.0, today.y - text - 0.5},
-                  {ChartAlign::kLeft, today.x + 1.0, today.y + 0.5},
-                  {ChartAlign::kRight, today.x - 1.0, today.y + 0.5},
-                  {ChartAlign::kLeft, today.x + 1.0, today.y - 2.0 * text - 1.5},
-                  {ChartAlign::kLeft, today.x + 1.0, today.y + text + 1.5},
-                  {ChartAlign::kLeft, plot.left + 1.0, top},
-                  {ChartAlign::kLeft, plot.left + 1.0, second_row}});
-  }
   if (projects) {
     const double y = cost_y(projected);
     std::string name = "Прогноз ";
@@ -372,6 +362,26 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
                   {ChartAlign::kRight, plot.Right() - 1.0, top},
                   {ChartAlign::kRight, plot.Right() - 1.0, second_row},
                   {ChartAlign::kRight, plot.Right() - 1.0, plot.Bottom() - text - 0.5}});
+  }
+  if (elapsed > 0) {
+    // Beside the end of its line; where there is no room there, named, in a corner.
+    const bool beside =
+        placed.Place(MoneyText(cost, locale), ChartInk::kCost, plot,
+                     {{ChartAlign::kRight, today.x - 1.0, today.y - text - 0.5},
+                      {ChartAlign::kLeft, today.x + 1.0, today.y - text - 0.5},
+                      {ChartAlign::kLeft, today.x + 1.0, today.y + 0.5},
+                      {ChartAlign::kRight, today.x - 1.0, today.y + 0.5},
+                      {ChartAlign::kLeft, today.x + 1.0, today.y - 2.0 * text - 1.5},
+                      {ChartAlign::kLeft, today.x + 1.0, today.y + text + 1.5},
+                      {ChartAlign::kRight, today.x - 1.0, today.y - 2.0 * text - 1.5},
+                      {ChartAlign::kRight, today.x - 1.0, today.y + text + 1.5}});
+    if (!beside) {
+      std::string name = "За период ";
+      name += MoneyText(cost, locale);
+      placed.Place(name, ChartInk::kCost, plot,
+                   {{ChartAlign::kLeft, plot.left + 1.0, top},
+                    {ChartAlign::kLeft, plot.left + 1.0, second_row}});
+    }
   }
 
   // The same in words.
