@@ -133,10 +133,11 @@ bool PeriodChartWindow::Create(HWND parent, int id, HFONT font, double dpi) {
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the instance is kept as the window's integer
   auto* const instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
   if (!RegisterChartClass(instance, Procedure)) return false;
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): a child's id goes as its menu
+  // NOLINTBEGIN(performance-no-int-to-ptr): a child's id goes as its menu
   hwnd_ = CreateWindowExW(0, kClassName, WideFromUtf8(kChartName).c_str(), WS_CHILD | WS_VISIBLE, 0,
                           0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           instance, this);
+  // NOLINTEND(performance-no-int-to-ptr)
   if (hwnd_ == nullptr) return false;
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                              WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -182,9 +183,10 @@ LRESULT CALLBACK PeriodChartWindow::Procedure(HWND hwnd, UINT message, WPARAM wp
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): kept as the window's integer user data
+  // NOLINTBEGIN(performance-no-int-to-ptr): kept as the window's integer user data
   const auto* self =
       reinterpret_cast<const PeriodChartWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  // NOLINTEND(performance-no-int-to-ptr)
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the painting covers every pixel
