@@ -14,7 +14,9 @@
 #include "ledger/local_date.h"
 #include "ledger/plan.h"
 #include "ledger/plan_figures.h"
+#include "tests/support/chart_ledger.h"
 #include "text/locale.h"
+#include "window/plan_dialog.h"
 
 namespace ombrisk {
 namespace {
@@ -408,6 +410,51 @@ TEST(PeriodChartTest, NumbersInTheUsersFormat) {
   EXPECT_NE(LabelWith(chart, "Бюджет 1,500.00 руб."), nullptr);
   EXPECT_NE(LabelWith(chart, "1,234.50 руб."), nullptr);
   EXPECT_NE(LabelWith(chart, "2,000"), nullptr);  // the axis to 2000 in steps of 500
+}
+
+// A period from the 15th: its days numbered by their dates, on across the month's end (November
+// has 30 days: the 17th day of the period is the 1st of December).
+TEST(PeriodChartTest, DayNumbersFollowTheDatesAcrossTheMonthsEnd) {
+  const Plan plan{15, 0.0, 0.0, 0.0};
+  const PeriodFigures figures =
+      Figures({2026, 11, 15}, {2026, 12, 14}, 3, 0.0, {{1, 5.0, 5.0}}, 7.5);
+  const PeriodChart chart = MakePeriodChart(figures, plan, Locale::Russian());
+  ExpectSound(chart);
+  const double slot = chart.plot.width / 30.0;
+  std::vector<std::pair<int, std::string>> numbers;  // day of the period, its label
+  for (const ChartLabel& label : chart.labels) {
+    if (label.box.top < chart.plot.Bottom()) continue;
+    const double centre = label.box.left + label.box.width / 2.0;
+    numbers.emplace_back(static_cast<int>(std::lround((centre - chart.plot.left) / slot - 0.5)),
+                         label.text);
+  }
+  ASSERT_GE(numbers.size(), 10U);
+  for (const auto& [day, text] : numbers) {
+    const int expected = day < 16 ? 15 + day : day - 15;
+    EXPECT_EQ(text, std::to_string(expected)) << "day " << day << " of the period";
+  }
+  EXPECT_EQ(numbers.front(), (std::pair<int, std::string>{0, "15"}));
+}
+
+// The dialog's view carries the chart of its figures: the fixed ledger's paid days as bars, and
+// its words.
+TEST(PeriodChartTest, TheDialogsViewCarriesTheChart) {
+  const PlanDialogView view =
+      MakePlanDialogView(testing::ChartLedger(), "eth0", testing::kChartPlan, testing::kChartToday,
+                         1.0, 1.0, Locale::Russian());
+  const std::vector<std::pair<int, double>> paid = testing::ChartPaidDays();
+  ASSERT_EQ(view.chart.bars.size(), paid.size());
+  // 2391.5 projected: the period's axis to 3000, the day's to 150 in three steps.
+  EXPECT_DOUBLE_EQ(view.chart.cost_scale.Top(), 3000.0);
+  EXPECT_DOUBLE_EQ(view.chart.day_scale.Top(), 150.0);
+  for (std::size_t i = 0; i < paid.size(); ++i) {
+    EXPECT_EQ(view.chart.bars[i].day, paid[i].first - 1);
+    ExpectBar(view.chart, view.chart.bars[i], 31, paid[i].second);
+  }
+  EXPECT_NE(view.chart.description.find("прогноз до конца периода: 2\xC2\xA0"
+                                        "391,50 руб."),
+            std::string::npos)
+      << view.chart.description;
 }
 
 TEST(PeriodChartTest, ColoursAreApartAndNoneIsPureRedOrGreen) {
