@@ -1,10 +1,10 @@
-// The plan's dialog on Windows: the plan's fields, the current period's figures, its days and
-// the last twelve periods, from the core's model. Not modal: the program goes on while it is
-// open, and the dialog reads the model again every second for its figures and tables. A
-// dialog-manager window (#32770) made from an empty in-memory template, its controls made from
-// the core's layout table (window/plan_dialog_layout.h), dialog units turned into pixels at the
-// screen's dpi, in the main window's fonts and colours; the program's message loop hands it its
-// messages (PreTranslate), so Tab, Enter and Esc work as in any dialog.
+// The plan's dialog on Windows: the plan's fields, the current period's figures, its chart, its
+// days and the last twelve periods, from the core's model. Not modal: the program goes on while
+// it is open, and the dialog reads the model again every second for its figures, chart and
+// tables. A dialog-manager window (#32770) made from an empty in-memory template, its controls
+// made from the core's layout table (window/plan_dialog_layout.h), dialog units turned into
+// pixels at the screen's dpi, in the main window's fonts and colours; the program's message
+// loop hands it its messages (PreTranslate), so Tab, Enter and Esc work as in any dialog.
 #pragma once
 
 #include <functional>
