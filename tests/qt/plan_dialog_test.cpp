@@ -577,6 +577,35 @@ TEST_F(PlanDialogChartTest, TheBarsStandWhereTheDaysCostSomething) {
                      ChartInk::kBudget));
 }
 
+// On a screen of twice the pixels (200 %), the same bars at twice the coordinates, edges sharp:
+// a pixel inside a bar's edge is the bar's colour, the pixel outside it is not.
+TEST_F(PlanDialogChartTest, TheBarsAreSharpAtTwiceTheScale) {
+  Open();
+  auto* chart = Child<PeriodChartWidget>("chart");
+  ASSERT_NE(chart, nullptr);
+  QImage image(chart->size() * 2, QImage::Format_ARGB32);
+  image.setDevicePixelRatio(2.0);
+  image.fill(Qt::white);
+  chart->render(&image);
+  const ChartBox plot = chart->Chart().plot;
+  const double slot = plot.width / 31.0;
+  const auto pixel = [&](double x, double y) {
+    const QPointF at = chart->ToPixels({x, y}) * 2.0;
+    return image.pixelColor(static_cast<int>(at.x()), static_cast<int>(at.y()));
+  };
+  // The 14th's bar (150 roubles, the whole plot's height): its left edge at 0.15 of the slot.
+  const double left = plot.left + (13.0 + 0.15) * slot;
+  const double middle = plot.Bottom() - plot.height / 2.0;
+  const double half_pixel = 0.5 / (2.0 * chart->width() / kChartWidth);
+  EXPECT_TRUE(Is(pixel(left + 3.0 * half_pixel, middle), ChartInk::kDay));
+  EXPECT_FALSE(Is(pixel(left - 3.0 * half_pixel, middle), ChartInk::kDay));
+  // The 10th's (60 roubles): its top at 60/150 of the plot.
+  const double top = plot.Bottom() - 0.4 * plot.height;
+  const double x = plot.left + 9.4 * slot;
+  EXPECT_TRUE(Is(pixel(x, top + 3.0 * half_pixel), ChartInk::kDay));
+  EXPECT_FALSE(Is(pixel(x, top - 3.0 * half_pixel), ChartInk::kDay));
+}
+
 TEST_F(PlanDialogChartTest, ScreenReadersHearTheFigures) {
   Open();
   auto* chart = Child<PeriodChartWidget>("chart");

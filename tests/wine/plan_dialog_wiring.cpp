@@ -679,6 +679,45 @@ TEST_F(PlanDialogWiring, TheChartDrawsTheDaysWhereTheyCostSomething) {
   });
 }
 
+// At twice the pixels (a screen at 200 %) the chart draws the same bars at twice the
+// coordinates, each edge on its pixel; and it leaves its background to its painting, so that a
+// refresh does not flash it empty first.
+TEST_F(PlanDialogWiring, TheChartScalesAndDoesNotEraseItsBackground) {
+  model_.view = MakePlanDialogView(testing::ChartLedger(), "eth0", testing::kChartPlan,
+                                   testing::kChartToday, 1.0, 1.0, Locale::Russian());
+  const ChartBox plot = model_.view.chart.plot;
+  Script script({Do([this] { Click(Control(IDCANCEL)); })});
+  Run(script, [&](win32::PlanDialog& dialog) {
+    HWND chart = dialog.Control(ids::kChart);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_NE(SendMessageW(chart, WM_ERASEBKGND, 0, 0), 0);
+    MoveWindow(chart, 0, 0, 2 * 496, 2 * 160, FALSE);
+    const ChartPicture picture(chart);
+    ASSERT_EQ(picture.Width(), 992);
+    const double slot = plot.width / 31.0;
+    const double pixel = 248.0 / 992.0;  // a pixel in dialog units
+    // The 14th's bar (the whole plot's height): its left edge at 0.15 of its slot.
+    const double left = plot.left + (13.0 + 0.15) * slot;
+    const double middle = plot.Bottom() - plot.height / 2.0;
+    EXPECT_EQ(picture.At(left + 1.5 * pixel, middle), ChartPicture::Colour(ChartInk::kDay));
+    EXPECT_NE(picture.At(left - 1.5 * pixel, middle), ChartPicture::Colour(ChartInk::kDay));
+    // The 10th's (60 roubles): its top at 60/150 of the plot.
+    const double top = plot.Bottom() - 0.4 * plot.height;
+    const double x = plot.left + 9.4 * slot;
+    EXPECT_EQ(picture.At(x, top + 1.5 * pixel), ChartPicture::Colour(ChartInk::kDay));
+    EXPECT_NE(picture.At(x, top - 1.5 * pixel), ChartPicture::Colour(ChartInk::kDay));
+    // The budget's line, 0.75 units thick: three pixels at four a unit.
+    int budget_rows = 0;
+    for (int row = 0; row < picture.Height(); ++row) {
+      if (picture.At(plot.left + 25.5 * slot, (row + 0.5) * 80.0 / picture.Height()) ==
+          ChartPicture::Colour(ChartInk::kBudget)) {
+        ++budget_rows;
+      }
+    }
+    EXPECT_EQ(budget_rows, 3);
+  });
+}
+
 // The next day's traffic: a refresh draws its bar, and the tooltip says the new day.
 TEST_F(PlanDialogWiring, TheChartFollowsTheFigures) {
   model_.view = MakePlanDialogView(testing::ChartLedger(), "eth0", testing::kChartPlan,
