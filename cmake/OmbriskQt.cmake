@@ -8,6 +8,7 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 add_library(ombrisk_qt STATIC
   ui/qt/form_window.cpp
   ui/qt/plan_dialog_qt.cpp
+  ui/qt/period_chart_widget.cpp
   ui/qt/front_end.cpp
   ui/qt/program_icon.cpp
   ui/qt/single_instance.cpp

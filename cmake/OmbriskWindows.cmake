@@ -53,6 +53,7 @@ if(OMBRISK_GUI)
     ui/win32/input.cpp
     ui/win32/main_window.cpp
     ui/win32/plan_dialog.cpp
+    ui/win32/period_chart_window.cpp
     ui/win32/single_instance.cpp
     ui/win32/web_site.cpp
     ui/win32/widgets.cpp)

@@ -210,6 +210,7 @@ PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string
   view.period += PeriodText(figures.period, locale);
 
   view.figures = PeriodFigureRows(figures, interface_name, locale);
+  view.chart = MakePeriodChart(figures, plan, locale);
   view.days.headers.assign(std::begin(kDayHeaders), std::end(kDayHeaders));
   for (const DayCharge& day : figures.day_rows) view.days.rows.push_back(DayRowTexts(day, locale));
   view.periods.headers = {"Период", "Принято", "Отправлено", "Стоимость"};

@@ -13,6 +13,7 @@
 #include "ledger/plan.h"
 #include "ledger/plan_figures.h"
 #include "text/locale.h"
+#include "window/period_chart.h"
 
 namespace ombrisk {
 
@@ -58,6 +59,7 @@ struct PlanDialogView {
   std::vector<std::pair<std::string, std::string>> figures;
   TextTable days;     // the current period's days with traffic, in date order
   TextTable periods;  // the last twelve periods, newest first
+  PeriodChart chart;  // the current period drawn
   // A line the dialog shows when the ledger cannot be kept; empty when all is well.
   std::string ledger_notice;
 };

@@ -42,6 +42,7 @@ inline constexpr int kPeriod = 130;
 inline constexpr int kDaysTitle = 131;
 inline constexpr int kPeriodsTitle = 132;
 inline constexpr int kLedgerNotice = 133;
+inline constexpr int kChart = 134;
 inline constexpr int kFirstFigure = 200;
 }  // namespace ids
 
@@ -50,6 +51,7 @@ enum class Kind {
   kField,    // a one-line text box the user edits
   kFigures,  // the area of the figure rows
   kTable,    // a read-only table of texts, whole rows selected
+  kChart,    // the view's chart (PlanDialogView::chart), drawn from its display list
   kButton,
 };
 
@@ -117,7 +119,7 @@ inline constexpr FigureRowMetrics kFigureRows{9, 8, 104, 4};
 inline constexpr int kFullFigureRows = 7;
 
 inline constexpr int kClientWidth = 260;   // dialog units: 520 pixels at 96 dpi
-inline constexpr int kClientHeight = 280;  // 560 pixels
+inline constexpr int kClientHeight = 364;  // 728 pixels
 // Around a table cell's text, across.
 inline constexpr int kTableCellPadding = 8;
 // The dialog's base units at 96 dpi, in pixels: four dialog units across, eight down.

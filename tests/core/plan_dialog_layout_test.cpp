@@ -122,8 +122,8 @@ TEST(PlanDialogLayoutTest, EveryNameIsUniqueAndFindsItsControl) {
   }
   // The names the Qt front end's widgets answer to, every one in the table.
   for (std::string_view name :
-       {"startDay", "fee", "includedMb", "budget", "period", "figures", "ledgerNotice", "days",
-        "periods", "daysTitle", "periodsTitle", "openFolder", "ok", "cancel"}) {
+       {"startDay", "fee", "includedMb", "budget", "period", "figures", "ledgerNotice", "chart",
+        "days", "periods", "daysTitle", "periodsTitle", "openFolder", "ok", "cancel"}) {
     EXPECT_NE(Find(name), nullptr) << name;
   }
   for (std::string_view name : {"", "StartDay", "startday", "fee ", "figure", "Label3"}) {
@@ -296,11 +296,12 @@ TEST(PlanDialogLayoutTest, TheFullDialogStandsAsTheTableSays) {
 
 // Where the figures, the notice and the dialog's size move things, worked out by hand from the
 // table: the figures 9 units a row from 74; 4 units below them the notice (16 tall), 2 below
-// that the days' title (8), the days' table under it, 4 below that the periods' title (8), the
-// periods' table under it, 6 above the buttons at 262 (buttons 12 tall, 6 from the bottom).
+// that the chart (80 tall, as its display list), 4 below it the days' title (8), the days'
+// table under it, 4 below that the periods' title (8), the periods' table under it, 6 above the
+// buttons at 346 (buttons 12 tall, 6 from the bottom of 364).
 TEST(PlanDialogLayoutTest, TheTablesTakeWhatTheFiguresAndTheNoticeLeave) {
   struct Expected {
-    Rect figures, notice, days_title, days, periods_title, periods, ok;
+    Rect figures, notice, chart, days_title, days, periods_title, periods, ok;
     bool notice_shown;
   };
   struct Case {
@@ -311,78 +312,85 @@ TEST(PlanDialogLayoutTest, TheTablesTakeWhatTheFiguresAndTheNoticeLeave) {
     Expected expected;
   };
   const std::vector<Case> cases{
-      // 7 rows end at 137, the notice at 141..157; the tables as the table has them.
+      // 7 rows end at 137, the notice at 141..157, the chart at 159..239; the tables as the
+      // table has them.
       {"full",
        7,
        true,
        260,
-       280,
+       364,
        {{6, 74, 248, 63},
         {6, 141, 248, 16},
-        {6, 159, 248, 8},
-        {6, 167, 248, 38},
-        {6, 209, 248, 8},
-        {6, 217, 248, 39},
-        {166, 262, 42, 12},
+        {6, 159, 248, 80},
+        {6, 243, 248, 8},
+        {6, 251, 248, 38},
+        {6, 293, 248, 8},
+        {6, 301, 248, 39},
+        {166, 346, 42, 12},
         true}},
-      // 4 rows end at 110; no notice: the days' title at 114. From 114 to 262 are 148 units, of
-      // which the titles, the tables' own heights and the gaps take 8 + 38 + 4 + 8 + 39 + 6 =
-      // 103: the 45 to spare go 22 to the days and 23 to the periods.
+      // 4 rows end at 110; no notice: the chart at 114..194, the days' title at 198. From 114 to
+      // 346 are 232 units, of which the chart, the titles, the tables' own heights and the gaps
+      // take 80 + 4 + 8 + 38 + 4 + 8 + 39 + 6 = 187: the 45 to spare go 22 to the days and 23 to
+      // the periods.
       {"four figures, no notice",
        4,
        false,
        260,
-       280,
+       364,
        {{6, 74, 248, 36},
         {6, 114, 248, 16},
-        {6, 114, 248, 8},
-        {6, 122, 248, 60},
-        {6, 186, 248, 8},
-        {6, 194, 248, 62},
-        {166, 262, 42, 12},
+        {6, 114, 248, 80},
+        {6, 198, 248, 8},
+        {6, 206, 248, 60},
+        {6, 270, 248, 8},
+        {6, 278, 248, 62},
+        {166, 346, 42, 12},
         false}},
-      // 4 rows and the notice at 114..130: 27 to spare, 13 and 14.
+      // 4 rows and the notice at 114..130, the chart at 132..212: 27 to spare, 13 and 14.
       {"four figures and the notice",
        4,
        true,
        260,
-       280,
+       364,
        {{6, 74, 248, 36},
         {6, 114, 248, 16},
-        {6, 132, 248, 8},
-        {6, 140, 248, 51},
-        {6, 195, 248, 8},
-        {6, 203, 248, 53},
-        {166, 262, 42, 12},
+        {6, 132, 248, 80},
+        {6, 216, 248, 8},
+        {6, 224, 248, 51},
+        {6, 279, 248, 8},
+        {6, 287, 248, 53},
+        {166, 346, 42, 12},
         true}},
-      // 7 rows, no notice: the 18 units it took go 9 and 9.
+      // 7 rows, no notice: the chart moves up into its place, the 18 units it took go 9 and 9.
       {"full but for the notice",
        7,
        false,
        260,
-       280,
+       364,
        {{6, 74, 248, 63},
         {6, 141, 248, 16},
-        {6, 141, 248, 8},
-        {6, 149, 248, 47},
-        {6, 200, 248, 8},
-        {6, 208, 248, 48},
-        {166, 262, 42, 12},
+        {6, 141, 248, 80},
+        {6, 225, 248, 8},
+        {6, 233, 248, 47},
+        {6, 284, 248, 8},
+        {6, 292, 248, 48},
+        {166, 346, 42, 12},
         false}},
-      // 40 units wider and 50 taller: the wide ones grow by 40, OK moves right by 40, the
-      // buttons down by 50, and the 50 go 25 and 25.
+      // 40 units wider and 50 taller: the wide ones grow by 40 (the chart too), OK moves right by
+      // 40, the buttons down by 50, and the 50 go 25 and 25; the chart keeps its height.
       {"larger",
        7,
        true,
        300,
-       330,
+       414,
        {{6, 74, 288, 63},
         {6, 141, 288, 16},
-        {6, 159, 288, 8},
-        {6, 167, 288, 63},
-        {6, 234, 288, 8},
-        {6, 242, 288, 64},
-        {206, 312, 42, 12},
+        {6, 159, 288, 80},
+        {6, 243, 288, 8},
+        {6, 251, 288, 63},
+        {6, 318, 288, 8},
+        {6, 326, 288, 64},
+        {206, 396, 42, 12},
         true}},
   };
   for (const Case& c : cases) {
@@ -398,6 +406,8 @@ TEST(PlanDialogLayoutTest, TheTablesTakeWhatTheFiguresAndTheNoticeLeave) {
     EXPECT_EQ(at("figures").rect, c.expected.figures);
     EXPECT_EQ(at("ledgerNotice").rect, c.expected.notice);
     EXPECT_EQ(at("ledgerNotice").shown, c.expected.notice_shown);
+    EXPECT_EQ(at("chart").rect, c.expected.chart);
+    EXPECT_TRUE(at("chart").shown);
     EXPECT_EQ(at("daysTitle").rect, c.expected.days_title);
     EXPECT_EQ(at("days").rect, c.expected.days);
     EXPECT_EQ(at("periodsTitle").rect, c.expected.periods_title);
@@ -406,6 +416,39 @@ TEST(PlanDialogLayoutTest, TheTablesTakeWhatTheFiguresAndTheNoticeLeave) {
     // What stands at the top and on the left does not move.
     EXPECT_EQ(at("budget").rect, Named("budget").rect);
     EXPECT_EQ(at("openFolder").rect.left, Named("openFolder").rect.left);
+  }
+}
+
+// The chart stands between the figures (and the notice, when it is shown) and the tables, as
+// tall as its display list is worked out for and, at the table's width, as wide; in every state
+// a view can put the dialog in.
+TEST(PlanDialogLayoutTest, TheChartStandsAboveTheTablesAtItsListsSize) {
+  EXPECT_EQ(Named("chart").kind, Kind::kChart);
+  EXPECT_EQ(Named("chart").rect.width, kChartWidth);
+  EXPECT_EQ(Named("chart").rect.height, kChartHeight);
+  for (const auto& [width, height] : {std::pair{kClientWidth, kClientHeight},
+                                      std::pair{kClientWidth + 70, kClientHeight + 150}}) {
+    for (int rows = 0; rows <= kFullFigureRows; ++rows) {
+      for (bool notice : {false, true}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", " +
+                     std::to_string(rows) + " figures, notice " + (notice ? "shown" : "hidden"));
+        std::map<std::string_view, Placed> at;
+        for (const Placed& item : Arrange(rows, notice, width, height)) {
+          at.emplace(item.control->name, item);
+        }
+        const Rect chart = at.at("chart").rect;
+        EXPECT_EQ(chart.height, kChartHeight);
+        EXPECT_EQ(chart.width, kChartWidth + width - kClientWidth);
+        const Rect figures = at.at("figures").rect;
+        EXPECT_GE(chart.top, figures.top + figures.height);
+        if (notice) {
+          const Rect shown = at.at("ledgerNotice").rect;
+          EXPECT_GE(chart.top, shown.top + shown.height);
+        }
+        EXPECT_LE(chart.top + chart.height, at.at("daysTitle").rect.top);
+        EXPECT_LE(chart.top + chart.height, at.at("days").rect.top);
+      }
+    }
   }
 }
 
@@ -447,9 +490,9 @@ TEST(PlanDialogLayoutTest, DialogUnitsToPixels) {
     EXPECT_EQ(ToPixelsX(c.units, c.dpi), c.across) << c.units << " at " << c.dpi;
     EXPECT_EQ(ToPixelsY(c.units, c.dpi), c.down) << c.units << " at " << c.dpi;
   }
-  // The dialog keeps the size it had: 520 x 560 pixels at 96 dpi.
+  // The dialog: 520 x 728 pixels at 96 dpi.
   EXPECT_EQ(ToPixelsX(kClientWidth, 96), 520);
-  EXPECT_EQ(ToPixelsY(kClientHeight, 96), 560);
+  EXPECT_EQ(ToPixelsY(kClientHeight, 96), 728);
 
   // Back: the whole units that fit.
   const std::vector<std::pair<std::pair<int, double>, int>> back{

@@ -2,6 +2,8 @@
 // the fields handed back on OK and only then, the message of a refused plan, the folder button
 // and the keyboard. Last, the dialog as the pop-up menu opens it over the real form.
 
+#include "window/plan_dialog.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,9 +29,11 @@
 
 #include "persist/settings_store.h"
 #include "tests/qt/shown_plan_dialogs.h"
+#include "tests/support/chart_ledger.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
 #include "ui/qt/front_end.h"
+#include "ui/qt/period_chart_widget.h"
 #include "ui/qt/plan_dialog_qt.h"
 
 namespace ombrisk {
@@ -481,6 +486,162 @@ TEST_F(PlanDialogTest, TheDialogRefreshesItselfWhileShown) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return received() == QString::fromUtf8("5 Мб."); }, 3000));
   dialog->reject();
   EXPECT_FALSE(dialog->RefreshTimer().isActive());
+}
+
+// The chart drawn for the ledger of tests/support/chart_ledger.h, looked at pixel by pixel in
+// a grab of its widget. Worked out from the figures: 2010 MB so far over 20 of 31 days project
+// 1105.5 MB more at a rouble each, 2391.5 roubles in all: the period's axis to 3000 in steps
+// of 1000, and the day's in the same three steps to 150 (the 14th's 150 the busiest). A bar
+// stands in the middle 70 % of its day's slot of the plot, from the plot's bottom up.
+class PlanDialogChartTest : public PlanDialogTest {
+ protected:
+  PlanDialogChartTest() { model.view = ChartView(testing::ChartLedger()); }
+
+  static PlanDialogView ChartView(const LedgerContent& ledger) {
+    return MakePlanDialogView(ledger, "eth0", testing::kChartPlan, testing::kChartToday, 1.0, 1.0,
+                              Locale::Russian());
+  }
+
+  // The grab's pixel at a point of the chart's coordinates.
+  static QColor At(const QImage& image, const PeriodChartWidget& chart, double x, double y) {
+    const QPointF pixel = chart.ToPixels({x, y});
+    return image.pixelColor(static_cast<int>(pixel.x()), static_cast<int>(pixel.y()));
+  }
+  static bool Is(const QColor& colour, ChartInk ink) {
+    const auto rgb = InkColour(ink);
+    return std::abs(colour.red() - rgb->r) <= 8 && std::abs(colour.green() - rgb->g) <= 8 &&
+           std::abs(colour.blue() - rgb->b) <= 8;
+  }
+  // Whether the ink is anywhere in a small square around the point (a hatched bar's colour
+  // shows between its hatching).
+  static bool NearIs(const QImage& image, const PeriodChartWidget& chart, double x, double y,
+                     ChartInk ink) {
+    const QPointF pixel = chart.ToPixels({x, y});
+    for (int dx = -3; dx <= 3; ++dx) {
+      for (int dy = -3; dy <= 3; ++dy) {
+        if (Is(image.pixelColor(static_cast<int>(pixel.x()) + dx, static_cast<int>(pixel.y()) + dy),
+               ink)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(PlanDialogChartTest, TheBarsStandWhereTheDaysCostSomething) {
+  Open();
+  auto* chart = Child<PeriodChartWidget>("chart");
+  ASSERT_NE(chart, nullptr);
+  EXPECT_TRUE(chart->isVisible());
+  // Above the days' table, across the dialog's width.
+  EXPECT_LE(chart->geometry().bottom(), Child<QLabel>("daysTitle")->geometry().top());
+  EXPECT_GE(chart->geometry().top(), Child<QWidget>("figures")->geometry().top());
+  const QImage image = chart->grab().toImage();
+  const ChartBox plot = chart->Chart().plot;
+  const double slot = plot.width / 31.0;
+  const std::vector<std::pair<int, double>> paid = testing::ChartPaidDays();
+  const auto cost_of = [&paid](int day) {
+    for (const auto& [paid_day, roubles] : paid) {
+      if (paid_day == day) return roubles;
+    }
+    return 0.0;
+  };
+  for (int day = 1; day <= 31; ++day) {
+    SCOPED_TRACE("December " + std::to_string(day));
+    const double centre = plot.left + (day - 0.5) * slot;
+    const double roubles = cost_of(day);
+    const double height = roubles / 150.0 * plot.height;
+    if (roubles == 0.0) {
+      // The free days, the 12th and the days to come: no bar just above the axis.
+      const double low = plot.Bottom() - 3.0;
+      EXPECT_FALSE(NearIs(image, *chart, centre, low, ChartInk::kDay));
+      EXPECT_FALSE(NearIs(image, *chart, centre, low, ChartInk::kDayOver));
+      continue;
+    }
+    // Blue to the 16th, orange and hatched once the period's cost is over the budget.
+    const ChartInk ink = day >= 17 ? ChartInk::kDayOver : ChartInk::kDay;
+    EXPECT_TRUE(NearIs(image, *chart, centre, plot.Bottom() - height / 2.0, ink));
+    if (ink == ChartInk::kDay) {
+      // A little left of the middle: the 9th's has the allowance's dotted line down it.
+      const double x = centre - 0.2 * slot;
+      EXPECT_TRUE(Is(At(image, *chart, x, plot.Bottom() - height / 2.0), ink));
+      EXPECT_TRUE(Is(At(image, *chart, x, plot.Bottom() - height + 1.0), ink));
+      // Nothing of it above its height, nor between it and the next day's.
+      EXPECT_FALSE(Is(At(image, *chart, x, plot.Bottom() - height - 2.0), ink));
+      EXPECT_FALSE(Is(At(image, *chart, plot.left + day * slot, plot.Bottom() - 2.0), ink));
+    }
+  }
+  // The budget's line a third of the way up, over the empty days to come.
+  EXPECT_TRUE(NearIs(image, *chart, plot.left + 25.5 * slot, plot.Bottom() - plot.height / 3.0,
+                     ChartInk::kBudget));
+}
+
+// On a screen of twice the pixels (200 %), the same bars at twice the coordinates, edges sharp:
+// a pixel inside a bar's edge is the bar's colour, the pixel outside it is not.
+TEST_F(PlanDialogChartTest, TheBarsAreSharpAtTwiceTheScale) {
+  Open();
+  auto* chart = Child<PeriodChartWidget>("chart");
+  ASSERT_NE(chart, nullptr);
+  QImage image(chart->size() * 2, QImage::Format_ARGB32);
+  image.setDevicePixelRatio(2.0);
+  image.fill(Qt::white);
+  chart->render(&image);
+  const ChartBox plot = chart->Chart().plot;
+  const double slot = plot.width / 31.0;
+  const auto pixel = [&](double x, double y) {
+    const QPointF at = chart->ToPixels({x, y}) * 2.0;
+    return image.pixelColor(static_cast<int>(at.x()), static_cast<int>(at.y()));
+  };
+  // The 14th's bar (150 roubles, the whole plot's height): its left edge at 0.15 of the slot.
+  const double left = plot.left + (13.0 + 0.15) * slot;
+  const double middle = plot.Bottom() - plot.height / 2.0;
+  const double half_pixel = 0.5 / (2.0 * chart->width() / kChartWidth);
+  EXPECT_TRUE(Is(pixel(left + 3.0 * half_pixel, middle), ChartInk::kDay));
+  EXPECT_FALSE(Is(pixel(left - 3.0 * half_pixel, middle), ChartInk::kDay));
+  // The 10th's (60 roubles): its top at 60/150 of the plot.
+  const double top = plot.Bottom() - 0.4 * plot.height;
+  const double x = plot.left + 9.4 * slot;
+  EXPECT_TRUE(Is(pixel(x, top + 3.0 * half_pixel), ChartInk::kDay));
+  EXPECT_FALSE(Is(pixel(x, top - 3.0 * half_pixel), ChartInk::kDay));
+}
+
+TEST_F(PlanDialogChartTest, ScreenReadersHearTheFigures) {
+  Open();
+  auto* chart = Child<PeriodChartWidget>("chart");
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->accessibleName(), QString::fromUtf8("График расходов за период"));
+  const QString nbsp = QString(QChar(0x00A0));
+  const QString expected = QString::fromUtf8("Расходы за период 01.12.2026 - 31.12.2026: 1") +
+                           nbsp + QString::fromUtf8("286,00 руб. из бюджета 1") + nbsp +
+                           QString::fromUtf8(
+                               "000,00 руб., бюджет превышен на 286,00 руб.; прогноз до конца "
+                               "периода: 2") +
+                           nbsp +
+                           QString::fromUtf8(
+                               "391,50 руб.; включённый трафик исчерпан 09.12.2026; день 20 из 31; "
+                               "больше всего за день: 150,00 руб. (14.12.2026).");
+  EXPECT_EQ(chart->accessibleDescription(), expected);
+  EXPECT_EQ(chart->toolTip(), expected);
+}
+
+// The next day's traffic: a refresh draws its bar.
+TEST_F(PlanDialogChartTest, ARefreshDrawsTheNewDay) {
+  Open();
+  auto* chart = Child<PeriodChartWidget>("chart");
+  ASSERT_NE(chart, nullptr);
+  const ChartBox plot = chart->Chart().plot;
+  const double centre = plot.left + 20.5 * plot.width / 31.0;  // the 21st's
+  EXPECT_FALSE(
+      NearIs(chart->grab().toImage(), *chart, centre, plot.Bottom() - 3.0, ChartInk::kDayOver));
+  LedgerContent ledger = testing::ChartLedger();
+  ledger.days["eth0"][LocalDate{2026, 12, 21}] = {50 * 1048576ULL, 0, 50.0};
+  model.view = MakePlanDialogView(ledger, "eth0", testing::kChartPlan, {2026, 12, 21}, 1.0, 1.0,
+                                  Locale::Russian());
+  dialog->Refresh();
+  EXPECT_TRUE(
+      NearIs(chart->grab().toImage(), *chart, centre, plot.Bottom() - 3.0, ChartInk::kDayOver));
+  EXPECT_NE(chart->accessibleDescription().indexOf(QString::fromUtf8("день 21 из 31")), -1);
 }
 
 // The user at the pop-up menu picks "&Plan...".

@@ -4,6 +4,7 @@
 // folder, walks its controls with Tab, and shows the model's new view by itself. Runs on a
 // virtual display (with-xvfb.sh).
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -17,8 +18,9 @@
 // clang-format on
 
 #include "base/scoped_win32.h"
-#include "window/plan_dialog.h"
+#include "tests/support/chart_ledger.h"
 #include "ui/win32/plan_dialog.h"
+#include "window/plan_dialog.h"
 
 namespace ombrisk {
 namespace {
@@ -256,11 +258,11 @@ TEST_F(PlanDialogWiring, ShowsTheViewAndLeavesItsOwnerEnabled) {
     // Nothing to say about the ledger: no notice.
     EXPECT_FALSE(IsWindowVisible(dialog.Control(ids::kLedgerNotice)));
     EXPECT_TRUE(IsWindowVisible(hwnd));
-    // 520 x 560 pixels at 96 dpi.
+    // 520 x 728 pixels at 96 dpi.
     RECT client{};
     GetClientRect(hwnd, &client);
     EXPECT_EQ(client.right, 520);
-    EXPECT_EQ(client.bottom, 560);
+    EXPECT_EQ(client.bottom, 728);
 
     // Each field with its label just before it, the first one with the focus.
     EXPECT_EQ(FieldTexts(), (std::vector<std::wstring>{L"15", L"350,5", L"2048", L"600"}));
@@ -543,6 +545,206 @@ TEST_F(PlanDialogWiring, TheDialogRefreshesItself) {
       Do([this] { Click(Control(IDCANCEL)); }),
   });
   Run(script);
+}
+
+// The chart's pixels, as it draws itself into a device context of ours (WM_PRINTCLIENT): a
+// 32-bit top-down bitmap of its client area, blue, green, red and a spare byte a pixel.
+class ChartPicture {
+ public:
+  explicit ChartPicture(HWND chart) {
+    RECT client{};
+    GetClientRect(chart, &client);
+    width_ = client.right;
+    height_ = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const win32::ScopedGdiObject<HBITMAP> bitmap(
+        CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (bitmap && dc != nullptr) {
+      HGDIOBJ previous = SelectObject(dc, bitmap.Get());
+      SendMessageW(chart, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      GdiFlush();
+      const auto* pixels = static_cast<const std::uint32_t*>(bits);
+      pixels_.assign(pixels, pixels + static_cast<std::size_t>(width_) * height_);
+      SelectObject(dc, previous);
+    }
+    if (dc != nullptr) DeleteDC(dc);
+  }
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // A point of the chart's coordinates (dialog units, two pixels each at 96 dpi).
+  COLORREF At(double x, double y) const {
+    const int px = static_cast<int>(x * width_ / kChartWidth);
+    const int py = static_cast<int>(y * height_ / kChartHeight);
+    if (px < 0 || py < 0 || px >= width_ || py >= height_ || pixels_.empty()) return CLR_INVALID;
+    const std::uint32_t pixel = pixels_[static_cast<std::size_t>(py) * width_ + px];
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+  }
+  // Whether the ink is anywhere within two pixels of the point.
+  bool Near(double x, double y, ChartInk ink) const {
+    for (double dx = -1.0; dx <= 1.0; dx += 0.5) {
+      for (double dy = -1.0; dy <= 1.0; dy += 0.5) {
+        if (At(x + dx, y + dy) == Colour(ink)) return true;
+      }
+    }
+    return false;
+  }
+  static COLORREF Colour(ChartInk ink) {
+    const auto rgb = InkColour(ink);
+    return RGB(rgb->r, rgb->g, rgb->b);
+  }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};
+
+// The chart drawn for the ledger of tests/support/chart_ledger.h. Worked out from the figures:
+// 2010 MB so far over 20 of 31 days project 1105.5 MB more at a rouble each, 2391.5 roubles:
+// the period's axis to 3000, the day's to 150 in the same three steps. A bar stands in the
+// middle 70 % of its day's slot of the plot, from the plot's bottom up.
+TEST_F(PlanDialogWiring, TheChartDrawsTheDaysWhereTheyCostSomething) {
+  model_.view = MakePlanDialogView(testing::ChartLedger(), "eth0", testing::kChartPlan,
+                                   testing::kChartToday, 1.0, 1.0, Locale::Russian());
+  const ChartBox plot = model_.view.chart.plot;
+  Script script({Do([this] { Click(Control(IDCANCEL)); })});
+  Run(script, [&](win32::PlanDialog& dialog) {
+    HWND chart = dialog.Control(ids::kChart);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(IsWindowVisible(chart));
+    // Between the figures and the days' table, the layout's 248 x 80 units at 96 dpi.
+    RECT box{};
+    GetWindowRect(chart, &box);
+    RECT days{};
+    GetWindowRect(dialog.Control(ids::kDays), &days);
+    EXPECT_LE(box.bottom, days.top);
+    const ChartPicture picture(chart);
+    ASSERT_EQ(picture.Width(), 496);
+    ASSERT_EQ(picture.Height(), 160);
+
+    const double slot = plot.width / 31.0;
+    const std::vector<std::pair<int, double>> paid = testing::ChartPaidDays();
+    for (int day = 1; day <= 31; ++day) {
+      SCOPED_TRACE("December " + std::to_string(day));
+      double roubles = 0.0;
+      for (const auto& [paid_day, cost] : paid) {
+        if (paid_day == day) roubles = cost;
+      }
+      // A little left of the day's middle: the 9th's has the allowance's dotted line down it.
+      const double x = plot.left + (day - 0.5) * slot - 0.2 * slot;
+      if (roubles == 0.0) {
+        EXPECT_FALSE(picture.Near(x, plot.Bottom() - 2.0, ChartInk::kDay));
+        EXPECT_FALSE(picture.Near(x, plot.Bottom() - 2.0, ChartInk::kDayOver));
+        continue;
+      }
+      const double height = roubles / 150.0 * plot.height;
+      const ChartInk ink = day >= 17 ? ChartInk::kDayOver : ChartInk::kDay;
+      EXPECT_TRUE(picture.Near(x, plot.Bottom() - height / 2.0, ink));
+      if (ink == ChartInk::kDay) {
+        EXPECT_EQ(picture.At(x, plot.Bottom() - height / 2.0), ChartPicture::Colour(ink));
+        EXPECT_EQ(picture.At(x, plot.Bottom() - height + 1.0), ChartPicture::Colour(ink));
+        EXPECT_NE(picture.At(x, plot.Bottom() - height - 2.0), ChartPicture::Colour(ink));
+        EXPECT_NE(picture.At(plot.left + day * slot, plot.Bottom() - 2.0),
+                  ChartPicture::Colour(ink));
+      }
+    }
+    // The budget's line a third of the way up, over the days to come.
+    EXPECT_TRUE(picture.Near(plot.left + 25.5 * slot, plot.Bottom() - plot.height / 3.0,
+                             ChartInk::kBudget));
+
+    // The tooltip over the chart says its figures.
+    HWND tooltip = dialog.ChartTooltip();
+    ASSERT_NE(tooltip, nullptr);
+    wchar_t text[512] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = dialog.Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(chart);
+    tool.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(std::wstring(text),
+              L"Расходы за период 01.12.2026 - 31.12.2026: 1\u00A0286,00 руб. из бюджета "
+              L"1\u00A0000,00 руб., бюджет превышен на 286,00 руб.; прогноз до конца периода: "
+              L"2\u00A0391,50 руб.; включённый трафик исчерпан 09.12.2026; день 20 из 31; больше "
+              L"всего за день: 150,00 руб. (14.12.2026).");
+  });
+}
+
+// At twice the pixels (a screen at 200 %) the chart draws the same bars at twice the
+// coordinates, each edge on its pixel; and it leaves its background to its painting, so that a
+// refresh does not flash it empty first.
+TEST_F(PlanDialogWiring, TheChartScalesAndDoesNotEraseItsBackground) {
+  model_.view = MakePlanDialogView(testing::ChartLedger(), "eth0", testing::kChartPlan,
+                                   testing::kChartToday, 1.0, 1.0, Locale::Russian());
+  const ChartBox plot = model_.view.chart.plot;
+  Script script({Do([this] { Click(Control(IDCANCEL)); })});
+  Run(script, [&](win32::PlanDialog& dialog) {
+    HWND chart = dialog.Control(ids::kChart);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_NE(SendMessageW(chart, WM_ERASEBKGND, 0, 0), 0);
+    MoveWindow(chart, 0, 0, 2 * 496, 2 * 160, FALSE);
+    const ChartPicture picture(chart);
+    ASSERT_EQ(picture.Width(), 992);
+    const double slot = plot.width / 31.0;
+    const double pixel = 248.0 / 992.0;  // a pixel in dialog units
+    // The 14th's bar (the whole plot's height): its left edge at 0.15 of its slot.
+    const double left = plot.left + (13.0 + 0.15) * slot;
+    const double middle = plot.Bottom() - plot.height / 2.0;
+    EXPECT_EQ(picture.At(left + 1.5 * pixel, middle), ChartPicture::Colour(ChartInk::kDay));
+    EXPECT_NE(picture.At(left - 1.5 * pixel, middle), ChartPicture::Colour(ChartInk::kDay));
+    // The 10th's (60 roubles): its top at 60/150 of the plot.
+    const double top = plot.Bottom() - 0.4 * plot.height;
+    const double x = plot.left + 9.4 * slot;
+    EXPECT_EQ(picture.At(x, top + 1.5 * pixel), ChartPicture::Colour(ChartInk::kDay));
+    EXPECT_NE(picture.At(x, top - 1.5 * pixel), ChartPicture::Colour(ChartInk::kDay));
+    // The budget's line, 0.75 units thick: three pixels at four a unit.
+    int budget_rows = 0;
+    for (int row = 0; row < picture.Height(); ++row) {
+      if (picture.At(plot.left + 25.5 * slot, (row + 0.5) * 80.0 / picture.Height()) ==
+          ChartPicture::Colour(ChartInk::kBudget)) {
+        ++budget_rows;
+      }
+    }
+    EXPECT_EQ(budget_rows, 3);
+  });
+}
+
+// The next day's traffic: a refresh draws its bar, and the tooltip says the new day.
+TEST_F(PlanDialogWiring, TheChartFollowsTheFigures) {
+  model_.view = MakePlanDialogView(testing::ChartLedger(), "eth0", testing::kChartPlan,
+                                   testing::kChartToday, 1.0, 1.0, Locale::Russian());
+  const ChartBox plot = model_.view.chart.plot;
+  const double x = plot.left + 20.5 * plot.width / 31.0;  // the 21st's middle
+  bool before = true;
+  bool after = false;
+  Script script(
+      {Do([&] {
+         HWND chart = Control(ids::kChart);
+         before = ChartPicture(chart).Near(x, plot.Bottom() - 2.0, ChartInk::kDayOver);
+         LedgerContent ledger = testing::ChartLedger();
+         ledger.days["eth0"][LocalDate{2026, 12, 21}] = {50 * 1048576ULL, 0, 50.0};
+         model_.view = MakePlanDialogView(ledger, "eth0", testing::kChartPlan, {2026, 12, 21}, 1.0,
+                                          1.0, Locale::Russian());
+       }),
+       [&] {
+         // The dialog's own refresh, within a second or two.
+         after =
+             ChartPicture(Control(ids::kChart)).Near(x, plot.Bottom() - 2.0, ChartInk::kDayOver);
+         return after;
+       },
+       Do([this] { Click(Control(IDCANCEL)); })});
+  Run(script);
+  EXPECT_FALSE(before);
+  EXPECT_TRUE(after);
 }
 
 }  // namespace

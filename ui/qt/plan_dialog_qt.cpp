@@ -17,6 +17,7 @@
 
 #include "base/app_title.h"
 #include "ui/qt/form_window.h"
+#include "ui/qt/period_chart_widget.h"
 #include "ui/qt/qt_text.h"
 #include "window/plan_dialog_layout.h"
 
@@ -133,6 +134,12 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
         QTableWidget* table = ReadOnlyTable(this);
         if (control.view_table != nullptr) FillTable(*table, view.*control.view_table);
         widget = table;
+        break;
+      }
+      case Kind::kChart: {
+        auto* chart = new PeriodChartWidget(this);
+        chart->SetChart(view.chart);
+        widget = chart;
         break;
       }
       case Kind::kButton: {
@@ -272,6 +279,9 @@ void PlanDialogQt::Refresh() {
       if (auto* table = qobject_cast<QTableWidget*>(widgets_[i])) {
         FillTable(*table, view.*controls[i].view_table);
       }
+    }
+    if (controls[i].kind == Kind::kChart) {
+      if (auto* chart = dynamic_cast<PeriodChartWidget*>(widgets_[i])) chart->SetChart(view.chart);
     }
   }
   ShowFigures(view);

@@ -1,6 +1,7 @@
-// The plan's dialog on Qt: the plan's fields, the current period's figures, its days and the
-// last twelve periods, from the core's model. Not modal: the meter, the tray and the window go
-// on while it is open, and it reads the model again every second for its figures and tables.
+// The plan's dialog on Qt: the plan's fields, the current period's figures, its chart, its days
+// and the last twelve periods, from the core's model. Not modal: the meter, the tray and the
+// window go on while it is open, and it reads the model again every second for its figures,
+// chart and tables.
 // Its widgets stand where the core's layout table (window/plan_dialog_layout.h) puts them,
 // dialog units scaled by the screen's dpi; made larger, the dialog gives the room to its tables.
 #pragma once
@@ -20,8 +21,8 @@ namespace ombrisk {
 
 // The dialog over the model's view. Its widgets are named as in the layout table for whoever
 // looks for them: "startDay", "fee", "includedMb", "budget" and their labels, "period",
-// "figures" (the figures' form), "ledgerNotice", "daysTitle", "days", "periodsTitle",
-// "periods", "openFolder", "ok", "cancel".
+// "figures" (the figures' form), "ledgerNotice", "chart" (a PeriodChartWidget), "daysTitle",
+// "days", "periodsTitle", "periods", "openFolder", "ok", "cancel".
 class PlanDialogQt : public QDialog {
  public:
   static constexpr int kRefreshIntervalMs = 1000;

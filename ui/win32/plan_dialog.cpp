@@ -58,6 +58,7 @@ const wchar_t* ClassOf(Kind kind) {
       return WC_BUTTONW;
     case Kind::kLabel:
     case Kind::kFigures:
+    case Kind::kChart:
       break;
   }
   return WC_STATICW;
@@ -80,6 +81,7 @@ DWORD StyleOf(const plan_layout::Control& control) {
     case Kind::kButton:
       return style | (control.default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     case Kind::kFigures:
+    case Kind::kChart:
       break;
   }
   return style;
@@ -96,7 +98,7 @@ PlanDialog::PlanDialog(HWND owner, PlanDialogModel& model) : owner_(owner), mode
 bool PlanDialog::Create() {
   if (model_ == nullptr) return false;
   view_ = model_->View();
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&controls);
 
   dpi_ = ScreenDpi();
@@ -222,6 +224,17 @@ void PlanDialog::Build() {
       figures_area_ = placed[i].rect;
       before_figures_ = last;
       AddFigures();
+      continue;
+    }
+    if (control.kind == Kind::kChart) {
+      // Drawn by the dialog's own chart window, after the controls before it in the z-order.
+      if (!chart_.Create(hwnd_.Get(), control.id, dialog_font_.Get(), dpi_)) continue;
+      HWND window = chart_.Handle();
+      const plan_layout::Rect pixels = plan_layout::ToPixels(placed[i].rect, dpi_, dpi_);
+      MoveWindow(window, pixels.left, pixels.top, pixels.width, pixels.height, FALSE);
+      chart_.SetChart(view_.chart);
+      windows_[i] = window;
+      last = window;
       continue;
     }
     // Each label just before its box in the z-order: screen readers name the box by it.
@@ -361,6 +374,7 @@ void PlanDialog::Refresh() {
   moved = notice_shown_ != !view_.ledger_notice.empty() || moved;
   notice_shown_ = !view_.ledger_notice.empty();
   if (moved) Place();
+  chart_.SetChart(view_.chart);
   for (std::size_t i = 0; i < controls.size(); ++i) {
     if (controls[i].view_table != nullptr) FillList(windows_[i], view_.*controls[i].view_table);
   }

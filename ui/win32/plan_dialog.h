@@ -1,10 +1,10 @@
-// The plan's dialog on Windows: the plan's fields, the current period's figures, its days and
-// the last twelve periods, from the core's model. Not modal: the program goes on while it is
-// open, and the dialog reads the model again every second for its figures and tables. A
-// dialog-manager window (#32770) made from an empty in-memory template, its controls made from
-// the core's layout table (window/plan_dialog_layout.h), dialog units turned into pixels at the
-// screen's dpi, in the main window's fonts and colours; the program's message loop hands it its
-// messages (PreTranslate), so Tab, Enter and Esc work as in any dialog.
+// The plan's dialog on Windows: the plan's fields, the current period's figures, its chart, its
+// days and the last twelve periods, from the core's model. Not modal: the program goes on while
+// it is open, and the dialog reads the model again every second for its figures, chart and
+// tables. A dialog-manager window (#32770) made from an empty in-memory template, its controls
+// made from the core's layout table (window/plan_dialog_layout.h), dialog units turned into
+// pixels at the screen's dpi, in the main window's fonts and colours; the program's message
+// loop hands it its messages (PreTranslate), so Tab, Enter and Esc work as in any dialog.
 #pragma once
 
 #include <functional>
@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "base/scoped_win32.h"
+#include "ui/win32/period_chart_window.h"
 #include "window/plan_dialog.h"
 #include "window/plan_dialog_layout.h"
 
@@ -53,6 +54,8 @@ class PlanDialog {
   bool IsOpen() const { return hwnd_.Get() != nullptr; }
   HWND Handle() const { return hwnd_.Get(); }
   HWND Control(int id) const { return GetDlgItem(hwnd_.Get(), id); }
+  // The tooltip that says the chart's figures.
+  HWND ChartTooltip() const { return chart_.Tooltip(); }
 
  private:
   static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -99,6 +102,7 @@ class PlanDialog {
   int figure_rows_ = 0;
   bool notice_shown_ = false;
   // Declared before the dialog, so that they outlive its controls.
+  PeriodChartWindow chart_;
   ScopedFont dialog_font_;
   ScopedFont figure_font_;
   ScopedFont period_font_;

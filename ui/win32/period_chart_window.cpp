@@ -1,0 +1,275 @@
+#include "ui/win32/period_chart_window.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <commctrl.h>
+
+#include "base/scoped_win32.h"
+#include "base/wide_win32.h"
+
+namespace ombrisk::win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"OmbriskPeriodChart";
+
+struct DeleteDcHandle {
+  void operator()(HDC dc) const noexcept { DeleteDC(dc); }
+};
+using ScopedMemoryDc = Scoped<HDC, DeleteDcHandle>;
+
+bool RegisterChartClass(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(instance, kClassName, &existing) != FALSE) return true;
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.lpszClassName = kClassName;
+  return RegisterClassExW(&window_class) != 0;
+}
+
+COLORREF ColourOf(ChartInk ink) {
+  if (const auto rgb = InkColour(ink)) return RGB(rgb->r, rgb->g, rgb->b);
+  return GetSysColor(ink == ChartInk::kGrid ? COLOR_BTNSHADOW : COLOR_BTNTEXT);
+}
+
+// Halfway to the dialog's background: light, so that what stands over it reads.
+COLORREF Faded(COLORREF colour) {
+  const COLORREF back = GetSysColor(COLOR_BTNFACE);
+  const auto mix = [](int a, int b) { return static_cast<BYTE>((a + b) / 2); };
+  return RGB(mix(GetRValue(colour), GetRValue(back)), mix(GetGValue(colour), GetGValue(back)),
+             mix(GetBValue(colour), GetBValue(back)));
+}
+
+// The chart's coordinates in the window's pixels.
+class Scale {
+ public:
+  explicit Scale(SIZE size)
+      : across_(size.cx / static_cast<double>(kChartWidth)),
+        down_(size.cy / static_cast<double>(kChartHeight)) {}
+
+  int X(double x) const { return static_cast<int>(std::lround(x * across_)); }
+  int Y(double y) const { return static_cast<int>(std::lround(y * down_)); }
+  POINT Point(const ChartPoint& point) const { return {X(point.x), Y(point.y)}; }
+  RECT Box(const ChartBox& box) const {
+    return {X(box.left), Y(box.top), X(box.Right()), Y(box.Bottom())};
+  }
+  // A length down, at least a pixel.
+  DWORD Length(double units) const {
+    return static_cast<DWORD>(std::max(1L, std::lround(units * down_)));
+  }
+
+ private:
+  double across_;
+  double down_;
+};
+
+ScopedGdiObject<HPEN> MakePen(const Scale& scale, COLORREF colour, double width,
+                              ChartStroke stroke) {
+  LOGBRUSH brush{BS_SOLID, colour, 0};
+  const DWORD pixels = scale.Length(width);
+  // Dashes and dots in units too, so that they keep their look at every scale.
+  std::array<DWORD, 2> pattern{};
+  DWORD style = PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_ROUND;
+  if (stroke == ChartStroke::kDashed) pattern = {scale.Length(4.0), scale.Length(2.0)};
+  if (stroke == ChartStroke::kDotted) pattern = {scale.Length(1.0), scale.Length(1.5)};
+  if (stroke == ChartStroke::kSolid) {
+    return ScopedGdiObject<HPEN>(ExtCreatePen(style | PS_SOLID, pixels, &brush, 0, nullptr));
+  }
+  return ScopedGdiObject<HPEN>(
+      ExtCreatePen(style | PS_USERSTYLE, pixels, &brush, pattern.size(), pattern.data()));
+}
+
+// Lines up to the right across the rectangle, 4 dialog units apart, 0.5 wide.
+void Hatch(HDC dc, const RECT& rect, COLORREF colour, const Scale& scale) {
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  const ScopedGdiObject<HPEN> pen = MakePen(scale, colour, 0.5, ChartStroke::kSolid);
+  const Selection selected(dc, pen.Get());
+  const int height = rect.bottom - rect.top;
+  for (int x = rect.left - height; x < rect.right; x += static_cast<int>(scale.Length(4.0))) {
+    MoveToEx(dc, x, rect.bottom, nullptr);
+    LineTo(dc, x + height, rect.top);
+  }
+  RestoreDC(dc, saved);
+}
+
+void DrawLines(HDC dc, const std::vector<ChartLine>& lines, const Scale& scale) {
+  for (const ChartLine& line : lines) {
+    if (line.points.size() < 2) continue;
+    const ScopedGdiObject<HPEN> pen = MakePen(scale, ColourOf(line.ink), line.width, line.stroke);
+    const Selection selected(dc, pen.Get());
+    std::vector<POINT> points;
+    points.reserve(line.points.size());
+    for (const ChartPoint& point : line.points) points.push_back(scale.Point(point));
+    Polyline(dc, points.data(), static_cast<int>(points.size()));
+  }
+}
+
+UINT AlignmentOf(ChartAlign align) {
+  switch (align) {
+    case ChartAlign::kCentre:
+      return DT_CENTER;
+    case ChartAlign::kRight:
+      return DT_RIGHT;
+    case ChartAlign::kLeft:
+      break;
+  }
+  return DT_LEFT;
+}
+
+}  // namespace
+
+bool PeriodChartWindow::Create(HWND parent, int id, HFONT font, double dpi) {
+  font_ = font;
+  dpi_ = dpi;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the instance is kept as the window's integer
+  auto* const instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
+  if (!RegisterChartClass(instance, Procedure)) return false;
+  // NOLINTBEGIN(performance-no-int-to-ptr): a child's id goes as its menu
+  hwnd_ = CreateWindowExW(0, kClassName, WideFromUtf8(kChartName).c_str(), WS_CHILD | WS_VISIBLE, 0,
+                          0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                          instance, this);
+  // NOLINTEND(performance-no-int-to-ptr)
+  if (hwnd_ == nullptr) return false;
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, instance, nullptr);
+  if (tooltip_ != nullptr) {
+    std::wstring text = WideFromUtf8(chart_.description);
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = parent;
+    tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+    tool.lpszText = text.data();
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // The description is long: it wraps, a third of the screen wide at most.
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0,
+                 static_cast<LPARAM>(std::lround(320.0 * dpi_ / 96.0)));
+  }
+  return true;
+}
+
+void PeriodChartWindow::SetChart(const PeriodChart& chart) {
+  const bool new_words = chart.description != chart_.description;
+  chart_ = chart;
+  if (hwnd_ == nullptr) return;
+  if (new_words && tooltip_ != nullptr) {
+    std::wstring text = WideFromUtf8(chart_.description);
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = GetParent(hwnd_);
+    tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+    tool.lpszText = text.data();
+    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  // Drawn again whole from the buffer, the background not erased first.
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+LRESULT CALLBACK PeriodChartWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the creation's parameters come as an integer
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+  // NOLINTBEGIN(performance-no-int-to-ptr): kept as the window's integer user data
+  const auto* self =
+      reinterpret_cast<const PeriodChartWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  // NOLINTEND(performance-no-int-to-ptr)
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // the painting covers every pixel
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      HDC dc = BeginPaint(hwnd, &paint);
+      if (self != nullptr) self->DrawBuffered(dc);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): the device context comes as an integer
+      if (self != nullptr) self->DrawBuffered(reinterpret_cast<HDC>(wparam));
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void PeriodChartWindow::DrawBuffered(HDC dc) const {
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const SIZE size{client.right, client.bottom};
+  if (size.cx <= 0 || size.cy <= 0) return;
+  const ScopedMemoryDc memory(CreateCompatibleDC(dc));
+  const ScopedGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(dc, size.cx, size.cy));
+  if (!memory || !bitmap) {
+    Draw(dc, size);  // no memory for a buffer: drawn straight
+    return;
+  }
+  {
+    const Selection selected(memory.Get(), bitmap.Get());
+    Draw(memory.Get(), size);
+    BitBlt(dc, 0, 0, size.cx, size.cy, memory.Get(), 0, 0, SRCCOPY);
+  }
+}
+
+void PeriodChartWindow::Draw(HDC dc, SIZE size) const {
+  const Scale scale(size);
+  const RECT whole{0, 0, size.cx, size.cy};
+  FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
+
+  for (const ChartBand& band : chart_.bands) {
+    const RECT rect = scale.Box(band.box);
+    if (band.fill == ChartFill::kHatched) {
+      Hatch(dc, rect, Faded(ColourOf(band.ink)), scale);
+    } else {
+      const ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(Faded(ColourOf(band.ink))));
+      FillRect(dc, &rect, brush.Get());
+    }
+  }
+  DrawLines(dc, chart_.grid, scale);
+  for (const ChartBar& bar : chart_.bars) {
+    const RECT rect = scale.Box(bar.box);
+    const ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(ColourOf(bar.ink)));
+    FillRect(dc, &rect, brush.Get());
+    if (bar.fill == ChartFill::kHatched) Hatch(dc, rect, ColourOf(ChartInk::kOverBudget), scale);
+  }
+  DrawLines(dc, chart_.lines, scale);
+  for (const ChartMark& mark : chart_.marks) {
+    const ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(ColourOf(mark.ink)));
+    const Selection brush_selected(dc, brush.Get());
+    const Selection pen_selected(dc, GetStockObject(NULL_PEN));
+    const double half = mark.size / 2.0;
+    std::array<POINT, 3> corners{scale.Point({mark.at.x - half, mark.at.y - mark.size}),
+                                 scale.Point({mark.at.x + half, mark.at.y - mark.size}),
+                                 scale.Point(mark.at)};
+    Polygon(dc, corners.data(), static_cast<int>(corners.size()));
+  }
+  const Selection font_selected(dc, font_);
+  SetBkMode(dc, TRANSPARENT);
+  for (const ChartLabel& label : chart_.labels) {
+    RECT rect = scale.Box(label.box);
+    if (label.backed) FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
+    SetTextColor(dc, ColourOf(label.ink));
+    std::wstring text = WideFromUtf8(label.text);
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &rect,
+              AlignmentOf(label.align) | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX);
+  }
+}
+
+}  // namespace ombrisk::win32
