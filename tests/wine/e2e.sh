@@ -62,15 +62,19 @@ app=$!
 
 window=""
 find_window() { window=$(xdotool search --name '^Tarvelin' 2>/dev/null | head -1); [ -n "$window" ]; }
-# The docked icon: Wine's icon window inside trayer's panel; prints "x y" of its centre.
+# The docked icon: Wine's icon window inside trayer's panel; prints "x y" of its centre. The
+# tree is read whole first: awk stops at the icon, and under pipefail the writer it left
+# (killed by SIGPIPE) would make the answer a failure.
 icon_centre() {
-  xwininfo -root -tree | awk '
+  local tree
+  tree=$(xwininfo -root -tree) || return 1
+  awk '
     /"panel"/ { indent = match($0, /[^ ]/); inside = 1; next }
     inside && match($0, /[^ ]/) <= indent { exit }
     inside && /explorer\.exe/ {
       split($(NF - 1), size, /[x+]/); split($NF, at, /\+/)
       print at[2] + int(size[1] / 2), at[3] + int(size[2] / 2); found = 1; exit }
-    END { exit !found }'
+    END { exit !found }' <<<"$tree"
 }
 mapped() { xwininfo -id "$window" | grep -q "Map State: IsViewable"; }
 
