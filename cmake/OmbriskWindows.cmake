@@ -8,8 +8,73 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # nothing refers to (the win32 preset also builds for size, -Os).
 target_compile_options(ombrisk_options INTERFACE -ffunction-sections -fdata-sections)
 
+# Every Windows program here: ASLR (a relocatable image, its .reloc kept), DEP, and marked aware
+# of terminal servers, so that on a Remote Desktop host the system's folders are the system's,
+# not a per-user copy. scripts/check-win32 reads them back from the shipped program's header.
+add_link_options(-Wl,--dynamicbase -Wl,--nxcompat -Wl,--tsaware)
+# The compiler's stack protector, where the toolchain has it and it links statically (mingw's
+# comes with libssp, linked in like the rest of the runtime).
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS -fstack-protector-strong)
+set(CMAKE_REQUIRED_LINK_OPTIONS -static -fstack-protector-strong)
+check_cxx_source_compiles("
+  #include <cstring>
+  int main(int count, char** words) {
+    char copy[64];
+    std::strncpy(copy, words[count - 1], sizeof copy - 1);
+    copy[sizeof copy - 1] = 0;
+    return copy[0];
+  }" OMBRISK_HAS_STACK_PROTECTOR)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(OMBRISK_HAS_STACK_PROTECTOR)
+  add_compile_options(-fstack-protector-strong)
+  add_link_options(-fstack-protector-strong)
+endif()
+
+# DLLs that are no KnownDLL are never imported statically: an import is resolved by the name
+# alone, and a DLL of that name beside the program would be taken first. Those the program
+# calls at once are linked through delay-load libraries made here, whose helper loads the DLL
+# through LoadSystemLibrary (base/system_library_win32.cpp); each function is named with its
+# argument bytes, the @N that i686's __stdcall names carry.
+find_program(OMBRISK_DLLTOOL NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-dlltool REQUIRED)
+function(ombrisk_delay_library target dll)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/delay)
+  set(text "LIBRARY ${dll}\nEXPORTS\n")
+  foreach(function IN LISTS ARGN)
+    if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+      string(REGEX REPLACE "@[0-9]+$" "" function "${function}")
+    endif()
+    string(APPEND text "${function}\n")
+  endforeach()
+  set(def ${folder}/${target}.def)
+  set(old)
+  if(EXISTS ${def})
+    file(READ ${def} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${def} "${text}")  # rewritten only when it changes: no needless relink
+  endif()
+  set(kill_at)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(kill_at -k)  # the DLL exports the names without their @N
+  endif()
+  add_custom_command(OUTPUT ${folder}/lib${target}.a
+    COMMAND ${OMBRISK_DLLTOOL} -d ${def} -y ${folder}/lib${target}.a ${kill_at}
+    DEPENDS ${def}
+    COMMENT "Making the delay-load library for ${dll}"
+    VERBATIM)
+  add_custom_target(${target}_library DEPENDS ${folder}/lib${target}.a)
+  add_library(${target} INTERFACE)
+  target_link_libraries(${target} INTERFACE ${folder}/lib${target}.a)
+  add_dependencies(${target} ${target}_library)
+endfunction()
+# The common controls: the side-by-side store's version 6, which the manifest names.
+ombrisk_delay_library(ombrisk_comctl32_delayed comctl32.dll InitCommonControlsEx@4)
+
 add_library(ombrisk_win32 STATIC
   base/message_box_win32.cpp
+  base/system_library_win32.cpp
   base/wide_win32.cpp
   stats/if_table_query_win32.cpp
   text/locale_win32.cpp
@@ -21,7 +86,9 @@ add_library(ombrisk_win32 STATIC
 add_dependencies(ombrisk_win32 ombrisk_check_layers)
 target_compile_definitions(ombrisk_win32 PUBLIC
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-target_link_libraries(ombrisk_win32 PUBLIC ombrisk_core iphlpapi advapi32 user32 shell32 PRIVATE ombrisk_options)
+# The IP Helper library is no KnownDLL: stats/if_table_query_win32.cpp loads it from the system
+# folder and looks its calls up, so it is not linked.
+target_link_libraries(ombrisk_win32 PUBLIC ombrisk_core advapi32 user32 shell32 PRIVATE ombrisk_options)
 
 if(OMBRISK_GUI)
   enable_language(RC)
@@ -57,7 +124,7 @@ if(OMBRISK_GUI)
     ui/win32/web_site.cpp
     ui/win32/widgets.cpp)
   target_link_libraries(ombrisk_win32_front PUBLIC ombrisk_win32
-    iphlpapi user32 shell32 gdi32 advapi32 comctl32 PRIVATE ombrisk_options)
+    user32 shell32 gdi32 advapi32 ole32 ombrisk_comctl32_delayed PRIVATE ombrisk_options)
 
   add_executable(Ombrisk WIN32 ui/win32/main.cpp ui/win32/command_line.cpp
                  $<TARGET_OBJECTS:ombrisk_resources>)
