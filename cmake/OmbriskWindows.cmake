@@ -93,9 +93,10 @@ target_link_libraries(ombrisk_win32 PUBLIC ombrisk_core advapi32 user32 shell32 
 if(OMBRISK_GUI)
   enable_language(RC)
   # The .ico the resource script takes: the XPM drawing, 32 x 32 in 16 colours, first, then
-  # 16, 48 and 256 px rendered from the SVG drawing (cmake/make_ico.py).
+  # 16, 20, 24, 48 and 256 px rendered from the SVG drawing (cmake/make_ico.py): the small icon
+  # at 100, 125 and 150 % scale (the XPM's 32 at 200 %), the large one at 150 %.
   include(OmbriskIcons)
-  ombrisk_render_icons(ombrisk_icon_pngs ${CMAKE_CURRENT_BINARY_DIR}/res 16 48 256)
+  ombrisk_render_icons(ombrisk_icon_pngs ${CMAKE_CURRENT_BINARY_DIR}/res 16 20 24 48 256)
   set(ombrisk_ico ${CMAKE_CURRENT_BINARY_DIR}/res/ombrisk.ico)
   add_custom_command(OUTPUT ${ombrisk_ico}
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/cmake/make_ico.py ${ombrisk_ico}
