@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include <shellapi.h>
 
 #include "base/app_title.h"
 #include "base/wide_win32.h"
+#include "text/locale_win32.h"
 #include "ui/win32/gdi.h"
 #include "ui/win32/input.h"
 #include "ui/win32/single_instance.h"
@@ -190,6 +192,14 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     return 0;
   }
   switch (message) {
+    case WM_SETTINGCHANGE:
+      // The user's regional settings ("intl"): the form takes the new decimal separator.
+      if (form_ != nullptr && lparam != 0 &&
+          // NOLINTNEXTLINE(performance-no-int-to-ptr): the section's name, as an integer
+          std::wstring_view(reinterpret_cast<const wchar_t*>(lparam)) == L"intl") {
+        Dispatch([this] { form_->LocaleChanged(SystemLocaleWin32()); });
+      }
+      break;
     case WM_TIMER:
       if (wparam == kTimerId && form_ != nullptr && depth_ == 0) {
         Dispatch([this] { form_->Timer2_Timer(); });

@@ -1,6 +1,7 @@
-// The Win32 window's tray icon under Wine, with the shell's answers scripted: the record goes
-// to the shell only when it changed, a refused icon is offered again until the shell takes it,
-// the window is never hidden without an icon to bring it back, and no icon outlives the program.
+// The Win32 window and the shell under Wine, with the shell's answers scripted: the tray's
+// record goes to the shell only when it changed, a refused icon is offered again until the
+// shell takes it, the window is never hidden without an icon to bring it back, no icon
+// outlives the program; and a change of the regional settings reaches the form.
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -70,7 +71,7 @@ int IconWidth(HICON icon) {
   return bitmap.bmWidth;
 }
 
-class Tray : public ::testing::Test {
+class ShellTest : public ::testing::Test {
  protected:
   // The window and the form, started against the shell as scripted so far: 3 MiB received and
   // 1 MiB sent on the chosen interface, a rouble a megabyte each way.
@@ -114,7 +115,7 @@ class Tray : public ::testing::Test {
   HWND hwnd_ = nullptr;
 };
 
-TEST_F(Tray, TheRecordGoesToTheShellOnlyWhenItChanges) {
+TEST_F(ShellTest, TrayTheRecordGoesToTheShellOnlyWhenItChanges) {
   Start();
   ASSERT_EQ(shell_.Messages(), std::vector<DWORD>{NIM_ADD});
   EXPECT_EQ(shell_.calls[0].tip, L"Vellicor");
@@ -137,7 +138,7 @@ TEST_F(Tray, TheRecordGoesToTheShellOnlyWhenItChanges) {
   EXPECT_EQ(shell_.calls[1].tip, L"5. руб.");
 }
 
-TEST_F(Tray, TheTrayHasTheSmallIconAndTheCaptionBothSizes) {
+TEST_F(ShellTest, TheTrayHasTheSmallIconAndTheCaptionBothSizes) {
   Start();
   ASSERT_FALSE(shell_.calls.empty());
   EXPECT_EQ(IconWidth(shell_.calls[0].icon), GetSystemMetrics(SM_CXSMICON));
@@ -150,7 +151,7 @@ TEST_F(Tray, TheTrayHasTheSmallIconAndTheCaptionBothSizes) {
   EXPECT_EQ(small, shell_.calls[0].icon);
 }
 
-TEST_F(Tray, ARefusedAddIsOfferedAgainUntilTheShellTakesIt) {
+TEST_F(ShellTest, TrayARefusedAddIsOfferedAgainUntilTheShellTakesIt) {
   shell_.takes_add = false;
   shell_.takes_modify = false;
   Start();
@@ -183,7 +184,7 @@ TEST_F(Tray, ARefusedAddIsOfferedAgainUntilTheShellTakesIt) {
   EXPECT_TRUE(shell_.calls.empty());
 }
 
-TEST_F(Tray, AnIconThatMayHaveBeenAddedIsDeletedAtTheEnd) {
+TEST_F(ShellTest, TrayAnIconThatMayHaveBeenAddedIsDeletedAtTheEnd) {
   // An add that timed out at a busy logon: the shell said no, and the icon may be there.
   shell_.takes_add = false;
   shell_.takes_modify = false;
@@ -193,14 +194,14 @@ TEST_F(Tray, AnIconThatMayHaveBeenAddedIsDeletedAtTheEnd) {
   EXPECT_EQ(shell_.Messages(), std::vector<DWORD>{NIM_DELETE});
 }
 
-TEST_F(Tray, AnIconTheShellTookIsDeletedOnceAtTheEnd) {
+TEST_F(ShellTest, TrayAnIconTheShellTookIsDeletedOnceAtTheEnd) {
   Start();
   Forget();
   SendMessageW(hwnd_, WM_CLOSE, 0, 0);
   EXPECT_EQ(shell_.Messages(), std::vector<DWORD>{NIM_DELETE});
 }
 
-TEST_F(Tray, AHiddenWindowWhoseIconIsLostShowsItselfUntilTheIconIsBack) {
+TEST_F(ShellTest, TrayAHiddenWindowWhoseIconIsLostShowsItselfUntilTheIconIsBack) {
   Start();
   ASSERT_FALSE(IsWindowVisible(hwnd_));
 
@@ -231,7 +232,7 @@ TEST_F(Tray, AHiddenWindowWhoseIconIsLostShowsItselfUntilTheIconIsBack) {
   EXPECT_FALSE(IsWindowVisible(hwnd_));
 }
 
-TEST_F(Tray, ANewNotificationAreaThatRefusesTheIconLeavesTheWindowReachable) {
+TEST_F(ShellTest, TrayANewNotificationAreaThatRefusesTheIconLeavesTheWindowReachable) {
   Start();
   ASSERT_FALSE(IsWindowVisible(hwnd_));
   shell_.takes_add = false;
@@ -246,6 +247,48 @@ TEST_F(Tray, ANewNotificationAreaThatRefusesTheIconLeavesTheWindowReachable) {
   Retry();
   EXPECT_TRUE(form_->TrayIconShown());
   EXPECT_FALSE(IsWindowVisible(hwnd_));
+}
+
+// The regional settings as the user changes them (Wine keeps them in the prefix's registry), put
+// back as they were when the test ends.
+class DecimalSeparator {
+ public:
+  DecimalSeparator() {
+    wchar_t text[16] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, 16);
+    saved_ = text;
+  }
+  DecimalSeparator(const DecimalSeparator&) = delete;
+  DecimalSeparator& operator=(const DecimalSeparator&) = delete;
+  ~DecimalSeparator() { Set(saved_.c_str()); }
+  static bool Set(const wchar_t* separator) {
+    return SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator) != FALSE;
+  }
+
+ private:
+  std::wstring saved_;
+};
+
+TEST_F(ShellTest, TheFormWritesTheDecimalSeparatorTheUserChoseWhileItRuns) {
+  const DecimalSeparator restore;
+  ASSERT_TRUE(DecimalSeparator::Set(L"."));
+  Start();  // with the English settings: "4." on the first tick
+  Tick();
+  ASSERT_EQ(form_->lblMoney1[0].Caption(), "Стоимость за сессию: 4. руб.");
+
+  // The user picks the comma; the settings' broadcast names the section "intl".
+  ASSERT_TRUE(DecimalSeparator::Set(L","));
+  SendMessageW(hwnd_, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+  Tick();
+  EXPECT_EQ(form_->lblMoney1[0].Caption(), "Стоимость за сессию: 4, руб.");
+  EXPECT_EQ(shell_.calls.back().tip, L"4, руб.");
+
+  // A broadcast about something else leaves the locale as it was read.
+  ASSERT_TRUE(DecimalSeparator::Set(L"."));
+  SendMessageW(hwnd_, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"));
+  table_.SetRows({testing::Row("Ethernet adapter", 4 * kMiB, kMiB)});
+  Tick();
+  EXPECT_EQ(form_->lblMoney1[0].Caption(), "Стоимость за сессию: 5, руб.");
 }
 
 }  // namespace
