@@ -179,11 +179,7 @@ LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, L
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   if (form_ != nullptr && message == taskbar_created_ && taskbar_created_ != 0) {
-    // A new notification area has no icon, whatever the shell took before; the add may fail
-    // where the old icon is kept (a change of the display's scale) and the modify then take.
-    tray_added_ = false;
-    tray_may_exist_ = tray_wanted_;
-    Dispatch([this] { form_->TrayCreated(); });
+    TrayAreaCreated();
     return 0;
   }
   // The program started again: the window comes up, unless a handler's box or menu is open.
@@ -193,18 +189,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   }
   switch (message) {
     case WM_SETTINGCHANGE:
-      // The user's regional settings ("intl"): the form takes the new decimal separator.
-      if (form_ != nullptr && lparam != 0 &&
-          // NOLINTNEXTLINE(performance-no-int-to-ptr): the section's name, as an integer
-          std::wstring_view(reinterpret_cast<const wchar_t*>(lparam)) == L"intl") {
-        Dispatch([this] { form_->LocaleChanged(SystemLocaleWin32()); });
-      }
+      SettingChanged(lparam);
       break;
     case WM_TIMER:
-      if (wparam == kTimerId && form_ != nullptr && depth_ == 0) {
-        Dispatch([this] { form_->Timer2_Timer(); });
-      }
-      if (wparam == kTrayRetryTimerId) RetryTray();
+      TimerFired(wparam);
       return 0;
     case kTrayCallbackMessage:
       if (form_ != nullptr && depth_ == 0) {
@@ -268,6 +256,29 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
   }
   return DefWindowProcW(hwnd_.Get(), message, wparam, lparam);
+}
+
+void MainWindow::TimerFired(WPARAM timer) {
+  if (timer == kTimerId && form_ != nullptr && depth_ == 0) {
+    Dispatch([this] { form_->Timer2_Timer(); });
+  }
+  if (timer == kTrayRetryTimerId) RetryTray();
+}
+
+void MainWindow::TrayAreaCreated() {
+  // A new notification area has no icon, whatever the shell took before; the add may fail
+  // where the old icon is kept (a change of the display's scale) and the modify then take.
+  tray_added_ = false;
+  tray_may_exist_ = tray_wanted_;
+  Dispatch([this] { form_->TrayCreated(); });
+}
+
+void MainWindow::SettingChanged(LPARAM section) {
+  if (form_ == nullptr || section == 0) return;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the section's name, as an integer
+  const std::wstring_view name(reinterpret_cast<const wchar_t*>(section));
+  // The user's regional settings: the form takes the new decimal separator.
+  if (name == L"intl") Dispatch([this] { form_->LocaleChanged(SystemLocaleWin32()); });
 }
 
 void MainWindow::EndProgram() {
@@ -356,8 +367,10 @@ std::uintptr_t MainWindow::WindowHandle() const {
 }
 
 // The tray's: the small icon, at the system's size for it.
+HICON MainWindow::TrayIconHandle() const { return small_icon_ ? small_icon_.Get() : icon_; }
+
 std::uintptr_t MainWindow::IconHandle() const {
-  return reinterpret_cast<std::uintptr_t>(small_icon_ ? small_icon_.Get() : icon_);
+  return reinterpret_cast<std::uintptr_t>(TrayIconHandle());
 }
 
 bool MainWindow::Send(DWORD message, const TrayIcon& icon) {
@@ -370,8 +383,7 @@ bool MainWindow::Send(DWORD message, const TrayIcon& icon) {
   data.uFlags = icon.uFlags;
   data.uCallbackMessage = kTrayCallbackMessage;
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the record keeps the icon's handle as a number
-  data.hIcon = icon.hIcon != 0 ? reinterpret_cast<HICON>(icon.hIcon)
-                               : reinterpret_cast<HICON>(IconHandle());
+  data.hIcon = icon.hIcon != 0 ? reinterpret_cast<HICON>(icon.hIcon) : TrayIconHandle();
   static_assert(sizeof data.szTip / sizeof data.szTip[0] >= TrayIcon::kTipLength);
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
   std::memcpy(data.szTip, icon.szTip.data(), TrayIcon::kTipLength * sizeof(char16_t));

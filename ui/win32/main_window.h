@@ -93,6 +93,13 @@ class MainWindow final : public WindowHost, public TrayHost {
   // is dropped. A failure that
   // escapes a handler ends here: it must not unwind through Windows' own frames.
   void Dispatch(const std::function<void()>& handler);
+  HICON TrayIconHandle() const;
+  // WM_TIMER: the refresh tick, or the tray's retry.
+  void TimerFired(WPARAM timer);
+  // TaskbarCreated: a notification area appeared (a late one at logon, a restarted shell).
+  void TrayAreaCreated();
+  // WM_SETTINGCHANGE for the settings' section named by `section`.
+  void SettingChanged(LPARAM section);
   bool Send(DWORD message, const TrayIcon& icon);
   // The shell took the record `icon`, or refused it (the retry starts, the window shows).
   void Taken(const TrayIcon& icon);
