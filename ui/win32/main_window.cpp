@@ -74,8 +74,8 @@ MainWindow::MainWindow(HINSTANCE instance, ShellNotify shell)
 MainWindow::~MainWindow() = default;
 
 bool MainWindow::Create() {
-  // The large icon for the caption's Alt+Tab and the like, the small one for the caption and the
-  // tray, each the image of the system's size for it (the .ico has one for each scale).
+  // The large icon for Alt+Tab and the like, the small one for the caption and the tray, each
+  // the .ico's image of the system's size for it (it has one for each scale from 100 to 200 %).
   icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
                                         GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
                                         LR_SHARED));
