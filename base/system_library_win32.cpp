@@ -1,9 +1,6 @@
 #include "base/system_library_win32.h"
 
-// clang-format off
 #include <windows.h>
-#include <delayimp.h>
-// clang-format on
 
 #include <string>
 
@@ -23,18 +20,6 @@ bool Redirected(const wchar_t* name) {
   data.cbSize = sizeof data;
   return FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, name,
                                   &data) != FALSE;
-}
-
-// The linker's delay-loaded imports are loaded here rather than by the name alone. Should this
-// give nothing (no such DLL in the system), the linker's helper tries the name itself, in the
-// search that RestrictDllSearch left.
-FARPROC WINAPI LoadDelayed(unsigned notification, PDelayLoadInfo info) {
-  if (notification != dliNotePreLoadLibrary || info == nullptr || info->szDll == nullptr) {
-    return nullptr;
-  }
-  std::wstring name;
-  for (const char* c = info->szDll; *c != '\0'; ++c) name += static_cast<wchar_t>(*c);
-  return reinterpret_cast<FARPROC>(LoadSystemLibrary(name.c_str()));
 }
 
 }  // namespace
@@ -65,8 +50,3 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
 }
 
 }  // namespace ombrisk::win32
-
-// The linker's delay-load helper calls this before it loads a DLL (the name is the helper's).
-// delayimp.h declares it with C linkage.
-// NOLINTNEXTLINE(bugprone-reserved-identifier, cppcoreguidelines-avoid-non-const-global-variables)
-PfnDliHook __pfnDliNotifyHook2 = ombrisk::win32::LoadDelayed;

@@ -1,7 +1,7 @@
 // Where the program's DLLs come from: the system folder only, never the program's own folder
 // (a Downloads folder can hold anything) nor the current one. The KnownDLLs the program
 // imports statically always come from the system; every other DLL is loaded through
-// LoadSystemLibrary, by the run-time lookups and by the linker's delay-loaded imports alike.
+// LoadSystemLibrary and its calls looked up.
 #pragma once
 
 #include <windows.h>

@@ -33,44 +33,11 @@ if(OMBRISK_HAS_STACK_PROTECTOR)
 endif()
 
 # DLLs that are no KnownDLL are never imported statically: an import is resolved by the name
-# alone, and a DLL of that name beside the program would be taken first. Those the program
-# calls at once are linked through delay-load libraries made here, whose helper loads the DLL
-# through LoadSystemLibrary (base/system_library_win32.cpp); each function is named with its
-# argument bytes, the @N that i686's __stdcall names carry.
-find_program(OMBRISK_DLLTOOL NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-dlltool REQUIRED)
-function(ombrisk_delay_library target dll)
-  set(folder ${CMAKE_CURRENT_BINARY_DIR}/delay)
-  set(text "LIBRARY ${dll}\nEXPORTS\n")
-  foreach(function IN LISTS ARGN)
-    if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
-      string(REGEX REPLACE "@[0-9]+$" "" function "${function}")
-    endif()
-    string(APPEND text "${function}\n")
-  endforeach()
-  set(def ${folder}/${target}.def)
-  set(old)
-  if(EXISTS ${def})
-    file(READ ${def} old)
-  endif()
-  if(NOT old STREQUAL text)
-    file(WRITE ${def} "${text}")  # rewritten only when it changes: no needless relink
-  endif()
-  set(kill_at)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(kill_at -k)  # the DLL exports the names without their @N
-  endif()
-  add_custom_command(OUTPUT ${folder}/lib${target}.a
-    COMMAND ${OMBRISK_DLLTOOL} -d ${def} -y ${folder}/lib${target}.a ${kill_at}
-    DEPENDS ${def}
-    COMMENT "Making the delay-load library for ${dll}"
-    VERBATIM)
-  add_custom_target(${target}_library DEPENDS ${folder}/lib${target}.a)
-  add_library(${target} INTERFACE)
-  target_link_libraries(${target} INTERFACE ${folder}/lib${target}.a)
-  add_dependencies(${target} ${target}_library)
-endfunction()
-# The common controls: the side-by-side store's version 6, which the manifest names.
-ombrisk_delay_library(ombrisk_comctl32_delayed comctl32.dll InitCommonControlsEx@4)
+# alone, and a DLL of that name beside the program would be taken first. The IP Helper's and
+# the common controls' calls are looked up in the DLLs that LoadSystemLibrary
+# (base/system_library_win32.cpp) loads; scripts/check-win32 fails on any other import.
+# (mingw's delay-load libraries would do it for the linker, but binutils 2.40's dlltool writes
+# i686 delay-load descriptors that mingw's helper cannot read: the first call jumps to 0.)
 
 add_library(ombrisk_win32 STATIC
   base/message_box_win32.cpp
@@ -123,9 +90,13 @@ if(OMBRISK_GUI)
     ui/win32/plan_dialog.cpp
     ui/win32/single_instance.cpp
     ui/win32/web_site.cpp
-    ui/win32/widgets.cpp)
+    ui/win32/widgets.cpp
+    ui/win32/common_controls.cpp)
+  # commctrl.h declares the common controls' functions as the front end's own
+  # (ui/win32/common_controls.cpp), not as imports.
+  target_compile_definitions(ombrisk_win32_front PUBLIC _COMCTL32_)
   target_link_libraries(ombrisk_win32_front PUBLIC ombrisk_win32
-    user32 shell32 gdi32 advapi32 ole32 ombrisk_comctl32_delayed PRIVATE ombrisk_options)
+    user32 shell32 gdi32 advapi32 ole32 PRIVATE ombrisk_options)
 
   add_executable(Ombrisk WIN32 ui/win32/main.cpp ui/win32/command_line.cpp
                  $<TARGET_OBJECTS:ombrisk_resources>)
