@@ -204,8 +204,10 @@ close_and_end
 # of its own (a Downloads folder) with OMBRISK_PLANTED_DLL beside it and in the folder it
 # starts in, under the names of the system DLLs it uses that are no KnownDLLs. Wine takes its
 # own built-in DLL wherever the search finds a file of that name, unless told to prefer the
-# file: told so here, it loads a planted copy that the search reaches. The window and the
-# docked icon show that the interface table was read and the common controls set up.
+# file: told so here, it loads a planted copy that the search reaches (an iphlpapi.dll beside
+# the program is loaded without the restricted search; the common controls come from the
+# side-by-side store the manifest names either way). The window and the docked icon show that
+# the interface table was read and the common controls set up.
 if [ -n "${OMBRISK_PLANTED_DLL:-}" ]; then
   downloads=$out/downloads
   rm -rf "$downloads"
