@@ -8,8 +8,40 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # nothing refers to (the win32 preset also builds for size, -Os).
 target_compile_options(ombrisk_options INTERFACE -ffunction-sections -fdata-sections)
 
+# Every Windows program here: ASLR (a relocatable image, its .reloc kept), DEP, and marked aware
+# of terminal servers, so that on a Remote Desktop host the system's folders are the system's,
+# not a per-user copy. scripts/check-win32 reads them back from the shipped program's header.
+add_link_options(-Wl,--dynamicbase -Wl,--nxcompat -Wl,--tsaware)
+# The compiler's stack protector, where the toolchain has it and it links statically (mingw's
+# comes with libssp, linked in like the rest of the runtime).
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS -fstack-protector-strong)
+set(CMAKE_REQUIRED_LINK_OPTIONS -static -fstack-protector-strong)
+check_cxx_source_compiles("
+  #include <cstring>
+  int main(int count, char** words) {
+    char copy[64];
+    std::strncpy(copy, words[count - 1], sizeof copy - 1);
+    copy[sizeof copy - 1] = 0;
+    return copy[0];
+  }" OMBRISK_HAS_STACK_PROTECTOR)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(OMBRISK_HAS_STACK_PROTECTOR)
+  add_compile_options(-fstack-protector-strong)
+  add_link_options(-fstack-protector-strong)
+endif()
+
+# DLLs that are no KnownDLL are never imported statically: an import is resolved by the name
+# alone, and a DLL of that name beside the program would be taken first. The IP Helper's and
+# the common controls' calls are looked up in the DLLs that LoadSystemLibrary
+# (base/system_library_win32.cpp) loads; scripts/check-win32 fails on any other import.
+# (mingw's delay-load libraries would do it for the linker, but binutils 2.40's dlltool writes
+# i686 delay-load descriptors that mingw's helper cannot read: the first call jumps to 0.)
+
 add_library(ombrisk_win32 STATIC
   base/message_box_win32.cpp
+  base/system_library_win32.cpp
   base/wide_win32.cpp
   stats/if_table_query_win32.cpp
   text/locale_win32.cpp
@@ -21,14 +53,17 @@ add_library(ombrisk_win32 STATIC
 add_dependencies(ombrisk_win32 ombrisk_check_layers)
 target_compile_definitions(ombrisk_win32 PUBLIC
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-target_link_libraries(ombrisk_win32 PUBLIC ombrisk_core iphlpapi advapi32 user32 shell32 PRIVATE ombrisk_options)
+# The IP Helper library is no KnownDLL: stats/if_table_query_win32.cpp loads it from the system
+# folder and looks its calls up, so it is not linked.
+target_link_libraries(ombrisk_win32 PUBLIC ombrisk_core advapi32 user32 shell32 PRIVATE ombrisk_options)
 
 if(OMBRISK_GUI)
   enable_language(RC)
   # The .ico the resource script takes: the XPM drawing, 32 x 32 in 16 colours, first, then
-  # 16, 48 and 256 px rendered from the SVG drawing (cmake/make_ico.py).
+  # 16, 20, 24, 48 and 256 px rendered from the SVG drawing (cmake/make_ico.py): the small icon
+  # at 100, 125 and 150 % scale (the XPM's 32 at 200 %), the large one at 150 %.
   include(OmbriskIcons)
-  ombrisk_render_icons(ombrisk_icon_pngs ${CMAKE_CURRENT_BINARY_DIR}/res 16 48 256)
+  ombrisk_render_icons(ombrisk_icon_pngs ${CMAKE_CURRENT_BINARY_DIR}/res 16 20 24 48 256)
   set(ombrisk_ico ${CMAKE_CURRENT_BINARY_DIR}/res/ombrisk.ico)
   add_custom_command(OUTPUT ${ombrisk_ico}
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/cmake/make_ico.py ${ombrisk_ico}
@@ -56,9 +91,13 @@ if(OMBRISK_GUI)
     ui/win32/period_chart_window.cpp
     ui/win32/single_instance.cpp
     ui/win32/web_site.cpp
-    ui/win32/widgets.cpp)
+    ui/win32/widgets.cpp
+    ui/win32/common_controls.cpp)
+  # commctrl.h declares the common controls' functions as the front end's own
+  # (ui/win32/common_controls.cpp), not as imports.
+  target_compile_definitions(ombrisk_win32_front PUBLIC _COMCTL32_)
   target_link_libraries(ombrisk_win32_front PUBLIC ombrisk_win32
-    iphlpapi user32 shell32 gdi32 advapi32 comctl32 PRIVATE ombrisk_options)
+    user32 shell32 gdi32 advapi32 ole32 PRIVATE ombrisk_options)
 
   add_executable(Ombrisk WIN32 ui/win32/main.cpp ui/win32/command_line.cpp
                  $<TARGET_OBJECTS:ombrisk_resources>)

@@ -40,11 +40,14 @@ std::wstring Join(const std::wstring& folder, std::wstring_view name) {
   return path;
 }
 
+// The roaming application data folder, made where it is missing (a new profile). S_FALSE says
+// the folder does not exist, and the path comes all the same: the ledger's own folder is made
+// below it when something is written. Only a failure gives no folder.
 std::wstring AppDataFolder() {
-  wchar_t path[MAX_PATH] = {};
-  if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) {
-    return {};
-  }
+  wchar_t path[MAX_PATH] = {};  // the call's own limit
+  const HRESULT result = SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr,
+                                          SHGFP_TYPE_CURRENT, path);
+  if (FAILED(result)) return {};
   return path;
 }
 
@@ -58,7 +61,9 @@ bool IsFolder(const std::wstring& path) {
 // is what counts. The last error says why on failure.
 bool MakeFolders(const std::wstring& folder) {
   if (IsFolder(folder)) return true;
-  for (std::size_t separator = folder.find_first_of(L"\\/", 1); separator != std::wstring::npos;
+  // Past the "\\?\" of the long form: its own separators name no folder.
+  const std::size_t first = folder.starts_with(L"\\\\?\\") ? 4 : 1;
+  for (std::size_t separator = folder.find_first_of(L"\\/", first); separator != std::wstring::npos;
        separator = folder.find_first_of(L"\\/", separator + 1)) {
     CreateDirectoryW(folder.substr(0, separator).c_str(), nullptr);
   }
@@ -212,13 +217,31 @@ std::int64_t FloorDivide(std::int64_t value, std::int64_t divisor) {
 
 }  // namespace
 
+std::wstring LedgerFileWin32::LongPath(const std::wstring& path) {
+  if (path.empty() || path.starts_with(L"\\\\?\\")) return path;
+  // Made full first: the long form takes no "." or "..", no forward slash, no relative path.
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  size = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return path;
+  full.resize(size);
+  if (full.starts_with(L"\\\\")) {
+    if (full.starts_with(L"\\\\.\\") || full.starts_with(L"\\\\?\\")) return full;  // a device's
+    return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+  }
+  if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return path;
+  return L"\\\\?\\" + full;
+}
+
 LedgerFileWin32::LedgerFileWin32() {
   const std::wstring app_data = AppDataFolder();
   if (!app_data.empty()) folder_ = Join(app_data, L"Vellicor");
+  long_folder_ = LongPath(folder_);
 }
 
 LedgerFileWin32::LedgerFileWin32(const std::string& folder, std::function<void()> pause)
-    : folder_(WideFromUtf8(folder)), pause_(std::move(pause)) {}
+    : folder_(WideFromUtf8(folder)), long_folder_(LongPath(folder_)), pause_(std::move(pause)) {}
 
 std::string LedgerFileWin32::Folder() const { return Utf8FromWide(folder_); }
 
@@ -226,23 +249,23 @@ std::string LedgerFileWin32::Path() const {
   return folder_.empty() ? std::string() : Utf8FromWide(Join(folder_, kFileName));
 }
 
-bool LedgerFileWin32::MakeFolder() const { return !folder_.empty() && MakeFolders(folder_); }
+bool LedgerFileWin32::MakeFolder() const { return !folder_.empty() && MakeFolders(long_folder_); }
 
 bool LedgerFileWin32::TryLock() {
   if (lock_) return true;
   if (!MakeFolder()) return false;
   // No sharing at all: while this handle is open, every other open of the file fails with a
   // sharing violation, in this process or another.
-  lock_ = Owned(CreateFileW(Join(folder_, kLockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+  lock_ = Owned(CreateFileW(Join(long_folder_, kLockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!lock_) return false;
-  RemoveTemporaries(folder_);
+  RemoveTemporaries(long_folder_);
   return true;
 }
 
 LedgerRead LedgerFileWin32::Read() {
   if (folder_.empty()) return {LedgerRead::Outcome::kLasting, {}, Reason(ERROR_PATH_NOT_FOUND)};
-  const std::wstring path = Join(folder_, kFileName);
+  const std::wstring path = Join(long_folder_, kFileName);
   LedgerRead read;
   for (int attempt = 1;; ++attempt) {
     const DWORD error = ReadOnce(path, kMaxBytes, read.bytes);
@@ -272,7 +295,7 @@ LedgerRead LedgerFileWin32::Read() {
 std::wstring LedgerFileWin32::WriteTemporary(const std::string& content, HANDLE source) const {
   static std::atomic<std::uint32_t> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::wstring path = Join(folder_, kTemporaryPrefix);
+    std::wstring path = Join(long_folder_, kTemporaryPrefix);
     path += Hex(GetCurrentProcessId());
     path += L'-';
     path += Hex(GetTickCount64());
@@ -316,7 +339,7 @@ LedgerWrite LedgerFileWin32::Replace(const std::string& content) {
   if (!MakeFolder()) return Failed(folder_.empty() ? ERROR_PATH_NOT_FOUND : GetLastError());
   const std::wstring temporary = WriteTemporary(content, nullptr);
   if (temporary.empty()) return Failed(GetLastError());
-  const std::wstring path = Join(folder_, kFileName);
+  const std::wstring path = Join(long_folder_, kFileName);
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 1;; ++attempt) {
     if (MoveFileExW(temporary.c_str(), path.c_str(),
@@ -333,11 +356,11 @@ LedgerWrite LedgerFileWin32::Replace(const std::string& content) {
 
 LedgerWrite LedgerFileWin32::KeepAside() {
   if (folder_.empty()) return Failed(ERROR_PATH_NOT_FOUND);
-  const win32::ScopedHandle source = OpenToRead(Join(folder_, kFileName));
+  const win32::ScopedHandle source = OpenToRead(Join(long_folder_, kFileName));
   if (!source) return Failed(GetLastError());
   const std::wstring temporary = WriteTemporary({}, source.Get());
   if (temporary.empty()) return Failed(GetLastError());
-  std::wstring base = Join(folder_, kAsidePrefix);
+  std::wstring base = Join(long_folder_, kAsidePrefix);
   base += LocalTimeStamp();
   DWORD error = ERROR_ALREADY_EXISTS;
   for (int n = 1; n <= kMaxAsideCopies; ++n) {

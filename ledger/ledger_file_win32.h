@@ -4,7 +4,8 @@
 // held open without sharing by the writer (Windows closes it when the process ends, however
 // it ends), temporary files `ledger.csv.tmp-*` while a replacement is being written, and
 // copies kept aside as `ledger.csv.damaged-YYYYMMDD-HHMMSS[-N]` (local time). Paths go to the
-// W calls as UTF-16; the core sees UTF-8.
+// W calls as UTF-16 in their long form (`\\?\`), so that a deep profile or folder passes
+// MAX_PATH on every Windows from 7 on; the core sees UTF-8, as the user writes it.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,8 @@ namespace ombrisk {
 
 class LedgerFileWin32 final : public LedgerFile {
  public:
-  // The file in %APPDATA%\Vellicor; no folder (every call fails) when the system names none.
+  // The file in %APPDATA%\Vellicor (made where missing); no folder (every call fails) when the
+  // system names none.
   LedgerFileWin32();
   // The file in `folder` instead (UTF-8; tests use a temporary one). `pause` waits between
   // the tries of a read refused for a moment, kReadPauseMs when not given: a test hands its
@@ -46,6 +48,11 @@ class LedgerFileWin32 final : public LedgerFile {
   // The ledger file's full path (UTF-8); empty when there is no folder.
   std::string Path() const override;
 
+  // A path as the file calls take it beyond MAX_PATH: made full, then "\\?\" before a drive's
+  // path and "\\?\UNC\" in place of a share's "\\"; one in that form already is kept, and so
+  // is one that cannot be made full.
+  static std::wstring LongPath(const std::wstring& path);
+
   // The largest file read or written: a ledger is some kilobytes.
   static constexpr std::size_t kMaxBytes = std::size_t{64} << 20U;
   // A read refused by another program's hold on the file is made this many times, this far
@@ -61,6 +68,7 @@ class LedgerFileWin32 final : public LedgerFile {
   std::wstring WriteTemporary(const std::string& content, HANDLE source) const;
 
   std::wstring folder_;
+  std::wstring long_folder_;  // folder_ in the file calls' long form
   std::function<void()> pause_;
   win32::ScopedHandle lock_;
 };

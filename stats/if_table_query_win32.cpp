@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "base/scoped_win32.h"
+#include "base/system_library_win32.h"
 #include "base/wide_win32.h"
 #include "stats/if_table.h"
 
@@ -21,15 +22,18 @@ namespace ombrisk {
 
 namespace {
 
-// Declared here rather than taken from the import library: GetIfTable2 came with Vista, and a
-// static import of it would keep the program from starting where it is missing. WINAPI matters
-// on i686, where these are __stdcall.
+// The IP Helper library is no KnownDLL: imported by name, a copy beside the program would be
+// loaded in its place. It is loaded from the system folder once, and its calls looked up;
+// GetIfTable2 came with Vista, so a system without it still runs, with no full counters.
+// WINAPI matters on i686, where these are __stdcall.
+using GetIfTableCall = DWORD(WINAPI*)(PMIB_IFTABLE table, PULONG size, BOOL sort);
 using GetIfTable2Call = DWORD(WINAPI*)(PMIB_IF_TABLE2* table);
 using FreeMibTableCall = VOID(WINAPI*)(PVOID memory);
 
-struct Table2Calls {
-  win32::ScopedModule loaded;  // only when the library was not in the process already
-  GetIfTable2Call get_table = nullptr;
+struct IpHelperCalls {
+  win32::ScopedModule loaded;
+  GetIfTableCall get_table = nullptr;
+  GetIfTable2Call get_table2 = nullptr;
   FreeMibTableCall free_table = nullptr;
 };
 
@@ -39,35 +43,33 @@ Call Lookup(HMODULE module, const char* name) {
   return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-Table2Calls Resolve() {
-  Table2Calls calls;
-  HMODULE module = GetModuleHandleW(L"iphlpapi.dll");
-  if (module == nullptr) {
-    calls.loaded.Reset(LoadLibraryW(L"iphlpapi.dll"));
-    module = calls.loaded.Get();
-  }
+IpHelperCalls Resolve() {
+  IpHelperCalls calls;
+  calls.loaded.Reset(win32::LoadSystemLibrary(L"iphlpapi.dll"));
+  HMODULE module = calls.loaded.Get();
   if (module == nullptr) return calls;
-  calls.get_table = Lookup<GetIfTable2Call>(module, "GetIfTable2");
+  calls.get_table = Lookup<GetIfTableCall>(module, "GetIfTable");
+  calls.get_table2 = Lookup<GetIfTable2Call>(module, "GetIfTable2");
   calls.free_table = Lookup<FreeMibTableCall>(module, "FreeMibTable");
   // Neither is of use without the other: a table that cannot be freed is not taken.
-  if (calls.get_table == nullptr || calls.free_table == nullptr) {
-    calls.get_table = nullptr;
+  if (calls.get_table2 == nullptr || calls.free_table == nullptr) {
+    calls.get_table2 = nullptr;
     calls.free_table = nullptr;
   }
   return calls;
 }
 
 // Looked up once for the program's life.
-const Table2Calls& Calls() {
-  static const Table2Calls calls = Resolve();
+const IpHelperCalls& Calls() {
+  static const IpHelperCalls calls = Resolve();
   return calls;
 }
 
 // The table GetIfTable2 hands out, given back with FreeMibTable.
 class Table2 {
  public:
-  explicit Table2(const Table2Calls& calls) : calls_(calls) {
-    if (calls_.get_table != nullptr && calls_.get_table(&table_) != NO_ERROR) table_ = nullptr;
+  explicit Table2(const IpHelperCalls& calls) : calls_(calls) {
+    if (calls_.get_table2 != nullptr && calls_.get_table2(&table_) != NO_ERROR) table_ = nullptr;
   }
   Table2(const Table2&) = delete;
   Table2& operator=(const Table2&) = delete;
@@ -77,7 +79,7 @@ class Table2 {
   [[nodiscard]] const MIB_IF_TABLE2* Get() const { return table_; }
 
  private:
-  const Table2Calls& calls_;
+  const IpHelperCalls& calls_;
   PMIB_IF_TABLE2 table_ = nullptr;
 };
 
@@ -118,11 +120,27 @@ static_assert(offsetof(MIB_IFROW, dwOutQLen) == if_table::kOutQLen);
 static_assert(offsetof(MIB_IFROW, dwDescrLen) == if_table::kDescrLen);
 static_assert(offsetof(MIB_IFROW, bDescr) == if_table::kDescr);
 
+// GetIfTable2's rows are read through the platform's own structures, which must lay them out
+// as the system does. The row holds no pointer, and its first 64-bit counter (after the
+// 4-byte connection type at 1184) is aligned to 8 on i686 as on x86_64: 1352 bytes, InOctets
+// at 1208 and OutOctets at 1280 on both, and the table's rows (aligned to 8) after its 4-byte
+// count and 4 bytes of padding. Each build asserts them for its own architecture.
+static_assert(alignof(MIB_IF_ROW2) == 8);
+static_assert(sizeof(MIB_IF_ROW2) == 1352);
+static_assert(offsetof(MIB_IF_ROW2, InterfaceIndex) == 8);
+static_assert(offsetof(MIB_IF_ROW2, ConnectionType) == 1184);
+static_assert(offsetof(MIB_IF_ROW2, InOctets) == 1208);
+static_assert(offsetof(MIB_IF_ROW2, OutOctets) == 1280);
+static_assert(offsetof(MIB_IF_TABLE2, NumEntries) == 0);
+static_assert(offsetof(MIB_IF_TABLE2, Table) == 8);
+
 std::uint32_t IfTableQueryWin32::GetIfTable(std::uint8_t* buffer, std::uint32_t* size, bool sort) {
   octets64_.clear();
+  const IpHelperCalls& calls = Calls();
+  if (calls.get_table == nullptr) return ERROR_NOT_SUPPORTED;
   ULONG bytes = *size;
   const DWORD result =
-      ::GetIfTable(reinterpret_cast<PMIB_IFTABLE>(buffer), &bytes, sort ? TRUE : FALSE);
+      calls.get_table(reinterpret_cast<PMIB_IFTABLE>(buffer), &bytes, sort ? TRUE : FALSE);
   *size = bytes;
   if (result == NO_ERROR && buffer != nullptr) KeepOctets64(buffer, bytes);
   return result;

@@ -28,6 +28,10 @@ class FigureDisplay {
   // The boxes' texts of the last Show, read: what the ledger and the tip price at.
   const Prices& CurrentPrices() const { return prices_; }
 
+  // Nothing shown counts any more (the locale changed): the next Show sets every caption again
+  // and reads the boxes again.
+  void Forget() { valid_ = false; }
+
   // Whether the tip is to be worked out again this tick: the cost moved, or a period line is
   // (`plan_shown`) or was in it; notes what the tip holds from now on.
   bool TipDue(bool cost_moved, bool plan_shown);

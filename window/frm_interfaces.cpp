@@ -392,6 +392,13 @@ void frmInterfaces::AnotherStart() {
   Command1_Click();
 }
 
+void frmInterfaces::LocaleChanged(const Locale& locale) {
+  // The display and the notices read the locale through services_: the figures only need
+  // formatting again.
+  services_.locale = locale;
+  figures_.Forget();
+}
+
 const std::string& frmInterfaces::PlanInterface() const {
   return meter_.CountedName().empty() ? choice_.ChosenName() : meter_.CountedName();
 }

@@ -299,6 +299,29 @@ TEST(TickTest, EnglishSettingsWriteThePoint) {
   EXPECT_EQ(h.journal, (Calls{"Tray.Modify:1. руб."}));
 }
 
+// The user switches the regional settings from English to Russian while the program runs.
+TEST(TickTest, ChangedRegionalSettingsTakeEffectAtTheNextTick) {
+  FormHarness h;
+  frmInterfaces& form = *StartWithTraffic(h, Locale::English()).form;
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 3. Мб.");
+  EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 8. руб.");
+
+  // The figures did not move, yet every caption and the tip are written again with the comma.
+  form.LocaleChanged(Locale::Russian());
+  h.journal.clear();
+  form.Timer2_Timer();
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 3, Мб.");
+  EXPECT_EQ(form.Label4.Caption(), "Отправлено: 512, Кб.");
+  EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 8, руб.");
+  EXPECT_EQ(h.journal, (Calls{"Tray.Modify:8, руб."}));
+
+  // A price is read with the new separator: 3 MB at 1,5 and 512 KB at 1 cost 4.5 + 0.5.
+  form.Text1.SetText("1,5");
+  form.Timer2_Timer();
+  EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 5, руб.");
+}
+
 TEST(TickTest, NothingSelectedTakesNoSnapshotAndChangesNothing) {
   FormHarness h;
   h.table.SetRows(Interfaces(2));

@@ -5,6 +5,7 @@
 # (a screenshot is saved), a price typed into the window and the close button end up in the
 # registry with the other settings, and the Run value holds the quoted path. Started again, it
 # runs hidden; a second start then ends with status 0 and the running copy's window comes up.
+# Last, a copy of it beside planted DLLs (OMBRISK_PLANTED_DLL, when given) loads none of them.
 # usage: e2e.sh path/to/Ombrisk.exe output-folder [runner]   (exit 77: a tool is missing, skipped)
 # The runner starts the program: scripts/wine-run (wine64) unless given, scripts/wine32-run for
 # the i686 build. The registry is read and cleared with wine64's reg (scripts/wine-run) either
@@ -93,17 +94,22 @@ echo "e2e: started hidden, icon docked at $(icon_centre)"
 import -window root "$out/ombrisk-hidden.png"
 
 # Wine's icon window may let the very first click after docking pass unseen: a few tries.
-shown=""
-for attempt in 1 2 3; do
-  read -r x y < <(icon_centre)
-  xdotool mousemove 1 1
-  sleep 0.3
-  xdotool mousemove "$x" "$y"
-  sleep 0.3
-  xdotool click 1
-  if wait_for $((4 * slow)) mapped; then shown=$attempt; break; fi
-done
-[ -n "$shown" ] || fail "a click on the tray icon did not show the window"
+# Sets `shown` to the click that showed the window, empty when none did.
+click_icon() {
+  shown=""
+  local attempt x y
+  for attempt in 1 2 3; do
+    read -r x y < <(icon_centre)
+    xdotool mousemove 1 1
+    sleep 0.3
+    xdotool mousemove "$x" "$y"
+    sleep 0.3
+    xdotool click 1
+    if wait_for $((4 * slow)) mapped; then shown=$attempt; return 0; fi
+  done
+  return 1
+}
+click_icon || fail "a click on the tray icon did not show the window"
 echo "e2e: a click on the icon showed the window (click $shown)"
 
 # The focus is on the outgoing price box when the window is first shown.
@@ -193,4 +199,41 @@ wait_for $((5 * slow)) mapped || fail "a second start did not show the running c
 kill -0 "$app" 2>/dev/null || fail "the running copy ended at a second start"
 echo "e2e: a second start ended with status 0 and the running copy's window came up"
 close_and_end
+
+# No DLL from the program's folder or the one it starts in: a copy of the program in a folder
+# of its own (a Downloads folder) with OMBRISK_PLANTED_DLL beside it and in the folder it
+# starts in, under the names of the system DLLs it uses that are no KnownDLLs. Wine takes its
+# own built-in DLL wherever the search finds a file of that name, unless told to prefer the
+# file: told so here, it loads a planted copy that the search reaches (an iphlpapi.dll beside
+# the program is loaded without the restricted search; the common controls come from the
+# side-by-side store the manifest names either way). The window and the docked icon show that
+# the interface table was read and the common controls set up.
+if [ -n "${OMBRISK_PLANTED_DLL:-}" ]; then
+  downloads=$out/downloads
+  rm -rf "$downloads"
+  mkdir -p "$downloads/start"
+  cp "$exe" "$downloads/Ombrisk.exe"
+  for dll in iphlpapi comctl32; do
+    cp "$OMBRISK_PLANTED_DLL" "$downloads/$dll.dll"
+    cp "$OMBRISK_PLANTED_DLL" "$downloads/start/$dll.dll"
+  done
+  (cd "$downloads/start" &&
+    WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;iphlpapi,comctl32=n,b" \
+      exec "$program_run" "$downloads/Ombrisk.exe") >"$out/ombrisk-planted.log" 2>&1 &
+  app=$!
+  window=""
+  wait_for $((60 * slow)) window_or_end
+  find_window || fail "no window appeared for the program beside the planted DLLs"
+  # A planted IP Helper has no GetIfTable: the reader's message box would stop the start-up
+  # before the icon is added, so the marks are looked at whether the icon came or not.
+  docked=yes
+  wait_for $((30 * slow)) icon_centre || docked=""
+  sleep $((2 * slow))  # a few ticks, each reading the table
+  marks=$(cd "$downloads" && ls ./*.loaded start/*.loaded 2>/dev/null)
+  [ -z "$marks" ] || fail "a planted DLL was loaded: $marks"
+  [ -n "$docked" ] || fail "the tray icon was not docked beside the planted DLLs"
+  click_icon || fail "a click on the tray icon did not show the window beside the planted DLLs"
+  close_and_end
+  echo "e2e: no DLL planted beside the program or in its starting folder was loaded"
+fi
 echo "e2e: passed"

@@ -101,9 +101,26 @@ class LedgerFileWin32Test : public ::testing::Test {
     root_ = fs::path(temp) / name;
     folder_ = root_ / L"Счётчик \U0001F4CA" / L"Vellicor";
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+  void TearDown() override { RemoveAll(LedgerFileWin32::LongPath(root_.wstring())); }
+
+  // The folder and all in it, by the W calls on the long form, which reach beyond MAX_PATH too.
+  static void RemoveAll(const std::wstring& folder) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L'\\' + name;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+          RemoveAll(path);
+        } else {
+          DeleteFileW(path.c_str());
+        }
+      } while (FindNextFileW(search, &found) != FALSE);
+      FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
   }
 
   std::string Folder() const { return Utf8FromWide(folder_.wstring()); }
@@ -298,6 +315,52 @@ TEST_F(LedgerFileWin32Test, CopiesKeptAsideNeverOverwriteOneAnother) {
   }
   EXPECT_EQ(kept, (std::multiset<std::string>{"first\n", "second\n", "second\n"}));
   EXPECT_EQ(Bytes(file.Read()), "second\n");
+}
+
+// A profile or a folder given deep enough that the paths pass MAX_PATH (260 characters, 248 for
+// a folder): the folder is made, the file replaced, read, locked and copied aside all the same.
+TEST_F(LedgerFileWin32Test, AFolderBeyondMaxPathHoldsTheLedger) {
+  fs::path deep = folder_;
+  for (int level = 0; level < 6; ++level) deep /= std::wstring(50, static_cast<wchar_t>(L'a' + level));
+  const std::wstring path = deep.wstring() + L"\\ledger.csv";
+  ASSERT_GT(path.size(), 330U);
+  LedgerFileWin32 file(Utf8FromWide(deep.wstring()));
+  EXPECT_EQ(file.Path(), Utf8FromWide(path));
+  ASSERT_TRUE(file.TryLock());
+  ASSERT_TRUE(file.Replace("first\n"));
+  EXPECT_EQ(Bytes(file.Read()), "first\n");
+  ASSERT_TRUE(file.KeepAside());
+  ASSERT_TRUE(file.Replace("second\n"));
+  EXPECT_EQ(Bytes(LedgerFileWin32(Utf8FromWide(deep.wstring())).Read()), "second\n");
+  // On the disk, under the long name itself.
+  const DWORD attributes = GetFileAttributesW((L"\\\\?\\" + path).c_str());
+  EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, 0U);
+}
+
+TEST(LedgerFileWin32Folder, PathsTakeTheLongFormOfTheFileCalls) {
+  const struct {
+    std::wstring path;
+    std::wstring long_form;
+  } cases[] = {
+      {L"C:\\Users\\me\\AppData\\Roaming\\Vellicor",
+       L"\\\\?\\C:\\Users\\me\\AppData\\Roaming\\Vellicor"},
+      // Made full first: the long form itself takes neither forward slashes nor dot folders.
+      {L"C:/Users/me/./old/../Vellicor", L"\\\\?\\C:\\Users\\me\\Vellicor"},
+      {L"\\\\server\\share\\Vellicor", L"\\\\?\\UNC\\server\\share\\Vellicor"},
+      {L"\\\\?\\C:\\Already\\long", L"\\\\?\\C:\\Already\\long"},
+      {L"", L""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LedgerFileWin32::LongPath(c.path), c.long_form) << Utf8FromWide(c.path);
+  }
+  // A relative folder is the current one's.
+  wchar_t current[MAX_PATH] = {};
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
+  ASSERT_GT(length, 2U);
+  std::wstring expected = L"\\\\?\\" + std::wstring(current, length);
+  if (expected.back() != L'\\') expected += L'\\';
+  EXPECT_EQ(LedgerFileWin32::LongPath(L"Vellicor"), expected + L"Vellicor");
 }
 
 TEST(LedgerFileWin32Folder, IsVellicorInTheRoamingApplicationData) {

@@ -2,10 +2,11 @@
 // when the form has unloaded. Its own command line (--report, --help, --version) is answered
 // first, on the console, and no window is made for it.
 
-// commctrl.h builds on windows.h
+// commctrl.h and objbase.h build on windows.h
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 // clang-format on
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "base/message_box_win32.h"
+#include "base/system_library_win32.h"
 #include "base/wide_win32.h"
 #include "ledger/ledger_file_win32.h"
 #include "persist/app_facts_win32.h"
@@ -34,10 +36,34 @@ namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
+namespace {
+
+// COM for the thread while the program runs, left after everything else has gone.
+class ComApartment {
+ public:
+  ComApartment()
+      : status_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  ~ComApartment() {
+    if (SUCCEEDED(status_)) CoUninitialize();
+  }
+
+ private:
+  HRESULT status_;
+};
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/,
                     int /*show*/) {
   using namespace ombrisk;
+  // Before anything loads a DLL: none from the program's folder or the current one.
+  win32::RestrictDllSearch();
   if (const auto status = win32::RunCommandLine()) return *status;
+  // The shell's calls (opening a folder or the site) may hand over to COM objects: the thread is
+  // a single-threaded apartment for them, without the old DDE.
+  const ComApartment apartment;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 

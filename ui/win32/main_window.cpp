@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include <shellapi.h>
 
 #include "base/app_title.h"
 #include "base/wide_win32.h"
+#include "text/locale_win32.h"
 #include "ui/win32/gdi.h"
 #include "ui/win32/input.h"
 #include "ui/win32/single_instance.h"
@@ -51,15 +53,32 @@ UINT ChooseFromMenu(HWND window) {
   return chosen;
 }
 
+// Whether the shell would show the same for both records: message, icon and tip.
+bool SameRecord(const TrayIcon& a, const TrayIcon& b) {
+  return a.hWnd == b.hWnd && a.uID == b.uID && a.uFlags == b.uFlags &&
+         a.uCallbackMessage == b.uCallbackMessage && a.hIcon == b.hIcon && a.szTip == b.szTip;
+}
+
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance) : instance_(instance) {}
+MainWindow::MainWindow(HINSTANCE instance, ShellNotify shell)
+    : instance_(instance), shell_(std::move(shell)) {
+  if (!shell_) {
+    shell_ = [](DWORD message, const NOTIFYICONDATAW& data) {
+      NOTIFYICONDATAW copy = data;
+      return Shell_NotifyIconW(message, &copy) != FALSE;
+    };
+  }
+}
 
 MainWindow::~MainWindow() = default;
 
 bool MainWindow::Create() {
-  icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 0,
-                                        0, LR_DEFAULTSIZE | LR_SHARED));
+  // The large icon for Alt+Tab and the like, the small one for the caption and the tray, each
+  // the .ico's image of the system's size for it (it has one for each scale from 100 to 200 %).
+  icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                        GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                                        LR_SHARED));
   small_icon_.Reset(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource),
                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                   GetSystemMetrics(SM_CYSMICON), 0)));
@@ -160,7 +179,7 @@ LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, L
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   if (form_ != nullptr && message == taskbar_created_ && taskbar_created_ != 0) {
-    Dispatch([this] { form_->TrayCreated(); });
+    TrayAreaCreated();
     return 0;
   }
   // The program started again: the window comes up, unless a handler's box or menu is open.
@@ -169,10 +188,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     return 0;
   }
   switch (message) {
+    case WM_SETTINGCHANGE:
+      SettingChanged(lparam);
+      break;
     case WM_TIMER:
-      if (wparam == kTimerId && form_ != nullptr && depth_ == 0) {
-        Dispatch([this] { form_->Timer2_Timer(); });
-      }
+      TimerFired(wparam);
       return 0;
     case kTrayCallbackMessage:
       if (form_ != nullptr && depth_ == 0) {
@@ -196,6 +216,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       // A click inside a handler (the reader's message box is open) would run a second one.
       if (widgets_ != nullptr && lparam != 0 && depth_ == 0) {
+        FormDecides();  // the user has the window in hand
         // NOLINTNEXTLINE(performance-no-int-to-ptr): the control's window, as an integer
         widgets_->OnCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));
       }
@@ -237,6 +258,29 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(hwnd_.Get(), message, wparam, lparam);
 }
 
+void MainWindow::TimerFired(WPARAM timer) {
+  if (timer == kTimerId && form_ != nullptr && depth_ == 0) {
+    Dispatch([this] { form_->Timer2_Timer(); });
+  }
+  if (timer == kTrayRetryTimerId) RetryTray();
+}
+
+void MainWindow::TrayAreaCreated() {
+  // A new notification area has no icon, whatever the shell took before; the add may fail
+  // where the old icon is kept (a change of the display's scale) and the modify then take.
+  tray_added_ = false;
+  tray_may_exist_ = tray_wanted_;
+  Dispatch([this] { form_->TrayCreated(); });
+}
+
+void MainWindow::SettingChanged(LPARAM section) {
+  if (form_ == nullptr || section == 0) return;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the section's name, as an integer
+  const std::wstring_view name(reinterpret_cast<const wchar_t*>(section));
+  // The user's regional settings: the form takes the new decimal separator.
+  if (name == L"intl") Dispatch([this] { form_->LocaleChanged(SystemLocaleWin32()); });
+}
+
 void MainWindow::EndProgram() {
   // The form's Unload runs the shutdown sequence once and asks for Quit; if it never got that
   // far, the program still ends.
@@ -245,14 +289,21 @@ void MainWindow::EndProgram() {
 }
 
 void MainWindow::Show() {
+  FormDecides();
   ShowWindow(hwnd_.Get(), state_ == WindowState::kMinimized ? SW_SHOWMINIMIZED
                           : IsIconic(hwnd_.Get()) != FALSE  ? SW_RESTORE
                                                             : SW_SHOW);
 }
 
-void MainWindow::Hide() { ShowWindow(hwnd_.Get(), SW_HIDE); }
+void MainWindow::Hide() {
+  FormDecides();
+  // Hidden, the window comes back only through the icon: while the shell has none (it refused
+  // the last record, and the retry runs) the window is only minimised.
+  ShowWindow(hwnd_.Get(), tray_added_ ? SW_HIDE : SW_MINIMIZE);
+}
 
 void MainWindow::SetWindowState(WindowState state) {
+  FormDecides();
   state_ = state;
   // A hidden window takes its state when it is next shown.
   HWND hwnd = hwnd_.Get();
@@ -274,6 +325,13 @@ void MainWindow::Quit() {
   if (ended_) return;
   ended_ = true;
   KillTimer(hwnd_.Get(), kTimerId);
+  KillTimer(hwnd_.Get(), kTrayRetryTimerId);
+  retrying_ = false;
+  tray_wanted_ = false;
+  // An add the shell said no to may have been taken all the same: no icon outlives the program.
+  if (tray_added_ || tray_may_exist_) Send(NIM_DELETE, wanted_);
+  tray_added_ = false;
+  tray_may_exist_ = false;
   // The dialog's model goes with the form.
   if (plan_dialog_ != nullptr) plan_dialog_->Close();
   // Destroyed here, once: the handle is not kept, and the destructor finds nothing to destroy.
@@ -308,7 +366,12 @@ std::uintptr_t MainWindow::WindowHandle() const {
   return reinterpret_cast<std::uintptr_t>(hwnd_.Get());
 }
 
-std::uintptr_t MainWindow::IconHandle() const { return reinterpret_cast<std::uintptr_t>(icon_); }
+// The tray's: the small icon, at the system's size for it.
+HICON MainWindow::TrayIconHandle() const { return small_icon_ ? small_icon_.Get() : icon_; }
+
+std::uintptr_t MainWindow::IconHandle() const {
+  return reinterpret_cast<std::uintptr_t>(TrayIconHandle());
+}
 
 bool MainWindow::Send(DWORD message, const TrayIcon& icon) {
   // The first version of the record, with the W tip of 64 characters; the callback is the
@@ -320,30 +383,101 @@ bool MainWindow::Send(DWORD message, const TrayIcon& icon) {
   data.uFlags = icon.uFlags;
   data.uCallbackMessage = kTrayCallbackMessage;
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the record keeps the icon's handle as a number
-  data.hIcon = icon.hIcon != 0 ? reinterpret_cast<HICON>(icon.hIcon) : icon_;
+  data.hIcon = icon.hIcon != 0 ? reinterpret_cast<HICON>(icon.hIcon) : TrayIconHandle();
   static_assert(sizeof data.szTip / sizeof data.szTip[0] >= TrayIcon::kTipLength);
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
   std::memcpy(data.szTip, icon.szTip.data(), TrayIcon::kTipLength * sizeof(char16_t));
   data.szTip[TrayIcon::kTipLength - 1] = L'\0';  // the shell always finds the end of the tip
-  return Shell_NotifyIconW(message, &data) != FALSE;
+  return shell_(message, data);
+}
+
+void MainWindow::Taken(const TrayIcon& icon) {
+  tray_added_ = true;
+  tray_may_exist_ = true;
+  sent_ = icon;
+  if (retrying_) {
+    KillTimer(hwnd_.Get(), kTrayRetryTimerId);
+    retrying_ = false;
+  }
+}
+
+void MainWindow::Refused() {
+  tray_added_ = false;
+  if (!retrying_ && hwnd_) {
+    retrying_ = SetTimer(hwnd_.Get(), kTrayRetryTimerId, kTrayRetryIntervalMs, nullptr) != 0;
+  }
+  // A hidden window and no icon: nothing would bring the window back.
+  if (hwnd_ && IsWindowVisible(hwnd_.Get()) == FALSE) {
+    ShowWindow(hwnd_.Get(), state_ == WindowState::kMinimized ? SW_SHOWMINNOACTIVE : SW_SHOWNA);
+    shown_for_icon_ = true;
+  }
+}
+
+void MainWindow::RetryTray() {
+  if (!tray_wanted_ || ended_ || tray_added_) {
+    KillTimer(hwnd_.Get(), kTrayRetryTimerId);
+    retrying_ = false;
+    return;
+  }
+  // The form's latest record: its tip goes on while no icon shows it.
+  if (form_ != nullptr) wanted_ = form_->GetTrayIcon();
+  // The icon may be there after all (an add that timed out): a modify first, else an add.
+  const bool taken = Send(NIM_MODIFY, wanted_) || Send(NIM_ADD, wanted_);
+  if (!taken) return;  // the next tick of the retry tries again
+  Taken(wanted_);
+  if (shown_for_icon_) {
+    shown_for_icon_ = false;
+    ShowWindow(hwnd_.Get(), SW_HIDE);
+  }
+  // A form that was told the icon could not be added learns that it now is (and hides a window
+  // shown only for want of an icon), as when a notification area appears.
+  if (form_ != nullptr && !form_->TrayIconShown() && depth_ == 0) {
+    Dispatch([this] { form_->TrayCreated(); });
+  }
 }
 
 bool MainWindow::Add(const TrayIcon& icon) {
   tray_id_ = icon.uID;
-  tray_added_ = Send(NIM_ADD, icon);
-  return tray_added_;
+  tray_wanted_ = true;
+  wanted_ = icon;
+  // Already in the notification area (the retry put it there): brought up to date.
+  if (tray_added_) return Modify(icon);
+  tray_may_exist_ = true;
+  // A refused add may still have put the icon there (the shell timed out at a busy logon, or
+  // kept the icon through a change of the display's scale): a modify then takes.
+  if (Send(NIM_ADD, icon) || Send(NIM_MODIFY, icon)) {
+    Taken(icon);
+    return true;
+  }
+  Refused();
+  return false;
 }
 
 bool MainWindow::Modify(const TrayIcon& icon) {
   tray_id_ = icon.uID;
-  const bool modified = Send(NIM_MODIFY, icon);
-  tray_added_ = tray_added_ || modified;
-  return modified;
+  tray_wanted_ = true;
+  wanted_ = icon;
+  // Nothing changed: the shell is not woken.
+  if (tray_added_ && SameRecord(icon, sent_)) return true;
+  // The shell refused the icon: the retry offers it the latest record, not every tick.
+  if (retrying_) return false;
+  if (Send(NIM_MODIFY, icon)) {
+    Taken(icon);
+    return true;
+  }
+  Refused();
+  return false;
 }
 
 void MainWindow::Delete(const TrayIcon& icon) {
+  tray_wanted_ = false;
+  if (retrying_) {
+    KillTimer(hwnd_.Get(), kTrayRetryTimerId);
+    retrying_ = false;
+  }
+  if (tray_added_ || tray_may_exist_) Send(NIM_DELETE, icon);
   tray_added_ = false;
-  Send(NIM_DELETE, icon);
+  tray_may_exist_ = false;
 }
 
 bool MainWindow::Notify(const std::string& title, const std::string& text) {
@@ -363,7 +497,7 @@ bool MainWindow::Notify(const std::string& title, const std::string& text) {
   };
   copy(title, data.szInfoTitle, sizeof data.szInfoTitle / sizeof data.szInfoTitle[0]);
   copy(text, data.szInfo, sizeof data.szInfo / sizeof data.szInfo[0]);
-  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+  return shell_(NIM_MODIFY, data);
 }
 
 }  // namespace ombrisk::win32

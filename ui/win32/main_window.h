@@ -8,11 +8,16 @@
 #include <memory>
 #include <string_view>
 
+// shellapi.h builds on windows.h
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include "base/scoped_win32.h"
 #include "window/frm_interfaces.h"
 #include "window/hosts.h"
+#include "window/tray_icon.h"
 #include "ui/win32/plan_dialog.h"
 #include "ui/win32/widgets.h"
 
@@ -20,10 +25,17 @@ namespace ombrisk::win32 {
 
 // The window's class, by which a second start finds the running copy's window.
 inline constexpr wchar_t kMainWindowClass[] = L"OmbriskMainWindow";
+// The timer that offers the icon to the shell again after the shell refused it, and how often.
+inline constexpr UINT_PTR kTrayRetryTimerId = 3;
+inline constexpr UINT kTrayRetryIntervalMs = 2000;
+
+// The shell's notification-area call (Shell_NotifyIconW): whether the shell took the record.
+using ShellNotify = std::function<bool(DWORD message, const NOTIFYICONDATAW& data)>;
 
 class MainWindow final : public WindowHost, public TrayHost {
  public:
-  explicit MainWindow(HINSTANCE instance);
+  // `shell` stands in for Shell_NotifyIconW where given (the tests script the shell's answers).
+  explicit MainWindow(HINSTANCE instance, ShellNotify shell = {});
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
   ~MainWindow() override;
@@ -61,7 +73,12 @@ class MainWindow final : public WindowHost, public TrayHost {
   std::uintptr_t WindowHandle() const override;
   std::uintptr_t IconHandle() const override;
 
-  // TrayHost
+  // TrayHost. The record goes to the shell only when something in it (message, icon, tip)
+  // differs from what the shell last took. A record the shell refused is offered again every
+  // kTrayRetryIntervalMs (a modify first: an add that timed out may have been taken after all,
+  // then an add; a refused add is followed by a modify at once, too) until the shell takes it; meanwhile a hidden window is shown, so that the
+  // program is never out of reach, and hidden again once the icon stands for it. An icon that
+  // may have been added is deleted when the program ends, whatever the form believes.
   bool Add(const TrayIcon& icon) override;
   bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
@@ -76,10 +93,25 @@ class MainWindow final : public WindowHost, public TrayHost {
   // is dropped. A failure that
   // escapes a handler ends here: it must not unwind through Windows' own frames.
   void Dispatch(const std::function<void()>& handler);
+  HICON TrayIconHandle() const;
+  // WM_TIMER: the refresh tick, or the tray's retry.
+  void TimerFired(WPARAM timer);
+  // TaskbarCreated: a notification area appeared (a late one at logon, a restarted shell).
+  void TrayAreaCreated();
+  // WM_SETTINGCHANGE for the settings' section named by `section`.
+  void SettingChanged(LPARAM section);
   bool Send(DWORD message, const TrayIcon& icon);
+  // The shell took the record `icon`, or refused it (the retry starts, the window shows).
+  void Taken(const TrayIcon& icon);
+  void Refused();
+  void RetryTray();
+  // The window takes the state the form gave it (hidden, minimised or shown) from the form
+  // alone from now on.
+  void FormDecides() { shown_for_icon_ = false; }
   void EndProgram();
 
   HINSTANCE instance_;
+  ShellNotify shell_;
   // Declared in the reverse of the order they go in: the window first, while its small icon
   // and its controls' fonts (in widgets_) still exist, then its owner, the icon, the fonts.
   std::unique_ptr<Widgets> widgets_;
@@ -96,7 +128,17 @@ class MainWindow final : public WindowHost, public TrayHost {
   HWND focus_ = nullptr;  // the control that had the focus when the window was deactivated
   WindowState state_ = WindowState::kNormal;
   UINT tray_id_ = 0;  // the icon's id, for its balloon
+  // The shell has the icon with the record `sent_`.
   bool tray_added_ = false;
+  TrayIcon sent_;
+  // The record the form wants shown, from its add until its delete.
+  bool tray_wanted_ = false;
+  TrayIcon wanted_;
+  // An add was sent, and the icon may be in the notification area even if the shell said no.
+  bool tray_may_exist_ = false;
+  bool retrying_ = false;
+  // Shown by the window itself because the shell had no icon, untouched since.
+  bool shown_for_icon_ = false;
   int depth_ = 0;
   bool ended_ = false;
 };
