@@ -1,7 +1,7 @@
 # The Linux desktop program `ombrisk`: the Qt 6 Widgets front end over ombrisk_linux, and what
 # `cmake --install` puts where a desktop finds it.
 include(GNUInstallDirs)
-find_package(Qt6 REQUIRED COMPONENTS DBus Gui Network Widgets)
+find_package(Qt6 REQUIRED COMPONENTS DBus Gui Widgets)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 # The front end without main(), so the qt tests link what the program runs.
@@ -16,7 +16,7 @@ add_library(ombrisk_qt STATIC
   ui/qt/tray_host.cpp
   ui/qt/window_host.cpp
   ui/qt/x11_window.cpp)
-target_link_libraries(ombrisk_qt PUBLIC ombrisk_linux Qt6::Widgets PRIVATE Qt6::DBus Qt6::Network PkgConfig::XCB ombrisk_options)
+target_link_libraries(ombrisk_qt PUBLIC ombrisk_linux Qt6::Widgets PRIVATE Qt6::DBus PkgConfig::XCB ombrisk_options)
 
 add_executable(ombrisk ui/qt/main.cpp ui/qt/command_line.cpp)
 # --version prints the project's version.

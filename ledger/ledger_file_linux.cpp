@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <fstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -311,9 +310,12 @@ LedgerWrite LedgerFileLinux::KeepAside() {
 BootIdentityLinux::BootIdentityLinux() : BootIdentityLinux("/proc/sys/kernel/random/boot_id") {}
 
 BootIdentityLinux::BootIdentityLinux(const std::string& path) {
-  std::ifstream file(path);
-  std::string line;
-  if (file && std::getline(file, line)) current_ = Trimmed(line);
+  // Read as the ledger is, not through a stream: the program's one stream would wake the C++
+  // library's whole locale machinery, a few hundred kilobytes of memory, for one line.
+  constexpr std::size_t kLargestBootId = 4096;
+  std::string bytes;
+  if (ReadOnce(path, kLargestBootId, bytes) != 0) return;
+  current_ = Trimmed(bytes.substr(0, bytes.find('\n')));
 }
 
 std::string BootIdentityLinux::Current() const { return current_; }

@@ -269,6 +269,35 @@ case $scenario in
     main_window >/dev/null || fail "the window went away at a third start"
     [ "$(icon_count)" -eq 1 ] || fail "$(icon_count) icons in the tray after a third start"
 
+    # The socket is the user's alone; a line that never ends is dropped (the connection closed
+    # at once, not left hanging), a line of other words answered and otherwise ignored, and the
+    # copy goes on answering starts.
+    sockets=("$XDG_RUNTIME_DIR"/ombrisk-*.socket)
+    [ "$(stat -c %a "${sockets[0]}")" = 600 ] || fail "the socket's mode is $(stat -c %a "${sockets[0]}")"
+    answers=$(python3 - "${sockets[0]}" <<'PY'
+import socket
+import sys
+
+def ask(payload):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.settimeout(3)
+    s.connect(sys.argv[1])
+    s.sendall(payload)
+    try:
+        return s.recv(64)
+    except ConnectionResetError:  # closed with the rest of the line unread
+        return b""
+    except socket.timeout:
+        return b"(none)"
+
+print(ask(b"x" * 200), ask(b"hide\n"))
+PY
+) || fail "could not talk to the socket"
+    [ "$answers" = "b'' b'shown\\n'" ] || fail "the copy answered $answers"
+    alive || fail "the first copy ended at words that are no request"
+    start_again "a start after those words"
+    [ "$(icon_count)" -eq 1 ] || fail "$(icon_count) icons in the tray after those words"
+
     # A killed copy leaves its socket behind: it must not keep the next start from running.
     kill -KILL "$app"
     wait "$app" 2>/dev/null

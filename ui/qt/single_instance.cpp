@@ -1,23 +1,30 @@
 #include "ui/qt/single_instance.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
-#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace ombrisk {
 namespace {
 
-const QByteArray kShow = "show\n";
-const QByteArray kShown = "shown\n";
+constexpr std::string_view kShow = "show\n";
+constexpr std::string_view kShown = "shown\n";
+// A request is one short line; a connection that sends more is no later start of ours.
+constexpr std::size_t kLongestRequest = 64;
 // How long a second start waits for the first copy: to connect, and for its answer.
 constexpr int kConnectMs = 1000;
 constexpr int kAnswerMs = 3000;
@@ -36,7 +43,7 @@ bool PrivateFolder(const QByteArray& path) {
 QString SessionFolder() {
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
   if (!runtime.isEmpty() && PrivateFolder(runtime)) return QString::fromLocal8Bit(runtime);
-  // No runtime folder: one of the user's own beside QLocalServer's default place.
+  // No runtime folder: one of the user's own in the temporary folder.
   const QString fallback =
       QDir::tempPath() + QStringLiteral("/ombrisk-%1").arg(static_cast<qulonglong>(getuid()));
   const QByteArray encoded = QFile::encodeName(fallback);
@@ -48,12 +55,82 @@ QString SessionFolder() {
 QString DisplayName() {
   QByteArray display = qgetenv("WAYLAND_DISPLAY");
   if (display.isEmpty()) display = qgetenv("DISPLAY");
+  // Only letters, digits and "_.-" go into the socket's name; anything else becomes "_".
   QString name = QString::fromLocal8Bit(display);
-  name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+  for (QChar& c : name) {
+    const char16_t unit = c.unicode();
+    const bool plain = (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') ||
+                       (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u'.' ||
+                       unit == u'-';
+    if (!plain) c = u'_';
+  }
   return name.isEmpty() ? QStringLiteral("none") : name;
 }
 
+// The socket's address, false when the path does not fit in one.
+bool AddressOf(const QString& path, sockaddr_un& address) {
+  const QByteArray encoded = QFile::encodeName(path);
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (encoded.isEmpty() || static_cast<std::size_t>(encoded.size()) >= sizeof address.sun_path) {
+    return false;
+  }
+  std::memcpy(address.sun_path, encoded.constData(), static_cast<std::size_t>(encoded.size()));
+  return true;
+}
+
+// Waits up to `ms` for `events` on `fd`; false on a timeout or an error.
+bool WaitFor(int fd, short events, int ms) {
+  pollfd entry{fd, events, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&entry, 1, ms);
+  } while (ready < 0 && errno == EINTR);
+  return ready == 1 && (entry.revents & events) != 0;
+}
+
+// Sends all of `bytes` within `ms`, never raising SIGPIPE.
+bool SendAll(int fd, std::string_view bytes, int ms) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd, POLLOUT, ms)) {
+      continue;
+    }
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+// A descriptor closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) noexcept : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  [[nodiscard]] int Get() const noexcept { return fd_; }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
+
+struct SingleInstance::Connection {
+  Descriptor fd;
+  Notifier notifier;
+  std::string received;
+  explicit Connection(int descriptor) : fd(descriptor) {}
+};
+
+void SingleInstance::NotifierDeleter::operator()(QSocketNotifier* notifier) const {
+  notifier->setEnabled(false);
+  notifier->deleteLater();
+}
 
 QString SingleInstance::SocketPath() {
   const QString folder = SessionFolder();
@@ -63,7 +140,13 @@ QString SingleInstance::SocketPath() {
 
 SingleInstance::SingleInstance(QString socket_path) : socket_path_(std::move(socket_path)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+  connections_.clear();
+  if (listener_ < 0) return;
+  listening_.reset();
+  ::close(listener_);
+  ::unlink(QFile::encodeName(socket_path_).constData());
+}
 
 bool SingleInstance::HandOver() {
   if (socket_path_.isEmpty()) return false;
@@ -71,48 +154,106 @@ bool SingleInstance::HandOver() {
   QLockFile settling(socket_path_ + QStringLiteral(".lock"));
   settling.tryLock(kSettleMs);
   if (AskToShow()) return true;
-
-  // Nobody answered: what is there is a killed copy's socket, or nothing.
-  QLocalServer::removeServer(socket_path_);
-  server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(socket_path_)) {
-    server_.reset();  // this copy runs on its own
-    return false;
-  }
-  QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(),
-                   [this] { Answer(); });
+  // Nobody answered: this copy runs, as the first one when it can listen, else on its own.
+  Listen();
   return false;
 }
 
 bool SingleInstance::AskToShow() const {
-  QLocalSocket socket;
-  socket.connectToServer(socket_path_);
-  if (!socket.waitForConnected(kConnectMs)) return false;
-  socket.write(kShow);
-  socket.waitForBytesWritten(kAnswerMs);
+  sockaddr_un address{};
+  if (!AddressOf(socket_path_, address)) return false;
+  const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (fd.Get() < 0) return false;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API's own cast
+  const auto* generic = reinterpret_cast<const sockaddr*>(&address);
+  if (::connect(fd.Get(), generic, sizeof address) != 0) {
+    // A full backlog: the first copy is there, but busy.
+    if (errno != EAGAIN && errno != EINPROGRESS) return false;
+    if (!WaitFor(fd.Get(), POLLOUT, kConnectMs)) return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+      return false;
+    }
+  }
   // The first copy is there: whether it answers in time or not, a second copy would only race
   // it for the settings.
-  if (!socket.canReadLine()) socket.waitForReadyRead(kAnswerMs);
+  if (SendAll(fd.Get(), kShow, kAnswerMs)) WaitFor(fd.Get(), POLLIN, kAnswerMs);
+  return true;
+}
+
+bool SingleInstance::Listen() {
+  sockaddr_un address{};
+  if (!AddressOf(socket_path_, address)) return false;
+  // What is there is a killed copy's socket, or nothing; anything else is left alone, and then
+  // the bind below fails.
+  struct stat facts {};
+  if (::lstat(address.sun_path, &facts) == 0 && S_ISSOCK(facts.st_mode)) {
+    ::unlink(address.sun_path);
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API's own cast
+  const auto* generic = reinterpret_cast<const sockaddr*>(&address);
+  // Only the user may connect; the folder is the user's alone as well.
+  if (::bind(fd, generic, sizeof address) != 0 || ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 ||
+      ::listen(fd, SOMAXCONN) != 0) {
+    ::close(fd);
+    return false;
+  }
+  listener_ = fd;
+  listening_ = Notifier(new QSocketNotifier(fd, QSocketNotifier::Read));
+  QObject::connect(listening_.get(), &QSocketNotifier::activated, listening_.get(),
+                   [this] { Answer(); });
   return true;
 }
 
 void SingleInstance::Answer() {
-  while (QLocalSocket* connection = server_->nextPendingConnection()) {
-    QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-    QObject::connect(connection, &QLocalSocket::readyRead, connection,
-                     [this, connection] { Read(*connection); });
+  for (;;) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0 && errno == EINTR) continue;
+    if (fd < 0) return;  // none waiting any more
+    auto connection = std::make_unique<Connection>(fd);
+    Connection& added = *connection;
+    added.notifier = Notifier(new QSocketNotifier(fd, QSocketNotifier::Read));
+    QObject::connect(added.notifier.get(), &QSocketNotifier::activated, added.notifier.get(),
+                     [this, &added] { Read(added); });
+    connections_.push_back(std::move(connection));
     // The request may have come with the connection.
-    Read(*connection);
+    Read(added);
   }
 }
 
-void SingleInstance::Read(QLocalSocket& connection) {
-  if (!connection.canReadLine()) return;
-  const bool show = connection.readLine() == kShow;
-  connection.write(kShown);
-  connection.disconnectFromServer();
-  if (show && on_another_start_) on_another_start_();
+void SingleInstance::Read(Connection& connection) {
+  char buffer[kLongestRequest];
+  for (;;) {
+    const ssize_t got = ::recv(connection.fd.Get(), buffer, sizeof buffer, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // more to come
+    if (got <= 0) {  // gone before its request was whole
+      Drop(connection);
+      return;
+    }
+    connection.received.append(buffer, static_cast<std::size_t>(got));
+    const std::size_t end = connection.received.find('\n');
+    if (end == std::string::npos) {
+      if (connection.received.size() <= kLongestRequest) continue;
+      Drop(connection);
+      return;
+    }
+    const bool show = connection.received.substr(0, end + 1) == kShow;
+    SendAll(connection.fd.Get(), kShown, 0);
+    Drop(connection);  // `connection` is gone from here on
+    if (show && on_another_start_) on_another_start_();
+    return;
+  }
+}
+
+void SingleInstance::Drop(const Connection& connection) {
+  const auto found =
+      std::find_if(connections_.begin(), connections_.end(),
+                   [&connection](const auto& held) { return held.get() == &connection; });
+  if (found != connections_.end()) connections_.erase(found);
 }
 
 }  // namespace ombrisk

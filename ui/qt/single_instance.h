@@ -6,12 +6,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace ombrisk {
 
@@ -24,6 +25,7 @@ class SingleInstance {
 
   // `socket_path` empty: no hand-over at all.
   explicit SingleInstance(QString socket_path);
+  // Stops listening and removes the socket it listened on.
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
@@ -38,12 +40,26 @@ class SingleInstance {
   }
 
  private:
+  // A later start's connection while its request is read; closed when it goes.
+  struct Connection;
+  // A notifier goes with deleteLater: it may be the one whose signal is being handled.
+  struct NotifierDeleter {
+    void operator()(QSocketNotifier* notifier) const;
+  };
+  using Notifier = std::unique_ptr<QSocketNotifier, NotifierDeleter>;
+
   bool AskToShow() const;
+  bool Listen();
   void Answer();
-  void Read(QLocalSocket& connection);
+  void Read(Connection& connection);
+  void Drop(const Connection& connection);
 
   QString socket_path_;
-  std::unique_ptr<QLocalServer> server_;
+  // Plain descriptors and notifiers rather than Qt Network's local server: the hand-over
+  // is two lines, and that library would be a megabyte of memory for the program's lifetime.
+  int listener_ = -1;
+  Notifier listening_;
+  std::vector<std::unique_ptr<Connection>> connections_;
   std::function<void()> on_another_start_;
 };
 
