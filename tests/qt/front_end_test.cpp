@@ -546,7 +546,8 @@ TEST_F(FrontEndTest, TheIconPublishesItsMenuWhereTheDesktopDrawsIt) {
 }
 
 // The icon carries a rendering for each size a desktop asks for, so none is a scaled copy of
-// another; the tray icon uses it (the program sets it as every window's icon at start).
+// another; the tray icon and the window use it (each its own: the application's icon would go
+// to the tray icon's unseen window as well, in every size).
 TEST_F(FrontEndTest, TheProgramIconHasEverySize) {
   const QIcon icon = ProgramIcon();
   QList<int> sizes;
@@ -557,8 +558,19 @@ TEST_F(FrontEndTest, TheProgramIconHasEverySize) {
   std::sort(sizes.begin(), sizes.end());
   EXPECT_EQ(sizes, (QList<int>{16, 22, 24, 32, 48, 64, 128, 256}));
   EXPECT_EQ(icon.pixmap(22, 22).size(), QSize(22, 22));
+  // A size the build renders is that rendering itself; one between two is the larger made
+  // smaller.
+  const auto pixels = [](const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  EXPECT_EQ(pixels(icon.pixmap(22, 22)), pixels(QPixmap(QStringLiteral(":/ombrisk/icons/ombrisk-22.png"))));
+  EXPECT_EQ(pixels(icon.pixmap(40, 40)),
+            pixels(QPixmap(QStringLiteral(":/ombrisk/icons/ombrisk-48.png"))
+                       .scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   Start();
   EXPECT_EQ(front->Tray().Icon()->icon().availableSizes().size(), sizes.size());
+  EXPECT_EQ(front->Window().windowIcon().cacheKey(), icon.cacheKey());
+  EXPECT_TRUE(QApplication::windowIcon().isNull());
 }
 
 TEST_F(FrontEndTest, AnXEmbedTrayGetsNoPublishedMenu) {

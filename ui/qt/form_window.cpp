@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "ui/qt/program_icon.h"
 #include "ui/qt/qt_text.h"
 #include "ui/qt/x11_window.h"
 #include "window/control_binding.h"
@@ -172,6 +173,9 @@ FormWindow::FormWindow()
                            Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmInterfaces"));
   setWindowTitle(ToQString(layout::kWindowCaption));
+  // The windows the user sees carry the icon, each its own: as the application's icon it would
+  // also go, in all its sizes, to the tray icon's own window, which nobody sees.
+  setWindowIcon(ProgramIcon());
   setFont(DialogFont());
   setFixedSize(ToPixelsX(layout::kClientWidth), ToPixelsY(layout::kClientHeight));
 }

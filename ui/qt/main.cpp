@@ -16,7 +16,6 @@
 #include "window/clock_linux.h"
 #include "ui/qt/command_line.h"
 #include "ui/qt/front_end.h"
-#include "ui/qt/program_icon.h"
 #include "ui/qt/single_instance.h"
 #include "ui/qt/termination_signals.h"
 
@@ -25,7 +24,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(ombrisk::kAppTitle));
   QApplication::setDesktopFileName(QStringLiteral("ombrisk"));
-  QApplication::setWindowIcon(ombrisk::ProgramIcon());
   // The window hides to the tray: hiding it, or closing a menu or a message box while it is
   // hidden, must not end the program. Only the form's unload does.
   QApplication::setQuitOnLastWindowClosed(false);

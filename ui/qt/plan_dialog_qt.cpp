@@ -18,6 +18,7 @@
 #include "base/app_title.h"
 #include "ui/qt/form_window.h"
 #include "ui/qt/period_chart_widget.h"
+#include "ui/qt/program_icon.h"
 #include "ui/qt/qt_text.h"
 #include "window/plan_dialog_layout.h"
 
@@ -105,6 +106,7 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
       model_(&model) {
   setObjectName(QStringLiteral("planDialog"));
   setWindowTitle(ToQString(plan_dialog::kCaption));
+  setWindowIcon(ProgramIcon());
   setFont(DialogFont());
   const PlanDialogView view = model_->View();
   notice_shown_ = !view.ledger_notice.empty();
@@ -338,6 +340,7 @@ void PlanDialogQt::accept() {
   if (!error.empty()) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), ToQString(error),
                     QMessageBox::Ok, this);
+    box.setWindowIcon(ProgramIcon());
     box.setTextFormat(Qt::PlainText);
     box.exec();
   }

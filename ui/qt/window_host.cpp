@@ -11,6 +11,7 @@
 
 #include "base/app_title.h"
 #include "ui/qt/form_window.h"
+#include "ui/qt/program_icon.h"
 #include "ui/qt/qt_text.h"
 #include "window/frm_interfaces.h"
 #include "window/layout.h"
@@ -130,6 +131,7 @@ void MessageBoxQt::Show(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::NoIcon,
                   caption.empty() ? QString::fromUtf8(kAppTitle) : ToQString(caption),
                   ToQString(text), QMessageBox::Ok);
+  box.setWindowIcon(ProgramIcon());
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
