@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/scoped_linux.h"
 #include "persist/xdg_linux.h"
 
 namespace ombrisk {
@@ -27,22 +28,6 @@ constexpr std::string_view kAsidePrefix = "ledger.csv.damaged-";
 constexpr std::size_t kChunk = 64U << 10U;
 // Copies kept aside within one second beyond this many are refused rather than searched for.
 constexpr int kMaxAsideCopies = 1000;
-
-// A descriptor closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const noexcept { return fd_; }
-  int Release() noexcept { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // Writes all of it, through interrupted and short writes.
 bool WriteAll(int fd, const char* data, std::size_t size) {

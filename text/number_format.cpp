@@ -88,6 +88,38 @@ void RoundAt(DecimalForm& form, int keep) {
   }
 }
 
+// The magnitude of a finite value rounded to `decimals` places, digit by digit.
+class RoundedDigits {
+ public:
+  RoundedDigits(double value, int decimals)
+      : form_(Rounded(value, decimals)),
+        zero_(form_.digits.find_first_not_of('0') == std::string::npos),
+        integer_digits_(zero_ ? 0 : form_.exponent + 1) {}
+
+  [[nodiscard]] bool Zero() const { return zero_; }
+  [[nodiscard]] int IntegerDigits() const { return integer_digits_; }
+  // The digit at `index` counted from the first integer digit; '0' beyond the form.
+  [[nodiscard]] char At(int index) const {
+    if (zero_) return '0';
+    return index >= 0 && index < static_cast<int>(form_.digits.size())
+               ? form_.digits[static_cast<std::size_t>(index)]
+               : '0';
+  }
+  // The `i`-th decimal digit.
+  [[nodiscard]] char Decimal(int i) const { return At(integer_digits_ + i); }
+
+ private:
+  static DecimalForm Rounded(double value, int decimals) {
+    DecimalForm form = ToDecimalForm(std::fabs(value));
+    RoundAt(form, form.exponent + 1 + decimals);
+    return form;
+  }
+
+  DecimalForm form_;
+  bool zero_;
+  int integer_digits_;
+};
+
 // ---- the shortest fixed text ----
 // Made from the C library's correctly rounded "%.*e" and read back with from_chars, rather than
 // taken from std::to_chars, whose floating-point half links about 180 KB of tables and code
@@ -182,30 +214,20 @@ std::string FormatNumber(double value, std::string_view pattern, const Locale& l
   if (!std::isfinite(value)) return NonFinite(value);
 
   const Pattern p = ReadPattern(pattern);
-  DecimalForm form = ToDecimalForm(std::fabs(value));
-  RoundAt(form, form.exponent + 1 + p.decimals);
-
-  const bool zero = form.digits.find_first_not_of('0') == std::string::npos;
-  const int integer_digits = zero ? 0 : form.exponent + 1;
-  auto digit_at = [&form](int index) {
-    return index >= 0 && index < static_cast<int>(form.digits.size())
-               ? form.digits[static_cast<std::size_t>(index)]
-               : '0';
-  };
+  const RoundedDigits digits(value, p.decimals);
 
   std::string text;
   // A negative value that rounds to zero is written without its minus: "-0." would tell the
   // user of a cost that is not there.
-  if (value < 0 && !zero) text.push_back('-');
-  if (integer_digits > 0) {
-    for (int i = 0; i < integer_digits; ++i) text.push_back(digit_at(i));
+  if (value < 0 && !digits.Zero()) text.push_back('-');
+  if (digits.IntegerDigits() > 0) {
+    for (int i = 0; i < digits.IntegerDigits(); ++i) text.push_back(digits.At(i));
   } else if (p.zero_integer) {
     text.push_back('0');
   }
   if (p.separator) text += locale.decimal_separator;
   std::string decimals;
-  for (int i = 0; i < p.decimals; ++i)
-    decimals.push_back(zero ? '0' : digit_at(integer_digits + i));
+  for (int i = 0; i < p.decimals; ++i) decimals.push_back(digits.Decimal(i));
   const auto last = decimals.find_last_not_of('0');
   decimals.resize(last == std::string::npos ? 0 : last + 1);
   text += decimals;
@@ -215,18 +237,11 @@ std::string FormatNumber(double value, std::string_view pattern, const Locale& l
 std::string FormatGrouped(double value, int decimals, const Locale& locale) {
   if (!std::isfinite(value)) return "?";
   decimals = std::max(decimals, 0);
-  DecimalForm form = ToDecimalForm(std::fabs(value));
-  RoundAt(form, form.exponent + 1 + decimals);
-  const bool zero = form.digits.find_first_not_of('0') == std::string::npos;
-  const int integer_digits = zero ? 0 : form.exponent + 1;
-  auto digit_at = [&form](int index) {
-    return index >= 0 && index < static_cast<int>(form.digits.size())
-               ? form.digits[static_cast<std::size_t>(index)]
-               : '0';
-  };
+  const RoundedDigits digits(value, decimals);
 
   std::string text;
-  if (value < 0 && !zero) text.push_back('-');
+  if (value < 0 && !digits.Zero()) text.push_back('-');
+  const int integer_digits = digits.IntegerDigits();
   if (integer_digits <= 0) {
     text.push_back('0');
   } else {
@@ -234,12 +249,12 @@ std::string FormatGrouped(double value, int decimals, const Locale& locale) {
     const bool grouped = integer_digits > 3;
     for (int i = 0; i < integer_digits; ++i) {
       if (grouped && i > 0 && (integer_digits - i) % 3 == 0) text += locale.group_separator;
-      text.push_back(digit_at(i));
+      text.push_back(digits.At(i));
     }
   }
   if (decimals > 0) {
     text += locale.decimal_separator;
-    for (int i = 0; i < decimals; ++i) text.push_back(zero ? '0' : digit_at(integer_digits + i));
+    for (int i = 0; i < decimals; ++i) text.push_back(digits.Decimal(i));
   }
   return text;
 }

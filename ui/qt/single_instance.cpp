@@ -103,21 +103,6 @@ bool SendAll(int fd, std::string_view bytes, int ms) {
   return true;
 }
 
-// A descriptor closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int Get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 struct SingleInstance::Connection {
@@ -142,9 +127,8 @@ SingleInstance::SingleInstance(QString socket_path) : socket_path_(std::move(soc
 
 SingleInstance::~SingleInstance() {
   connections_.clear();
-  if (listener_ < 0) return;
+  if (listener_.Get() < 0) return;
   listening_.reset();
-  ::close(listener_);
   ::unlink(QFile::encodeName(socket_path_).constData());
 }
 
@@ -191,18 +175,17 @@ bool SingleInstance::Listen() {
   if (::lstat(address.sun_path, &facts) == 0 && S_ISSOCK(facts.st_mode)) {
     ::unlink(address.sun_path);
   }
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
+  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (fd.Get() < 0) return false;
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API's own cast
   const auto* generic = reinterpret_cast<const sockaddr*>(&address);
   // Only the user may connect; the folder is the user's alone as well.
-  if (::bind(fd, generic, sizeof address) != 0 || ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 ||
-      ::listen(fd, SOMAXCONN) != 0) {
-    ::close(fd);
+  if (::bind(fd.Get(), generic, sizeof address) != 0 ||
+      ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd.Get(), SOMAXCONN) != 0) {
     return false;
   }
-  listener_ = fd;
-  listening_ = Notifier(new QSocketNotifier(fd, QSocketNotifier::Read));
+  listener_ = std::move(fd);
+  listening_ = Notifier(new QSocketNotifier(listener_.Get(), QSocketNotifier::Read));
   QObject::connect(listening_.get(), &QSocketNotifier::activated, listening_.get(),
                    [this] { Answer(); });
   return true;
@@ -210,7 +193,7 @@ bool SingleInstance::Listen() {
 
 void SingleInstance::Answer() {
   for (;;) {
-    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int fd = ::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0 && errno == EINTR) continue;
     if (fd < 0) return;  // none waiting any more
     auto connection = std::make_unique<Connection>(fd);

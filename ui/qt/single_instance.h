@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include "base/scoped_linux.h"
+
 class QSocketNotifier;
 
 namespace ombrisk {
@@ -57,7 +59,7 @@ class SingleInstance {
   QString socket_path_;
   // Plain descriptors and notifiers rather than Qt Network's local server: the hand-over
   // is two lines, and that library would be a megabyte of memory for the program's lifetime.
-  int listener_ = -1;
+  Descriptor listener_;
   Notifier listening_;
   std::vector<std::unique_ptr<Connection>> connections_;
   std::function<void()> on_another_start_;
