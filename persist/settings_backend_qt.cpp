@@ -67,11 +67,14 @@ bool PrepareFile(const std::string& path) {
   return MakePrivate(path);
 }
 
-// QSettings lets one writer at a time at the file through a lock file beside it. A writer
-// killed between making that file and writing its owner into it leaves it empty, naming no
-// owner, and QSettings then waits half a minute before it takes such a lock over, the window's
-// thread blocked all the while. A live writer fills its lock file at once, so one that stays
-// empty for a moment is abandoned, and goes.
+// QSettings lets one writer at a time at the file through a lock file beside it, and a writer
+// that takes over the lock of a dead one first takes a second lock, the first one's name with
+// ".rmlock" added, so that two of them do not remove it at once. A writer killed between
+// making either file and writing its owner into it leaves it empty, naming no owner, and
+// QSettings then waits half a minute before it takes such a lock over, the window's thread
+// blocked all the while (an empty ".rmlock" holds up the taking over of a dead writer's lock
+// just as long). A live writer fills its lock file at once, so one that stays empty for a
+// moment is abandoned, and goes.
 void ClearAbandonedLock(const std::string& lock_path) {
   using std::chrono::milliseconds;
   constexpr milliseconds kMoment(200);
@@ -135,6 +138,7 @@ bool SettingsBackendQt::Write(const std::string& app, const std::string& section
   const std::string folder = config_home_ + "/" + app;
   if (!PrepareFolder(folder) || !PrepareFile(path)) return false;
 
+  ClearAbandonedLock(path + ".lock.rmlock");
   ClearAbandonedLock(path + ".lock");
   const FileIdentity before = Identify(path);
   const QString settings_key = SettingsKey(section, key);

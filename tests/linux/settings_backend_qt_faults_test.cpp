@@ -1,5 +1,5 @@
 // Faults of the QSettings backend found by killing it in the middle of its writes and by
-// fuzzing its file: a lock file left empty by a killed writer, and keys that QSettings finds
+// fuzzing its file: lock files left empty by a killed writer, and keys that QSettings finds
 // only once it has parsed the whole file.
 #include <chrono>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "persist/settings_backend_qt.h"
@@ -33,6 +34,14 @@ class SettingsBackendQtFaultsTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
   }
 
+  // The number of a process that has ended (and been reaped): a child that exits at once.
+  static pid_t DeadProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+  }
+
   std::string home_;
 };
 
@@ -49,6 +58,23 @@ TEST_F(SettingsBackendQtFaultsTest, AnEmptyLockLeftByAKilledWriterDoesNotHoldUpT
   EXPECT_TRUE(write.get());
   EXPECT_EQ(SettingsBackendQt(home_).Read("Vellicor", "Config", "interf1"), "2");
   EXPECT_FALSE(std::filesystem::exists(File() + ".lock"));
+}
+
+TEST_F(SettingsBackendQtFaultsTest, AnEmptyRemovalLockDoesNotHoldUpTakingOverADeadWritersLock) {
+  // A writer killed while it took over a dead writer's lock: the lock names the dead one, and
+  // the second lock it took for the taking over is empty.
+  Put(File(), "[Config]\ninterf1=1\n");
+  Put(File() + ".lock", std::to_string(DeadProcess()) + "\nkill_driver\n\n");
+  Put(File() + ".lock.rmlock", "");
+  SettingsBackendQt backend(home_);
+  auto write = std::async(std::launch::async,
+                          [&] { return backend.Write("Vellicor", "Config", "interf1", "2"); });
+  ASSERT_EQ(write.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the write waited for the locks of dead writers";
+  EXPECT_TRUE(write.get());
+  EXPECT_EQ(SettingsBackendQt(home_).Read("Vellicor", "Config", "interf1"), "2");
+  EXPECT_FALSE(std::filesystem::exists(File() + ".lock"));
+  EXPECT_FALSE(std::filesystem::exists(File() + ".lock.rmlock"));
 }
 
 TEST_F(SettingsBackendQtFaultsTest, ALiveWritersLockIsLeftAlone) {

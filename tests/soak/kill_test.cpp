@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <random>
@@ -108,6 +110,42 @@ std::vector<std::optional<std::string>> Dump(const std::string& home) {
   return values;
 }
 
+// Where a process stands: its name, state and what it waits in.
+std::string DescribeProcess(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream stat(proc + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return "process " + std::to_string(pid) + " gone";
+  std::ifstream wchan(proc + "/wchan");
+  std::string waits;
+  std::getline(wchan, waits);
+  return "process " + line.substr(0, 60) + " waiting in " + waits;
+}
+
+// The lock file as the next writer finds it: whom it names, and whether that one lives.
+std::string DescribeLock(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "no lock file";
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string described = "the lock file holds \"";
+  for (char c : text) described += c == '\n' ? std::string("\\n") : std::string(1, c);
+  described += "\"";
+  const long pid = std::strtol(text.c_str(), nullptr, 10);
+  if (pid > 0) described += ", its writer " + DescribeProcess(static_cast<pid_t>(pid));
+  return described;
+}
+
+// The other files in the settings file's folder, each with its size.
+std::string Beside(const std::string& home) {
+  std::string names;
+  for (const auto& entry : std::filesystem::directory_iterator(home + "/Vellicor")) {
+    if (entry.path().filename() == "Vellicor.conf") continue;
+    names += " " + entry.path().filename().string() + " (" + std::to_string(entry.file_size()) +
+             " bytes)";
+  }
+  return names;
+}
+
 // What the file holds after the writes 0..last: each key's latest write, if any.
 std::vector<std::optional<std::string>> AfterWrites(std::int64_t last) {
   std::vector<std::optional<std::string>> values(kKeys.size());
@@ -142,10 +180,13 @@ TEST(KillDuringWrites, TheFileHoldsEveryAcknowledgedWriteAndNothingElse) {
       // left behind must not hold up its first write (a lock file of a dead writer, say).
       output = ReadSome(child.out, kFirstWriteWithinMs);
       if (output.empty()) {
+        const std::string lock = DescribeLock(home + "/Vellicor/Vellicor.conf.lock");
+        const std::string driver = DescribeProcess(child.pid);
         ::kill(child.pid, SIGKILL);
         ::waitpid(child.pid, nullptr, 0);
         FAIL() << "run " << run << ": no write within " << kFirstWriteWithinMs
-               << " ms of the start after an earlier kill";
+               << " ms of the start after an earlier kill; " << lock << "; the driver: " << driver
+               << "; beside the settings file:" << Beside(home);
       }
       std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
     } else {
@@ -190,11 +231,7 @@ TEST(KillDuringWrites, TheFileHoldsEveryAcknowledgedWriteAndNothingElse) {
     }
   }
 
-  std::string leftovers;
-  for (const auto& entry : std::filesystem::directory_iterator(home + "/Vellicor")) {
-    if (entry.path().filename() != "Vellicor.conf")
-      leftovers += " " + entry.path().filename().string();
-  }
+  const std::string leftovers = Beside(home);
   std::printf(
       "kill: %d kills, %d while writing, %lld writes acknowledged, %d in-flight writes "
       "landed; left beside the settings file:%s\n",
