@@ -34,6 +34,13 @@ class SettingsBackendQtFaultsTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
   }
 
+  // interf1=2 written as the program writes it, on a thread of its own, for the test to wait on.
+  std::future<bool> WriteOnAThread() const {
+    return std::async(std::launch::async, [home = home_] {
+      return SettingsBackendQt(home).Write("Vellicor", "Config", "interf1", "2");
+    });
+  }
+
   // The number of a process that has ended (and been reaped): a child that exits at once.
   static pid_t DeadProcess() {
     const pid_t pid = ::fork();
@@ -49,9 +56,7 @@ TEST_F(SettingsBackendQtFaultsTest, AnEmptyLockLeftByAKilledWriterDoesNotHoldUpT
   // What a writer killed between making the lock file and writing its owner leaves behind.
   Put(File(), "[Config]\ninterf1=1\n");
   Put(File() + ".lock", "");
-  SettingsBackendQt backend(home_);
-  auto write = std::async(std::launch::async,
-                          [&] { return backend.Write("Vellicor", "Config", "interf1", "2"); });
+  auto write = WriteOnAThread();
   // QSettings on its own waits 30 s for such a lock; a hang guard well below that.
   ASSERT_EQ(write.wait_for(std::chrono::seconds(10)), std::future_status::ready)
       << "the write waited for the lock of a dead writer";
@@ -66,9 +71,7 @@ TEST_F(SettingsBackendQtFaultsTest, AnEmptyRemovalLockDoesNotHoldUpTakingOverADe
   Put(File(), "[Config]\ninterf1=1\n");
   Put(File() + ".lock", std::to_string(DeadProcess()) + "\nkill_driver\n\n");
   Put(File() + ".lock.rmlock", "");
-  SettingsBackendQt backend(home_);
-  auto write = std::async(std::launch::async,
-                          [&] { return backend.Write("Vellicor", "Config", "interf1", "2"); });
+  auto write = WriteOnAThread();
   ASSERT_EQ(write.wait_for(std::chrono::seconds(10)), std::future_status::ready)
       << "the write waited for the locks of dead writers";
   EXPECT_TRUE(write.get());
@@ -83,9 +86,7 @@ TEST_F(SettingsBackendQtFaultsTest, ALiveWritersLockIsLeftAlone) {
   // QLockFile's form: owner's process id, program name, host name (empty: this one).
   const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
   Put(File() + ".lock", std::to_string(::getpid()) + "\n" + program + "\n\n");
-  SettingsBackendQt backend(home_);
-  auto write = std::async(std::launch::async,
-                          [&] { return backend.Write("Vellicor", "Config", "interf1", "2"); });
+  auto write = WriteOnAThread();
   EXPECT_EQ(write.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
   EXPECT_TRUE(std::filesystem::exists(File() + ".lock"));
   std::filesystem::remove(File() + ".lock");  // the owner lets go
