@@ -43,10 +43,10 @@ double CountedCost(std::uint64_t octets, double price) {
 bool AddTraffic(DayTraffic& row, const DayTraffic& add) {
   row.received = SaturatingAdd(row.received, add.received);
   row.sent = SaturatingAdd(row.sent, add.sent);
-  row.uncounted_falls =
-      add.uncounted_falls > std::numeric_limits<std::uint32_t>::max() - row.uncounted_falls
+  row.uncounted_readings =
+      add.uncounted_readings > std::numeric_limits<std::uint32_t>::max() - row.uncounted_readings
           ? std::numeric_limits<std::uint32_t>::max()
-          : row.uncounted_falls + add.uncounted_falls;
+          : row.uncounted_readings + add.uncounted_readings;
   const double cost = row.cost + add.cost;
   if (!std::isfinite(cost)) return false;
   row.cost = cost;

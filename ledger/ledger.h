@@ -38,9 +38,9 @@ struct DayTraffic {
   std::uint64_t received = 0;
   std::uint64_t sent = 0;
   double cost = 0.0;  // roubles, at the prices of the moments the octets were counted
-  // Falls of a counter no restart could explain; each reading was taken as a new base and
-  // whatever it hid was not counted.
-  std::uint32_t uncounted_falls = 0;
+  // Readings no rule could count (a fall no restart explains, a rise beyond what the link
+  // could carry): each was taken as a new base and whatever it hid was not counted.
+  std::uint32_t uncounted_readings = 0;
 
   friend bool operator==(const DayTraffic&, const DayTraffic&) = default;
 };
@@ -53,6 +53,10 @@ struct LastCounters {
   std::uint64_t received = 0;
   std::uint64_t sent = 0;
   std::optional<LocalMoment> seen = std::nullopt;
+  // The system's own identity of the interface the counters were read from (Linux: its
+  // ifindex; Windows: its row's index), so that another interface under the same name is not
+  // taken for it; 0 where unknown (a file of an earlier version).
+  std::uint64_t identity = 0;
 
   friend bool operator==(const LastCounters&, const LastCounters&) = default;
 };

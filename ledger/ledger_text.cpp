@@ -226,7 +226,7 @@ bool TakeDayRow(const Record& record, bool marked, LedgerContent& content) {
     columns = EmptyFrom(fields, kDayColumns, kOldColumns);
   } else if (record.columns >= kColumns) {
     columns = EmptyFrom(fields, kDayColumns, kFallsColumn) &&
-              ParseFalls(fields[kFallsColumn], row.uncounted_falls);
+              ParseFalls(fields[kFallsColumn], row.uncounted_readings);
   }
   if (!columns) return false;
   const auto name = TextField(fields[1], marked);
@@ -324,7 +324,8 @@ std::string LedgerText(const LedgerContent& content) {
     out += ',';
     AppendCost(out, row.traffic->cost);
     out += ",,,,,";
-    if (row.traffic->uncounted_falls != 0) out += std::to_string(row.traffic->uncounted_falls);
+    if (row.traffic->uncounted_readings != 0)
+      out += std::to_string(row.traffic->uncounted_readings);
     out += kLineEnd;
   }
   for (const auto& [name, last] : content.last) {
