@@ -1,6 +1,7 @@
 #include "ledger/plan_figures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <string>
@@ -15,6 +16,13 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a
              ? std::numeric_limits<std::uint64_t>::max()
              : a + b;
+}
+
+// Roubles add up to the largest finite amount at most: no figure of money is ever infinite.
+double AddMoney(double a, double b) {
+  const double sum = a + b;
+  if (std::isfinite(sum)) return sum;
+  return std::copysign(std::numeric_limits<double>::max(), sum);
 }
 
 const DayRows* RowsOf(const LedgerContent& ledger, const std::string& interface_name) {
@@ -47,12 +55,14 @@ Charged Charge(const DayRows* days, const Period& period, const Plan& plan) {
       charged = 0.0;
     } else if (used_before < included) {
       charged = traffic.cost * (result.octets - included) / octets;
+      // A cost near the double's largest: the share first, so the product cannot overflow.
+      if (!std::isfinite(charged)) charged = traffic.cost * ((result.octets - included) / octets);
     }
     result.rows.push_back({row->first, traffic.received, traffic.sent, traffic.cost, charged});
     result.received = SaturatingAdd(result.received, traffic.received);
     result.sent = SaturatingAdd(result.sent, traffic.sent);
-    result.traffic_cost += traffic.cost;
-    result.charged += charged;
+    result.traffic_cost = AddMoney(result.traffic_cost, traffic.cost);
+    result.charged = AddMoney(result.charged, charged);
   }
   return result;
 }
@@ -68,10 +78,13 @@ Projection Project(const Charged& so_far, double cost, const Plan& plan, std::in
   if (beyond <= 0.0 || so_far.octets <= 0.0) return projection;
   const double received_share = static_cast<double>(so_far.received) / so_far.octets;
   const double sent_share = static_cast<double>(so_far.sent) / so_far.octets;
-  const double to_pay =
-      beyond * (received_share * price_in + sent_share * price_out) / kOctetsPerMegabyte;
+  // As the ledger bills them: an infinite price, or a product beyond the double range, adds
+  // nothing.
+  const double in = std::isfinite(price_in) ? price_in : 0.0;
+  const double out = std::isfinite(price_out) ? price_out : 0.0;
+  const double to_pay = beyond * (received_share * in + sent_share * out) / kOctetsPerMegabyte;
   // A price below zero makes nothing cheaper that was already spent; nor does one not a number.
-  if (to_pay > 0.0) projection.cost += to_pay;
+  if (to_pay > 0.0 && std::isfinite(to_pay)) projection.cost = AddMoney(projection.cost, to_pay);
   return projection;
 }
 
@@ -88,7 +101,7 @@ PeriodFigures CurrentPeriodFigures(const LedgerContent& ledger, const std::strin
   figures.received = charged.received;
   figures.sent = charged.sent;
   figures.traffic_cost = charged.traffic_cost;
-  figures.cost = plan.fee + charged.charged;
+  figures.cost = AddMoney(plan.fee, charged.charged);
   if (figures.elapsed_days >= 2) {
     figures.projection = Project(charged, figures.cost, plan, figures.days, figures.elapsed_days,
                                  price_in, price_out);
@@ -110,7 +123,8 @@ std::vector<PeriodTotals> RecentPeriods(const LedgerContent& ledger,
   Period period = PeriodContaining(today, plan.start_day);
   for (int i = 0; i < count; ++i) {
     const Charged charged = Charge(days, period, plan);
-    periods.push_back({period, charged.received, charged.sent, plan.fee + charged.charged});
+    periods.push_back(
+        {period, charged.received, charged.sent, AddMoney(plan.fee, charged.charged)});
     const bool older_rows =
         days != nullptr && !days->empty() && days->begin()->first < period.first;
     if (!older_rows) break;

@@ -7,6 +7,11 @@
 //                           position: positions move when interfaces come and go
 //   Config     text1.text   the incoming price box, exactly as typed      "0.0"
 //   Config     text2.text   the outgoing price box, exactly as typed      "0.0"
+//   Config     text1.separator, text2.separator                              ""
+//                           the decimal separator of the settings the box's
+//                           text was typed under ("," or "."), so that the
+//                           text means one number under any locale; missing
+//                           (an earlier version's): the user's separator now
 //   Config     AutoStart    "1" start at logon, "0" not                   "1"
 //   FirstRun   data         date of the first start, short date format    "0"
 #pragma once
@@ -27,6 +32,8 @@ inline constexpr Setting kInterf1{"Config", "interf1", "0"};
 inline constexpr Setting kInterfaceName{"Config", "interf1.name", ""};
 inline constexpr Setting kText1{"Config", "text1.text", "0.0"};
 inline constexpr Setting kText2{"Config", "text2.text", "0.0"};
+inline constexpr Setting kText1Separator{"Config", "text1.separator", ""};
+inline constexpr Setting kText2Separator{"Config", "text2.separator", ""};
 inline constexpr Setting kAutoStart{"Config", "AutoStart", "1"};
 inline constexpr Setting kFirstRun{"FirstRun", "data", "0"};
 

@@ -7,18 +7,17 @@ namespace ombrisk {
 FigureDisplay::FigureDisplay(Label& received, Label& sent, Label& cost, const Locale& locale)
     : received_caption_(received), sent_caption_(sent), cost_caption_(cost), locale_(locale) {}
 
-bool FigureDisplay::Show(const Octets& octets, const std::string& price_in_text,
-                         const std::string& price_out_text) {
+bool FigureDisplay::Show(const Octets& octets, const TypedPrice& price_in,
+                         const TypedPrice& price_out) {
   const bool received_moved = !valid_ || octets.received != octets_.received;
   const bool sent_moved = !valid_ || octets.sent != octets_.sent;
   if (received_moved) received_caption_.SetCaption(ReceivedCaption(octets.received, locale_));
   if (sent_moved) sent_caption_.SetCaption(SentCaption(octets.sent, locale_));
-  const bool prices_moved =
-      !valid_ || price_in_text != price_in_text_ || price_out_text != price_out_text_;
+  const bool prices_moved = !valid_ || price_in != price_in_ || price_out != price_out_;
   if (prices_moved) {
-    prices_ = ReadPrices(price_in_text, price_out_text, locale_);
-    price_in_text_ = price_in_text;
-    price_out_text_ = price_out_text;
+    prices_ = ReadPrices(price_in, price_out);
+    price_in_ = price_in;
+    price_out_ = price_out;
   }
   const bool cost_moved = received_moved || sent_moved || prices_moved;
   if (cost_moved) {

@@ -3,8 +3,6 @@
 // nothing again (a meter hidden on a quiet line spends its ticks on the table's reads).
 #pragma once
 
-#include <string>
-
 #include "stats/traffic_cost.h"
 #include "text/locale.h"
 #include "window/controls.h"
@@ -19,10 +17,9 @@ class FigureDisplay {
   FigureDisplay(Label& received, Label& sent, Label& cost, const Locale& locale);
 
   // Shows the session's figures: each caption whose figure moved since the last call is set
-  // again. The price boxes' texts are read (ReadPrices) only when they changed. True when the
-  // cost moved (its caption was set again).
-  bool Show(const Octets& octets, const std::string& price_in_text,
-            const std::string& price_out_text);
+  // again. The price boxes' texts are read (ReadPrices) only when they or the separators they
+  // were typed with changed. True when the cost moved (its caption was set again).
+  bool Show(const Octets& octets, const TypedPrice& price_in, const TypedPrice& price_out);
   // The session's cost as last shown.
   double Total() const { return total_; }
   // The boxes' texts of the last Show, read: what the ledger and the tip price at.
@@ -43,8 +40,8 @@ class FigureDisplay {
   const Locale& locale_;
   bool valid_ = false;
   Octets octets_;
-  std::string price_in_text_;
-  std::string price_out_text_;
+  TypedPrice price_in_;
+  TypedPrice price_out_;
   Prices prices_;
   double total_ = 0.0;
   bool tip_had_plan_ = false;  // the tip holds a period line

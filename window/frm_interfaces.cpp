@@ -38,7 +38,7 @@ frmInterfaces::frmInterfaces(FormServices services)
       lblMoney1{Label(InitialText("lblMoney1(0)"))},
       Label1{Label(InitialText("Label1(0)")), Label(InitialText("Label1(1)"))},
       services_(std::move(services)),
-      prices_(Text1, Text2, services_.settings),
+      prices_(Text1, Text2, services_.settings, services_.locale),
       figures_(Label3, Label4, lblMoney1[0], services_.locale),
       notices_(services_.settings, services_.tray, services_.locale) {
   Combo1.on_click = [this] { Combo1_Click(); };
@@ -70,8 +70,9 @@ void frmInterfaces::Form_Load() {
   Guarded([&] { choice_.SetChosenName(services_.settings.Read(settings::kInterfaceName)); });
   Guarded([&] { RestoreIndex(); });
 
-  Guarded([&] { Text1.SetText(services_.settings.Read(settings::kText1)); });
-  Guarded([&] { Text2.SetText(services_.settings.Read(settings::kText2)); });
+  // Each text with the separator it was typed with, so that it means what it meant then.
+  Guarded([&] { prices_.Restore(PriceSaving::Box::kIncoming); });
+  Guarded([&] { prices_.Restore(PriceSaving::Box::kOutgoing); });
 
   // Only the exact texts count: anything else leaves autostart off and the text as stored.
   Guarded([&] {
@@ -166,8 +167,7 @@ void frmInterfaces::Form_Unload() {
 
 void frmInterfaces::StoreChoiceAndPrices() {
   services_.settings.Write(settings::kInterf1, std::to_string(Combo1.ListIndex()));
-  services_.settings.Write(settings::kText1, Text1.Text());
-  services_.settings.Write(settings::kText2, Text2.Text());
+  prices_.StoreBoth();
 }
 
 void frmInterfaces::CommitData() {
@@ -311,7 +311,8 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   const Octets octets = meter_.Read(record, now);
   // The boxes are looked at on every refresh, so a typed price counts from the next tick; they
   // are read again only when their texts changed.
-  const bool cost_moved = figures_.Show(octets, Text1.Text(), Text2.Text());
+  const bool cost_moved = figures_.Show(octets, prices_.Price(PriceSaving::Box::kIncoming),
+                                        prices_.Price(PriceSaving::Box::kOutgoing));
   const Prices& prices = figures_.CurrentPrices();
   if (ledger_ && ledger_->WouldCount(record.InterfaceName(), octets.received, octets.sent, now)) {
     ledger_->Count(record.InterfaceName(), octets.received, octets.sent, prices.in, prices.out,
@@ -414,7 +415,7 @@ PlanDialogView frmInterfaces::PlanDialog::View() {
   static const LedgerContent kNoLedger;
   const LedgerContent& content = form_.ledger_ ? form_.ledger_->content() : kNoLedger;
   const Locale& locale = form_.services_.locale;
-  const Prices prices = ReadPrices(form_.Text1.Text(), form_.Text2.Text(), locale);
+  const Prices prices = form_.prices_.Current();
   PlanDialogView view =
       MakePlanDialogView(content, form_.PlanInterface(), form_.plan_,
                          DateFromOle(form_.services_.clock.Today()), prices.in, prices.out, locale);

@@ -118,9 +118,10 @@ class frmInterfaces {
   void mPopPlan_Click();
   // A notification area appeared (a late tray at logon, a restarted shell): add the icon again.
   void TrayCreated();
-  // The user's regional settings changed: the captions, the tip and the price boxes are
-  // written and read with the new decimal separator (and dates with the new form) from the next
-  // refresh on, without a restart.
+  // The user's regional settings changed: the captions and the tip are written with the new
+  // decimal separator (and dates with the new form) from the next refresh on, without a
+  // restart. A price keeps the separator it was typed with; one typed from now on is read with
+  // the new one.
   void LocaleChanged(const Locale& locale);
   // The program was started again while this copy runs (one copy per session): the window is
   // restored as a left click on the icon restores it, then brought to the front, since the

@@ -1,8 +1,16 @@
 // The window's two price boxes as the program uses them: read into numbers once a refresh, and
 // stored as typed when typing pauses, when the focus leaves a box, and at the session's end.
+//
+// A box's text is read with the decimal separator of the settings it was typed under, which is
+// stored beside the text: "1,5" typed under Russian settings is one and a half roubles to the
+// window started under C, to the report run from cron and to the Windows program alike, and
+// "1,5" typed where the point is the separator is 1 everywhere. Settings of earlier versions hold
+// only the texts: they are read with the user's separator of the moment, as they always were,
+// and the separator goes with the text from the next store on.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "persist/settings.h"
@@ -13,12 +21,36 @@
 
 namespace ombrisk {
 
-// The boxes' texts read leniently (ParsePrice), with the user's decimal separator or the point.
+// A price box's text and the decimal separator it was typed with: what the price is depends on
+// these two alone.
+struct TypedPrice {
+  std::string text;
+  std::string separator;  // never empty: the point where the locale has no separator of its own
+
+  bool operator==(const TypedPrice&) const = default;
+};
+
+// The separator a text typed under `locale` is read with.
+std::string SeparatorOf(const Locale& locale);
+
+// The lenient parse (ParsePrice) with the price's own separator, and the point.
+double PriceOf(const TypedPrice& price);
+Prices ReadPrices(const TypedPrice& incoming, const TypedPrice& outgoing);
+// Both texts as typed under `locale`.
 Prices ReadPrices(std::string_view incoming, std::string_view outgoing, const Locale& locale);
 
-// A typed price is stored when typing has paused, so no keystroke waits for the settings' file,
-// and when the focus leaves its box; a run that ends without unloading the window (killed,
-// crashed) loses at most the last moment's keys.
+// A box's stored text with the separator stored beside it; without one (an earlier version's
+// settings), or with one that no typed number could hold (a digit, a sign, a blank), the
+// separator of `current`.
+TypedPrice StoredPrice(const SettingsStore& settings, const settings::Setting& text,
+                       const settings::Setting& separator, const Locale& current);
+// Both stored prices, as the window prices them when it starts with these settings.
+Prices ReadStoredPrices(const SettingsStore& settings, const Locale& current);
+
+// The two boxes' prices: restored from the settings, priced with the separator each was typed
+// with, and stored with it. A typed price is stored when typing has paused, so no keystroke
+// waits for the settings' file, and when the focus leaves its box; a run that ends without
+// unloading the window (killed, crashed) loses at most the last moment's keys.
 class PriceSaving {
  public:
   enum class Box { kIncoming, kOutgoing };  // Text1, Text2
@@ -26,33 +58,47 @@ class PriceSaving {
   // How long typing must pause before a typed price is stored.
   static constexpr std::int64_t kPauseMs = 500;
 
-  // The boxes and the store outlive this.
-  PriceSaving(const TextBox& incoming, const TextBox& outgoing, SettingsStore& settings);
+  // The boxes, the store and the locale outlive this; the locale is the user's of the moment
+  // (it may change during the run), the one a key typed now is typed under.
+  PriceSaving(TextBox& incoming, TextBox& outgoing, SettingsStore& settings, const Locale& locale);
 
-  // A key came in the box at `now_ms`.
+  // The box's stored text into the box, and the separator it was typed with.
+  void Restore(Box box);
+  // The box's text and the separator it is read with.
+  TypedPrice Price(Box box) const;
+  // What both boxes are priced at now.
+  Prices Current() const;
+
+  // A key came in the box at `now_ms`: its text is typed under the locale of the moment.
   void Typed(Box box, std::int64_t now_ms);
   // The focus left the box: a price typed into it and not stored yet is stored now.
   void FocusLeft(Box box);
   // Stores each price whose typing has paused by `now_ms`.
   void StorePaused(std::int64_t now_ms);
+  // Both prices as they stand, pending or not (the session's end); nothing is pending after.
+  void StoreBoth();
   // Both prices are about to be stored as they stand: nothing typed is pending any more.
   void ForgetPending();
   bool Pending(Box box) const { return Of(box).pending; }
 
  private:
-  struct Price {
-    const TextBox& text;
-    const settings::Setting& setting;
+  struct Slot {
+    TextBox& text;
+    const settings::Setting& text_setting;
+    const settings::Setting& separator_setting;
+    std::string separator = {};  // empty until restored or typed: the locale's then
     bool pending = false;
     std::int64_t edited_ms = 0;
   };
-  Price& Of(Box box) { return box == Box::kIncoming ? incoming_ : outgoing_; }
-  const Price& Of(Box box) const { return box == Box::kIncoming ? incoming_ : outgoing_; }
-  void Store(Price& price);
+  Slot& Of(Box box) { return box == Box::kIncoming ? incoming_ : outgoing_; }
+  const Slot& Of(Box box) const { return box == Box::kIncoming ? incoming_ : outgoing_; }
+  TypedPrice PriceIn(const Slot& slot) const;
+  void Store(Slot& box);
 
-  Price incoming_;
-  Price outgoing_;
+  Slot incoming_;
+  Slot outgoing_;
   SettingsStore& settings_;
+  const Locale& locale_;
 };
 
 }  // namespace ombrisk

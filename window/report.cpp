@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,11 +76,39 @@ std::string JsonOptional(const std::optional<double>& value) {
   return value ? JsonNumber(*value) : "null";
 }
 
-// Octets projected as a whole number: the projection is an estimate of a count.
-std::string ProjectedOctets(const Projection& projection) {
-  if (!std::isfinite(projection.octets) || projection.octets < 0.0) return {};
-  return std::to_string(static_cast<std::uint64_t>(std::llround(projection.octets)));
+constexpr std::uint64_t kMostOctets = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+  return b > kMostOctets - a ? kMostOctets : a + b;
 }
+
+// Octets projected as a whole number: the projection is an estimate of a count. It is never
+// below the octets counted so far, and as the period's figures do, it stops at the largest
+// count a figure holds (2^64 - 1) instead of wrapping.
+std::string ProjectedOctets(const PeriodFigures& figures) {
+  const double projected = figures.projection->octets;
+  if (std::isnan(projected) || projected < 0.0) return {};
+  const std::uint64_t so_far = SaturatingAdd(figures.received, figures.sent);
+  // 2^64 is the first double past every count: anything from it on stops at the largest.
+  constexpr double kPastEveryCount = 18446744073709551616.0;
+  const double rounded = std::round(projected);
+  const std::uint64_t octets =
+      rounded >= kPastEveryCount ? kMostOctets : static_cast<std::uint64_t>(rounded);
+  return std::to_string(std::max(octets, so_far));
+}
+
+// A period's received and sent octets of one interface, exactly, past 2^64 as well: the
+// busiest interface is the one with the most, even where a figure of its own stops at 2^64 - 1.
+struct WideOctets {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+
+  void Add(std::uint64_t octets) {
+    low += octets;
+    if (low < octets) ++high;  // carried
+  }
+  auto operator<=>(const WideOctets&) const = default;
+};
 
 // The length of the UTF-8 sequence at the start of `text`, or 0 when it is not a sound one
 // (a stray continuation byte, a cut sequence, an overlong form, a surrogate, past U+10FFFF).
@@ -213,11 +242,13 @@ Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const 
     report.interface_name = chosen;
     report.interface_chosen = true;
   } else {
-    std::uint64_t most = 0;
+    WideOctets most;
     for (const auto& [name, days] : ledger.days) {
-      std::uint64_t octets = 0;
+      WideOctets octets;
       for (const auto& [date, traffic] : days) {
-        if (period.Contains(date)) octets += traffic.received + traffic.sent;
+        if (!period.Contains(date)) continue;
+        octets.Add(traffic.received);
+        octets.Add(traffic.sent);
       }
       if (report.interface_name.empty() || octets > most) {
         report.interface_name = name;
@@ -302,7 +333,7 @@ std::string ReportCsv(const Report& report) {
   out += ',' + IsoText(figures.period.first) + ',' + IsoText(figures.period.last) + ',' + name;
   out += ',' + std::to_string(figures.received) + ',' + std::to_string(figures.sent);
   out += ',' + PlainNumber(figures.cost);
-  out += ',' + (figures.projection ? ProjectedOctets(*figures.projection) : std::string());
+  out += ',' + (figures.projection ? ProjectedOctets(figures) : std::string());
   out += ',' + (figures.projection ? PlainNumber(figures.projection->cost) : std::string());
   out += ',' + (figures.included_left_mb ? PlainNumber(*figures.included_left_mb) : std::string());
   out += ',' + (figures.budget_left ? PlainNumber(*figures.budget_left) : std::string());
@@ -380,7 +411,7 @@ std::string ReportJson(const Report& report) {
   field("traffic_cost_roubles", JsonNumber(figures.traffic_cost));
   field("cost_roubles", JsonNumber(figures.cost));
   if (figures.projection) {
-    const std::string octets = ProjectedOctets(*figures.projection);
+    const std::string octets = ProjectedOctets(figures);
     field("projected_octets", octets.empty() ? "null" : octets);
     field("projected_cost_roubles", JsonNumber(figures.projection->cost));
   } else {
@@ -456,8 +487,9 @@ Outcome Run(const Options& options, std::string_view program, std::string_view v
                   " is damaged: rows that could not be read were skipped\n";
   }
 
-  const Prices prices =
-      ReadPrices(settings.Read(settings::kText1), settings.Read(settings::kText2), locale);
+  // The window's prices as the window reads them: each text with the separator it was typed
+  // with, so the figures are the same whatever locale the report runs under.
+  const Prices prices = ReadStoredPrices(settings, locale);
   const Report report = MakeReport(parse.content, settings.Read(settings::kInterfaceName),
                                    ReadPlan(settings), prices, today, options.which);
   switch (options.format) {

@@ -175,10 +175,11 @@ TEST(BindControlTest, LeavingAPriceBoxStoresItsTypedPrice) {
   form.Text2.UserEdit("2,5");
   form.Text1.UserEdit("1");
   outgoing.focus_lost();
-  EXPECT_EQ(h.journal, Calls{"Write:Config/text2.text=2,5"});
+  EXPECT_EQ(h.journal, (Calls{"Write:Config/text2.text=2,5", "Write:Config/text2.separator=,"}));
   incoming.focus_lost();
   outgoing.focus_lost();
-  EXPECT_EQ(h.journal, (Calls{"Write:Config/text2.text=2,5", "Write:Config/text1.text=1"}));
+  EXPECT_EQ(h.journal, (Calls{"Write:Config/text2.text=2,5", "Write:Config/text2.separator=,",
+                              "Write:Config/text1.text=1", "Write:Config/text1.separator=,"}));
 }
 
 TEST(BindControlTest, AnUnknownNameGetsAnEmptyBinding) {

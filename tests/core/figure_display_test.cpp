@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1048576;
 
+// A price typed under Russian settings.
+TypedPrice Typed(const char* text) { return TypedPrice{text, ","}; }
+
 struct DisplayFixture {
   Label received;
   Label sent;
@@ -30,25 +33,37 @@ struct DisplayFixture {
 
 TEST(FigureDisplayTest, OnlyWhatMovedIsFormattedAgain) {
   DisplayFixture f;
-  EXPECT_TRUE(f.display.Show({2 * kMiB, kMiB}, "1", "0,5"));
+  EXPECT_TRUE(f.display.Show({2 * kMiB, kMiB}, Typed("1"), Typed("0,5")));
   EXPECT_EQ(f.received.Caption(), "Принято: 2, Мб.");
   EXPECT_EQ(f.sent.Caption(), "Отправлено: 1024, Кб.");  // a megabyte still counts in Kb
   EXPECT_EQ(f.cost.Caption(), "Стоимость за сессию: 2,5 руб.");
   EXPECT_EQ(f.display.Total(), 2.5);
 
   // Nothing moved.
-  EXPECT_FALSE(f.display.Show({2 * kMiB, kMiB}, "1", "0,5"));
+  EXPECT_FALSE(f.display.Show({2 * kMiB, kMiB}, Typed("1"), Typed("0,5")));
   // Only the sent octets: the received caption stays, the cost is worked out again.
-  EXPECT_TRUE(f.display.Show({2 * kMiB, 3 * kMiB}, "1", "0,5"));
+  EXPECT_TRUE(f.display.Show({2 * kMiB, 3 * kMiB}, Typed("1"), Typed("0,5")));
   EXPECT_EQ(f.received_sets, 1);
   EXPECT_EQ(f.sent_sets, 2);
   EXPECT_EQ(f.cost.Caption(), "Стоимость за сессию: 3,5 руб.");
   // Only a box's text: no figure caption, a new cost.
-  EXPECT_TRUE(f.display.Show({2 * kMiB, 3 * kMiB}, "2", "0,5"));
+  EXPECT_TRUE(f.display.Show({2 * kMiB, 3 * kMiB}, Typed("2"), Typed("0,5")));
   EXPECT_EQ(f.received_sets, 1);
   EXPECT_EQ(f.sent_sets, 2);
   EXPECT_EQ(f.cost_sets, 3);
   EXPECT_EQ(f.display.Total(), 5.5);
+}
+
+TEST(FigureDisplayTest, APriceIsReadWithTheSeparatorItWasTypedWith) {
+  DisplayFixture f;  // the captions in Russian whatever the prices were typed under
+  EXPECT_TRUE(f.display.Show({2 * kMiB, 0}, TypedPrice{"1,5", ","}, TypedPrice{"0", "."}));
+  EXPECT_EQ(f.display.Total(), 3.0);
+  EXPECT_EQ(f.cost.Caption(), "Стоимость за сессию: 3, руб.");
+  // The same text typed where the comma is no separator: one rouble a megabyte.
+  EXPECT_TRUE(f.display.Show({2 * kMiB, 0}, TypedPrice{"1,5", "."}, TypedPrice{"0", "."}));
+  EXPECT_EQ(f.display.Total(), 2.0);
+  EXPECT_EQ(f.display.CurrentPrices().in, 1.0);
+  EXPECT_EQ(f.cost_sets, 2);
 }
 
 TEST(FigureDisplayTest, TheTipFollowsTheCostAndThePeriodLine) {

@@ -316,10 +316,63 @@ TEST(TickTest, ChangedRegionalSettingsTakeEffectAtTheNextTick) {
   EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 8, руб.");
   EXPECT_EQ(h.journal, (Calls{"Tray.Modify:8, руб."}));
 
-  // A price is read with the new separator: 3 MB at 1,5 and 512 KB at 1 cost 4.5 + 0.5.
-  form.Text1.SetText("1,5");
+  // A price typed now is read with the new separator: 3 MB at 1,5 and 512 KB at 1 cost
+  // 4.5 + 0.5.
+  form.Text1.UserEdit("1,5");
   form.Timer2_Timer();
   EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 5, руб.");
+}
+
+// What a price box's text costs does not depend on the locale the window runs under now, but on
+// the one it was typed under, stored beside it.
+TEST(TickTest, APriceTypedUnderOneLocaleCostsTheSameUnderAnother) {
+  const Locale c{".", "MM/dd/yy"};
+  const Locale& ru = Locale::Russian();
+  struct Case {
+    const char* name;
+    const char* separator;  // stored beside the texts; nullptr: an earlier version's settings
+    const Locale& start_under;
+    const Locale& then_under;  // the regional settings changed during the run
+    // 3 MB received at "1,5" and 512 KB sent at "0,5": 4.5 + 0.25, or 3 + 0 where the comma
+    // ended the numbers.
+    const char* cost;
+    const char* cost_then;
+  };
+  const Case cases[] = {
+      {"typed under Russian, started under C", ",", c, ru, "4.75", "4,75"},
+      {"typed under Russian, started under Russian", ",", ru, c, "4,75", "4.75"},
+      {"typed under C, started under Russian: the comma ended them", ".", ru, c, "3,", "3."},
+      {"an earlier version's, started under Russian", nullptr, ru, c, "4,75", "4.75"},
+      {"an earlier version's, started under C", nullptr, c, ru, "3.", "3,"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    FormHarness h;
+    h.table.SetRows({Row("eth0", 0, 0), Row("wlan0", 3145728, 524288)});
+    h.Store(settings::kInterf1, "1");
+    h.Store(settings::kText1, "1,5");
+    h.Store(settings::kText2, "0,5");
+    if (k.separator != nullptr) {
+      h.Store(settings::kText1Separator, k.separator);
+      h.Store(settings::kText2Separator, k.separator);
+    }
+    frmInterfaces& form = h.Start(k.start_under);
+    EXPECT_EQ(form.Text1.Text(), "1,5");  // shown as typed
+    EXPECT_EQ(form.Text2.Text(), "0,5");
+    form.Timer2_Timer();
+    EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: "s + k.cost + " руб.");
+    // The boxes keep the separator they were typed under: the same cost, written anew.
+    form.LocaleChanged(k.then_under);
+    form.Timer2_Timer();
+    EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: "s + k.cost_then + " руб.");
+    // At the session's end the separators are stored beside the texts, as they were read.
+    form.Unload();
+    EXPECT_EQ(h.Stored(settings::kText1), "1,5");
+    const std::string separator =
+        k.separator != nullptr ? k.separator : k.start_under.decimal_separator;
+    EXPECT_EQ(h.Stored(settings::kText1Separator), separator);
+    EXPECT_EQ(h.Stored(settings::kText2Separator), separator);
+  }
 }
 
 TEST(TickTest, NothingSelectedTakesNoSnapshotAndChangesNothing) {
@@ -499,7 +552,8 @@ const std::vector<MenuCase> kMenuCases{
     {"Exit",
      2,
      {"State:0", "Popup", "Tray.Delete", "Write:Config/interf1=0", "Write:Config/text1.text=0.0",
-      "Write:Config/text2.text=0.0", "Quit"}},
+      "Write:Config/text1.separator=,", "Write:Config/text2.text=0.0",
+      "Write:Config/text2.separator=,", "Quit"}},
 };
 
 void ChooseInMenu(FormHarness& h, int choice) {
@@ -530,7 +584,8 @@ TEST(TrayTest, AMenuTheDesktopDrawsEndsAsThePopUpDoes) {
       {"Exit",
        2,
        {"Tray.Delete", "Write:Config/interf1=0", "Write:Config/text1.text=0.0",
-        "Write:Config/text2.text=0.0", "Quit"}},
+        "Write:Config/text1.separator=,", "Write:Config/text2.text=0.0",
+        "Write:Config/text2.separator=,", "Quit"}},
   };
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -641,8 +696,11 @@ TEST(ShutdownTest, DeletesTheIconThenStoresChoiceAndPricesExactlyAsTheyStand) {
   EXPECT_EQ(form.Text2.Text(), "");
 
   form.Unload();
-  EXPECT_EQ(h.journal, (Calls{"Tray.Delete", "Write:Config/interf1=1",
-                              "Write:Config/text1.text=abc", "Write:Config/text2.text=", "Quit"}));
+  // Each text with the separator it is read with (the user's: none was stored).
+  EXPECT_EQ(h.journal,
+            (Calls{"Tray.Delete", "Write:Config/interf1=1", "Write:Config/text1.text=abc",
+                   "Write:Config/text1.separator=,",
+                   "Write:Config/text2.text=", "Write:Config/text2.separator=,", "Quit"}));
   EXPECT_TRUE(form.Unloaded());
   EXPECT_FALSE(form.TrayIconShown());
 
@@ -688,11 +746,14 @@ struct PriceBox {
   const char* name;
   TextBox frmInterfaces::*box;
   const settings::Setting* setting;
+  const settings::Setting* separator;
   void (frmInterfaces::*lost_focus)();
 };
 const PriceBox kPriceBoxes[] = {
-    {"Text1", &frmInterfaces::Text1, &settings::kText1, &frmInterfaces::Text1_LostFocus},
-    {"Text2", &frmInterfaces::Text2, &settings::kText2, &frmInterfaces::Text2_LostFocus},
+    {"Text1", &frmInterfaces::Text1, &settings::kText1, &settings::kText1Separator,
+     &frmInterfaces::Text1_LostFocus},
+    {"Text2", &frmInterfaces::Text2, &settings::kText2, &settings::kText2Separator,
+     &frmInterfaces::Text2_LostFocus},
 };
 
 // The settings writes journalled so far.
@@ -736,12 +797,13 @@ TEST(PricesKeptAfterAPauseTest, ThreeKeysAreStoredOnceHalfASecondAfterTheLast) {
       TickUntil(h, 10700);  // 500 ms after it
       EXPECT_EQ(h.WritesOf(*price.setting), (std::vector<std::string>{"1.5"}));
       EXPECT_EQ(h.Stored(*price.setting), "1.5");
-      ASSERT_EQ(h.memory.writes.size(), writes + 1);
-      EXPECT_EQ(std::get<1>(h.memory.writes.back()), "Config");
-      EXPECT_EQ(std::get<3>(h.memory.writes.back()), "1.5");
+      EXPECT_EQ(h.Stored(*price.separator), ",");     // typed under Russian settings
+      ASSERT_EQ(h.memory.writes.size(), writes + 2);  // the text, then its separator
+      EXPECT_EQ(std::get<1>(h.memory.writes[writes]), "Config");
+      EXPECT_EQ(std::get<3>(h.memory.writes[writes]), "1.5");
 
       TickUntil(h, 13000);  // stored once, not again
-      EXPECT_EQ(h.memory.writes.size(), writes + 1);
+      EXPECT_EQ(h.memory.writes.size(), writes + 2);
     }
   }
 }
@@ -760,7 +822,8 @@ TEST(PricesKeptAfterAPauseTest, LeavingTheBoxStoresItsTypedPriceAtOnce) {
     (form.*price.box).UserEdit("2,25");
     TickUntil(h, 100);
     (form.*price.lost_focus)();
-    EXPECT_EQ(Writes(h), (Calls{"Write:Config/" + std::string(price.setting->key) + "=2,25"}));
+    EXPECT_EQ(Writes(h), (Calls{"Write:Config/" + std::string(price.setting->key) + "=2,25",
+                                "Write:Config/" + std::string(price.separator->key) + "=,"}));
     TickUntil(h, 2000);  // nothing is left to store
     (form.*price.lost_focus)();
     EXPECT_EQ(h.WritesOf(*price.setting), (std::vector<std::string>{"2,25"}));
@@ -775,7 +838,7 @@ TEST(PricesKeptAfterAPauseTest, LeavingTheOtherBoxStoresNothing) {
   form.Text2_LostFocus();
   EXPECT_TRUE(Writes(h).empty());
   TickUntil(h, 500);
-  EXPECT_EQ(Writes(h), (Calls{"Write:Config/text1.text=3"}));
+  EXPECT_EQ(Writes(h), (Calls{"Write:Config/text1.text=3", "Write:Config/text1.separator=,"}));
 }
 
 TEST(PricesKeptAfterAPauseTest, UnloadingStoresATypedPriceBeforeThePause) {
@@ -789,7 +852,8 @@ TEST(PricesKeptAfterAPauseTest, UnloadingStoresATypedPriceBeforeThePause) {
   h.journal.clear();
   form.Unload();
   EXPECT_EQ(h.journal, (Calls{"Tray.Delete", "Write:Config/interf1=0", "Write:Config/text1.text=4",
-                              "Write:Config/text2.text=0,3", "Quit"}));
+                              "Write:Config/text1.separator=,", "Write:Config/text2.text=0,3",
+                              "Write:Config/text2.separator=,", "Quit"}));
   h.journal.clear();
   form.Text1_LostFocus();  // the window closing takes the focus away
   EXPECT_TRUE(h.journal.empty());
@@ -803,7 +867,8 @@ TEST(PricesKeptAfterAPauseTest, ATypedPriceIsStoredSoAKilledRunLosesNothing) {
   form.Text2.UserEdit("0,7");
   EXPECT_TRUE(h.journal.empty());  // no file replaced on a keystroke
   TickUntil(h, 600);
-  EXPECT_EQ(Writes(h), (Calls{"Write:Config/text1.text=1.5", "Write:Config/text2.text=0,7"}));
+  EXPECT_EQ(Writes(h), (Calls{"Write:Config/text1.text=1.5", "Write:Config/text1.separator=,",
+                              "Write:Config/text2.text=0,7", "Write:Config/text2.separator=,"}));
 
   // The process dies: no unload. The next start shows what was typed.
   frmInterfaces& next = h.Start();
@@ -1042,7 +1107,8 @@ TEST(RestartedShellTest, AnIconTheAreaStillHoldsCountsAsShown) {
   form.Unload();
   EXPECT_EQ(h.journal, (Calls{"Tray.Modify:8, руб.", "State:1", "Hide", "Tray.Delete",
                               "Write:Config/interf1=1", "Write:Config/text1.text=2.5",
-                              "Write:Config/text2.text=1", "Quit"}));
+                              "Write:Config/text1.separator=,", "Write:Config/text2.text=1",
+                              "Write:Config/text2.separator=,", "Quit"}));
 }
 
 TEST(RestartedShellTest, NoIconWhenNeitherTheAddNorTheModifyTakes) {
@@ -1064,7 +1130,8 @@ TEST(WithoutATrayTest, ShutdownDeletesNoIcon) {
   frmInterfaces& form = h.Start();
   form.Unload();
   EXPECT_EQ(h.journal, (Calls{"Write:Config/interf1=0", "Write:Config/text1.text=0.0",
-                              "Write:Config/text2.text=0.0", "Quit"}));
+                              "Write:Config/text1.separator=,", "Write:Config/text2.text=0.0",
+                              "Write:Config/text2.separator=,", "Quit"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -379,6 +380,52 @@ TEST(PlanTest, CostProjectionAndWhatIsLeft) {
     }
     EXPECT_EQ(figures.included_left_mb, c.included_left_mb);
     EXPECT_EQ(figures.budget_left, c.budget_left);
+  }
+}
+
+// Money stays a finite number of roubles: costs near the double's largest add up to it at
+// most, and a price the ledger would not bill (infinite) or a projection beyond the double range
+// adds nothing to the cost so far.
+TEST(PlanTest, SumsOfMoneyStayFinite) {
+  constexpr double kMost = std::numeric_limits<double>::max();
+  LedgerContent ledger;
+  auto& days = ledger.days["eth0"];
+  days[{2026, 12, 1}] = {2 * kMb, 0, 1.5e308};
+  days[{2026, 12, 2}] = {kMb, kMb, 1.5e308};
+  const Plan plan{1, 10.0, 1.0, 0.0};  // 1 MB included: half the first day is charged
+  const PeriodFigures figures = CurrentPeriodFigures(ledger, "eth0", plan, {2026, 12, 3}, 1.0, 1.0);
+  EXPECT_EQ(figures.traffic_cost, kMost);
+  EXPECT_EQ(figures.cost, kMost);
+  ASSERT_TRUE(figures.projection.has_value());
+  EXPECT_EQ(figures.projection->cost, kMost);
+  const std::vector<PeriodTotals> periods = RecentPeriods(ledger, "eth0", plan, {2026, 12, 3});
+  ASSERT_EQ(periods.size(), 1u);
+  EXPECT_EQ(periods[0].cost, kMost);
+
+  // 3 MB in 2 days of 31 for 6 roubles, 1 MB included: 4 roubles charged and the fee; 46.5 MB
+  // by the 31st, 43.5 MB to come, two thirds of it received.
+  LedgerContent small;
+  small.days["eth0"][{2026, 12, 1}] = {2 * kMb, kMb, 6.0};
+  const double infinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double price_in;
+    double price_out;
+    double projected_cost;
+  };
+  const Case cases[] = {
+      {"an infinite price received", infinity, 1.0, 14.0 + 43.5 / 3.0},
+      {"an infinite price sent", 1.0, infinity, 14.0 + 43.5 * 2.0 / 3.0},
+      {"a product past the double's range", 1e308, 1e308, 14.0},
+      {"prices it bills", 1.0, 1.0, 14.0 + 43.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PeriodFigures f =
+        CurrentPeriodFigures(small, "eth0", plan, {2026, 12, 2}, c.price_in, c.price_out);
+    EXPECT_EQ(f.cost, 14.0);
+    ASSERT_TRUE(f.projection.has_value());
+    EXPECT_DOUBLE_EQ(f.projection->cost, c.projected_cost);
   }
 }
 

@@ -4,9 +4,15 @@
 // only ever reads.
 #include "window/report.h"
 
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ledger/ledger_text.h"
@@ -416,6 +422,273 @@ TEST_F(ReportRun, HelpVersionAndUsageErrors) {
   EXPECT_TRUE(wrong.err.starts_with("ombrisk: unknown report format: xml\nUsage: ombrisk"))
       << wrong.err;
   EXPECT_TRUE(file.calls.empty()) << "no ledger is read for help, version or a usage error";
+}
+
+// ---- the same figures under every locale ----
+
+// The C locale's numbers: a report from cron, a systemd timer or a status bar without a locale.
+Locale CLocale() { return Locale{".", "MM/dd/yy"}; }
+
+TEST_F(ReportRun, PricesTypedUnderRussianSettingsGiveTheSameFiguresUnderC) {
+  file.content = LedgerText(FixedLedger());
+  backend.Set("Vellicor", "Config", "interf1.name", "eth0");
+  // As the window stores them when they are typed under Russian settings.
+  backend.Set("Vellicor", "Config", "text1.text", "1,5");
+  backend.Set("Vellicor", "Config", "text1.separator", ",");
+  backend.Set("Vellicor", "Config", "text2.text", "0,5 руб");
+  backend.Set("Vellicor", "Config", "text2.separator", ",");
+  // December so far: 3 MB received and 1 MB sent for 10 roubles; the pace makes 7.75 MB by the
+  // 31st, 3.75 MB to come, 3/4 of it received: 3.75 x (0.75 x 1.5 + 0.25 x 0.5) = 4.6875 more.
+  const std::string expected_prices =
+      "\"prices\": {\"received_roubles_per_mb\": 1.5, \"sent_roubles_per_mb\": 0.5}";
+  const std::string expected_projection =
+      "  \"projected_octets\": 8126464,\n  \"projected_cost_roubles\": 14.6875,\n";
+  std::vector<std::string> jsons;
+  std::vector<std::string> csvs;
+  for (const Locale& locale : {Locale::Russian(), CLocale(), Locale::English()}) {
+    SCOPED_TRACE("under \"" + locale.decimal_separator + "\"");
+    const Outcome json = report::Run(ParseCommandLine({"--report=json"}), "ombrisk", "1", file,
+                                     settings, locale, kToday);
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find(expected_prices), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(expected_projection), std::string::npos) << json.out;
+    jsons.push_back(json.out);
+    csvs.push_back(report::Run(ParseCommandLine({"--report=csv"}), "ombrisk", "1", file, settings,
+                               locale, kToday)
+                       .out);
+  }
+  EXPECT_EQ(jsons[1], jsons[0]);
+  EXPECT_EQ(jsons[2], jsons[0]);
+  EXPECT_EQ(csvs[1], csvs[0]);
+  EXPECT_EQ(csvs[2], csvs[0]);
+  // The text: the same figures in each locale's own number form.
+  const Outcome russian = report::Run(ParseCommandLine({"--report"}), "ombrisk", "1", file,
+                                      settings, Locale::Russian(), kToday);
+  const Outcome c = report::Run(ParseCommandLine({"--report"}), "ombrisk", "1", file, settings,
+                                CLocale(), kToday);
+  EXPECT_NE(russian.out.find("14,69"), std::string::npos) << russian.out;
+  EXPECT_NE(c.out.find("14.69"), std::string::npos) << c.out;
+}
+
+TEST_F(ReportRun, AnEarlierVersionsPricesAreReadWithTheUsersSeparatorAsBefore) {
+  file.content = LedgerText(FixedLedger());
+  backend.Set("Vellicor", "Config", "interf1.name", "eth0");
+  backend.Set("Vellicor", "Config", "text1.text", "1,5");  // no separator stored beside it
+  backend.Set("Vellicor", "Config", "text2.text", "0.5");
+  const auto prices_under = [&](const Locale& locale) {
+    const Outcome json = report::Run(ParseCommandLine({"--report=json"}), "ombrisk", "1", file,
+                                     settings, locale, kToday);
+    const std::size_t at = json.out.find("\"prices\": ");
+    return at == std::string::npos ? json.out : json.out.substr(at, json.out.find('}', at) - at);
+  };
+  EXPECT_EQ(prices_under(Locale::Russian()),
+            "\"prices\": {\"received_roubles_per_mb\": 1.5, \"sent_roubles_per_mb\": 0.5");
+  EXPECT_EQ(prices_under(CLocale()),
+            "\"prices\": {\"received_roubles_per_mb\": 1, \"sent_roubles_per_mb\": 0.5");
+}
+
+// ---- counts near 2^64 ----
+
+constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+
+// The JSON field's whole number, or nullopt for null or no such field.
+std::optional<std::string> JsonField(const std::string& json, const std::string& name) {
+  const std::string key = "  \"" + name + "\": ";
+  const std::size_t at = json.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t from = at + key.size();
+  const std::string value = json.substr(from, json.find_first_of(",\n", from) - from);
+  if (value == "null") return std::nullopt;
+  return value;
+}
+
+TEST(Report, ProjectedOctetsNeverWrapNorFallBelowWhatWasCounted) {
+  struct Case {
+    const char* name;
+    std::uint64_t received;
+    std::uint64_t sent;
+    LocalDate day;    // the one day of traffic
+    LocalDate today;  // December has 31 days
+    const char* projected;
+    const char* received_text;
+  };
+  const Case cases[] = {
+      // (2^64 - 1) x 31 / 16 is past every count: it stops at the largest.
+      {"a day of 2^64 - 1 received",
+       kMost,
+       0,
+       {2026, 12, 1},
+       kToday,
+       "18446744073709551615",
+       "18446744073709551615"},
+      {"a day of 2^64 - 1 sent", 0, kMost, {2026, 12, 1}, kToday, "18446744073709551615", "0"},
+      {"both at 2^64 - 1 on the last day",
+       kMost,
+       kMost,
+       {2026, 12, 31},
+       {2026, 12, 31},
+       "18446744073709551615",
+       "18446744073709551615"},
+      // On the period's last day the projection is what was counted, to the octet, though the
+      // double it is worked out in holds 2^53 + 1 as 2^53.
+      {"2^53 + 1 on the last day",
+       9007199254740993,
+       0,
+       {2026, 12, 31},
+       {2026, 12, 31},
+       "9007199254740993",
+       "9007199254740993"},
+      // 5 x 2^60 x 31 / 16 = 155 x 2^56: between 2^63 and 2^64, a count that fits.
+      {"5 x 2^60 sixteen days in",
+       5 * (std::uint64_t{1} << 60U),
+       0,
+       {2026, 12, 1},
+       kToday,
+       "11168927075878830080",
+       "5764607523034234880"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerContent ledger;
+    ledger.days["eth0"][c.day] = {c.received, c.sent, 1.0};
+    const Report report = MakeReport(ledger, "eth0", Plan{}, kPrices, c.today, Which::kCurrent);
+    const std::string json = ReportJson(report);
+    EXPECT_EQ(JsonField(json, "projected_octets"), c.projected) << json;
+    EXPECT_EQ(JsonField(json, "received_octets"), c.received_text) << json;
+    EXPECT_NE(ReportCsv(report).find(std::string(",") + c.projected + ","), std::string::npos);
+    const std::optional<std::string> cost = JsonField(json, "projected_cost_roubles");
+    ASSERT_TRUE(cost.has_value()) << "the projected cost is a finite number: " << json;
+    EXPECT_TRUE(std::isfinite(std::stod(*cost)));
+  }
+}
+
+TEST(Report, TheBusiestInterfaceIsChosenBySumsThatDoNotWrap) {
+  struct Case {
+    const char* name;
+    std::vector<DayTraffic> eth0;  // on the 1st, 2nd, ... of December
+    std::vector<DayTraffic> wlan0;
+    const char* busiest;
+  };
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63U;
+  const Case cases[] = {
+      {"two days of 2^63 against a thousand octets",
+       {{kHalf, 0, 0.0}, {kHalf, 0, 0.0}},
+       {{1000, 0, 0.0}},
+       "eth0"},
+      {"received 2^64 - 1 and sent 2 in one day", {{kMost, 2, 0.0}}, {{1000, 0, 0.0}}, "eth0"},
+      {"both past 2^64: the larger sum",
+       {{kMost, kMost, 0.0}},
+       {{kMost, kMost, 0.0}, {0, 1, 0.0}},
+       "wlan0"},
+      {"both past 2^64 alike: the first by name", {{kMost, 1, 0.0}}, {{1, kMost, 0.0}}, "eth0"},
+      {"small ones still count", {{10, 0, 0.0}}, {{0, 11, 0.0}}, "wlan0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerContent ledger;
+    for (std::size_t i = 0; i < c.eth0.size(); ++i) {
+      ledger.days["eth0"][{2026, 12, static_cast<int>(i) + 1}] = c.eth0[i];
+    }
+    for (std::size_t i = 0; i < c.wlan0.size(); ++i) {
+      ledger.days["wlan0"][{2026, 12, static_cast<int>(i) + 1}] = c.wlan0[i];
+    }
+    EXPECT_EQ(MakeReport(ledger, "", Plan{}, kPrices, kToday, Which::kCurrent).interface_name,
+              c.busiest);
+  }
+}
+
+// A period's exact octets, by 32-bit halves: the model the report's figures are held to.
+struct ExactOctets {
+  std::uint64_t high_halves = 0;  // the sum of the values' upper 32 bits
+  std::uint64_t low_halves = 0;   // and of their lower 32 bits
+  void Add(std::uint64_t value) {
+    high_halves += value >> 32U;
+    low_halves += value & 0xFFFFFFFFU;
+  }
+  // (above 2^64, below): the sum as two 64-bit words.
+  std::pair<std::uint64_t, std::uint64_t> Words() const {
+    const std::uint64_t high = high_halves + (low_halves >> 32U);  // in units of 2^32
+    return {high >> 32U, (high << 32U) | (low_halves & 0xFFFFFFFFU)};
+  }
+  std::uint64_t Saturated() const {
+    const auto [above, below] = Words();
+    return above > 0 ? kMost : below;
+  }
+};
+
+// Generated ledgers of large and small counts: the period's figures are the exact sums where
+// they fit and the largest count where they do not, the projection never below a part, the
+// busiest interface the one with the greatest exact sum, and every sum of money finite.
+TEST(Report, GeneratedLargeCountsNeverWrap) {
+  std::mt19937_64 random(20270104);  // fixed: the same ledgers every run
+  const auto count = [&random]() -> std::uint64_t {
+    switch (random() % 5) {
+      case 0:
+        return kMost - random() % 1000;  // at the top
+      case 1:
+        return random();  // anywhere
+      case 2:
+        return (std::uint64_t{1} << 63U) + random() % 1000;  // around 2^63
+      case 3:
+        return random() % 1'000'000;  // an ordinary day
+      default:
+        return 0;
+    }
+  };
+  // A day's cost: ordinary, or so near the double's largest that two of them overflow.
+  const auto cost = [&random]() {
+    return random() % 3 == 0 ? 1.5e308 : 0.001 * static_cast<double>(random() % 1000);
+  };
+  const std::string names[] = {"eth0", "ppp0", "wlan0"};  // in the ledger's order
+  for (int run = 0; run < 500; ++run) {
+    LedgerContent ledger;
+    std::map<std::string, std::pair<ExactOctets, ExactOctets>> exact;  // received, sent
+    std::map<std::string, ExactOctets> both;
+    for (const std::string& name : names) {
+      const int days = static_cast<int>(random() % 5);
+      for (int d = 0; d < days; ++d) {
+        // Any day of December: the period's figures hold its later rows too, as the dialog's.
+        const LocalDate date{2026, 12, 1 + static_cast<int>(random() % 31)};
+        if (ledger.days[name].contains(date)) continue;
+        const DayTraffic traffic{count(), count(), cost()};
+        ledger.days[name][date] = traffic;
+        exact[name].first.Add(traffic.received);
+        exact[name].second.Add(traffic.sent);
+        both[name].Add(traffic.received);
+        both[name].Add(traffic.sent);
+      }
+    }
+    std::string busiest;
+    for (const std::string& name : names) {
+      if (!ledger.days.contains(name)) continue;
+      if (busiest.empty() || both[name].Words() > both[busiest].Words()) busiest = name;
+    }
+
+    const Report report = MakeReport(ledger, "", Plan{}, kPrices, kToday, Which::kCurrent);
+    ASSERT_EQ(report.interface_name, busiest) << "run " << run;
+    if (busiest.empty()) continue;
+    const PeriodFigures& figures = report.figures;
+    ASSERT_EQ(figures.received, exact[busiest].first.Saturated()) << "run " << run;
+    ASSERT_EQ(figures.sent, exact[busiest].second.Saturated()) << "run " << run;
+    for (const auto& [date, traffic] : ledger.days[busiest]) {
+      ASSERT_GE(figures.received, traffic.received);
+      ASSERT_GE(figures.sent, traffic.sent);
+    }
+    const std::string json = ReportJson(report);
+    const std::optional<std::string> projected = JsonField(json, "projected_octets");
+    ASSERT_TRUE(projected.has_value()) << json;
+    const std::uint64_t projected_octets = std::stoull(*projected);
+    ASSERT_GE(projected_octets, figures.received) << json;
+    ASSERT_GE(projected_octets, figures.sent) << json;
+    ASSERT_GE(projected_octets, both[busiest].Saturated()) << json;
+    // Past 2^64 x 16 / 31 so far, the pace to the 31st is past every count.
+    if (both[busiest].Words().first > 0) {
+      ASSERT_EQ(projected_octets, kMost) << json;
+    }
+    ASSERT_TRUE(std::isfinite(figures.cost)) << json;
+    ASSERT_TRUE(std::isfinite(figures.traffic_cost)) << json;
+    ASSERT_TRUE(std::isfinite(figures.projection->cost)) << json;
+  }
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ TEST(TrayMenuTest, EachItemRunsItsHandler) {
       {1, {"PlanDialog"}, false},
       {2,
        {"Tray.Delete", "Write:Config/interf1=0", "Write:Config/text1.text=0.0",
-        "Write:Config/text2.text=0.0", "Quit"},
+        "Write:Config/text1.separator=,", "Write:Config/text2.text=0.0",
+        "Write:Config/text2.separator=,", "Quit"},
        true},
       {3, {}, false},  // past the menu: nothing
   };

@@ -720,7 +720,8 @@ TEST_F(FrontEndTest, ASessionSaveWritesTheLedgerBeforeTheSettings) {
   front->CommitData();
   EXPECT_EQ(journal,
             (testing::Journal{"Ledger.Replace", "Write:Config/interf1=1",
-                              "Write:Config/text1.text=0.0", "Write:Config/text2.text=0.0"}));
+                              "Write:Config/text1.text=0.0", "Write:Config/text1.separator=.",
+                              "Write:Config/text2.text=0.0", "Write:Config/text2.separator=."}));
   EXPECT_FALSE(front->Form().Unloaded());
   EXPECT_EQ(quits, 0);
 }

@@ -413,7 +413,8 @@ TEST(FrontEndSession, TheLedgerIsWrittenFirstWhenTheSessionMayEnd) {
 
   EXPECT_EQ(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, 0), TRUE);
   EXPECT_EQ(journal, (Journal{"Ledger.Replace", "Write:Config/interf1=0",
-                              "Write:Config/text1.text=0.0", "Write:Config/text2.text=0.0"}));
+                              "Write:Config/text1.text=0.0", "Write:Config/text1.separator=.",
+                              "Write:Config/text2.text=0.0", "Write:Config/text2.separator=."}));
   EXPECT_FALSE(form.Unloaded());
 
   SendMessageW(hwnd, WM_ENDSESSION, TRUE, 0);
