@@ -3,7 +3,8 @@
 # ledger yet, a ledger written by hand read with no program running (and with no display at
 # all: the report makes no window), the same while the program runs and holds the writer's
 # lock (the report takes no lock and changes nothing), and a damaged ledger, reported from its
-# sound rows with a warning.
+# sound rows with a warning. Prices typed under Russian settings give the same figures under the
+# C locale (cron, a systemd timer) as under Russian settings.
 #
 # usage: run_report.sh path/to/ombrisk OUTPUT-FOLDER VERSION   (exit 77: a tool is missing)
 set -uo pipefail
@@ -86,6 +87,35 @@ grep -q 'eth-e2e' "$out/stdout" || fail "the text names no interface: $(cat "$ou
 [ "$(sha256sum <"$ledger")" = "$before" ] || fail "the report changed the ledger"
 [ -e "$XDG_DATA_HOME/Vellicor/ledger.lock" ] && fail "the report made the writer's lock"
 note "no program running, no display: json, csv and text read the ledger and leave it alone"
+
+# Prices typed under Russian settings, stored as the window stores them: the report from cron or
+# a systemd timer (the C locale) gives the same figures as under Russian settings.
+mkdir -p "$(dirname "$(settings_file)")"
+printf '[Config]\ntext1.text="1,5"\ntext1.separator=","\ntext2.text="0,5"\ntext2.separator=","\n' >"$(settings_file)"
+# report_under LOCALE ARGS...: as report, under that locale (Qt's numbers follow LC_ALL even
+# where the C library has no such locale installed).
+report_under() {
+  env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL="$1" "$binary" "${@:2}" >"$out/stdout" 2>"$out/stderr"
+  status=$?
+}
+for locale in C.UTF-8 ru_RU.UTF-8; do
+  report_under "$locale" --report=json
+  expect_status 0 "--report=json under $locale"
+  json_check "r['prices'] == {'received_roubles_per_mb': 1.5, 'sent_roubles_per_mb': 0.5}" ||
+    fail "under $locale the prices typed as 1,5 and 0,5 read otherwise: $(cat "$out/stdout")"
+  cp "$out/stdout" "$out/report-$locale.json"
+  report_under "$locale" --report
+  expect_status 0 "--report under $locale"
+  cp "$out/stdout" "$out/report-$locale.txt"
+done
+cmp -s "$out/report-C.UTF-8.json" "$out/report-ru_RU.UTF-8.json" ||
+  fail "the figures differ between C and Russian settings: $(diff "$out/report-C.UTF-8.json" "$out/report-ru_RU.UTF-8.json")"
+grep -q '1,5' "$out/report-ru_RU.UTF-8.txt" ||
+  fail "the text under Russian settings is not in their number form: $(cat "$out/report-ru_RU.UTF-8.txt")"
+grep -q '1\.5' "$out/report-C.UTF-8.txt" ||
+  fail "the text under C is not in its number form: $(cat "$out/report-C.UTF-8.txt")"
+rm "$(settings_file)"
+note "prices typed under Russian settings: the same figures under C and Russian settings"
 
 # The program running: it holds the writer's lock; the report still reads.
 start_program
