@@ -1,5 +1,7 @@
 #include "window/prices.h"
 
+#include <algorithm>
+
 #include "text/price_parse.h"
 
 namespace ombrisk {
@@ -8,13 +10,9 @@ namespace {
 // Whether a stored text can be the separator a number was typed with: a digit, a sign or a blank
 // in it would change where the numbers it reads end, so such a text is taken for no separator.
 bool SoundSeparator(std::string_view separator) {
-  if (separator.empty()) return false;
-  for (const char c : separator) {
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' ' || c == '\t' || c == '\n') {
-      return false;
-    }
-  }
-  return true;
+  return !separator.empty() && std::ranges::none_of(separator, [](char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' ' || c == '\t' || c == '\n';
+  });
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ class PriceSaving {
   Slot& Of(Box box) { return box == Box::kIncoming ? incoming_ : outgoing_; }
   const Slot& Of(Box box) const { return box == Box::kIncoming ? incoming_ : outgoing_; }
   TypedPrice PriceIn(const Slot& slot) const;
-  void Store(Slot& box);
+  void Store(Slot& slot);
 
   Slot incoming_;
   Slot outgoing_;

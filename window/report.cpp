@@ -107,7 +107,9 @@ struct WideOctets {
     low += octets;
     if (low < octets) ++high;  // carried
   }
-  auto operator<=>(const WideOctets&) const = default;
+  bool operator>(const WideOctets& other) const {
+    return std::pair{high, low} > std::pair{other.high, other.low};
+  }
 };
 
 // The length of the UTF-8 sequence at the start of `text`, or 0 when it is not a sound one
