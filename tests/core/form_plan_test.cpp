@@ -344,6 +344,32 @@ TEST(FormPlanTest, TheDialogsProjectionAtTheWindowsPrices) {
   EXPECT_EQ(shown.ledger_notice, "");
 }
 
+// A price typed under Russian settings and the window started under C: the ledger, the cost and
+// the dialog's projection all take it as it was typed.
+TEST(FormPlanTest, APriceTypedUnderAnotherLocaleIsTheSameEverywhere) {
+  FormHarness h;
+  h.with_ledger = true;
+  h.Store(settings::kPlanFee, "300");
+  h.Store(settings::kText1, "1,5");
+  h.Store(settings::kText1Separator, ",");
+  h.Store(settings::kText2, "0");
+  h.table.SetRows({Link(0, 0)});
+  frmInterfaces& form = h.Start(Locale{".", "MM/dd/yyyy"});
+  form.Timer2_Timer();          // the ledger's baseline
+  Receive(h, form, 13 * kMiB);  // 13 MiB by Dec 13 at 1.5 roubles: 31 by Dec 31
+  EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 19.5 руб.");
+  PlanDialogView shown;
+  h.window.on_plan_dialog = [&](PlanDialogModel& model) { shown = model.View(); };
+  form.mPopPlan_Click();
+  // 300 + 19.5 so far, and the 18 MiB to come at 1.5 roubles: 27 more.
+  using Row = std::pair<std::string, std::string>;
+  ASSERT_GE(shown.figures.size(), 5u);
+  EXPECT_EQ(shown.figures[3], (Row{"Стоимость за период:", "319.50 руб."}));
+  EXPECT_EQ(shown.figures[4], (Row{"Прогноз до конца периода:", "346.50 руб."}));
+  form.Unload();
+  EXPECT_EQ(Saved(h).days.at("eth0").at(kDec13).cost, 19.5);
+}
+
 TEST(PlanFieldsTest, NumbersAsTypedUnderRussianAndEnglishSettings) {
   const std::string nbsp = "\xC2\xA0";
   const std::optional<double> refused;
