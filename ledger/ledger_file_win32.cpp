@@ -122,14 +122,13 @@ win32::ScopedHandle PlainFile(win32::ScopedHandle file) {
   if (!file) return file;
   BY_HANDLE_FILE_INFORMATION facts{};
   DWORD error = ERROR_SUCCESS;
-  if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
-    error = ERROR_INVALID_PARAMETER;
-  } else if (GetFileInformationByHandle(file.Get(), &facts) == FALSE) {
+  const bool on_disk = GetFileType(file.Get()) == FILE_TYPE_DISK;
+  if (on_disk && GetFileInformationByHandle(file.Get(), &facts) == FALSE) {
     error = GetLastError();
-  } else if ((facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  } else if (on_disk && (facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     error = kStoppedOnLink;
-  } else if ((facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = ERROR_INVALID_PARAMETER;
+  } else if (!on_disk || (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = ERROR_INVALID_PARAMETER;  // a folder, a pipe, a device
   }
   if (error == ERROR_SUCCESS) return file;
   file = win32::ScopedHandle();
