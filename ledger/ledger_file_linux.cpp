@@ -1,5 +1,6 @@
 #include "ledger/ledger_file_linux.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,8 @@ constexpr std::string_view kAsidePrefix = "ledger.csv.damaged-";
 constexpr std::size_t kChunk = 64U << 10U;
 // Copies kept aside within one second beyond this many are refused rather than searched for.
 constexpr int kMaxAsideCopies = 1000;
+// "YYYYMMDD-HHMMSS", the copy's stamp.
+constexpr std::size_t kStampSize = 15;
 
 // Writes all of it, through interrupted and short writes.
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -85,10 +88,21 @@ bool CanPass(int error) {
          error == ENFILE || error == EMFILE || error == ENOMEM || error == ETIMEDOUT;
 }
 
+// Opens a regular file without following a link at its place (ELOOP) and without waiting on
+// what is no regular file: a FIFO opened to read would wait for a writer, and one opened
+// without waiting is then refused by the check. The descriptor waits as usual from then on.
+Descriptor OpenRegular(const std::string& path, int flags, mode_t mode = 0) {
+  Descriptor fd(::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
+  if (fd.Get() < 0 || !IsRegularFile(fd.Get())) return Descriptor();
+  const int status = ::fcntl(fd.Get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) return Descriptor();
+  return fd;
+}
+
 // One try at the file: its bytes, or the error number.
 int ReadOnce(const std::string& path, std::size_t limit, std::string& bytes) {
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0 || !IsRegularFile(fd.Get())) return errno;
+  const Descriptor fd = OpenRegular(path, O_RDONLY);
+  if (fd.Get() < 0) return errno;
   bytes.clear();
   const bool whole = ReadAll(fd.Get(), limit, [&bytes](const char* data, std::size_t size) {
     bytes.append(data, size);
@@ -161,6 +175,80 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return true;
 }
 
+// A copy kept aside, by the stamp and the number in its name.
+struct AsideCopy {
+  std::string name;
+  std::string stamp;
+  unsigned long number = 1;
+};
+
+// The copies kept aside in the folder, oldest first; only names of exactly our form.
+std::vector<AsideCopy> AsideCopies(int dir_fd) {
+  std::vector<AsideCopy> copies;
+  const int listed = ::dup(dir_fd);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (dir == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return copies;
+  }
+  ::rewinddir(dir);  // the duplicate shares the offset an earlier listing left at the end
+  constexpr auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(kAsidePrefix)) continue;
+    const std::string_view rest = name.substr(kAsidePrefix.size());
+    if (rest.size() < kStampSize || rest[8] != '-') continue;
+    const std::string_view stamp = rest.substr(0, kStampSize);
+    if (!std::all_of(stamp.begin(), stamp.begin() + 8, is_digit) ||
+        !std::all_of(stamp.begin() + 9, stamp.end(), is_digit)) {
+      continue;
+    }
+    AsideCopy copy{std::string(name), std::string(stamp), 1};
+    const std::string_view suffix = rest.substr(kStampSize);
+    if (!suffix.empty()) {
+      const std::string_view digits = suffix.substr(1);
+      if (suffix[0] != '-' || digits.empty() || digits.size() > 9 ||
+          !std::all_of(digits.begin(), digits.end(), is_digit)) {
+        continue;
+      }
+      copy.number = std::stoul(std::string(digits));
+    }
+    copies.push_back(std::move(copy));
+  }
+  ::closedir(dir);
+  std::sort(copies.begin(), copies.end(), [](const AsideCopy& a, const AsideCopy& b) {
+    return a.stamp != b.stamp ? a.stamp < b.stamp : a.number < b.number;
+  });
+  return copies;
+}
+
+// Whether the regular file `name` in the folder holds the same bytes as `source` (read from
+// its start with pread, so that its offset stays).
+bool SameBytes(int dir_fd, const std::string& name, int source, off_t size) {
+  const Descriptor copy(
+      ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (copy.Get() < 0 || ::fstat(copy.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size != size) {
+    return false;
+  }
+  std::vector<char> ours(kChunk);
+  std::vector<char> theirs(kChunk);
+  for (off_t at = 0; at < size;) {
+    const ssize_t got = ::pread(source, ours.data(), ours.size(), at);
+    if (got <= 0) return false;
+    for (ssize_t compared = 0; compared < got;) {
+      const ssize_t read = ::pread(copy.Get(), theirs.data() + compared,
+                                   static_cast<std::size_t>(got - compared), at + compared);
+      if (read <= 0) return false;
+      compared += read;
+    }
+    if (std::memcmp(ours.data(), theirs.data(), static_cast<std::size_t>(got)) != 0) return false;
+    at += got;
+  }
+  return true;
+}
+
 std::string Trimmed(const std::string& text) {
   constexpr std::string_view kSpace = " \t\r\n";
   const std::size_t first = text.find_first_not_of(kSpace);
@@ -187,26 +275,76 @@ std::string LedgerFileLinux::Path() const {
   return folder_.empty() ? std::string() : folder_ + "/" + std::string(kFileName);
 }
 
-bool LedgerFileLinux::MakeFolder() const { return !folder_.empty() && MakeFolders(folder_); }
+std::string LedgerFileLinux::Distrust() const {
+  // The folder that holds the ledger's folder could have it replaced: it is judged too. What
+  // is missing or no folder is left to the calls that follow, which say so in their words.
+  const std::size_t slash = folder_.rfind('/');
+  const std::string parent = slash == 0 ? "/" : folder_.substr(0, slash);
+  for (const std::string& folder : {parent, folder_}) {
+    struct stat info {};
+    if (slash == std::string::npos || ::stat(folder.c_str(), &info) != 0 ||
+        !S_ISDIR(info.st_mode)) {
+      continue;
+    }
+    std::string distrust = FolderDistrust(folder);
+    if (!distrust.empty()) return distrust;
+  }
+  return {};
+}
 
-bool LedgerFileLinux::TryLock() {
-  if (lock_fd_ >= 0) return true;
-  if (!MakeFolder()) return false;
+LedgerLock LedgerFileLinux::MakeFolder() const {
+  if (folder_.empty()) return {LedgerLock::Outcome::kFailed, Reason(ENOENT)};
+  // Judged before anything is made in them, and again once both are there. Folders made on
+  // the way are made in the nearest one that exists, which is judged as well: whoever may
+  // write there could swap what is made for their own.
+  std::string distrust = Distrust();
+  std::string nearest = folder_;
+  struct stat info {};
+  bool found = false;
+  for (;;) {
+    if (::stat(nearest.c_str(), &info) == 0) {
+      found = true;
+      break;
+    }
+    const std::size_t slash = nearest.rfind('/');
+    if (errno != ENOENT || nearest == "/" || slash == std::string::npos) break;
+    nearest = slash == 0 ? "/" : nearest.substr(0, slash);
+  }
+  if (distrust.empty() && found && nearest != folder_ && S_ISDIR(info.st_mode)) {
+    distrust = FolderDistrust(nearest);
+  }
+  if (distrust.empty()) {
+    if (!MakeFolders(folder_)) return {LedgerLock::Outcome::kFailed, Reason(errno)};
+    distrust = Distrust();
+  }
+  if (!distrust.empty()) return {LedgerLock::Outcome::kUntrusted, std::move(distrust)};
+  return {LedgerLock::Outcome::kTaken, {}};
+}
+
+LedgerLock LedgerFileLinux::TryLock() {
+  if (lock_fd_ >= 0) return {LedgerLock::Outcome::kTaken, {}};
+  LedgerLock made = MakeFolder();
+  if (!made) return made;
   const std::string path = folder_ + "/" + std::string(kLockName);
   // flock belongs to the open file description: this object's own open is refused while any
   // other holds it, in this process or another.
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (fd.Get() < 0) return false;
+  Descriptor fd = OpenRegular(path, O_RDONLY | O_CREAT, 0600);
+  if (fd.Get() < 0) return {LedgerLock::Outcome::kFailed, Reason(errno)};
   while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EINTR) return false;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return {LedgerLock::Outcome::kHeld, {}};
+    return {LedgerLock::Outcome::kFailed, Reason(errno)};
   }
   lock_fd_ = fd.Release();
   RemoveTemporaries(folder_);
-  return true;
+  return {LedgerLock::Outcome::kTaken, {}};
 }
 
 LedgerRead LedgerFileLinux::Read() {
   if (folder_.empty()) return {LedgerRead::Outcome::kLasting, {}, Reason(ENOENT)};
+  if (std::string distrust = Distrust(); !distrust.empty()) {
+    return {LedgerRead::Outcome::kLasting, {}, std::move(distrust)};
+  }
   LedgerRead read;
   for (int attempt = 1;; ++attempt) {
     const int error = ReadOnce(Path(), kMaxBytes, read.bytes);
@@ -237,10 +375,10 @@ std::string LedgerFileLinux::WriteTemporary(const std::string& content, int sour
     written = WriteAll(fd.Get(), content.data(), content.size());
   } else {
     const int target = fd.Get();
-    // A copy kept aside has no size limit: it is copied, never read into memory.
-    written = ReadAll(
-        source, static_cast<std::size_t>(-1),
-        [target](const char* data, std::size_t size) { return WriteAll(target, data, size); });
+    // A copy kept aside is copied, never read into memory; no larger than a ledger is read.
+    written = ReadAll(source, kMaxBytes, [target](const char* data, std::size_t size) {
+      return WriteAll(target, data, size);
+    });
   }
   written = written && ::fsync(fd.Get()) == 0;
   int error = written ? 0 : errno;
@@ -259,7 +397,7 @@ std::string LedgerFileLinux::WriteTemporary(const std::string& content, int sour
 
 LedgerWrite LedgerFileLinux::Replace(const std::string& content) {
   if (content.size() > kMaxBytes) return Failed(EFBIG);
-  if (!MakeFolder()) return Failed(folder_.empty() ? ENOENT : errno);
+  if (LedgerLock made = MakeFolder(); !made) return {false, std::move(made.reason)};
   const std::string temporary = WriteTemporary(content, -1);
   if (temporary.empty()) return Failed(errno);
   if (::rename(temporary.c_str(), Path().c_str()) != 0) {
@@ -273,8 +411,18 @@ LedgerWrite LedgerFileLinux::Replace(const std::string& content) {
 
 LedgerWrite LedgerFileLinux::KeepAside() {
   if (folder_.empty()) return Failed(ENOENT);
-  const Descriptor source(::open(Path().c_str(), O_RDONLY | O_CLOEXEC));
-  if (source.Get() < 0 || !IsRegularFile(source.Get())) return Failed(errno);
+  if (std::string distrust = Distrust(); !distrust.empty()) return {false, std::move(distrust)};
+  const Descriptor source = OpenRegular(Path(), O_RDONLY);
+  if (source.Get() < 0) return Failed(errno);
+  const Descriptor dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() < 0) return Failed(errno);
+  struct stat info {};
+  if (::fstat(source.Get(), &info) != 0) return Failed(errno);
+  // The same damage met again (at every start, while the file cannot be rewritten) is kept
+  // once: a copy with the same bytes is there already.
+  for (const AsideCopy& copy : AsideCopies(dir.Get())) {
+    if (SameBytes(dir.Get(), copy.name, source.Get(), info.st_size)) return {true, {}};
+  }
   const std::string temporary = WriteTemporary({}, source.Get());
   if (temporary.empty()) return Failed(errno);
   const std::string base = folder_ + "/" + std::string(kAsidePrefix) + LocalTimeStamp();
@@ -282,6 +430,18 @@ LedgerWrite LedgerFileLinux::KeepAside() {
   for (int n = 1; n <= kMaxAsideCopies; ++n) {
     const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
     if (RenameNoReplace(temporary, name)) {
+      // Only the newest copies stay: older damage beyond them goes, oldest first. The copy
+      // just made stays whatever its name (a clock set back names it older than the rest).
+      const std::string made = name.substr(folder_.size() + 1);
+      std::vector<AsideCopy> others = AsideCopies(dir.Get());
+      std::erase_if(others, [&made](const AsideCopy& copy) { return copy.name == made; });
+      for (std::size_t i = 0; i + kKeptAside < others.size() + 1; ++i) {
+        struct stat old {};
+        if (::fstatat(dir.Get(), others[i].name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(old.st_mode)) {
+          ::unlinkat(dir.Get(), others[i].name.c_str(), 0);
+        }
+      }
       if (!SyncFolder(folder_)) return Failed(errno);
       return {true, {}};
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <shlobj.h>
 #include <string_view>
@@ -21,6 +22,11 @@ constexpr std::wstring_view kTemporaryPrefix = L"ledger.csv.tmp-";
 constexpr std::wstring_view kAsidePrefix = L"ledger.csv.damaged-";
 constexpr DWORD kChunk = DWORD{1} << 20U;
 constexpr int kMaxAsideCopies = 1000;
+// ERROR_STOPPED_ON_SYMLINK ("The create operation stopped after reaching a symbolic link"),
+// which mingw-w64's headers do not name.
+constexpr DWORD kStoppedOnLink = 681;
+// "YYYYMMDD-HHMMSS", the copy's stamp.
+constexpr std::size_t kStampSize = 15;
 // A rename over a file another program has open fails at once; it is tried again this many
 // times, this many milliseconds apart.
 constexpr int kRenameTries = 5;
@@ -109,11 +115,112 @@ bool ReadAll(HANDLE file, std::size_t limit, Sink sink) {
   }
 }
 
-// Opens the file for reading while letting others read, write, rename and delete it.
+// Keeps `file` when it is a plain file on a disk: a link or a junction opened as itself
+// (FILE_FLAG_OPEN_REPARSE_POINT) is closed with ERROR_STOPPED_ON_SYMLINK, a folder, a pipe or
+// a device with ERROR_INVALID_PARAMETER, the last error saying so.
+win32::ScopedHandle PlainFile(win32::ScopedHandle file) {
+  if (!file) return file;
+  BY_HANDLE_FILE_INFORMATION facts{};
+  DWORD error = ERROR_SUCCESS;
+  const bool on_disk = GetFileType(file.Get()) == FILE_TYPE_DISK;
+  if (on_disk && GetFileInformationByHandle(file.Get(), &facts) == FALSE) {
+    error = GetLastError();
+  } else if (on_disk && (facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    error = kStoppedOnLink;
+  } else if (!on_disk || (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = ERROR_INVALID_PARAMETER;  // a folder, a pipe, a device
+  }
+  if (error == ERROR_SUCCESS) return file;
+  file = win32::ScopedHandle();
+  SetLastError(error);
+  return file;
+}
+
+// Opens the file for reading while letting others read, write, rename and delete it; a link
+// at its place is never followed.
 win32::ScopedHandle OpenToRead(const std::wstring& path) {
-  return Owned(CreateFileW(path.c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return PlainFile(Owned(CreateFileW(
+      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
+}
+
+// A copy kept aside, by the stamp and the number in its name.
+struct AsideCopy {
+  std::wstring name;
+  std::wstring stamp;
+  unsigned long number = 1;
+};
+
+// The copies kept aside in the folder, oldest first; only names of exactly our form.
+std::vector<AsideCopy> AsideCopies(const std::wstring& folder) {
+  std::vector<AsideCopy> copies;
+  std::wstring pattern = Join(folder, kAsidePrefix);
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  const win32::ScopedFind search = win32::FindFirst(pattern.c_str(), found);
+  if (!search) return copies;
+  constexpr auto is_digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (!name.starts_with(kAsidePrefix)) continue;  // a short 8.3 name matched
+    const std::wstring_view rest = name.substr(kAsidePrefix.size());
+    if (rest.size() < kStampSize || rest[8] != L'-') continue;
+    const std::wstring_view stamp = rest.substr(0, kStampSize);
+    if (!std::all_of(stamp.begin(), stamp.begin() + 8, is_digit) ||
+        !std::all_of(stamp.begin() + 9, stamp.end(), is_digit)) {
+      continue;
+    }
+    AsideCopy copy{std::wstring(name), std::wstring(stamp), 1};
+    const std::wstring_view suffix = rest.substr(kStampSize);
+    if (!suffix.empty()) {
+      const std::wstring_view digits = suffix.substr(1);
+      if (suffix[0] != L'-' || digits.empty() || digits.size() > 9 ||
+          !std::all_of(digits.begin(), digits.end(), is_digit)) {
+        continue;
+      }
+      copy.number = std::stoul(std::wstring(digits));
+    }
+    copies.push_back(std::move(copy));
+  } while (FindNextFileW(search.Get(), &found) != FALSE);
+  std::sort(copies.begin(), copies.end(), [](const AsideCopy& a, const AsideCopy& b) {
+    return a.stamp != b.stamp ? a.stamp < b.stamp : a.number < b.number;
+  });
+  return copies;
+}
+
+// Reads as much as asked, through short reads; false at an error or an early end.
+bool ReadExactly(HANDLE file, char* data, DWORD size) {
+  while (size > 0) {
+    DWORD got = 0;
+    if (ReadFile(file, data, size, &got, nullptr) == FALSE || got == 0) return false;
+    data += got;
+    size -= got;
+  }
+  return true;
+}
+
+// Whether the plain file at `path` holds the same bytes as `source`, both read from their
+// start.
+bool SameBytes(const std::wstring& path, HANDLE source, std::uint64_t size) {
+  const win32::ScopedHandle copy = OpenToRead(path);
+  LARGE_INTEGER copy_size{};
+  if (!copy || GetFileSizeEx(copy.Get(), &copy_size) == FALSE ||
+      static_cast<std::uint64_t>(copy_size.QuadPart) != size) {
+    return false;
+  }
+  const LARGE_INTEGER start{};
+  if (SetFilePointerEx(source, start, nullptr, FILE_BEGIN) == FALSE) return false;
+  std::vector<char> ours(kChunk);
+  std::vector<char> theirs(kChunk);
+  for (std::uint64_t left = size; left > 0;) {
+    const DWORD n = static_cast<DWORD>(std::min<std::uint64_t>(left, kChunk));
+    if (!ReadExactly(source, ours.data(), n) || !ReadExactly(copy.Get(), theirs.data(), n) ||
+        std::memcmp(ours.data(), theirs.data(), n) != 0) {
+      return false;
+    }
+    left -= n;
+  }
+  return true;
 }
 
 std::wstring Hex(std::uint64_t value) {
@@ -251,16 +358,26 @@ std::string LedgerFileWin32::Path() const {
 
 bool LedgerFileWin32::MakeFolder() const { return !folder_.empty() && MakeFolders(long_folder_); }
 
-bool LedgerFileWin32::TryLock() {
-  if (lock_) return true;
-  if (!MakeFolder()) return false;
+LedgerLock LedgerFileWin32::TryLock() {
+  if (lock_) return {LedgerLock::Outcome::kTaken, {}};
+  if (folder_.empty()) return {LedgerLock::Outcome::kFailed, Reason(ERROR_PATH_NOT_FOUND)};
+  if (!MakeFolder()) return {LedgerLock::Outcome::kFailed, Reason(GetLastError())};
   // No sharing at all: while this handle is open, every other open of the file fails with a
-  // sharing violation, in this process or another.
-  lock_ = Owned(CreateFileW(Join(long_folder_, kLockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!lock_) return false;
+  // sharing violation, in this process or another. A link at its place is opened as itself,
+  // and refused.
+  win32::ScopedHandle lock = Owned(
+      CreateFileW(Join(long_folder_, kLockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!lock) {
+    const DWORD error = GetLastError();
+    if (CanPass(error)) return {LedgerLock::Outcome::kHeld, {}};
+    return {LedgerLock::Outcome::kFailed, Reason(error)};
+  }
+  lock = PlainFile(std::move(lock));
+  if (!lock) return {LedgerLock::Outcome::kFailed, Reason(GetLastError())};
+  lock_ = std::move(lock);
   RemoveTemporaries(long_folder_);
-  return true;
+  return {LedgerLock::Outcome::kTaken, {}};
 }
 
 LedgerRead LedgerFileWin32::Read() {
@@ -313,10 +430,10 @@ std::wstring LedgerFileWin32::WriteTemporary(const std::string& content, HANDLE 
       written = WriteAll(file.Get(), content.data(), content.size());
     } else {
       HANDLE target = file.Get();
-      // A copy kept aside has no size limit: it is copied, never read into memory.
-      written =
-          ReadAll(source, std::numeric_limits<std::size_t>::max(),
-                  [target](const char* data, std::size_t n) { return WriteAll(target, data, n); });
+      // A copy kept aside is copied, never read into memory; no larger than a ledger is read.
+      written = ReadAll(source, kMaxBytes, [target](const char* data, std::size_t n) {
+        return WriteAll(target, data, n);
+      });
     }
     written = written && FlushFileBuffers(file.Get()) != FALSE;
     DWORD error = written ? ERROR_SUCCESS : GetLastError();
@@ -358,6 +475,20 @@ LedgerWrite LedgerFileWin32::KeepAside() {
   if (folder_.empty()) return Failed(ERROR_PATH_NOT_FOUND);
   const win32::ScopedHandle source = OpenToRead(Join(long_folder_, kFileName));
   if (!source) return Failed(GetLastError());
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(source.Get(), &size) == FALSE) return Failed(GetLastError());
+  // The same damage met again (at every start, while the file cannot be rewritten) is kept
+  // once: a copy with the same bytes is there already.
+  for (const AsideCopy& copy : AsideCopies(long_folder_)) {
+    if (SameBytes(Join(long_folder_, copy.name), source.Get(),
+                  static_cast<std::uint64_t>(size.QuadPart))) {
+      return {true, {}};
+    }
+  }
+  const LARGE_INTEGER start{};
+  if (SetFilePointerEx(source.Get(), start, nullptr, FILE_BEGIN) == FALSE) {
+    return Failed(GetLastError());
+  }
   const std::wstring temporary = WriteTemporary({}, source.Get());
   if (temporary.empty()) return Failed(GetLastError());
   std::wstring base = Join(long_folder_, kAsidePrefix);
@@ -371,6 +502,19 @@ LedgerWrite LedgerFileWin32::KeepAside() {
     }
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
     if (MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE) {
+      // Only the newest copies stay: older damage beyond them goes, oldest first. The copy
+      // just made stays whatever its name (a clock set back names it older than the rest).
+      const std::wstring made = name.substr(long_folder_.size() + 1);
+      std::vector<AsideCopy> others = AsideCopies(long_folder_);
+      std::erase_if(others, [&made](const AsideCopy& copy) { return copy.name == made; });
+      for (std::size_t i = 0; i + kKeptAside < others.size() + 1; ++i) {
+        const std::wstring old = Join(long_folder_, others[i].name);
+        const DWORD attributes = GetFileAttributesW(old.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+          DeleteFileW(old.c_str());
+        }
+      }
       return {true, {}};
     }
     error = GetLastError();

@@ -3,7 +3,10 @@
 // time something is written or locked there, never by a read. Beside the file: `ledger.lock`,
 // held open without sharing by the writer (Windows closes it when the process ends, however
 // it ends), temporary files `ledger.csv.tmp-*` while a replacement is being written, and
-// copies kept aside as `ledger.csv.damaged-YYYYMMDD-HHMMSS[-N]` (local time). Paths go to the
+// copies kept aside as `ledger.csv.damaged-YYYYMMDD-HHMMSS[-N]` (local time). None of them is
+// opened through a link or a junction (FILE_FLAG_OPEN_REPARSE_POINT, then a plain-file check).
+// The folder's owner and rights are not checked: the roaming application data folder is the
+// user's own, and only its owner and the system may write in it by default. Paths go to the
 // W calls as UTF-16 in their long form (`\\?\`), so that a deep profile or folder passes
 // MAX_PATH on every Windows from 7 on; the core sees UTF-8, as the user writes it.
 #pragma once
@@ -31,8 +34,10 @@ class LedgerFileWin32 final : public LedgerFile {
 
   // Each object opens ledger.lock itself without sharing, so a second object in the same
   // process is refused too. Taking the lock also removes the temporary files a killed writer
-  // left behind (one still being written is open and cannot be removed).
-  bool TryLock() override;
+  // left behind (one still being written is open and cannot be removed). Held only for a
+  // sharing or lock violation; any other error (the folder cannot be made, no right to write,
+  // a link at the lock's place) is a failure with FormatMessage's words.
+  LedgerLock TryLock() override;
   // ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND are no file. A sharing or lock violation
   // (another program has the file open without sharing it, or has locked part of it) can
   // pass: it is tried again (kReadTries in all, kReadPauseMs apart) before it is given back.
@@ -42,7 +47,9 @@ class LedgerFileWin32 final : public LedgerFile {
   // retried for a moment while another program (a reader, a virus scanner) has the old file
   // open; on any failure the old file stays and the temporary file is removed.
   LedgerWrite Replace(const std::string& content) override;
-  // Not done when there is no file to copy.
+  // Not done when there is no file to copy. Done without a new copy when one of the copies
+  // kept holds the same bytes; after a new copy only the kKeptAside newest stay. A copy is
+  // no larger than kMaxBytes.
   LedgerWrite KeepAside() override;
   std::string Folder() const override;
   // The ledger file's full path (UTF-8); empty when there is no folder.
@@ -59,6 +66,8 @@ class LedgerFileWin32 final : public LedgerFile {
   // apart.
   static constexpr int kReadTries = 5;
   static constexpr unsigned long kReadPauseMs = 20;
+  // The copies kept aside: the newest this many.
+  static constexpr std::size_t kKeptAside = 3;
 
  private:
   bool MakeFolder() const;

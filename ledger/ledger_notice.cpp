@@ -36,6 +36,13 @@ std::string LedgerTroubleText(const LedgerStatus& status, const std::string& pat
     case LedgerTrouble::kCannotWrite:
       return "Не удаётся записать " + TheLedger(path) + Because(status.reason) +
              ". Трафик копится в памяти, запись повторяется каждую минуту.";
+    case LedgerTrouble::kCannotLock:
+      return "Не удаётся занять " + TheLedger(path) + " для записи" + Because(status.reason) +
+             ". Трафик не записывается, попытка повторяется каждую минуту.";
+    case LedgerTrouble::kUntrusted:
+      return std::string("Журнал трафика") + (path.empty() ? "" : " (" + path + ")") +
+             " не ведётся" + Because(status.reason) +
+             ". Папка журнала должна принадлежать вам, и писать в неё не должен никто другой.";
     case LedgerTrouble::kNotRecorded:
       return "Другая копия программы ведёт " + TheLedger(path) + ", но не записывает трафик " +
              "интерфейса " + status.interface_name +

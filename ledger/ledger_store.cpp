@@ -27,9 +27,18 @@ LedgerContent Merged(LedgerContent read, const LedgerContent& counted) {
 
 LedgerStore::LedgerStore(LedgerFile& file, const BootIdentity& boot, std::int64_t now_ms)
     : file_(file), boot_(boot), ledger_({}, boot), minute_start_ms_(now_ms) {
-  status_.writer = file_.TryLock();
+  status_.writer = TakeLock();
   Load();
   UpdateTrouble();
+}
+
+bool LedgerStore::TakeLock() {
+  LedgerLock lock = file_.TryLock();
+  lock_held_ = lock.outcome == LedgerLock::Outcome::kHeld;
+  status_.lock_failed = lock.outcome == LedgerLock::Outcome::kFailed;
+  status_.untrusted = lock.outcome == LedgerLock::Outcome::kUntrusted;
+  lock_reason_ = std::move(lock.reason);
+  return static_cast<bool>(lock);
 }
 
 bool LedgerStore::Load() {
@@ -103,7 +112,7 @@ void LedgerStore::Tick(std::int64_t now_ms) {
     return;
   }
   minute_start_ms_ = now_ms;
-  if (file_.TryLock()) {
+  if (TakeLock()) {
     // What the reader holds is the other copy's: the writer starts on what it reads now, and
     // counts on an empty ledger while it cannot.
     status_.writer = true;
@@ -113,7 +122,8 @@ void LedgerStore::Tick(std::int64_t now_ms) {
     watches_.clear();
     unrecorded_.clear();
   }
-  if (Load() && !status_.writer) CheckWatches();
+  if (!lock_held_) unrecorded_.clear();  // no other copy writes: nothing is left unrecorded
+  if (Load() && lock_held_) CheckWatches();
   UpdateTrouble();
 }
 
@@ -176,7 +186,13 @@ void LedgerStore::UpdateTrouble() {
   LedgerTrouble trouble = LedgerTrouble::kNone;
   std::string reason;
   std::string interface_name;
-  if (status_.read_failed && (read_lasting_ || read_failures_ >= kPassingFailuresTold)) {
+  if (!status_.writer && status_.untrusted) {
+    trouble = LedgerTrouble::kUntrusted;
+    reason = lock_reason_;
+  } else if (!status_.writer && status_.lock_failed) {
+    trouble = LedgerTrouble::kCannotLock;
+    reason = lock_reason_;
+  } else if (status_.read_failed && (read_lasting_ || read_failures_ >= kPassingFailuresTold)) {
     trouble = LedgerTrouble::kCannotRead;
     reason = read_reason_;
   } else if (status_.writer && status_.keep_aside_failed) {

@@ -16,7 +16,12 @@
 // again each minute).
 //
 // The status says what to tell the user. A read that fails in a way that can pass is trouble
-// only when the next minute's read fails too; one that may not pass is trouble at once.
+// only when the next minute's read fails too; one that may not pass is trouble at once. A lock
+// that cannot be taken is another copy's only when the file says it is held; one that cannot
+// be made at all (a folder that cannot be made or written, something that is no file at its
+// place) is trouble at once with the system's words, and so is a folder the user may not
+// trust, where nothing is kept. Either way this copy goes on as a reader (it counts nothing,
+// for it could not keep it) and tries the lock again each minute.
 //
 // A reading copy watches the interfaces it is asked to count, for the writer may be another
 // copy that records another interface: traffic of this copy's interface would then be seen
@@ -45,6 +50,8 @@ enum class LedgerTrouble {
   kCannotKeepAside,  // the file is damaged and cannot be copied aside, so it is not written
   kCannotWrite,      // the file cannot be replaced
   kNotRecorded,      // another copy writes the file and does not record `interface_name`
+  kCannotLock,       // the writer's lock cannot be made, so nothing is recorded
+  kUntrusted,        // the folder is not the user's alone, so the ledger is not kept there
 };
 
 // How the ledger stands with its file, for the program to tell the user.
@@ -55,6 +62,8 @@ struct LedgerStatus {
   bool keep_aside_failed = false;  // the copy failed: the file is left alone, counts stay in memory
   bool save_failed = false;        // the last replace failed; it is tried again in a minute
   bool read_failed = false;        // the last read failed; a writer writes nothing until one works
+  bool lock_failed = false;        // the lock cannot be made (no other copy holds it)
+  bool untrusted = false;          // the folder is not the user's alone: nothing is kept there
 
   LedgerTrouble trouble = LedgerTrouble::kNone;
   std::string reason;          // the system's words for the trouble, when it gave any
@@ -117,6 +126,8 @@ class LedgerStore {
   void CheckWatches();
   std::optional<LastCounters> FileRow(const std::string& interface_name) const;
   void UpdateTrouble();
+  // Takes the lock if it can, and notes how the try went.
+  bool TakeLock();
 
   LedgerFile& file_;
   const BootIdentity& boot_;
@@ -134,6 +145,9 @@ class LedgerStore {
   std::string read_reason_;
   std::string keep_aside_reason_;
   std::string save_reason_;
+  std::string lock_reason_;
+  // The last try at the lock found it held by another copy (a reader then watches it).
+  bool lock_held_ = false;
   // The last counters of the file as last read, every boot's: a reader compares them.
   std::map<std::string, LastCounters> file_last_;
   std::map<std::string, Watch> watches_;

@@ -1,11 +1,14 @@
 #include "persist/xdg_linux.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ombrisk {
@@ -42,6 +45,28 @@ std::string XdgDataHome() {
   }
   const std::string home = HomeFolder();
   return home.empty() ? std::string() : home + "/.local/share";
+}
+
+std::string FolderDistrust(const std::string& folder, bool follow_link) {
+  struct stat info {};
+  const int found = follow_link ? ::stat(folder.c_str(), &info) : ::lstat(folder.c_str(), &info);
+  if (found != 0) {
+    char text[256] = {};
+    // GNU's strerror_r: the text may be a static one rather than `text`.
+    return std::string(::strerror_r(errno, text, sizeof text)) + ": " + folder;
+  }
+  if (S_ISLNK(info.st_mode)) return "the folder " + folder + " is a symbolic link";
+  if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+  if (info.st_uid != ::geteuid()) {
+    return "the folder " + folder + " belongs to another user (uid " + std::to_string(info.st_uid) +
+           ")";
+  }
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    char mode[8] = {};
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777U));
+    return "others may write in the folder " + folder + " (mode " + mode + ")";
+  }
+  return {};
 }
 
 bool SyncFolder(const std::string& folder) {

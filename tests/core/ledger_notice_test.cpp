@@ -56,6 +56,18 @@ TEST(LedgerNoticeTest, EachTroubleNamesTheFileAndTheReason) {
        "Другая копия программы ведёт журнал трафика "
        "(/home/anna/.local/share/Vellicor/ledger.csv), но не записывает трафик интерфейса "
        "wlp2s0. Он не сохраняется - закройте другую копию, и журнал поведёт эта."},
+      {"the lock cannot be made",
+       Status(LedgerTrouble::kCannotLock, false, "Read-only file system"), kPath,
+       "Не удаётся занять журнал трафика (/home/anna/.local/share/Vellicor/ledger.csv) для "
+       "записи: Read-only file system. Трафик не записывается, попытка повторяется каждую "
+       "минуту."},
+      {"a folder others may write in",
+       Status(LedgerTrouble::kUntrusted, false,
+              "others may write in the folder /tmp/shared (mode 1777)"),
+       "/tmp/shared/Vellicor/ledger.csv",
+       "Журнал трафика (/tmp/shared/Vellicor/ledger.csv) не ведётся: others may write in the "
+       "folder /tmp/shared (mode 1777). Папка журнала должна принадлежать вам, и писать в неё "
+       "не должен никто другой."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LedgerTroubleText(c.status, c.path), c.text) << c.name;

@@ -6,6 +6,7 @@
 // restart is new objects over the same fake file.
 #include "ledger/ledger_store.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -525,6 +526,101 @@ TEST(LedgerStoreTest, TheReadersWatchEndsWhenItTakesOver) {
   EXPECT_TRUE(store.status().writer);
   EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
   EXPECT_EQ(store.status().trouble_changes, 2u);
+}
+
+// A lock refused is another copy's only when the file says another holds it. One that cannot
+// be made (a read-only folder without a lock file) or a folder the user may not trust is told
+// at once with the system's words, never later as "another copy does not record it", and the
+// lock is tried again each minute.
+TEST(LedgerStoreTest, ALockThatCannotBeMadeIsToldAtOnceAndNeverAsAnotherCopy) {
+  const auto none = LedgerTrouble::kNone;
+  struct Case {
+    const char* name;
+    LedgerLock::Outcome refusal;
+    std::string reason;
+    LedgerTrouble at_once;  // told from the start
+    LedgerTrouble later;    // after five minutes of eth0's traffic the file never shows
+  };
+  const std::string foreign = "others may write in the folder /tmp/shared (mode 1777)";
+  const std::vector<Case> cases{
+      {"another copy holds it", LedgerLock::Outcome::kHeld, "", none, LedgerTrouble::kNotRecorded},
+      {"a read-only folder", LedgerLock::Outcome::kFailed, "Read-only file system",
+       LedgerTrouble::kCannotLock, LedgerTrouble::kCannotLock},
+      {"a FIFO at the lock's place", LedgerLock::Outcome::kFailed, "Invalid argument",
+       LedgerTrouble::kCannotLock, LedgerTrouble::kCannotLock},
+      {"a folder others may write in", LedgerLock::Outcome::kUntrusted, foreign,
+       LedgerTrouble::kUntrusted, LedgerTrouble::kUntrusted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeLedgerFile file;
+    file.lock_free = false;
+    file.lock_refusal = c.refusal;
+    file.lock_reason = c.reason;
+    file.content = kHeader + "last,eth0,,,,boot-A,1000,0\r\n";
+    if (c.refusal == LedgerLock::Outcome::kUntrusted) {
+      // the real file refuses the read there as well
+      file.read_failure = LedgerRead::Outcome::kLasting;
+      file.failing_reads = -1;
+      file.read_reason = foreign;
+    }
+    FakeBootIdentity boot("boot-A");
+    LedgerStore store(file, boot, 0);
+    EXPECT_FALSE(store.status().writer);
+    EXPECT_EQ(store.status().trouble, c.at_once);
+    EXPECT_EQ(store.status().reason, c.at_once == none ? "" : c.reason);
+    EXPECT_EQ(store.status().lock_failed, c.refusal == LedgerLock::Outcome::kFailed);
+    EXPECT_EQ(store.status().untrusted, c.refusal == LedgerLock::Outcome::kUntrusted);
+    for (int minute = 0; minute <= 5; ++minute) {
+      store.Count("eth0", 1000 + static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14}, 0);
+      store.Tick(minute * kMinute);
+    }
+    EXPECT_EQ(store.status().trouble, c.later);
+    EXPECT_EQ(store.status().trouble_changes, 1u) << "told once";
+    EXPECT_EQ(std::count(file.calls.begin(), file.calls.end(), "TryLock"), 6)
+        << "tried at the start and at each of the five minutes";
+    EXPECT_EQ(file.replaces, 0);
+
+    // The folder put right: this copy writes, and the trouble is over.
+    file.lock_free = true;
+    file.failing_reads = 0;
+    store.Tick(6 * kMinute);
+    EXPECT_TRUE(store.status().writer);
+    EXPECT_FALSE(store.status().lock_failed);
+    EXPECT_FALSE(store.status().untrusted);
+    EXPECT_EQ(store.status().trouble, none);
+    EXPECT_EQ(store.status().trouble_changes, 2u);
+  }
+}
+
+// A damaged file that cannot be rewritten (it would pass the size limit): kept aside once in a
+// run, told with the system's words, the run's counting kept in memory and written once the
+// file can be.
+TEST(LedgerStoreTest, ADamagedFileThatCannotBeRewrittenIsKeptAsideOnceAndToldAndNothingLost) {
+  FakeLedgerFile file;
+  const std::string damaged = kHeader + "2026-12-13,eth0,100,200,0.5,,,\r\ngarbage\r\n";
+  file.content = damaged;
+  file.fail_replace = true;
+  file.replace_reason = "File too large";
+  FakeBootIdentity boot("boot-A");
+  LedgerStore store(file, boot, 0);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
+  for (int minute = 1; minute <= 4; ++minute) {
+    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14}, 0);
+    store.Tick(minute * kMinute);
+    EXPECT_EQ(store.status().trouble, LedgerTrouble::kCannotWrite) << minute;
+    EXPECT_EQ(store.status().reason, "File too large") << minute;
+  }
+  EXPECT_EQ(std::count(file.calls.begin(), file.calls.end(), "KeepAside"), 1);
+  EXPECT_EQ(std::count(file.calls.begin(), file.calls.end(), "Replace"), 4);
+  EXPECT_EQ(file.content, damaged);
+  EXPECT_EQ(store.status().trouble_changes, 1u);
+  EXPECT_EQ(store.content().days.at("eth0").at(kDec14), (DayTraffic{4 * kMb, 0, 4.0}));
+  file.fail_replace = false;
+  store.Flush();
+  EXPECT_EQ(FileContent(file).days.at("eth0").at(kDec14), (DayTraffic{4 * kMb, 0, 4.0}));
+  EXPECT_EQ(FileContent(file).days.at("eth0").at(kDec13), (DayTraffic{100, 200, 0.5}));
+  EXPECT_EQ(file.aside, std::vector<std::string>{damaged});
 }
 
 TEST(LedgerStoreTest, TheFolderIsTheFilesFolder) {

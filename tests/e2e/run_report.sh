@@ -2,9 +2,11 @@
 # The real ombrisk's command line as a script meets it: --help and --version, a bad option, no
 # ledger yet, a ledger written by hand read with no program running (and with no display at
 # all: the report makes no window), the same while the program runs and holds the writer's
-# lock (the report takes no lock and changes nothing), and a damaged ledger, reported from its
-# sound rows with a warning. Prices typed under Russian settings give the same figures under the
-# C locale (cron, a systemd timer) as under Russian settings.
+# lock (the report takes no lock and changes nothing), a damaged ledger, reported from its
+# sound rows with a warning, FIFOs at the ledger's and the lock's places (nothing waits on
+# them), and a data folder others may write in (not used, and said so). Prices typed under
+# Russian settings give the same figures under the C locale (cron, a systemd timer) as under
+# Russian settings.
 #
 # usage: run_report.sh path/to/ombrisk OUTPUT-FOLDER VERSION   (exit 77: a tool is missing)
 set -uo pipefail
@@ -149,4 +151,35 @@ sed -n 2p "$out/stdout" | grep -q "^current,$month_first,.*,eth-e2e,4096,1024,0.
   fail "the sound row is not reported: $(cat "$out/stdout")"
 [ "$(sha256sum <"$ledger")" = "$before" ] || fail "the report changed the damaged ledger"
 note "damaged ledger: $(cat "$out/stderr")"
+
+# A FIFO at the ledger's place and at the lock's: the report answers at once with status 1 and
+# the reason, and the program starts, shows its window and ends as usual, waiting on neither.
+export XDG_DATA_HOME=$out/fifo
+ledger=$XDG_DATA_HOME/Vellicor/ledger.csv
+mkdir -p "$(dirname "$ledger")"
+mkfifo "$ledger" "$XDG_DATA_HOME/Vellicor/ledger.lock"
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$binary" --report >"$out/stdout" 2>"$out/stderr"
+status=$?
+[ "$status" -eq 124 ] && fail "the report waited on the FIFO at $ledger"
+expect_status 1 "--report with a FIFO at the ledger's place"
+grep -qF "$ledger" "$out/stderr" || fail "no word of the FIFO: $(cat "$out/stderr")"
+start_program
+wait_for 10 main_window || fail "the window did not appear with a FIFO at the ledger's place"
+alive || fail "the program ended with a FIFO at the ledger's place"
+kill -TERM "$app"
+expect_orderly_end SIGTERM
+[ -p "$ledger" ] || fail "the FIFO at the ledger's place was replaced without a lock"
+note "FIFOs at ledger.csv and ledger.lock: $(cat "$out/stderr")"
+
+# A data folder others may write in: the ledger there is not read, and the report says why.
+export XDG_DATA_HOME=$out/shared
+ledger=$XDG_DATA_HOME/Vellicor/ledger.csv
+mkdir -p "$(dirname "$ledger")"
+printf 'date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_falls\r\n' >"$ledger"
+chmod 0777 "$XDG_DATA_HOME"
+report --report
+expect_status 1 "--report with a data folder others may write in"
+grep -qF "others may write in the folder $XDG_DATA_HOME" "$out/stderr" ||
+  fail "no word of the folder others may write in: $(cat "$out/stderr")"
+note "a folder others may write in: $(cat "$out/stderr")"
 note "passed"

@@ -18,6 +18,7 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,8 @@ namespace fs = std::filesystem;
 
 // What a child reports with its exit code when the environment cannot run the test.
 constexpr int kChildSkip = 77;
+// A ledger another user could leave in a folder they may write in.
+constexpr const char* kHeaderOfAForgery = "date,interface,received_octets\n2026-12-14,eth0,0\n";
 
 std::string Slurp(const fs::path& path) {
   std::stringstream text;
@@ -268,7 +271,8 @@ TEST_F(LedgerFileLinuxTest, ReadTellsWhatStandsInTheWayAndThatItWillNotPass) {
   }
 }
 
-// A file the user may not read: root reads everything, so the test drops to nobody.
+// A file the user may not read: root reads everything, so the test drops to nobody, who is
+// given the folders (a folder of another user's is not used at all).
 TEST_F(LedgerFileLinuxTest, AFileTheUserMayNotReadIsAFailureThatWillNotPass) {
   LedgerFileLinux file(folder_);
   ASSERT_TRUE(file.Replace("old\n"));  // 0600, the test's own
@@ -277,7 +281,10 @@ TEST_F(LedgerFileLinuxTest, AFileTheUserMayNotReadIsAFailureThatWillNotPass) {
   const int code = RunInChild([&] {
     if (::geteuid() == 0) {
       const passwd* nobody = ::getpwnam("nobody");
-      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody ? nobody->pw_gid : 65534) != 0 ||
+      const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+      if (::chown(root_.c_str(), uid, static_cast<gid_t>(-1)) != 0 ||
+          ::chown(folder_.c_str(), uid, static_cast<gid_t>(-1)) != 0 ||
+          ::setgroups(0, nullptr) != 0 || ::setgid(nobody ? nobody->pw_gid : 65534) != 0 ||
           ::setuid(nobody ? nobody->pw_uid : 65534) != 0) {
         return kChildSkip;
       }
@@ -451,19 +458,23 @@ TEST_F(LedgerFileLinuxTest, AWriteThatFailsHalfWayLeavesTheOldFile) {
 
 // Run in a child: becomes an ordinary user (nobody) when root, who is never refused, and
 // tries everything on the ledger in `folder`, which holds "old\n" that this user may read but
-// not replace (an ordinary user running the tests takes the folder's write right away from
-// itself instead). 0 when every write was refused and the read went through.
+// not replace: the folders are given to nobody (another user's are not used at all) and the
+// ledger's folder made read-only for its owner (an ordinary user running the tests takes the
+// folder's write right away from itself). 0 when every write was refused and the read went
+// through.
 int ActAsAnOrdinaryUser(const std::string& folder) {
-  if (::geteuid() != 0) {
-    if (::chmod(folder.c_str(), 0555) != 0) return kChildSkip;
-  } else {
+  if (::geteuid() == 0) {
     const passwd* nobody = ::getpwnam("nobody");
     const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
     const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+    const std::string parent = fs::path(folder).parent_path().string();
+    if (::chown(parent.c_str(), uid, static_cast<gid_t>(-1)) != 0 ||
+        ::chown(folder.c_str(), uid, static_cast<gid_t>(-1)) != 0 || ::setgroups(0, nullptr) != 0 ||
+        ::setgid(gid) != 0 || ::setuid(uid) != 0) {
       return kChildSkip;
     }
   }
+  if (::chmod(folder.c_str(), 0555) != 0) return kChildSkip;
   LedgerFileLinux refused(folder);
   if (Bytes(refused.Read()) != "old\n") return 1;
   const LedgerWrite replaced = refused.Replace("new\n");
@@ -484,6 +495,10 @@ TEST_F(LedgerFileLinuxTest, AFolderTheUserMayNotWriteLeavesTheOldFile) {
   const int code = RunInChild([&] { return ActAsAnOrdinaryUser(folder_); });
   ASSERT_NE(code, kChildSkip) << "could not become an ordinary user";
   EXPECT_EQ(code, 0);
+  // The folders the test's own again, as the test made them.
+  ::chown(root_.c_str(), ::geteuid(), static_cast<gid_t>(-1));
+  ::chown(folder_.c_str(), ::geteuid(), static_cast<gid_t>(-1));
+  ::chmod(folder_.c_str(), 0755);
   EXPECT_EQ(Bytes(file.Read()), "old\n");
   EXPECT_TRUE(Temporaries(folder_).empty());
   EXPECT_EQ(Names(folder_).size(), 2U) << "the file and the one copy kept aside";
@@ -582,23 +597,74 @@ TEST_F(LedgerFileLinuxTest, CopiesKeptAsideNeverOverwriteOneAnother) {
   LedgerFileLinux file(folder_);
   EXPECT_FALSE(file.KeepAside()) << "there is no file to keep";
   ASSERT_TRUE(file.Replace("first\n"));
-  // Older copies under the names this second and the next two would give.
+  // Older copies under the names this second and the next would give (as many as are kept
+  // beside a new one).
   std::map<std::string, std::string> older;
   const std::time_t now = std::time(nullptr);
-  for (std::time_t when = now; when < now + 3; ++when) {
-    older["ledger.csv.damaged-" + Stamp(when)] = "older copy " + Stamp(when) + "\n";
-  }
-  older["ledger.csv.damaged-" + Stamp(now) + "-2"] = "older second copy\n";
+  older["ledger.csv.damaged-" + Stamp(now)] = "older copy\n";
+  older["ledger.csv.damaged-" + Stamp(now + 1)] = "older copy a second on\n";
+  ASSERT_EQ(older.size() + 1, LedgerFileLinux::kKeptAside);
   for (const auto& [name, content] : older) Put(folder_ + "/" + name, content);
 
   ASSERT_TRUE(file.KeepAside());
-  ASSERT_TRUE(file.Replace("second\n"));
-  ASSERT_TRUE(file.KeepAside());
-  ASSERT_TRUE(file.KeepAside());
+  EXPECT_EQ(NewCopiesAside(folder_, older), (std::multiset<std::string>{"first\n"}));
+  EXPECT_EQ(Bytes(file.Read()), "first\n") << "the file itself stays";
+}
 
-  EXPECT_EQ(NewCopiesAside(folder_, older),
-            (std::multiset<std::string>{"first\n", "second\n", "second\n"}));
-  EXPECT_EQ(Bytes(file.Read()), "second\n") << "the file itself stays";
+// The same damage is kept once, however often it is met (a file that cannot be rewritten is
+// met again at every start); only the newest copies stay, and nothing else in the folder goes.
+TEST_F(LedgerFileLinuxTest, CopiesKeptAsideAreOnePerDamageAndBoundedInNumber) {
+  LedgerFileLinux file(folder_);
+  fs::create_directories(folder_);
+  const std::vector<std::string> older = {
+      "ledger.csv.damaged-20200101-000000-10",  // after -9 of the same second, not before -2
+      "ledger.csv.damaged-20200101-000000-2",
+      "ledger.csv.damaged-20200101-000000-9",
+  };
+  for (const std::string& name : older) Put(folder_ + "/" + name, name + "\n");
+  // Not copies of ours: never counted, never removed.
+  const std::vector<std::string> foreign = {"ledger.csv.damaged-notes.txt",
+                                            "ledger.csv.damaged-2020-01-01"};
+  for (const std::string& name : foreign) Put(folder_ + "/" + name, "mine\n");
+  const auto copies = [this] {
+    std::vector<std::string> contents;  // by name: the older ones first
+    for (const std::string& name : Names(folder_)) {
+      if (std::regex_match(name, std::regex(R"(ledger\.csv\.damaged-\d{8}-\d{6}(-\d+)?)"))) {
+        contents.push_back(Slurp(folder_ + "/" + name));
+      }
+    }
+    return contents;
+  };
+  struct Step {
+    std::string damage;                   // the file kept aside
+    std::multiset<std::string> expected;  // the copies' contents after it
+  };
+  const std::vector<Step> steps{
+      // equal to a copy kept: nothing new, nothing removed
+      {"ledger.csv.damaged-20200101-000000-9\n",
+       {"ledger.csv.damaged-20200101-000000-2\n", "ledger.csv.damaged-20200101-000000-9\n",
+        "ledger.csv.damaged-20200101-000000-10\n"}},
+      {"first\n",
+       {"ledger.csv.damaged-20200101-000000-9\n", "ledger.csv.damaged-20200101-000000-10\n",
+        "first\n"}},
+      {"first\n",
+       {"ledger.csv.damaged-20200101-000000-9\n", "ledger.csv.damaged-20200101-000000-10\n",
+        "first\n"}},
+      {"second\n", {"ledger.csv.damaged-20200101-000000-10\n", "first\n", "second\n"}},
+      {"first\n", {"ledger.csv.damaged-20200101-000000-10\n", "first\n", "second\n"}},
+      {"third\n", {"first\n", "second\n", "third\n"}},
+      {"", {"second\n", "third\n", ""}},
+      {"", {"second\n", "third\n", ""}},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i + 1) + ": \"" + steps[i].damage + "\"");
+    ASSERT_TRUE(file.Replace(steps[i].damage));
+    ASSERT_TRUE(file.KeepAside());
+    const std::vector<std::string> found = copies();
+    EXPECT_EQ(std::multiset<std::string>(found.begin(), found.end()), steps[i].expected);
+    EXPECT_LE(found.size(), LedgerFileLinux::kKeptAside);
+    for (const std::string& name : foreign) EXPECT_EQ(Slurp(folder_ + "/" + name), "mine\n");
+  }
 }
 
 TEST_F(LedgerFileLinuxTest, TakingTheLockClearsTemporariesAKilledWriterLeft) {
@@ -879,6 +945,236 @@ TEST_F(LedgerFileLinuxTest, TheDefaultFileIsWrittenUnderTheDataHome) {
   LedgerFileLinux file;
   ASSERT_TRUE(file.Replace("d\n"));
   EXPECT_EQ(Slurp(root_ + "/data/Vellicor/ledger.csv"), "d\n");
+}
+
+// --- what stands in the folder cannot hurt it ----------------------------------------------
+
+using LockKind = LedgerLock::Outcome;
+
+// A try at the lock and the system's words, for comparing whole.
+struct LockOutcome {
+  LockKind kind;
+  std::string reason;
+  explicit LockOutcome(const LedgerLock& lock) : kind(lock.outcome), reason(lock.reason) {}
+  LockOutcome(LockKind k, std::string r) : kind(k), reason(std::move(r)) {}
+  friend bool operator==(const LockOutcome&, const LockOutcome&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const LockOutcome& o) {
+    return out << static_cast<int>(o.kind) << " \"" << o.reason << '"';
+  }
+};
+
+// Runs `body` in a child that SIGALRM ends after `seconds`: a call that waits for ever fails
+// the test instead of hanging it. -1 when the child was ended so.
+int RunWithin(unsigned seconds, const std::function<int()>& body) {
+  return RunInChild([&] {
+    ::signal(SIGALRM, SIG_DFL);
+    ::alarm(seconds);
+    return body();
+  });
+}
+
+TEST_F(LedgerFileLinuxTest, TheLockIsHeldOnlyWhenAnotherHoldsIt) {
+  LedgerFileLinux first(folder_);
+  EXPECT_EQ(LockOutcome(first.TryLock()), (LockOutcome{LockKind::kTaken, ""}));
+  EXPECT_EQ(LockOutcome(LedgerFileLinux(folder_).TryLock()), (LockOutcome{LockKind::kHeld, ""}));
+  const LockHolder holder(folder_);
+  EXPECT_FALSE(holder.Locked());
+}
+
+// A link at the file's or the lock's place is never followed: its target (the user's own file
+// elsewhere, or a name a dangling link points to) is never read, written, copied or made.
+TEST_F(LedgerFileLinuxTest, LinksAtTheFilesPlacesAreNeverFollowed) {
+  const std::string target = root_ + "/important.txt";
+  const std::string dangling = root_ + "/made-through-a-link";
+  const std::string lock = folder_ + "/ledger.lock";
+  struct Case {
+    const char* what;
+    std::string link;
+    std::string to;
+  };
+  const std::vector<Case> cases{
+      {"the file, to a file", File(), target},
+      {"the file, dangling", File(), dangling},
+      {"the lock, to a file", lock, target},
+      {"the lock, dangling", lock, dangling},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ::chmod(folder_.c_str(), 0700);
+    Put(target, "precious\n");
+    ::chmod(target.c_str(), 0644);
+    fs::remove(dangling);
+    ASSERT_EQ(::symlink(c.to.c_str(), c.link.c_str()), 0);
+    const bool at_file = c.link == File();
+    {
+      LedgerFileLinux file(folder_);
+      if (at_file) {
+        EXPECT_EQ(Outcome(file.Read()), (Outcome{Kind::kLasting, std::strerror(ELOOP)}));
+        const LedgerWrite kept = file.KeepAside();
+        EXPECT_FALSE(kept);
+        EXPECT_EQ(kept.reason, std::strerror(ELOOP));
+        EXPECT_EQ(LockOutcome(file.TryLock()), (LockOutcome{LockKind::kTaken, ""}));
+        // A replacement takes the link's place; the target stays as it was.
+        ASSERT_TRUE(file.Replace("ledger\n"));
+        EXPECT_FALSE(fs::is_symlink(File()));
+        EXPECT_EQ(Slurp(File()), "ledger\n");
+      } else {
+        EXPECT_EQ(LockOutcome(file.TryLock()),
+                  (LockOutcome{LockKind::kFailed, std::strerror(ELOOP)}));
+        EXPECT_TRUE(fs::is_symlink(lock));
+      }
+    }
+    EXPECT_EQ(Slurp(target), "precious\n");
+    EXPECT_EQ(Mode(target), 0644U) << "its rights were changed";
+    EXPECT_FALSE(fs::exists(dangling)) << "made through the link";
+  }
+}
+
+// A FIFO at the file's or the lock's place (anyone could make one where they may write) never
+// makes a call wait for a writer that does not come: each is told as a failure.
+TEST_F(LedgerFileLinuxTest, AFifoAtTheFilesPlacesNeverHangsAndIsTold) {
+  fs::create_directories(folder_);
+  ::chmod(folder_.c_str(), 0700);
+  const std::string lock = folder_ + "/ledger.lock";
+  ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+  int code = RunWithin(5, [&] {
+    LedgerFileLinux file(folder_);
+    const LedgerRead read = file.Read();
+    if (read.outcome != Kind::kLasting || read.reason != std::strerror(EINVAL)) return 1;
+    const LedgerWrite kept = file.KeepAside();
+    if (kept || kept.reason != std::strerror(EINVAL)) return 2;
+    if (!BootIdentityLinux(File()).Current().empty()) return 3;
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "-1: a call waited on the FIFO at ledger.csv";
+  ASSERT_EQ(::unlink(File().c_str()), 0);
+
+  ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+  code = RunWithin(5, [&] {
+    const LedgerLock taken = LedgerFileLinux(folder_).TryLock();
+    if (taken.outcome != LockKind::kFailed || taken.reason != std::strerror(EINVAL)) return 1;
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "-1: the lock waited on the FIFO at ledger.lock";
+}
+
+// The ledger's folder and the folder above it are used only while they are the user's own and
+// nobody else may write in them; otherwise nothing there is opened, made or written, and every
+// call says why. The forged ledger and the FIFO at the lock another user could have left there
+// are never touched.
+TEST_F(LedgerFileLinuxTest, AFolderOthersMayWriteInOrAnotherUsersIsNotUsed) {
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t other = nobody != nullptr ? nobody->pw_uid : 65534;
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string reason;
+    bool needs_root = false;
+  };
+  const std::vector<Case> cases{
+      {"the ledger's folder open to all", [this] { ::chmod(folder_.c_str(), 0777); },
+       "others may write in the folder " + folder_ + " (mode 0777)"},
+      {"the ledger's folder sticky and open to all", [this] { ::chmod(folder_.c_str(), 01777); },
+       "others may write in the folder " + folder_ + " (mode 1777)"},
+      {"the ledger's folder open to its group", [this] { ::chmod(folder_.c_str(), 0770); },
+       "others may write in the folder " + folder_ + " (mode 0770)"},
+      {"the data folder open to all", [this] { ::chmod(root_.c_str(), 0777); },
+       "others may write in the folder " + root_ + " (mode 0777)"},
+      {"the ledger's folder another user's",
+       [this, other] { ASSERT_EQ(::chown(folder_.c_str(), other, static_cast<gid_t>(-1)), 0); },
+       "the folder " + folder_ + " belongs to another user (uid " + std::to_string(other) + ")",
+       true},
+      {"the data folder another user's",
+       [this, other] { ASSERT_EQ(::chown(root_.c_str(), other, static_cast<gid_t>(-1)), 0); },
+       "the folder " + root_ + " belongs to another user (uid " + std::to_string(other) + ")",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && ::geteuid() != 0) {
+      std::cout << "[  SKIPPED ] " << c.what << ": only root can give a folder to another user\n";
+      continue;
+    }
+    fs::remove_all(folder_);
+    ::chmod(root_.c_str(), 0700);
+    ASSERT_EQ(::chown(root_.c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+    fs::create_directories(folder_);
+    ::chmod(folder_.c_str(), 0700);
+    Put(File(), kHeaderOfAForgery);
+    ASSERT_EQ(::mkfifo((folder_ + "/ledger.lock").c_str(), 0600), 0);
+    c.arrange();
+    const std::vector<std::string> before = Names(folder_);
+    const int code = RunWithin(5, [&] {
+      LedgerFileLinux file(folder_);
+      const LedgerLock lock = file.TryLock();
+      if (lock.outcome != LockKind::kUntrusted || lock.reason != c.reason) return 1;
+      const LedgerRead read = file.Read();
+      if (read.outcome != Kind::kLasting || read.reason != c.reason || !read.bytes.empty()) {
+        return 2;
+      }
+      const LedgerWrite replaced = file.Replace("mine\n");
+      if (replaced || replaced.reason != c.reason) return 3;
+      const LedgerWrite kept = file.KeepAside();
+      if (kept || kept.reason != c.reason) return 4;
+      return 0;
+    });
+    EXPECT_EQ(code, 0) << "1 lock, 2 read, 3 replace, 4 keep aside; -1: it hung";
+    EXPECT_EQ(Names(folder_), before) << "something was made or removed";
+    EXPECT_EQ(Slurp(File()), kHeaderOfAForgery);
+  }
+  ::chmod(root_.c_str(), 0700);
+  ::chown(root_.c_str(), ::geteuid(), static_cast<gid_t>(-1));
+
+  // The folder is judged as it stands at each call: put right, it is used.
+  fs::remove_all(folder_);
+  LedgerFileLinux file(folder_);
+  ::chmod(root_.c_str(), 0777);
+  EXPECT_EQ(LockOutcome(file.TryLock()).kind, LockKind::kUntrusted);
+  EXPECT_FALSE(fs::exists(folder_)) << "made in a folder others may write in";
+  ::chmod(root_.c_str(), 0755);
+  EXPECT_EQ(LockOutcome(file.TryLock()), (LockOutcome{LockKind::kTaken, ""}));
+  EXPECT_EQ(Mode(folder_), 0700U);
+}
+
+// XDG_DATA_HOME in a folder open to all, where the data folder is still to be made: the folder
+// it would be made in is judged too, and nothing is made there.
+TEST_F(LedgerFileLinuxTest, NoFolderIsMadeOnTheWayInAFolderOthersMayWriteIn) {
+  const Environment restore;
+  const std::string shared = root_ + "/shared";
+  fs::create_directories(shared);
+  ::chmod(shared.c_str(), 01777);
+  Environment::Set("XDG_DATA_HOME", shared + "/data/home");
+  LedgerFileLinux file;
+  EXPECT_EQ(LockOutcome(file.TryLock()),
+            (LockOutcome{LockKind::kUntrusted,
+                         "others may write in the folder " + shared + " (mode 1777)"}));
+  EXPECT_FALSE(file.Replace("x\n"));
+  EXPECT_TRUE(Names(shared).empty());
+  ::chmod(shared.c_str(), 0700);
+  EXPECT_TRUE(file.TryLock());
+  EXPECT_EQ(Mode(shared + "/data"), 0700U);
+}
+
+// A read-only folder without a lock file: the lock cannot be made, which is a failure with the
+// system's words and never "another copy holds it".
+TEST_F(LedgerFileLinuxTest, AReadOnlyFolderWithoutALockFileIsAFailureToLock) {
+  LedgerFileLinux file(folder_);
+  ASSERT_TRUE(file.Replace("old\n"));
+  ASSERT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"});
+  const int code = RunInMountNamespace([&] {
+    if (::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+            0) {
+      return kChildSkip;
+    }
+    const LedgerLock lock = LedgerFileLinux(folder_).TryLock();
+    if (lock.outcome != LockKind::kFailed) return 1;
+    return lock.reason == std::strerror(EROFS) ? 0 : 2;
+  });
+  if (code == kChildSkip) GTEST_SKIP() << "no mount namespace here (unshare or mount refused)";
+  EXPECT_EQ(code, 0) << "1: not told as a failure, 2: not with the system's words";
 }
 
 // --- the boot ---------------------------------------------------------------------------

@@ -19,7 +19,9 @@ class FakeLedgerFile : public LedgerFile {
   std::optional<std::string> content;  // the file's bytes; nullopt: no file
   std::vector<std::string> aside;      // the copies kept aside, oldest first
   std::vector<std::string> calls;
-  bool lock_free = true;  // false: another copy holds the writer's lock
+  bool lock_free = true;  // false: the lock is not taken, `lock_refusal` says how
+  LedgerLock::Outcome lock_refusal = LedgerLock::Outcome::kHeld;
+  std::string lock_reason = "Read-only file system";
   // Reads fail this way (kPassing or kLasting) while `failing_reads` is not zero; it counts
   // down at each read, and -1 never does.
   LedgerRead::Outcome read_failure = LedgerRead::Outcome::kPassing;
@@ -31,9 +33,11 @@ class FakeLedgerFile : public LedgerFile {
   std::string keep_aside_reason = "Permission denied";
   int replaces = 0;  // successful ones
 
-  bool TryLock() override {
+  LedgerLock TryLock() override {
     calls.emplace_back("TryLock");
-    return lock_free;
+    if (lock_free) return {LedgerLock::Outcome::kTaken, {}};
+    if (lock_refusal == LedgerLock::Outcome::kHeld) return {LedgerLock::Outcome::kHeld, {}};
+    return {lock_refusal, lock_reason};
   }
   LedgerRead Read() override {
     calls.emplace_back("Read");

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,9 @@ namespace ombrisk {
 namespace {
 
 namespace fs = std::filesystem;
+// ERROR_STOPPED_ON_SYMLINK ("The create operation stopped after reaching a symbolic link"),
+// which mingw-w64's headers do not name.
+constexpr DWORD kStoppedOnLink = 681;
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
@@ -230,7 +234,11 @@ TEST_F(LedgerFileWin32Test, ReplaceRefusesWhatCannotBeWrittenOrReadBack) {
   // A folder that cannot be made: its parent is a file.
   Put(root_ / L"plain", "a file");
   LedgerFileWin32 nowhere(Utf8FromWide((root_ / L"plain" / L"Vellicor").wstring()));
-  EXPECT_FALSE(nowhere.TryLock());
+  // A lock that cannot be made is a failure with the system's words, not another holder.
+  const LedgerLock lock = nowhere.TryLock();
+  EXPECT_EQ(lock.outcome, LedgerLock::Outcome::kFailed);
+  EXPECT_FALSE(lock.reason.empty());
+  EXPECT_NE(lock.reason.find_first_not_of("0123456789 error"), std::string::npos) << lock.reason;
   EXPECT_FALSE(nowhere.Replace("x\n"));
   EXPECT_FALSE(nowhere.KeepAside());
   EXPECT_EQ(Slurp(root_ / L"plain"), "a file");
@@ -241,7 +249,9 @@ TEST_F(LedgerFileWin32Test, ASecondHolderIsRefusedTheLockUntilTheFirstGoes) {
   ASSERT_TRUE(first->TryLock());
   EXPECT_TRUE(first->TryLock()) << "taken again by its holder";
   LedgerFileWin32 second(Folder());
-  EXPECT_FALSE(second.TryLock());
+  const LedgerLock refused = second.TryLock();
+  EXPECT_EQ(refused.outcome, LedgerLock::Outcome::kHeld) << refused.reason;
+  EXPECT_EQ(refused.reason, "");
   // Any other open of the lock file is refused too, as another process's would be.
   const win32::ScopedHandle other =
       Open(folder_ / L"ledger.lock", GENERIC_READ,
@@ -285,10 +295,11 @@ TEST_F(LedgerFileWin32Test, CopiesKeptAsideNeverOverwriteOneAnother) {
   LedgerFileWin32 file(Folder());
   EXPECT_FALSE(file.KeepAside()) << "there is no file to keep";
   ASSERT_TRUE(file.Replace("first\n"));
-  // Older copies under the names this second and the next two would give.
+  // Older copies under the names this second and the next would give (as many as are kept
+  // beside a new one).
   std::map<std::string, std::string> older;
   const std::time_t now = std::time(nullptr);
-  for (std::time_t when = now; when < now + 3; ++when) {
+  for (std::time_t when = now; when < now + 2; ++when) {
     std::string name = "ledger.csv.damaged-";
     name += Stamp(when);
     std::string content = "older copy ";
@@ -297,9 +308,8 @@ TEST_F(LedgerFileWin32Test, CopiesKeptAsideNeverOverwriteOneAnother) {
   }
   for (const auto& [name, content] : older) Put(folder_ / WideFromUtf8(name), content);
 
-  ASSERT_TRUE(file.KeepAside());
-  ASSERT_TRUE(file.Replace("second\n"));
-  ASSERT_TRUE(file.KeepAside());
+  ASSERT_EQ(older.size() + 1, LedgerFileWin32::kKeptAside);
+
   ASSERT_TRUE(file.KeepAside());
 
   std::multiset<std::string> kept;
@@ -313,15 +323,107 @@ TEST_F(LedgerFileWin32Test, CopiesKeptAsideNeverOverwriteOneAnother) {
       kept.insert(content);
     }
   }
-  EXPECT_EQ(kept, (std::multiset<std::string>{"first\n", "second\n", "second\n"}));
-  EXPECT_EQ(Bytes(file.Read()), "second\n");
+  EXPECT_EQ(kept, (std::multiset<std::string>{"first\n"}));
+  EXPECT_EQ(Bytes(file.Read()), "first\n");
+}
+
+// The same damage is kept once, however often it is met (a file that cannot be rewritten is
+// met again at every start); only the newest copies stay, and nothing else in the folder goes.
+TEST_F(LedgerFileWin32Test, CopiesKeptAsideAreOnePerDamageAndBoundedInNumber) {
+  LedgerFileWin32 file(Folder());
+  fs::create_directories(folder_);
+  const std::vector<std::string> older = {
+      "ledger.csv.damaged-20200101-000000-10",  // after -9 of the same second, not before -2
+      "ledger.csv.damaged-20200101-000000-2",
+      "ledger.csv.damaged-20200101-000000-9",
+  };
+  for (const std::string& name : older) Put(folder_ / WideFromUtf8(name), name + "\n");
+  const std::vector<std::string> foreign = {"ledger.csv.damaged-notes.txt",
+                                            "ledger.csv.damaged-2020-01-01"};
+  for (const std::string& name : foreign) Put(folder_ / WideFromUtf8(name), "mine\n");
+  const auto copies = [this, &foreign] {
+    std::multiset<std::string> contents;
+    for (const std::string& name : Names(folder_)) {
+      if (!name.starts_with("ledger.csv.damaged-") ||
+          std::find(foreign.begin(), foreign.end(), name) != foreign.end()) {
+        continue;
+      }
+      contents.insert(Slurp(folder_ / WideFromUtf8(name)));
+    }
+    return contents;
+  };
+  struct Step {
+    std::string damage;
+    std::multiset<std::string> expected;
+  };
+  const std::vector<Step> steps{
+      {"ledger.csv.damaged-20200101-000000-9\n",
+       {"ledger.csv.damaged-20200101-000000-2\n", "ledger.csv.damaged-20200101-000000-9\n",
+        "ledger.csv.damaged-20200101-000000-10\n"}},
+      {"first\n",
+       {"ledger.csv.damaged-20200101-000000-9\n", "ledger.csv.damaged-20200101-000000-10\n",
+        "first\n"}},
+      {"first\n",
+       {"ledger.csv.damaged-20200101-000000-9\n", "ledger.csv.damaged-20200101-000000-10\n",
+        "first\n"}},
+      {"second\n", {"ledger.csv.damaged-20200101-000000-10\n", "first\n", "second\n"}},
+      {"first\n", {"ledger.csv.damaged-20200101-000000-10\n", "first\n", "second\n"}},
+      {"third\n", {"first\n", "second\n", "third\n"}},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + steps[i].damage);
+    ASSERT_TRUE(file.Replace(steps[i].damage));
+    ASSERT_TRUE(file.KeepAside());
+    EXPECT_EQ(copies(), steps[i].expected);
+    for (const std::string& name : foreign) {
+      EXPECT_EQ(Slurp(folder_ / WideFromUtf8(name)), "mine\n");
+    }
+  }
+}
+
+// A link at the file's or the lock's place is never followed: its target is never read,
+// copied or written. Windows opens the link as itself and refuses it (ERROR_STOPPED_ON_SYMLINK);
+// Wine, whose links are the host's, may instead find nothing there. Skipped where the system
+// makes no links for this user.
+TEST_F(LedgerFileWin32Test, LinksAtTheFilesPlacesAreNeverFollowed) {
+  fs::create_directories(folder_);
+  const fs::path target = root_ / L"important.txt";
+  Put(target, "precious\n");
+  if (CreateSymbolicLinkW(File().c_str(), target.c_str(), 0) == FALSE) {
+    GTEST_SKIP() << "no symbolic link could be made (error " << GetLastError() << ")";
+  }
+  LedgerFileWin32 file(Folder());
+  const LedgerRead read = file.Read();
+  EXPECT_NE(read.outcome, LedgerRead::Outcome::kRead) << "read through the link";
+  EXPECT_EQ(read.bytes, "");
+  if (read.outcome == LedgerRead::Outcome::kLasting) {
+    EXPECT_EQ(read.reason, Words(kStoppedOnLink));
+  }
+  file.KeepAside();
+  for (const std::string& name : Names(folder_)) {
+    EXPECT_FALSE(name.starts_with("ledger.csv.damaged-")) << "the link's target was copied";
+  }
+  fs::remove(File());
+  // The lock only opens its file, never writes it: Windows refuses the link; Wine follows the
+  // host's link when it opens it (told here, for the record), and the target stays all the same.
+  if (CreateSymbolicLinkW((folder_ / L"ledger.lock").c_str(), target.c_str(), 0) != FALSE) {
+    const LedgerLock lock = file.TryLock();
+    if (lock.outcome == LedgerLock::Outcome::kFailed) {
+      EXPECT_EQ(lock.reason, Words(kStoppedOnLink));
+    } else {
+      std::cout << "the lock at a link was taken (outcome " << static_cast<int>(lock.outcome)
+                << "): this system followed the link\n";
+    }
+  }
+  EXPECT_EQ(Slurp(target), "precious\n");
 }
 
 // A profile or a folder given deep enough that the paths pass MAX_PATH (260 characters, 248 for
 // a folder): the folder is made, the file replaced, read, locked and copied aside all the same.
 TEST_F(LedgerFileWin32Test, AFolderBeyondMaxPathHoldsTheLedger) {
   fs::path deep = folder_;
-  for (int level = 0; level < 6; ++level) deep /= std::wstring(50, static_cast<wchar_t>(L'a' + level));
+  for (int level = 0; level < 6; ++level)
+    deep /= std::wstring(50, static_cast<wchar_t>(L'a' + level));
   const std::wstring path = deep.wstring() + L"\\ledger.csv";
   ASSERT_GT(path.size(), 330U);
   LedgerFileWin32 file(Utf8FromWide(deep.wstring()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <string_view>
 #include <utility>
 
@@ -12,11 +13,12 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "persist/xdg_linux.h"
 
 namespace ombrisk {
 namespace {
@@ -34,10 +36,7 @@ constexpr int kSettleMs = 5000;
 // A folder is trusted when it is a real folder (no link), the user's own, and nobody else may
 // write into it: another user could otherwise put a socket of their own in its place.
 bool PrivateFolder(const QByteArray& path) {
-  struct stat facts {};
-  if (lstat(path.constData(), &facts) != 0) return false;
-  return S_ISDIR(facts.st_mode) && facts.st_uid == getuid() &&
-         (facts.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return FolderDistrust(path.toStdString(), /*follow_link=*/false).empty();
 }
 
 QString SessionFolder() {
