@@ -104,13 +104,21 @@ class RecordReader {
   // The line the reading is on, counted from 1.
   std::size_t Line() const { return line_; }
 
-  Record Next() {
+  // `cut_at_open_quote`: a quote still open at the end of the text is taken for a text cut
+  // inside a quoted field, whose lines may look like rows: the record runs to the end.
+  // Otherwise the quote is taken for a stray one.
+  Record Next(bool cut_at_open_quote) {
     Record record;
     record.line = line_;
     const std::size_t start = pos_;
     for (;;) {
       std::string field;
       std::string_view fault = AtQuote() ? ReadQuoted(field) : ReadPlain(field);
+      if (!fault.empty() && resume_at_next_line_ && cut_at_open_quote && AtEnd()) {
+        resume_at_next_line_ = false;
+        record.fault = fault;
+        return record;  // not ended: cut short
+      }
       if (!fault.empty() && resume_at_next_line_) {
         // An unclosed quote or an endless quoted field: the quote was most likely stray, so
         // only its line is lost and reading goes on with the next one.
@@ -456,13 +464,15 @@ LedgerParse ParseLedgerText(std::string_view text) {
     }
   };
   while (!reader.AtEnd()) {
-    const Record record = reader.Next();
+    // This version's own text has no stray quotes.
+    const Record record = reader.Next(section.strict);
     if (IsBlankLine(record)) continue;
     const bool was_first = std::exchange(first, false);
     if (!record.ended) {
       // Only the last record can lack its line end: the text was cut inside it.
       cut = true;
-      Damage(parse, record.line, "skipped: cut short, no line end");
+      Damage(parse, record.line,
+             "skipped: cut short, " + (record.fault.empty() ? "no line end" : record.fault));
       continue;
     }
     // A header further on is another ledger pasted after this one.

@@ -45,10 +45,12 @@
 // field its form, the last line ends with its line end, and the end row closes the rows. A row
 // that is not sound (a bad date, number, index or time, a negative or infinite cost, another
 // number of columns, an unclosed quote, a field past 1024 bytes, no line end after it, a row
-// after the end row) is skipped; a missing header or end row is damage too. Everything sound
-// around it is kept, the text is reported damaged and each fault is listed with its line, so
-// that a cut row (a counter that lost its last digits, a cost that lost its last decimals) is
-// never taken for a whole one.
+// after the end row) is skipped; a missing header or end row is damage too. A quote left open
+// to the end of the text was cut inside its field: the lines after it are that field's, not
+// rows (under the older headers it is taken for a stray quote that costs its line only).
+// Everything sound around it is kept, the text is reported damaged and each fault is listed
+// with its line, so that a cut row (a counter that lost its last digits, a cost that lost its
+// last decimals) is never taken for a whole one.
 //
 // The versions before are read as they were: under the header whose tenth column is
 // `uncounted_falls`, and under the eight-column one before it (no time, no falls, names

@@ -477,6 +477,10 @@ TEST(LedgerTextTest, ACutFileIsDamagedAndItsCutRowNeverRead) {
        kHeader + day + last + "end,,,,,,,,,,\r",
        whole,
        {{4, cut}}},
+      {"inside a quoted name whose lines look like rows",
+       kHeader + day + "last,\"odd\r\nlast,eth0,,,,b,1,2,,,\r\nend,,,,,,,,,,\r\n",
+       day_only,
+       {{3, "skipped: cut short, an unclosed quote"}}},
       {"a row after the end row",
        kHeader + day + kEnd + last,
        day_only,
@@ -519,10 +523,13 @@ TEST(LedgerTextTest, FaultsAreNamedByTheLineTheyBeginOn) {
                            "2026-12-12,\"unclosed,1,2,0.5,,,,,,\r\n" +  // line 9
                            kSound13 + kEnd;
   const LedgerParse parse = ParseLedgerText(text);
-  EXPECT_EQ(parse.damage, (std::vector<LedgerDamage>{{5, "skipped: 8 columns, not 11"},
-                                                     {6, "skipped: a bad cost"},
-                                                     {9, "skipped: an unclosed quote"}}));
-  LedgerContent expected = Rows({{kDec13, {10, 20, 1.25}}});
+  // a quote this version's text never leaves open: it was cut inside a quoted field, whose
+  // lines are not rows
+  EXPECT_EQ(parse.damage,
+            (std::vector<LedgerDamage>{{5, "skipped: 8 columns, not 11"},
+                                       {6, "skipped: a bad cost"},
+                                       {9, "skipped: cut short, an unclosed quote"}}));
+  LedgerContent expected;
   expected.days["two\r\nlines"][kDec12] = {1, 2, 0.5};
   EXPECT_EQ(parse.content, expected);
 }
@@ -553,7 +560,10 @@ LedgerContent GeneratedLedger(std::uint64_t seed) {
     state ^= state << 17;
     return state;
   };
-  const std::vector<std::string> names{"eth0", "Wi-Fi, 2", "=1", "a\r\nb", "say \"hi\"", "ppp0"};
+  const std::vector<std::string> names{
+      "eth0", "Wi-Fi, 2", "=1", "a\r\nb", "say \"hi\"", "ppp0",
+      // lines inside a name that look like rows of their own
+      "x\r\nlast,eth0,,,,b,1,2,,,\r\n2026-12-12,eth0,1,2,3,,,,,,\r\nend,,,,,,,,,,\r\n"};
   LedgerContent content;
   const std::size_t interfaces = 1 + next() % 3;
   for (std::size_t i = 0; i < interfaces; ++i) {
