@@ -460,7 +460,7 @@ LedgerParse ParseLedgerText(std::string_view text) {
   Section section;
   const auto close_section = [&parse, &section](std::size_t line) {
     if (section.strict && !section.ended) {
-      Damage(parse, line, "no end row: the rows before were cut short");
+      Damage(parse, line, "no end row: cut short, later rows may be missing");
     }
   };
   while (!reader.AtEnd()) {

@@ -454,7 +454,7 @@ TEST(LedgerTextTest, ACutFileIsDamagedAndItsCutRowNeverRead) {
     std::vector<LedgerDamage> damage;
   };
   const std::string cut = "skipped: cut short, no line end";
-  const std::string no_end = "no end row: the rows before were cut short";
+  const std::string no_end = "no end row: cut short, later rows may be missing";
   const std::vector<Case> cases{
       {"whole", kHeader + day + last + kEnd, whole, {}},
       {"inside the sent counter",
