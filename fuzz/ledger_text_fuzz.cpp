@@ -1,8 +1,9 @@
 // Fuzzes the ledger's text form. Any bytes parse without a crash into rows that are sound by
 // themselves (valid dates and times, finite costs >= 0, names within the field limit); what was
 // read writes out and reads back the same and undamaged, and writing it again gives the same text.
-// The input is also used whole as an interface name and as a boot: any bytes survive the
-// quoting.
+// What was read, written and cut short at a point the input picks, reads damaged and gives no
+// row other figures than written. The input is also used whole as an interface name and as a
+// boot: any bytes survive the quoting.
 //
 // Input: byte 0 picks whether the rest is a ledger's text (even) or a name and a boot split
 // at byte 1's position (odd).
@@ -59,6 +60,28 @@ void CheckRoundTrip(const LedgerContent& content) {
   FUZZ_CHECK(LedgerText(again.content) == text, "the text changes when written again");
 }
 
+// The text of `content` cut to `size` bytes (less than the whole).
+void CheckCut(const LedgerContent& content, std::size_t size) {
+  const std::string text = LedgerText(content);
+  size %= text.size();
+  const LedgerParse parse = ParseLedgerText(std::string_view(text).substr(0, size));
+  FUZZ_CHECK(parse.damaged && !parse.damage.empty(), "a text cut at %zu reads sound: %s", size,
+             Printable(text).c_str());
+  for (const auto& [name, last] : parse.content.last) {
+    const auto written = content.last.find(name);
+    FUZZ_CHECK(written != content.last.end() && written->second == last,
+               "a cut at %zu gives counters not written: %s", size, Printable(text).c_str());
+  }
+  for (const auto& [name, days] : parse.content.days) {
+    for (const auto& [date, row] : days) {
+      const auto written = content.days.find(name);
+      FUZZ_CHECK(written != content.days.end() && written->second.contains(date) &&
+                     written->second.at(date) == row,
+                 "a cut at %zu gives a day not written: %s", size, Printable(text).c_str());
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LedgerParse parse = ParseLedgerText(rest);
     CheckSound(parse.content, rest);
     CheckRoundTrip(parse.content);
+    CheckCut(parse.content, size);
     return 0;
   }
   const std::size_t split = rest.empty() ? 0 : data[1] % rest.size();
@@ -79,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   content.days[name][{2026, 12, 14}] = {size, split, static_cast<double>(size) / 3.0,
                                         static_cast<std::uint32_t>(split)};
   content.last[name] = {boot, split, size,
-                        ombrisk::LocalMoment{{2026, 12, 14}, static_cast<int>(size % 86400)}};
+                        ombrisk::LocalMoment{{2026, 12, 14}, static_cast<int>(size % 86400)},
+                        size * split};
   CheckRoundTrip(content);
+  CheckCut(content, size * 7 + split);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "text/number_format.h"
@@ -17,13 +18,20 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kColumns = 10;
-// The columns of the version before: no last_seen, no uncounted_falls.
+// This version's columns; a newer version may write more after them.
+constexpr std::size_t kColumns = 11;
+// The version before's: no interface index, the readings column named for falls alone.
+constexpr std::size_t kPreviousColumns = 10;
+// The version before that: no last_seen, no falls.
 constexpr std::size_t kOldColumns = 8;
 constexpr std::size_t kDayColumns = 5;
 constexpr std::size_t kBootColumn = 5;
 constexpr std::size_t kSeenColumn = 8;
-constexpr std::size_t kFallsColumn = 9;
+constexpr std::size_t kReadingsColumn = 9;
+constexpr std::size_t kIndexColumn = 10;
+constexpr std::string_view kPreviousLedgerHeader =
+    "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
+    "last_sent_octets,last_seen,uncounted_falls";
 constexpr std::string_view kOldLedgerHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
     "last_sent_octets";
@@ -71,7 +79,11 @@ void AppendCost(std::string& out, double cost) { out += ShortestFixedText(cost);
 struct Record {
   std::vector<std::string> fields;  // the first kColumns
   std::size_t columns = 0;          // all of them: a newer version may have written more
-  bool sound = true;
+  std::size_t line = 0;             // where it begins, counted from 1
+  // A line end followed it. The program ends every line, the last one too, with CR LF: a line
+  // without one was cut short, and its last field may have lost digits.
+  bool ended = false;
+  std::string fault;  // why the record is not sound; empty when it is
 };
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
@@ -89,23 +101,35 @@ class RecordReader {
   explicit RecordReader(std::string_view text) : text_(text) {}
 
   bool AtEnd() const { return pos_ >= text_.size(); }
+  // The line the reading is on, counted from 1.
+  std::size_t Line() const { return line_; }
 
-  Record Next() {
+  // `cut_at_open_quote`: a quote still open at the end of the text is taken for a text cut
+  // inside a quoted field, whose lines may look like rows: the record runs to the end.
+  // Otherwise the quote is taken for a stray one.
+  Record Next(bool cut_at_open_quote) {
     Record record;
+    record.line = line_;
     const std::size_t start = pos_;
     for (;;) {
       std::string field;
-      const bool field_sound = AtQuote() ? ReadQuoted(field) : ReadPlain(field);
-      if (!field_sound && resume_at_next_line_) {
+      std::string_view fault = AtQuote() ? ReadQuoted(field) : ReadPlain(field);
+      if (!fault.empty() && resume_at_next_line_ && cut_at_open_quote && AtEnd()) {
+        resume_at_next_line_ = false;
+        record.fault = fault;
+        return record;  // not ended: cut short
+      }
+      if (!fault.empty() && resume_at_next_line_) {
         // An unclosed quote or an endless quoted field: the quote was most likely stray, so
         // only its line is lost and reading goes on with the next one.
         resume_at_next_line_ = false;
         pos_ = start;
-        SkipLine();
-        record.sound = false;
+        line_ = record.line;
+        record.ended = SkipLine();
+        record.fault = fault;
         return record;
       }
-      record.sound = record.sound && field_sound;
+      if (record.fault.empty()) record.fault = fault;
       if (record.fields.size() < kColumns) record.fields.push_back(std::move(field));
       ++record.columns;
       if (AtEnd()) return record;
@@ -113,7 +137,7 @@ class RecordReader {
         ++pos_;
         continue;
       }
-      SkipLineEnd();
+      record.ended = SkipLineEnd();
       return record;
     }
   }
@@ -121,41 +145,46 @@ class RecordReader {
  private:
   bool AtQuote() const { return !AtEnd() && text_[pos_] == '"'; }
 
-  void SkipLineEnd() {
+  // True when what it passed ends the line for sure: a lone carriage return at the very end
+  // may be a CR LF that lost its line feed.
+  bool SkipLineEnd() {
     if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
     ++pos_;
+    ++line_;
+    return !AtEnd() || text_[pos_ - 1] == '\n';
   }
 
-  void SkipLine() {
+  bool SkipLine() {
     while (!AtEnd() && !IsLineEnd(text_[pos_])) ++pos_;
-    if (!AtEnd()) SkipLineEnd();
+    return !AtEnd() && SkipLineEnd();
   }
 
   // Up to the next comma or line end; a quote inside a plain field is damage.
-  bool ReadPlain(std::string& field) {
-    bool sound = true;
+  std::string_view ReadPlain(std::string& field) {
+    std::string_view fault;
     while (!AtEnd() && text_[pos_] != ',' && !IsLineEnd(text_[pos_])) {
-      if (text_[pos_] == '"') sound = false;
+      if (text_[pos_] == '"' && fault.empty()) fault = "a quote inside a plain field";
       if (field.size() < FieldRoom(field)) {
         field += text_[pos_];
-      } else {
-        sound = false;
+      } else if (fault.empty()) {
+        fault = "a field past 1024 bytes";
       }
       ++pos_;
     }
-    return sound;
+    return fault;
   }
 
   // From the opening quote to the closing one, "" standing for a quote; then a comma, a line
   // end or the end of the text must follow, else the rest of the line is damage.
-  bool ReadQuoted(std::string& field) {
+  std::string_view ReadQuoted(std::string& field) {
     ++pos_;
     for (;;) {
       if (AtEnd() || field.size() > FieldRoom(field)) {
         resume_at_next_line_ = true;
-        return false;
+        return AtEnd() ? "an unclosed quote" : "a quoted field past 1024 bytes";
       }
       const char c = text_[pos_++];
+      if (c == '\n' || (c == '\r' && (AtEnd() || text_[pos_] != '\n'))) ++line_;
       if (c != '"') {
         field += c;
       } else if (!AtEnd() && text_[pos_] == '"') {
@@ -165,17 +194,29 @@ class RecordReader {
         break;
       }
     }
-    if (AtEnd() || text_[pos_] == ',' || IsLineEnd(text_[pos_])) return true;
+    if (AtEnd() || text_[pos_] == ',' || IsLineEnd(text_[pos_])) return {};
     while (!AtEnd() && !IsLineEnd(text_[pos_])) ++pos_;
-    return false;
+    return "text after a closing quote";
   }
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::size_t line_ = 1;
   bool resume_at_next_line_ = false;
 };
 
 // ---- reading: rows ----
+
+// How the rows under a header are read.
+struct Section {
+  // Under this version's header (or a newer one's) every row has exactly the header's columns
+  // and every field its form, and the rows end with the end row. Under an older header, or
+  // none, the rows are read as the versions before read them.
+  bool strict = false;
+  std::size_t columns = 0;  // the header's, when strict
+  bool marked = true;       // names and boots were written with text marks
+  bool ended = false;       // the end row was read
+};
 
 bool ParseOctets(std::string_view text, std::uint64_t& value) {
   if (text.empty() || text.front() == '+') return false;
@@ -193,13 +234,16 @@ bool ParseCost(std::string_view text, double& value) {
 }
 
 bool EmptyFrom(const std::vector<std::string>& fields, std::size_t first, std::size_t end) {
+  end = std::min(end, fields.size());
+  if (first >= end) return true;
   return std::all_of(fields.begin() + static_cast<std::ptrdiff_t>(first),
                      fields.begin() + static_cast<std::ptrdiff_t>(end),
                      [](const std::string& field) { return field.empty(); });
 }
 
-// Empty is none.
-bool ParseFalls(std::string_view text, std::uint32_t& value) {
+// A whole decimal number of its type, or empty for 0.
+template <typename Number>
+bool ParseCount(std::string_view text, Number& value) {
   value = 0;
   if (text.empty()) return true;
   if (text.front() == '+') return false;
@@ -216,82 +260,136 @@ std::optional<std::string> TextField(const std::string& field, bool marked) {
   return text;
 }
 
-bool TakeDayRow(const Record& record, bool marked, LedgerContent& content) {
+std::string ColumnsFault(const Record& record, const Section& section) {
+  std::string fault =
+      std::to_string(record.columns) + (record.columns == 1 ? " column" : " columns");
+  if (section.strict) return fault + ", not " + std::to_string(section.columns);
+  return fault + ", which no version writes";
+}
+
+// The columns of a day row besides the first five; an empty fault when they are its own.
+std::string DayRowColumns(const Record& record, const Section& section, DayTraffic& row) {
+  const std::vector<std::string>& fields = record.fields;
+  const std::string_view counters = "counters in a day row";
+  if (section.strict) {
+    if (record.columns != section.columns) return ColumnsFault(record, section);
+    if (!EmptyFrom(fields, kDayColumns, kReadingsColumn) || !fields[kIndexColumn].empty()) {
+      return std::string(counters);
+    }
+  } else if (record.columns == kOldColumns) {
+    if (!EmptyFrom(fields, kDayColumns, kOldColumns)) return std::string(counters);
+  } else if (record.columns >= kPreviousColumns) {
+    if (!EmptyFrom(fields, kDayColumns, kReadingsColumn)) return std::string(counters);
+  } else if (record.columns != kDayColumns) {
+    return ColumnsFault(record, section);
+  }
+  if (record.columns > kReadingsColumn &&
+      !ParseCount(fields[kReadingsColumn], row.uncounted_readings)) {
+    return "a bad count of uncounted readings";
+  }
+  return {};
+}
+
+std::string TakeDayRow(const Record& record, const Section& section, LedgerContent& content) {
   const std::vector<std::string>& fields = record.fields;
   DayTraffic row;
-  bool columns = false;
-  if (record.columns == kDayColumns) {
-    columns = true;
-  } else if (record.columns == kOldColumns) {
-    columns = EmptyFrom(fields, kDayColumns, kOldColumns);
-  } else if (record.columns >= kColumns) {
-    columns = EmptyFrom(fields, kDayColumns, kFallsColumn) &&
-              ParseFalls(fields[kFallsColumn], row.uncounted_readings);
-  }
-  if (!columns) return false;
-  const auto name = TextField(fields[1], marked);
-  if (!name) return false;
+  if (std::string fault = DayRowColumns(record, section, row); !fault.empty()) return fault;
+  const auto name = TextField(fields[1], section.marked);
+  if (!name) return "a name past 1024 bytes";
   const auto date = ParseIsoDate(fields[0]);
-  if (!date || !ParseOctets(fields[2], row.received) || !ParseOctets(fields[3], row.sent) ||
-      !ParseCost(fields[4], row.cost)) {
-    return false;
+  if (!date) return "a bad date";
+  if (!ParseOctets(fields[2], row.received) || !ParseOctets(fields[3], row.sent)) {
+    return "a bad number of octets";
   }
+  if (!ParseCost(fields[4], row.cost)) return "a bad cost";
   auto& days = content.days[*name];
   const auto [where, added] = days.try_emplace(*date, row);
-  if (added) return true;
+  if (added) return {};
   // A second row of the same day: added, unless the sum would no longer be a finite cost.
-  if (!std::isfinite(where->second.cost + row.cost)) return false;
+  if (!std::isfinite(where->second.cost + row.cost)) return "a cost past what adds up";
   AddTraffic(where->second, row);
-  return true;
+  return {};
 }
 
-bool TakeLastCounters(const Record& record, bool marked, LedgerContent& content) {
+std::string TakeLastCounters(const Record& record, const Section& section, LedgerContent& content) {
   const std::vector<std::string>& fields = record.fields;
-  if (record.columns != kOldColumns && record.columns < kColumns) return false;
-  if (!EmptyFrom(fields, 2, kDayColumns)) return false;
-  const auto name = TextField(fields[1], marked);
-  auto boot = TextField(fields[kBootColumn], marked);
-  if (!name || !boot) return false;
+  if (section.strict ? record.columns != section.columns
+                     : record.columns != kOldColumns && record.columns < kPreviousColumns) {
+    return ColumnsFault(record, section);
+  }
+  if (!EmptyFrom(fields, 2, kDayColumns)) return "traffic in a counters row";
+  const auto name = TextField(fields[1], section.marked);
+  auto boot = TextField(fields[kBootColumn], section.marked);
+  if (!name || !boot) return "a name or boot past 1024 bytes";
   LastCounters last;
   last.boot = std::move(*boot);
-  if (!ParseOctets(fields[6], last.received) || !ParseOctets(fields[7], last.sent)) return false;
-  if (record.columns >= kColumns) {
-    if (!fields[kFallsColumn].empty()) return false;
+  if (!ParseOctets(fields[6], last.received) || !ParseOctets(fields[7], last.sent)) {
+    return "a bad counter";
+  }
+  if (record.columns >= kPreviousColumns) {
+    if (!fields[kReadingsColumn].empty()) return "uncounted readings in a counters row";
     if (!fields[kSeenColumn].empty()) {
       last.seen = ParseIsoMoment(fields[kSeenColumn]);
-      if (!last.seen) return false;
+      if (!last.seen) return "a bad time";
     }
   }
+  // The versions before wrote no index: what such a row holds there is not one.
+  if (section.strict && !ParseCount(fields[kIndexColumn], last.identity)) {
+    return "a bad interface index";
+  }
   content.last[*name] = std::move(last);
-  return true;
+  return {};
 }
 
-std::string Joined(const std::vector<std::string>& fields) {
+std::string TakeEndRow(const Record& record, Section& section) {
+  if (record.columns != section.columns) return ColumnsFault(record, section);
+  if (!EmptyFrom(record.fields, 1, kColumns)) return "an end row with fields";
+  section.ended = true;
+  return {};
+}
+
+std::string Joined(const std::vector<std::string>& fields, std::size_t count) {
   std::string joined;
-  for (const std::string& field : fields) {
-    if (!joined.empty()) joined += ',';
-    joined += field;
+  for (std::size_t i = 0; i < count && i < fields.size(); ++i) {
+    if (i != 0) joined += ',';
+    joined += fields[i];
   }
   return joined;
 }
 
-enum class Header { kNone, kOld, kCurrent };
-
-// Ours: the version before's exactly, or this version's, with whatever a newer one added
-// after it.
-Header HeaderOf(const Record& record) {
-  if (!record.sound) return Header::kNone;
-  if (record.columns == kOldColumns && Joined(record.fields) == kOldLedgerHeader) {
-    return Header::kOld;
+// Ours: this version's or the one before's, either with whatever a newer one added after it,
+// or the one before that's exactly.
+std::optional<Section> HeaderOf(const Record& record) {
+  if (!record.fault.empty()) return std::nullopt;
+  if (record.columns >= kColumns && Joined(record.fields, kColumns) == kLedgerHeader) {
+    return Section{.strict = true, .columns = record.columns};
   }
-  if (record.columns >= kColumns && Joined(record.fields) == kLedgerHeader) {
-    return Header::kCurrent;
+  if (record.columns >= kPreviousColumns &&
+      Joined(record.fields, kPreviousColumns) == kPreviousLedgerHeader) {
+    return Section{};
   }
-  return Header::kNone;
+  if (record.columns == kOldColumns && Joined(record.fields, kOldColumns) == kOldLedgerHeader) {
+    // The version before that wrote names as they were: an apostrophe was part of the name.
+    return Section{.marked = false};
+  }
+  return std::nullopt;
 }
 
 bool IsBlankLine(const Record& record) {
-  return record.sound && record.columns == 1 && record.fields[0].empty();
+  return record.fault.empty() && record.columns == 1 && record.fields[0].empty();
+}
+
+std::string TakeRow(const Record& record, Section& section, LedgerContent& content) {
+  if (!record.fault.empty()) return record.fault;
+  if (section.ended) return "after the end row";
+  if (record.fields[0] == kLastCountersMarker) return TakeLastCounters(record, section, content);
+  if (section.strict && record.fields[0] == kLedgerEndMarker) return TakeEndRow(record, section);
+  return TakeDayRow(record, section, content);
+}
+
+void Damage(LedgerParse& parse, std::size_t line, std::string reason) {
+  parse.damaged = true;
+  parse.damage.push_back({line, std::move(reason)});
 }
 
 struct DayRowRef {
@@ -326,6 +424,7 @@ std::string LedgerText(const LedgerContent& content) {
     out += ",,,,,";
     if (row.traffic->uncounted_readings != 0)
       out += std::to_string(row.traffic->uncounted_readings);
+    out += ',';
     out += kLineEnd;
   }
   for (const auto& [name, last] : content.last) {
@@ -340,9 +439,14 @@ std::string LedgerText(const LedgerContent& content) {
     out += std::to_string(last.sent);
     out += ',';
     if (last.seen) out += IsoMomentText(*last.seen);
-    out += ',';
+    out += ",,";
+    if (last.identity != 0) out += std::to_string(last.identity);
     out += kLineEnd;
   }
+  // The end row: without it the text was cut short, however whole its last line looks.
+  out += kLedgerEndMarker;
+  out.append(kColumns - 1, ',');
+  out += kLineEnd;
   return out;
 }
 
@@ -351,30 +455,42 @@ LedgerParse ParseLedgerText(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   RecordReader reader(text);
   bool first = true;
-  // The version before wrote names as they were: an apostrophe was part of the name.
-  bool marked = true;
+  bool cut = false;
+  // Without a header the rows are read as any version wrote them.
+  Section section;
+  const auto close_section = [&parse, &section](std::size_t line) {
+    if (section.strict && !section.ended) {
+      Damage(parse, line, "no end row: cut short, later rows may be missing");
+    }
+  };
   while (!reader.AtEnd()) {
-    const Record record = reader.Next();
+    // This version's own text has no stray quotes.
+    const Record record = reader.Next(section.strict);
     if (IsBlankLine(record)) continue;
-    // Without a header first the text was cut short or is not ours; a header further on is
-    // another ledger pasted after this one.
-    const Header header = HeaderOf(record);
-    if (first && header == Header::kNone) parse.damaged = true;
-    first = false;
-    if (header != Header::kNone) {
-      marked = header == Header::kCurrent;
+    const bool was_first = std::exchange(first, false);
+    if (!record.ended) {
+      // Only the last record can lack its line end: the text was cut inside it.
+      cut = true;
+      Damage(parse, record.line,
+             "skipped: cut short, " + (record.fault.empty() ? "no line end" : record.fault));
       continue;
     }
-    bool taken = false;
-    if (record.sound) {
-      taken = record.fields[0] == kLastCountersMarker
-                  ? TakeLastCounters(record, marked, parse.content)
-                  : TakeDayRow(record, marked, parse.content);
+    // A header further on is another ledger pasted after this one.
+    if (const std::optional<Section> header = HeaderOf(record)) {
+      close_section(record.line);
+      section = *header;
+      continue;
     }
-    if (!taken) parse.damaged = true;
+    // Without a header first the text was cut short or is not ours.
+    if (was_first) Damage(parse, record.line, "no header");
+    if (std::string fault = TakeRow(record, section, parse.content); !fault.empty()) {
+      Damage(parse, record.line, "skipped: " + fault);
+    }
   }
+  // A cut last line says already that the rest is missing.
+  if (!cut) close_section(reader.Line());
   // An empty text has lost even its header: it was cut short, not written so.
-  if (first) parse.damaged = true;
+  if (first) Damage(parse, 1, "empty: no header");
   return parse;
 }
 

@@ -1,14 +1,15 @@
 // The ledger's text form: the file a user can open in a spreadsheet. CSV as RFC 4180 writes
 // it, UTF-8 with a byte-order mark (a spreadsheet on Windows reads UTF-8 only with it), lines
-// ending CR LF, the point as decimal separator whatever the user's settings, one header line:
+// ending CR LF (the last one too), the point as decimal separator whatever the user's settings,
+// one header line:
 //
-//   date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_falls
+//   date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_readings,last_interface_index
 //
-// Day rows, sorted by date and then interface, fill the first five columns and the last one,
-// and leave the four between empty:
+// Day rows, sorted by date and then interface, fill the first five columns and the tenth, and
+// leave the others empty:
 //
-//   2026-12-14,eth0,1048576,524288,1.5,,,,,
-//   2026-12-14,"Беспроводная сеть, 2",300,0,0.000286102294921875,,,,,2
+//   2026-12-14,eth0,1048576,524288,1.5,,,,,,
+//   2026-12-14,"Беспроводная сеть, 2",300,0,0.000286102294921875,,,,,2,
 //
 //   date            the local calendar date, YYYY-MM-DD
 //   interface       the interface's name, quoted when it holds a comma, a quote (doubled), a
@@ -22,32 +23,49 @@
 //   cost_roubles    what they cost at the prices of the moments they were counted, a decimal
 //                   number written in full (never in exponent form), as few digits as read
 //                   back to the same double
-//   uncounted_falls how often that day a counter fell where no restart could explain it, so
-//                   that reading was taken as a new base and nothing was counted; empty for
-//                   none. A row may hold only this, with no traffic
+//   uncounted_readings
+//                   how many readings that day no rule could count (a fall no restart
+//                   explains, a rise past what the link could carry), each taken as a new base
+//                   with nothing counted; empty for none. A row may hold only this
 //
 // Then one row per interface keeps what counting needs after a restart: "last" in the date
 // column, the interface, three empty columns, then the boot's text (quoted and marked like a
 // name), the counters last seen under it, the local date and time they were last read
-// moving (YYYY-MM-DDTHH:MM:SS) and an empty column. The traffic columns of these rows stay empty,
-// so a sum over a column of the sheet is the traffic and the cost of the day rows alone:
+// moving (YYYY-MM-DDTHH:MM:SS), an empty column and the system's index of the interface
+// (Linux: its ifindex; Windows: its row's index), empty where unknown. The traffic columns of
+// these rows stay empty, so a sum over a column of the sheet is the traffic and the cost of
+// the day rows alone:
 //
-//   last,eth0,,,,6f1c2a0e-3b7d-4c55-9a1e-0d2b8c7e4f10,123456789012,9876543210,2026-12-14T18:05:09,
+//   last,eth0,,,,6f1c2a0e-3b7d-4c55-9a1e-0d2b8c7e4f10,123456789012,9876543210,2026-12-14T18:05:09,,2
 //
-// Reading is tolerant: a row that is not sound (a bad date, number or time, a negative or
-// infinite cost, a number of columns no version writes, an unclosed quote, a field past 1024
-// bytes, a missing header) is skipped and the text is reported damaged; everything sound around it is
-// kept. The version before wrote eight columns, without a time or falls, and names without the
-// apostrophe: its header and rows are read too (day rows also with 5 columns, the last three
-// left out), and under its header a leading apostrophe is part of the name. Columns after the
-// tenth are a newer version's and are ignored, in the header and in the rows. Blank lines and
-// the header met again further on (two ledgers pasted together) are sound. Two rows of the same
-// date and interface are added together; of two "last" rows of an interface the later one
-// counts.
+// Last comes the end row, "end" and ten empty columns: a text without it was cut short, even
+// where its last line looks whole.
+//
+// Reading under this header is strict: every row has exactly the header's columns and every
+// field its form, the last line ends with its line end, and the end row closes the rows. A row
+// that is not sound (a bad date, number, index or time, a negative or infinite cost, another
+// number of columns, an unclosed quote, a field past 1024 bytes, no line end after it, a row
+// after the end row) is skipped; a missing header or end row is damage too. A quote left open
+// to the end of the text was cut inside its field: the lines after it are that field's, not
+// rows (under the older headers it is taken for a stray quote that costs its line only).
+// Everything sound around it is kept, the text is reported damaged and each fault is listed
+// with its line, so that a cut row (a counter that lost its last digits, a cost that lost its
+// last decimals) is never taken for a whole one.
+//
+// The versions before are read as they were: under the header whose tenth column is
+// `uncounted_falls`, and under the eight-column one before it (no time, no falls, names
+// without the apostrophe: there a leading apostrophe is part of the name), rows of 5, 8 and 10
+// or more columns are taken, no end row is looked for, and the interface's index is unknown
+// (0). Under any header a last line without its line end is skipped. Columns after the last
+// of a header are a newer version's and are ignored, in the header and in the rows. Blank
+// lines and a header met again further on (two ledgers pasted together) are sound. Two rows of
+// the same date and interface are added together; of two "last" rows of an interface the
+// later one counts.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ledger/ledger.h"
 
@@ -55,15 +73,25 @@ namespace ombrisk {
 
 inline constexpr std::string_view kLedgerHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
-    "last_sent_octets,last_seen,uncounted_falls";
+    "last_sent_octets,last_seen,uncounted_readings,last_interface_index";
 inline constexpr std::string_view kLastCountersMarker = "last";
+inline constexpr std::string_view kLedgerEndMarker = "end";
 // A field longer than this is damage: an interface name is far shorter, and a stray quote
 // must not swallow the rest of the file.
 inline constexpr std::size_t kLedgerMaxFieldBytes = 1024;
 
+// What was wrong at one line of the text: a row skipped, or the header or the end row missing.
+struct LedgerDamage {
+  std::size_t line = 0;  // counted from 1, the header's line included
+  std::string reason;    // a few words: "skipped: cut short, no line end"
+
+  friend bool operator==(const LedgerDamage&, const LedgerDamage&) = default;
+};
+
 struct LedgerParse {
   LedgerContent content;  // every sound row
   bool damaged = false;   // some of the text was not: keep the file aside before replacing it
+  std::vector<LedgerDamage> damage;  // what was not, in the order of the text
 };
 
 std::string LedgerText(const LedgerContent& content);

@@ -487,6 +487,17 @@ Outcome Run(const Options& options, std::string_view program, std::string_view v
   if (parse.damaged) {
     outcome.err = std::string(program) + ": the traffic ledger " + file.Path() +
                   " is damaged: rows that could not be read were skipped\n";
+    // Each fault with its line, as a compiler names them; a file of garbage is not listed
+    // whole.
+    constexpr std::size_t kListed = 20;
+    for (std::size_t i = 0; i < parse.damage.size() && i < kListed; ++i) {
+      outcome.err += std::string(program) + ": " + file.Path() + ":" +
+                     std::to_string(parse.damage[i].line) + ": " + parse.damage[i].reason + "\n";
+    }
+    if (parse.damage.size() > kListed) {
+      outcome.err += std::string(program) + ": and " +
+                     std::to_string(parse.damage.size() - kListed) + " more\n";
+    }
   }
 
   // The window's prices as the window reads them: each text with the separator it was typed

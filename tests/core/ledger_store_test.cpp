@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,28 @@ TEST(LedgerStoreTest, AFailedReplaceIsTriedAgainAMinuteLaterWithNothingLost) {
   EXPECT_EQ(saved.days.at("eth0").at(kDec13), (DayTraffic{100, 200, 0.5}));
   EXPECT_EQ(saved.days.at("eth0").at(kDec14), (DayTraffic{2 * kMb, 0, 2.0}));
   EXPECT_EQ(saved.last.at("eth0"), (LastCounters{"boot-A", 2 * kMb, 0, LocalMoment{kDec14}}));
+}
+
+// The file cut inside its counters row's sent counter: what is left of the row is not taken
+// for the counters, so the first reading recovers nothing of the 5,000,000 octets between
+// them; the cut file is kept aside before it is written over.
+TEST(LedgerStoreTest, ACutCountersRowRecoversNothing) {
+  LedgerContent written;
+  written.days["eth0"][kDec13] = {100, 200, 0.5};
+  written.last["eth0"] = {"boot-A", 7000, 5000054, LocalMoment{kDec13, 3600}, 2};
+  const std::string whole = LedgerText(written);
+  const std::string cut = whole.substr(0, whole.find("5000054") + 2);  // ...,7000,50
+  FakeLedgerFile file;
+  file.content = cut;
+  FakeBootIdentity boot("boot-A");
+  LedgerStore store(file, boot, 0);
+  EXPECT_TRUE(store.status().damaged);
+  store.Count("eth0", 7000, 5000054, 1, 1, {kDec14, 60}, 0);
+  store.Flush();
+  EXPECT_EQ(file.aside, std::vector<std::string>{cut});
+  const LedgerContent saved = FileContent(file);
+  EXPECT_EQ(saved.days.at("eth0"), (std::map<LocalDate, DayTraffic>{{kDec13, {100, 200, 0.5}}}));
+  EXPECT_EQ(saved.last.at("eth0").sent, 5000054u);
 }
 
 TEST(LedgerStoreTest, ADamagedFileIsKeptAsideBeforeItIsFirstWrittenOver) {

@@ -8,11 +8,20 @@
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace ombrisk {
+
+// A fault as a test's failure shows it.
+void PrintTo(const LedgerDamage& damage, std::ostream* out) {
+  *out << damage.line << ": " << damage.reason;
+}
+
 namespace {
 
 using namespace std::string_literals;
@@ -20,8 +29,14 @@ using namespace std::string_literals;
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
+    "last_sent_octets,last_seen,uncounted_readings,last_interface_index\r\n";
+// The end row that closes this version's text.
+const std::string kEnd = "end,,,,,,,,,,\r\n";
+// The version before's: no interface index, the readings named for falls.
+const std::string kPreviousHeader =
+    "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
     "last_sent_octets,last_seen,uncounted_falls\r\n";
-// The version before's: no time, no falls, names written as they are.
+// The version before that's: no time, no falls, names written as they are.
 const std::string kOldHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
     "last_sent_octets\r\n";
@@ -36,24 +51,28 @@ TEST(LedgerTextTest, TheTextAsASpreadsheetOpensIt) {
   content.days["Wi-Fi, 2"][kDec13] = {300, 0, 0.1};
   content.days["Wi-Fi, 2"][kDec14] = {0, 7, 0.0};
   content.days["=2+5"][kDec13] = {0, 0, 0.0, 4294967295u};  // a fall and nothing counted
-  content.last["eth0"] = {"b1", 123, 456, LocalMoment{kDec14, 18 * 3600 + 5 * 60 + 9}};
-  content.last["Wi-Fi, 2"] = {"boot, \"two\"", 18446744073709551615u, 0};
-  content.last["=2+5"] = {"-1", 0, 1, LocalMoment{{1, 1, 1}, 0}};
+  content.last["eth0"] = {"b1", 123, 456, LocalMoment{kDec14, 18 * 3600 + 5 * 60 + 9}, 2};
+  content.last["Wi-Fi, 2"] = {"boot, \"two\"", 18446744073709551615u, 0, std::nullopt,
+                              18446744073709551615u};
+  content.last["=2+5"] = {"-1", 0, 1, LocalMoment{{1, 1, 1}, 0}};  // no index known
   // day rows by date, then by name (in byte order: "=" before "W" before "e"); then the
   // counters
   const std::string expected =
       kBom + kHeader +
-      "2026-12-12,eth0,1,0,0.0000001,,,,,\r\n"
-      "2026-12-13,\"'=2+5\",0,0,0,,,,,4294967295\r\n"
-      "2026-12-13,\"Wi-Fi, 2\",300,0,0.1,,,,,\r\n"
-      "2026-12-14,\"Wi-Fi, 2\",0,7,0,,,,,\r\n"
-      "2026-12-14,eth0,1048576,524288,1.5,,,,,2\r\n"
-      "last,\"'=2+5\",,,,\"'-1\",0,1,0001-01-01T00:00:00,\r\n"
-      "last,\"Wi-Fi, 2\",,,,\"boot, \"\"two\"\"\",18446744073709551615,0,,\r\n"
-      "last,eth0,,,,b1,123,456,2026-12-14T18:05:09,\r\n";
+      "2026-12-12,eth0,1,0,0.0000001,,,,,,\r\n"
+      "2026-12-13,\"'=2+5\",0,0,0,,,,,4294967295,\r\n"
+      "2026-12-13,\"Wi-Fi, 2\",300,0,0.1,,,,,,\r\n"
+      "2026-12-14,\"Wi-Fi, 2\",0,7,0,,,,,,\r\n"
+      "2026-12-14,eth0,1048576,524288,1.5,,,,,2,\r\n"
+      "last,\"'=2+5\",,,,\"'-1\",0,1,0001-01-01T00:00:00,,\r\n"
+      "last,\"Wi-Fi, 2\",,,,\"boot, \"\"two\"\"\",18446744073709551615,0,,,"
+      "18446744073709551615\r\n"
+      "last,eth0,,,,b1,123,456,2026-12-14T18:05:09,,2\r\n"
+      "end,,,,,,,,,,\r\n";
   EXPECT_EQ(LedgerText(content), expected);
   const LedgerParse parse = ParseLedgerText(expected);
   EXPECT_FALSE(parse.damaged);
+  EXPECT_TRUE(parse.damage.empty());
   EXPECT_EQ(parse.content, content);
 }
 
@@ -87,15 +106,39 @@ TEST(LedgerTextTest, NamesASpreadsheetWouldRunAreWrittenAsText) {
     SCOPED_TRACE(c.name);
     LedgerContent content;
     content.days[c.name][kDec14] = {1, 2, 0.5};
-    content.last[c.name] = {c.name, 3, 4};
+    content.last[c.name] = {c.name, 3, 4, std::nullopt, 5};
     const std::string text = LedgerText(content);
-    const std::string day_row = "2026-12-14," + c.field + ",1,2,0.5,,,,,\r\n";
-    const std::string last_row = "last," + c.field + ",,,," + c.field + ",3,4,,\r\n";
-    EXPECT_EQ(text, kBom + kHeader + day_row + last_row);
+    const std::string day_row = "2026-12-14," + c.field + ",1,2,0.5,,,,,,\r\n";
+    const std::string last_row = "last," + c.field + ",,,," + c.field + ",3,4,,,5\r\n";
+    EXPECT_EQ(text, kBom + kHeader + day_row + last_row + kEnd);
     const LedgerParse parse = ParseLedgerText(text);
     EXPECT_FALSE(parse.damaged);
     EXPECT_EQ(parse.content, content);
   }
+}
+
+// The version before wrote ten columns, no index and no end row: its file reads as it did,
+// every interface's index unknown.
+TEST(LedgerTextTest, AFileOfThePreviousVersionIsReadAsItWas) {
+  const LedgerParse parse = ParseLedgerText(kBom + kPreviousHeader +
+                                            "2026-12-12,eth0,1,2,0.5,,,,,\r\n"
+                                            "2026-12-13,eth0,3,4,1.5,,,,,2\r\n"
+                                            "2026-12-13,\"'=1\",5,6,2,,,,,\r\n"
+                                            "last,eth0,,,,boot-1,7,8,2026-12-13T10:00:00,\r\n"
+                                            "last,\"'=1\",,,,\"'b\",9,10,,\r\n");
+  EXPECT_FALSE(parse.damaged);
+  EXPECT_TRUE(parse.damage.empty());
+  LedgerContent expected;
+  expected.days["eth0"][kDec12] = {1, 2, 0.5};
+  expected.days["eth0"][kDec13] = {3, 4, 1.5, 2};
+  expected.days["=1"][kDec13] = {5, 6, 2.0};
+  expected.last["eth0"] = {"boot-1", 7, 8, LocalMoment{kDec13, 36000}, 0};
+  expected.last["=1"] = {"b", 9, 10};
+  EXPECT_EQ(parse.content, expected);
+  // written again, it is this version's text, and reads back the same
+  const std::string again = LedgerText(parse.content);
+  EXPECT_TRUE(again.starts_with(kBom + kHeader));
+  EXPECT_EQ(ParseLedgerText(again).content, expected);
 }
 
 // The version before wrote no apostrophes: under its header one is part of the name.
@@ -119,7 +162,7 @@ TEST(LedgerTextTest, AFileOfTheVersionBeforeIsReadAsItWasMeant) {
 // A newer version may add columns: they are not ours to read, and never cost a row.
 TEST(LedgerTextTest, ColumnsANewerVersionAddedAreIgnored) {
   const std::string newer_header =
-      kHeader.substr(0, kHeader.size() - 2) + ",peak_rate,\"note, quoted\"\r\n";
+      kPreviousHeader.substr(0, kPreviousHeader.size() - 2) + ",peak_rate,\"note, quoted\"\r\n";
   const LedgerParse parse =
       ParseLedgerText(kBom + newer_header +
                       "2026-12-13,eth0,10,20,1.25,,,,,3,99,\"x, y\"\r\n"
@@ -174,16 +217,16 @@ TEST(LedgerTextTest, AwkwardNamesAndCostsComeBackExactly) {
       days[AddDays(kDec14, static_cast<std::int64_t>(j))] = {octets, ~octets, costs[j]};
     }
     content.last[names[i]] = {"boot, \"" + std::to_string(i) + "\"\n", i,
-                              std::numeric_limits<std::uint64_t>::max()};
+                              std::numeric_limits<std::uint64_t>::max(), std::nullopt, i * 7};
   }
   const LedgerParse parse = ParseLedgerText(LedgerText(content));
   EXPECT_FALSE(parse.damaged);
   EXPECT_EQ(parse.content, content);
 }
 
-TEST(LedgerTextTest, AnEmptyLedgerIsAHeader) {
-  EXPECT_EQ(LedgerText({}), kBom + kHeader);
-  const LedgerParse parse = ParseLedgerText(kBom + kHeader);
+TEST(LedgerTextTest, AnEmptyLedgerIsAHeaderAndTheEndRow) {
+  EXPECT_EQ(LedgerText({}), kBom + kHeader + kEnd);
+  const LedgerParse parse = ParseLedgerText(kBom + kHeader + kEnd);
   EXPECT_FALSE(parse.damaged);
   EXPECT_EQ(parse.content, LedgerContent{});
 }
@@ -201,6 +244,8 @@ LedgerContent Rows(std::initializer_list<std::pair<LocalDate, DayTraffic>> eth0_
   return content;
 }
 
+// Under the previous version's header the rows are read as that version read them: the forms
+// of 5, 8 and 10 columns, no end row.
 TEST(LedgerTextTest, DamagedTextIsReadAsFarAsItIsSound) {
   const std::string row13 = "2026-12-13,eth0,10,20,1.25,,,\r\n";
   const LedgerContent just13 = Rows({{kDec13, {10, 20, 1.25}}});
@@ -209,19 +254,21 @@ TEST(LedgerTextTest, DamagedTextIsReadAsFarAsItIsSound) {
       {"an empty file", "", true, {}},
       {"only the byte-order mark", kBom, true, {}},
       {"line feeds, no mark, five columns",
-       kHeader.substr(0, kHeader.size() - 2) + "\n2026-12-13,eth0,10,20,1.25\n", false, just13},
-      {"blank lines", kHeader + "\r\n\r\n" + row13 + "\n\r\n", false, just13},
-      {"a truncated line", kHeader + row13 + "2026-12-14,eth", true, just13},
-      {"truncated inside quotes", kHeader + row13 + "2026-12-14,\"Wi-Fi, ", true, just13},
-      {"a stray quote loses its line only", kHeader + "2026-12-12,\"eth0,1,2,0,,,\r\n" + row13,
+       kPreviousHeader.substr(0, kPreviousHeader.size() - 2) + "\n2026-12-13,eth0,10,20,1.25\n",
+       false, just13},
+      {"blank lines", kPreviousHeader + "\r\n\r\n" + row13 + "\n\r\n", false, just13},
+      {"a truncated line", kPreviousHeader + row13 + "2026-12-14,eth", true, just13},
+      {"truncated inside quotes", kPreviousHeader + row13 + "2026-12-14,\"Wi-Fi, ", true, just13},
+      {"a stray quote loses its line only",
+       kPreviousHeader + "2026-12-12,\"eth0,1,2,0,,,\r\n" + row13, true, just13},
+      {"garbage", kPreviousHeader + "\x01\x02garbage\xff\r\n" + row13 + "\xff\xfe\x00zz"s, true,
+       just13},
+      {"a huge plain field", kPreviousHeader + "2026-12-12," + huge + ",1,2,0,,,\r\n" + row13, true,
+       just13},
+      {"a huge quoted field", kPreviousHeader + "2026-12-12,\"" + huge + "\",1,2,0,,,\r\n" + row13,
        true, just13},
-      {"garbage", kHeader + "\x01\x02garbage\xff\r\n" + row13 + "\xff\xfe\x00zz"s, true, just13},
-      {"a huge plain field", kHeader + "2026-12-12," + huge + ",1,2,0,,,\r\n" + row13, true,
-       just13},
-      {"a huge quoted field", kHeader + "2026-12-12,\"" + huge + "\",1,2,0,,,\r\n" + row13, true,
-       just13},
       {"a marked name past the limit",
-       kHeader + "2026-12-12,\"'" + std::string(kLedgerMaxFieldBytes + 1, 'n') +
+       kPreviousHeader + "2026-12-12,\"'" + std::string(kLedgerMaxFieldBytes + 1, 'n') +
            "\",1,2,0,,,,,\r\n" + row13,
        true, just13},
       {"under the old header an apostrophe has no room of its own",
@@ -229,39 +276,41 @@ TEST(LedgerTextTest, DamagedTextIsReadAsFarAsItIsSound) {
            row13,
        true, just13},
       {"a huge number",
-       kHeader + "2026-12-12,eth0," + std::string(5000, '9') + ",2,0,,,\r\n" + row13, true, just13},
-      {"four columns", kHeader + "2026-12-12,eth0,1,2\r\n" + row13, true, just13},
-      {"nine columns", kHeader + "2026-12-12,eth0,1,2,0,,,,\r\n" + row13, true, just13},
-      {"a header of nine columns", kHeader.substr(0, kHeader.size() - 18) + "\r\n" + row13, true,
+       kPreviousHeader + "2026-12-12,eth0," + std::string(5000, '9') + ",2,0,,,\r\n" + row13, true,
        just13},
+      {"four columns", kPreviousHeader + "2026-12-12,eth0,1,2\r\n" + row13, true, just13},
+      {"nine columns", kPreviousHeader + "2026-12-12,eth0,1,2,0,,,,\r\n" + row13, true, just13},
+      {"a header of nine columns",
+       kPreviousHeader.substr(0, kPreviousHeader.size() - 18) + "\r\n" + row13, true, just13},
       {"a header with a newer column put in between",
        kOldHeader.substr(0, kOldHeader.size() - 2) + ",peak,last_seen,uncounted_falls\r\n" + row13,
        true, just13},
       {"falls are added with their rows",
-       kHeader + "2026-12-13,eth0,10,20,1.25,,,,,2\r\n2026-12-13,eth0,0,0,0,,,,,5\r\n", false,
-       Rows({{kDec13, {10, 20, 1.25, 7}}})},
-      {"a row of falls alone is a row", kHeader + "2026-12-13,eth0,0,0,0,,,,,1\r\n", false,
+       kPreviousHeader + "2026-12-13,eth0,10,20,1.25,,,,,2\r\n2026-12-13,eth0,0,0,0,,,,,5\r\n",
+       false, Rows({{kDec13, {10, 20, 1.25, 7}}})},
+      {"a row of falls alone is a row", kPreviousHeader + "2026-12-13,eth0,0,0,0,,,,,1\r\n", false,
        Rows({{kDec13, {0, 0, 0.0, 1}}})},
-      {"a day row with counters", kHeader + "2026-12-12,eth0,1,2,0,b,1,2\r\n" + row13, true,
+      {"a day row with counters", kPreviousHeader + "2026-12-12,eth0,1,2,0,b,1,2\r\n" + row13, true,
        just13},
       {"no header", row13, true, just13},
       {"another header first", "date;interface;received\r\n" + row13, true, just13},
-      {"a quote inside a plain field", kHeader + "2026-12-12,et\"h0,1,2,0,,,\r\n" + row13, true,
-       just13},
-      {"text after a closing quote", kHeader + "2026-12-12,\"eth0\"x,1,2,0,,,\r\n" + row13, true,
-       just13},
-      {"duplicates are added", kHeader + row13 + "2026-12-13,eth0,1,2,0.5,,,\r\n", false,
+      {"a quote inside a plain field", kPreviousHeader + "2026-12-12,et\"h0,1,2,0,,,\r\n" + row13,
+       true, just13},
+      {"text after a closing quote", kPreviousHeader + "2026-12-12,\"eth0\"x,1,2,0,,,\r\n" + row13,
+       true, just13},
+      {"duplicates are added", kPreviousHeader + row13 + "2026-12-13,eth0,1,2,0.5,,,\r\n", false,
        Rows({{kDec13, {11, 22, 1.75}}})},
-      {"a second ledger pasted after the first", kHeader + row13 + kBom + kHeader + row13, true,
+      {"a second ledger pasted after the first",
+       kPreviousHeader + row13 + kBom + kPreviousHeader + row13, true,
        Rows({{kDec13, {20, 40, 2.5}}})},
-      {"a second header alone is no damage", kHeader + row13 + kHeader + row13, false,
-       Rows({{kDec13, {20, 40, 2.5}}})},
+      {"a second header alone is no damage", kPreviousHeader + row13 + kPreviousHeader + row13,
+       false, Rows({{kDec13, {20, 40, 2.5}}})},
       {"a sum that is no longer finite",
-       kHeader + "2026-12-13,eth0,1,1,1e308,,,\r\n" + "2026-12-13,eth0,1,1,1e308,,,\r\n", true,
-       Rows({{kDec13, {1, 1, 1e308}}})},
+       kPreviousHeader + "2026-12-13,eth0,1,1,1e308,,,\r\n" + "2026-12-13,eth0,1,1,1e308,,,\r\n",
+       true, Rows({{kDec13, {1, 1, 1e308}}})},
       {"octets that add past 2^64 stay at the top",
-       kHeader + "2026-12-13,eth0,18446744073709551615,0,0,,,\r\n"
-                 "2026-12-13,eth0,5,0,0,,,\r\n",
+       kPreviousHeader + "2026-12-13,eth0,18446744073709551615,0,0,,,\r\n"
+                         "2026-12-13,eth0,5,0,0,,,\r\n",
        false, Rows({{kDec13, {18446744073709551615u, 0, 0.0}}})},
   };
   for (const DamageCase& c : cases) {
@@ -316,14 +365,14 @@ TEST(LedgerTextTest, BadFieldsSkipTheirRow) {
   for (const std::string& bad : bad_rows) {
     SCOPED_TRACE(bad);
     const LedgerParse parse =
-        ParseLedgerText(kHeader + bad + "\r\n2026-12-13,eth0,10,20,1.25,,,,,\r\n");
+        ParseLedgerText(kPreviousHeader + bad + "\r\n2026-12-13,eth0,10,20,1.25,,,,,\r\n");
     EXPECT_TRUE(parse.damaged);
     EXPECT_EQ(parse.content, Rows({{kDec13, {10, 20, 1.25}}}));
   }
 }
 
 TEST(LedgerTextTest, CountersRowsAreRead) {
-  const LedgerParse parse = ParseLedgerText(kHeader +
+  const LedgerParse parse = ParseLedgerText(kPreviousHeader +
                                             "last,eth0,,,,boot-1,5,6\r\n"
                                             "last,\"a,b\",,,,,7,8\r\n"
                                             "last,eth0,,,,boot-2,9,10\r\n");
@@ -331,6 +380,267 @@ TEST(LedgerTextTest, CountersRowsAreRead) {
   EXPECT_TRUE(parse.content.days.empty());
   EXPECT_EQ(parse.content.last, (std::map<std::string, LastCounters>{{"eth0", {"boot-2", 9, 10}},
                                                                      {"a,b", {"", 7, 8}}}));
+}
+
+// ---- this version's header: strict ----
+
+const std::string kSound13 = "2026-12-13,eth0,10,20,1.25,,,,,,\r\n";
+
+// Every row under this version's header has exactly its columns and every field its form: the
+// forms of the versions before are not taken under it (a counters row cut inside its sent
+// counter has the look of an eight-column one), and each skipped row is named by its line.
+TEST(LedgerTextTest, UnderThisHeaderEveryRowHasExactlyItsColumnsAndForm) {
+  struct Case {
+    std::string row;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      // the forms of the versions before
+      {"2026-12-12,eth0,1,2,0.5", "skipped: 5 columns, not 11"},
+      {"2026-12-12,eth0,1,2,0.5,,,", "skipped: 8 columns, not 11"},
+      {"2026-12-12,eth0,1,2,0.5,,,,,", "skipped: 10 columns, not 11"},
+      {"2026-12-12,eth0,1,2,0.5,,,,,,,", "skipped: 12 columns, not 11"},
+      {"last,eth0,,,,b,430255938,54", "skipped: 8 columns, not 11"},
+      {"last,eth0,,,,b,430255938,5400,2026-12-12T10:00:00,", "skipped: 10 columns, not 11"},
+      {"last,eth0,,,,b,1,2,,,3,", "skipped: 12 columns, not 11"},
+      {"end,,,,,,,,,", "skipped: 10 columns, not 11"},
+      // fields out of their form
+      {"2026-12-12,eth0,1,2,0.5,,,,,,3", "skipped: counters in a day row"},
+      {"2026-12-12,eth0,1,2,0.5,b,,,,,", "skipped: counters in a day row"},
+      {"2026-12-12,eth0,1,2,0.5,,,,2026-12-12T00:00:00,,", "skipped: counters in a day row"},
+      {"2026-12-12,eth0,1,2,0.5,,,,,x,", "skipped: a bad count of uncounted readings"},
+      {"2026-12-12,eth0,1,2,0.5,,,,,+1,", "skipped: a bad count of uncounted readings"},
+      {"2026-12-12,eth0,1,2,0.5,,,,,4294967296,", "skipped: a bad count of uncounted readings"},
+      {"2026-12-12,eth0,1,2,nan,,,,,,", "skipped: a bad cost"},
+      {"2026-12-12,eth0,1,2,,,,,,,", "skipped: a bad cost"},
+      {"2026-12-12,eth0,,2,0.5,,,,,,", "skipped: a bad number of octets"},
+      {"2026-02-30,eth0,1,2,0.5,,,,,,", "skipped: a bad date"},
+      {"last,eth0,,,,b,1,2,,,x", "skipped: a bad interface index"},
+      {"last,eth0,,,,b,1,2,,,-1", "skipped: a bad interface index"},
+      {"last,eth0,,,,b,1,2,,,+1", "skipped: a bad interface index"},
+      {"last,eth0,,,,b,1,2,,, 1", "skipped: a bad interface index"},
+      {"last,eth0,,,,b,1,2,,,18446744073709551616", "skipped: a bad interface index"},
+      {"last,eth0,,,,b,1,2,,1,", "skipped: uncounted readings in a counters row"},
+      {"last,eth0,,,,b,1,,,,", "skipped: a bad counter"},
+      {"last,eth0,1,,,b,1,2,,,", "skipped: traffic in a counters row"},
+      {"last,eth0,,,,b,1,2,2026-12-12T24:00:00,,", "skipped: a bad time"},
+      {"end,x,,,,,,,,,", "skipped: an end row with fields"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const LedgerParse parse = ParseLedgerText(kBom + kHeader + c.row + "\r\n" + kSound13 + kEnd);
+    EXPECT_TRUE(parse.damaged);
+    EXPECT_EQ(parse.damage, (std::vector<LedgerDamage>{{2, c.reason}}));
+    EXPECT_EQ(parse.content, Rows({{kDec13, {10, 20, 1.25}}}));
+  }
+}
+
+// The file cut short: what the cut leaves of the last line is never read as a whole row, and a
+// cut between two lines is damage too, so no rows after it vanish without a word.
+TEST(LedgerTextTest, ACutFileIsDamagedAndItsCutRowNeverRead) {
+  const std::string day = "2026-12-13,eth0,10,20,987.654,,,,,,\r\n";
+  const std::string last = "last,eth0,,,,b,5000000,430255938,2026-12-13T10:00:00,,2\r\n";
+  const LedgerContent day_only = [] {
+    LedgerContent content;
+    content.days["eth0"][kDec13] = {10, 20, 987.654};
+    return content;
+  }();
+  LedgerContent whole = day_only;
+  whole.last["eth0"] = {"b", 5000000, 430255938, LocalMoment{kDec13, 36000}, 2};
+  struct Case {
+    const char* name;
+    std::string text;
+    LedgerContent expected;
+    std::vector<LedgerDamage> damage;
+  };
+  const std::string cut = "skipped: cut short, no line end";
+  const std::string no_end = "no end row: cut short, later rows may be missing";
+  const std::vector<Case> cases{
+      {"whole", kHeader + day + last + kEnd, whole, {}},
+      {"inside the sent counter",
+       kHeader + day + "last,eth0,,,,b,5000000,430255938,54",
+       day_only,
+       {{3, cut}}},
+      {"inside the index", kHeader + day + last.substr(0, last.size() - 3), day_only, {{3, cut}}},
+      {"inside the cost", kHeader + "2026-12-13,eth0,10,20,987.6", {}, {{2, cut}}},
+      {"before the line end of the last row",
+       kHeader + day + last.substr(0, last.size() - 2),
+       day_only,
+       {{3, cut}}},
+      {"between CR and LF", kHeader + day + last.substr(0, last.size() - 1), day_only, {{3, cut}}},
+      {"after the last row", kHeader + day + last, whole, {{4, no_end}}},
+      {"after the day row", kHeader + day, day_only, {{3, no_end}}},
+      {"after the header", kHeader, {}, {{2, no_end}}},
+      {"inside the header", kHeader.substr(0, 30), {}, {{1, cut}}},
+      {"inside the end row", kHeader + day + last + "end,,,,,", whole, {{4, cut}}},
+      {"inside the end row's line end",
+       kHeader + day + last + "end,,,,,,,,,,\r",
+       whole,
+       {{4, cut}}},
+      {"inside a quoted name whose lines look like rows",
+       kHeader + day + "last,\"odd\r\nlast,eth0,,,,b,1,2,,,\r\nend,,,,,,,,,,\r\n",
+       day_only,
+       {{3, "skipped: cut short, an unclosed quote"}}},
+      {"a row after the end row",
+       kHeader + day + kEnd + last,
+       day_only,
+       {{4, "skipped: after the end row"}}},
+      {"a second ledger without its end",
+       kHeader + day + kHeader + last + kEnd,
+       whole,
+       {{3, no_end}}},
+      {"a second ledger, both whole", kHeader + day + kEnd + kHeader + last + kEnd, whole, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LedgerParse parse = ParseLedgerText(kBom + c.text);
+    EXPECT_EQ(parse.damaged, !c.damage.empty());
+    EXPECT_EQ(parse.damage, c.damage);
+    EXPECT_EQ(parse.content, c.expected);
+  }
+}
+
+// The last line's line end is looked for under the headers before too: their files were cut
+// the same way, and a counters row cut inside its sent counter has their eight-column form.
+TEST(LedgerTextTest, UnderTheHeadersBeforeACutLastLineIsSkipped) {
+  for (const std::string& header : {kPreviousHeader, kOldHeader}) {
+    SCOPED_TRACE(header);
+    const LedgerParse parse = ParseLedgerText(
+        header + "2026-12-13,eth0,10,20,1.25,,,\r\nlast,eth0,,,,b,5000000,430255938,54");
+    EXPECT_TRUE(parse.damaged);
+    EXPECT_EQ(parse.damage, (std::vector<LedgerDamage>{{3, "skipped: cut short, no line end"}}));
+    EXPECT_TRUE(parse.content.last.empty());
+  }
+}
+
+// The line a fault is named at is the line a text editor shows: a name with line breaks in it
+// takes lines of its own, and blank lines count.
+TEST(LedgerTextTest, FaultsAreNamedByTheLineTheyBeginOn) {
+  const std::string text = kHeader + "2026-12-12,\"two\r\nlines\",1,2,0.5,,,,,,\r\n" +
+                           "\r\n" +                                     // line 4
+                           "2026-12-12,eth0,1,2,0.5,,,\r\n" +           // line 5
+                           "2026-12-12,\"a\nb\rc\",1,2,x,,,,,,\r\n" +   // lines 6 to 8
+                           "2026-12-12,\"unclosed,1,2,0.5,,,,,,\r\n" +  // line 9
+                           kSound13 + kEnd;
+  const LedgerParse parse = ParseLedgerText(text);
+  // a quote this version's text never leaves open: it was cut inside a quoted field, whose
+  // lines are not rows
+  EXPECT_EQ(parse.damage,
+            (std::vector<LedgerDamage>{{5, "skipped: 8 columns, not 11"},
+                                       {6, "skipped: a bad cost"},
+                                       {9, "skipped: cut short, an unclosed quote"}}));
+  LedgerContent expected;
+  expected.days["two\r\nlines"][kDec12] = {1, 2, 0.5};
+  EXPECT_EQ(parse.content, expected);
+}
+
+// A newer version's header adds columns after ours: its rows have as many, and what they hold
+// there is not ours to read.
+TEST(LedgerTextTest, UnderANewerHeaderRowsHaveItsColumnsAndTheExtraAreIgnored) {
+  const std::string newer = kHeader.substr(0, kHeader.size() - 2) + ",peak_rate\r\n";
+  const LedgerParse parse = ParseLedgerText(newer +
+                                            "2026-12-13,eth0,10,20,1.25,,,,,3,,99\r\n"
+                                            "2026-12-14,eth0,1,2,0.5,,,,,,\r\n"  // one short
+                                            "last,eth0,,,,b,7,8,,,4,x\r\n"
+                                            "end,,,,,,,,,,,\r\n");
+  EXPECT_EQ(parse.damage, (std::vector<LedgerDamage>{{3, "skipped: 11 columns, not 12"}}));
+  LedgerContent expected;
+  expected.days["eth0"][kDec13] = {10, 20, 1.25, 3};
+  expected.last["eth0"] = {"b", 7, 8, std::nullopt, 4};
+  EXPECT_EQ(parse.content, expected);
+}
+
+// A ledger of awkward rows written by this version: interfaces whose names need quotes and
+// marks, counters of every length up to 2^64 - 1, indexes known and unknown.
+LedgerContent GeneratedLedger(std::uint64_t seed) {
+  std::uint64_t state = seed * 0x9E3779B97F4A7C15u + 1;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const std::vector<std::string> names{
+      "eth0", "Wi-Fi, 2", "=1", "a\r\nb", "say \"hi\"", "ppp0",
+      // lines inside a name that look like rows of their own
+      "x\r\nlast,eth0,,,,b,1,2,,,\r\n2026-12-12,eth0,1,2,3,,,,,,\r\nend,,,,,,,,,,\r\n"};
+  LedgerContent content;
+  const std::size_t interfaces = 1 + next() % 3;
+  for (std::size_t i = 0; i < interfaces; ++i) {
+    const std::string& name = names[(seed + i) % names.size()];
+    const std::size_t days = next() % 3;
+    for (std::size_t d = 0; d < days; ++d) {
+      const auto octets = next() >> (next() % 64);
+      content.days[name][AddDays(kDec12, static_cast<std::int64_t>(d))] = {
+          octets, next() >> (next() % 64), static_cast<double>(next() % 1000000) / 1000.0,
+          static_cast<std::uint32_t>(next() % 3)};
+    }
+    const std::optional<LocalMoment> seen =
+        next() % 2 == 0 ? std::optional<LocalMoment>(LocalMoment{kDec14, 3723}) : std::nullopt;
+    content.last[name] = {"boot-" + std::to_string(next() % 100), next() >> (next() % 64),
+                          next() >> (next() % 64), seen, next() % 2 == 0 ? 0 : next() % 5000};
+  }
+  return content;
+}
+
+// Cut at every byte, a ledger this version wrote either reads as the whole of it or says it is
+// damaged; and whatever it reads is what was written: no row, above all no counters row, comes
+// back with other figures than its own.
+TEST(LedgerTextTest, ALedgerCutAtAnyByteNeverReadsOtherFiguresThanWritten) {
+  std::size_t cuts = 0;
+  std::size_t damaged = 0;
+  for (std::uint64_t seed = 0; seed < 60; ++seed) {
+    const LedgerContent written = GeneratedLedger(seed);
+    const std::string text = LedgerText(written);
+    for (std::size_t size = 0; size <= text.size(); ++size) {
+      const LedgerParse parse = ParseLedgerText(std::string_view(text).substr(0, size));
+      ++cuts;
+      if (parse.damaged) ++damaged;
+      if (size == text.size()) {
+        ASSERT_FALSE(parse.damaged) << text;
+        ASSERT_EQ(parse.content, written) << text;
+        continue;
+      }
+      ASSERT_TRUE(parse.damaged) << "cut at " << size << " of " << text;
+      ASSERT_FALSE(parse.damage.empty());
+      for (const auto& [name, last] : parse.content.last) {
+        ASSERT_TRUE(written.last.contains(name)) << name;
+        ASSERT_EQ(last, written.last.at(name)) << "cut at " << size << " of " << text;
+      }
+      for (const auto& [name, days] : parse.content.days) {
+        for (const auto& [date, row] : days) {
+          ASSERT_TRUE(written.days.contains(name) && written.days.at(name).contains(date));
+          ASSERT_EQ(row, written.days.at(name).at(date)) << "cut at " << size << " of " << text;
+        }
+      }
+    }
+  }
+  // every cut but the whole text's
+  EXPECT_EQ(damaged, cuts - 60);
+}
+
+// The previous version's files have no end row, so a cut between two lines cannot be told
+// from a whole file; but a cut inside a line never gives a row other figures than its own.
+TEST(LedgerTextTest, AFileOfThePreviousVersionCutAtAnyByteNeverReadsOtherFigures) {
+  const std::string text = kPreviousHeader +
+                           "2026-12-13,eth0,10,20,987.654,,,,,3\r\n"
+                           "2026-12-13,wlan0,7,8,0.5,,,,,\r\n"
+                           "last,eth0,,,,b,5000000,430255938,2026-12-13T10:00:00,\r\n"
+                           "last,wlan0,,,,b,123456789,987654321,,\r\n";
+  const LedgerContent written = ParseLedgerText(text).content;
+  ASSERT_EQ(written.last.size(), 2u);
+  ASSERT_EQ(written.last.at("eth0").sent, 430255938u);
+  for (std::size_t size = 0; size < text.size(); ++size) {
+    const LedgerParse parse = ParseLedgerText(std::string_view(text).substr(0, size));
+    const bool at_line_end = size >= 2 && text.compare(size - 2, 2, "\r\n") == 0;
+    EXPECT_EQ(parse.damaged, !at_line_end) << "cut at " << size;
+    for (const auto& [name, last] : parse.content.last) {
+      EXPECT_EQ(last, written.last.at(name)) << "cut at " << size;
+    }
+    for (const auto& [name, days] : parse.content.days) {
+      EXPECT_EQ(days, written.days.at(name)) << "cut at " << size;
+    }
+  }
 }
 
 }  // namespace

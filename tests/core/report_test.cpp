@@ -405,6 +405,33 @@ TEST_F(ReportRun, ADamagedLedgerIsReportedFromItsSoundRowsWithAWarning) {
   EXPECT_EQ(file.calls, std::vector<std::string>{"Read"});
 }
 
+// Standard error names each skipped line, as a compiler names its errors, so that the user
+// can find it in the file; a file of garbage is not listed whole.
+TEST_F(ReportRun, ADamagedLedgerNamesTheLinesItSkipped) {
+  const std::string header =
+      "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
+      "last_sent_octets,last_seen,uncounted_readings,last_interface_index\r\n";
+  const std::string path = FakeLedgerFile::kPath;
+  const std::string warning = "ombrisk: the traffic ledger " + path +
+                              " is damaged: rows that could not be read were skipped\n";
+  file.content = header + "2026-12-13,eth0,10,20,1.25,,,,,,\r\n" +
+                 "last,eth0,,,,b,5000000,54";  // cut inside its sent counter
+  EXPECT_EQ(RunWith({"--report=csv"}).err,
+            warning + "ombrisk: " + path + ":3: skipped: cut short, no line end\n");
+
+  std::string garbage = header;
+  for (int i = 0; i < 25; ++i) garbage += "x\r\n";
+  file.content = garbage;
+  const Outcome outcome = RunWith({"--report=csv"});
+  std::string expected = warning;
+  for (int line = 2; line < 22; ++line) {
+    expected += "ombrisk: " + path + ":" + std::to_string(line) + ": skipped: 1 column, not 11\n";
+  }
+  expected += "ombrisk: and 6 more\n";  // five rows and the missing end row
+  EXPECT_EQ(outcome.err, expected);
+  EXPECT_EQ(outcome.status, 0);
+}
+
 TEST_F(ReportRun, HelpVersionAndUsageErrors) {
   const Outcome help = RunWith({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -23,6 +23,13 @@
 #                       a plan whose fee alone passes 80 % of the budget, the settings folder a
 #                       read-only mount, a notification service on a session bus: the warning
 #                       comes once in ten seconds, though its record cannot be stored.
+#   ledger-cut          the ledger's file cut short inside its last row, the counters of the
+#                       chosen interface (a veth link that sent 5 MB) under this boot, its sent
+#                       counter cut to its first two digits: --report names the cut line on
+#                       standard error; the program keeps the cut file aside as
+#                       ledger.csv.damaged-..., and at its end the ledger charges today nothing
+#                       of the 5 MB (the cut row is not taken for the whole one) and keeps the
+#                       counters it read itself.
 #   netlink-denied      netlink refused (a seccomp filter): the message box "IP Helper is not
 #                       supported by this system." (caption "Ombrisk"), one at a time whatever
 #                       the timer does; after OK the program runs on behind its tray icon and
@@ -353,6 +360,81 @@ case $scenario in
     kill -TERM "$app"
     expect_orderly_end SIGTERM
     touch "$folder/writable" && rm "$folder/writable" || fail "the read-only mount leaked out"
+    ;;
+
+  ledger-cut)
+    make_namespace
+    in_ns ip link add veth-cut type veth peer name veth-peer &&
+      in_ns sysctl -qw net.ipv6.conf.veth-cut.disable_ipv6=1 net.ipv6.conf.veth-peer.disable_ipv6=1 &&
+      in_ns ip link set veth-peer up && in_ns ip link set veth-cut up ||
+      skip "cannot make a veth pair in a network namespace"
+    # 5000 frames of 1000 bytes out of veth-cut: 5,000,000 octets it sent. Then the link goes
+    # down, so that no packet of the kernel's own moves its counters any more.
+    sleep 0.5
+    in_ns python3 -c '
+import socket
+s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
+s.bind(("veth-cut", 0))
+frame = b"\xff" * 6 + b"\x02" * 6 + b"\x88\xb5" + b"x" * 986
+for _ in range(5000):
+    s.send(frame)' || fail "could not send frames on veth-cut"
+    in_ns ip link set veth-cut down || fail "could not take veth-cut down"
+    stat() { in_ns cat "/sys/class/net/veth-cut/statistics/$1"; }
+    received=$(stat rx_bytes) && sent=$(stat tx_bytes) || fail "no counters for veth-cut"
+    [ "$sent" -ge 5000000 ] || fail "veth-cut sent $sent octets, not 5,000,000"
+    boot=$(cat /proc/sys/kernel/random/boot_id) || skip "no boot id"
+    index=$(in_ns cat /sys/class/net/veth-cut/ifindex) || fail "no index for veth-cut"
+    note "veth-cut (index $index) received $received and sent $sent octets"
+
+    # The ledger as this version writes it, cut inside the counters row's sent counter: what is
+    # left of it has the look of the eight-column row an older version wrote.
+    ledger=$HOME/.local/share/Vellicor/ledger.csv
+    yesterday=$(date -d yesterday +%F)
+    mkdir -p "$(dirname "$ledger")"
+    {
+      printf '\xEF\xBB\xBF'
+      printf 'date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_readings,last_interface_index\r\n'
+      printf '%s,veth-cut,100,200,0.5,,,,,,\r\n' "$yesterday"
+      printf 'last,veth-cut,,,,%s,%s,%s' "$boot" "$received" "${sent:0:2}"
+    } >"$ledger"
+    cp "$ledger" "$out/cut.csv"
+
+    env -u DISPLAY "$binary" --report=csv >"$out/report.csv" 2>"$out/report.err" ||
+      fail "--report over the cut ledger failed: $(cat "$out/report.err")"
+    grep -qF "$ledger:3: skipped: cut short, no line end" "$out/report.err" ||
+      fail "--report does not name the cut line: $(cat "$out/report.err")"
+    note "--report says: $(tr '\n' '|' <"$out/report.err")"
+
+    # The program meters veth-cut, a megabyte sent at 1 rouble.
+    seed_settings interf1=4 interf1.name=veth-cut text1.text=1 text2.text=1 AutoStart=0
+    start_tray
+    start_program ip netns exec "$ns"
+    wait_for 10 icon_window || fail "the icon did not dock in the tray"
+    sleep 2 # ten ticks
+    kill -TERM "$app"
+    expect_orderly_end SIGTERM
+
+    kept=("$(dirname "$ledger")"/ledger.csv.damaged-*)
+    [ "${#kept[@]}" -eq 1 ] && [ -f "${kept[0]}" ] ||
+      fail "not one copy kept aside: $(ls "$(dirname "$ledger")")"
+    cmp -s "${kept[0]}" "$out/cut.csv" || fail "the copy kept aside is not the cut file"
+    note "the cut file was kept aside as $(basename "${kept[0]}")"
+    # What the program wrote: yesterday's row as it was, nothing sent today, and the counters
+    # it read itself.
+    today=$(date +%F)
+    python3 - "$ledger" "$yesterday" "$today" "$received" "$sent" <<'PY' || fail "the ledger after the run: $(cat "$ledger")"
+import csv, sys
+path, yesterday, today, received, sent = sys.argv[1:]
+rows = list(csv.reader(open(path, encoding="utf-8-sig", newline="")))
+days = {(r[0], r[1]): r for r in rows[1:] if r[0] not in ("last", "end")}
+last = {r[1]: r for r in rows[1:] if r[0] == "last"}
+assert days[(yesterday, "veth-cut")][2:5] == ["100", "200", "0.5"], days
+charged = days.get((today, "veth-cut"), ["", "", "0", "0", "0"])
+assert int(charged[3]) < 100000, "today charged %s octets sent" % charged[3]
+assert last["veth-cut"][6:8] == [received, sent], last["veth-cut"]
+assert rows[-1][0] == "end", rows[-1]
+PY
+    note "nothing of the cut row's 5 MB was charged; the counters row is the program's own"
     ;;
 
   netlink-denied)

@@ -2,11 +2,11 @@
 # The real ombrisk's command line as a script meets it: --help and --version, a bad option, no
 # ledger yet, a ledger written by hand read with no program running (and with no display at
 # all: the report makes no window), the same while the program runs and holds the writer's
-# lock (the report takes no lock and changes nothing), a damaged ledger, reported from its
-# sound rows with a warning, FIFOs at the ledger's and the lock's places (nothing waits on
-# them), and a data folder others may write in (not used, and said so). Prices typed under
-# Russian settings give the same figures under the C locale (cron, a systemd timer) as under
-# Russian settings.
+# lock (the report takes no lock and changes nothing), a ledger of the version before, a
+# damaged ledger, reported from its sound rows with each skipped line named, FIFOs at the
+# ledger's and the lock's places (nothing waits on them), and a data folder others may write in
+# (not used, and said so). Prices typed under Russian settings give the same figures under the
+# C locale (cron, a systemd timer) as under Russian settings.
 #
 # usage: run_report.sh path/to/ombrisk OUTPUT-FOLDER VERSION   (exit 77: a tool is missing)
 set -uo pipefail
@@ -65,8 +65,9 @@ month_first=$(date +%Y-%m-01)
 mkdir -p "$(dirname "$ledger")"
 {
   printf '\xEF\xBB\xBF'
-  printf 'date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_falls\r\n'
-  printf '%s,eth-e2e,1048576,2048,1.5,,,,,\r\n' "$today"
+  printf 'date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_readings,last_interface_index\r\n'
+  printf '%s,eth-e2e,1048576,2048,1.5,,,,,,\r\n' "$today"
+  printf 'end,,,,,,,,,,\r\n'
 } >"$ledger"
 before=$(sha256sum <"$ledger")
 
@@ -134,24 +135,44 @@ note "program running: the report reads, the program keeps its lock"
 kill -TERM "$app"
 expect_orderly_end SIGTERM
 
-# A damaged ledger: the sound row is reported, the bad one skipped with a warning, status 0.
-export XDG_DATA_HOME=$out/damaged
+# A file of the version before (ten columns, no end row) is no damage.
+export XDG_DATA_HOME=$out/previous
 ledger=$XDG_DATA_HOME/Vellicor/ledger.csv
 mkdir -p "$(dirname "$ledger")"
 {
   printf 'date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_falls\r\n'
-  printf '%s,eth-e2e,4096,1024,0.25,,,,,\r\n' "$today"
-  printf '%s,eth-e2e,not-a-number,1,1,,,,,\r\n' "$today"
+  printf '%s,eth-e2e,8192,512,0.75,,,,,\r\n' "$today"
+} >"$ledger"
+report --report=csv
+expect_status 0 "--report=csv with a ledger of the version before"
+[ -s "$out/stderr" ] && fail "a ledger of the version before gave a warning: $(cat "$out/stderr")"
+sed -n 2p "$out/stdout" | grep -q "^current,$month_first,.*,eth-e2e,8192,512,0.75," ||
+  fail "the row of the version before is not reported: $(cat "$out/stdout")"
+note "a ledger of the version before reads without a warning"
+
+# A damaged ledger, its last line cut short: the sound row is reported, the bad one and the cut
+# one skipped, each named by its line on standard error; status 0.
+export XDG_DATA_HOME=$out/damaged
+ledger=$XDG_DATA_HOME/Vellicor/ledger.csv
+mkdir -p "$(dirname "$ledger")"
+{
+  printf 'date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_readings,last_interface_index\r\n'
+  printf '%s,eth-e2e,4096,1024,0.25,,,,,,\r\n' "$today"
+  printf '%s,eth-e2e,not-a-number,1,1,,,,,,\r\n' "$today"
+  printf '%s,eth-e2e,1,1,987.6' "$today" # cut inside its cost, 987.654
 } >"$ledger"
 before=$(sha256sum <"$ledger")
 report --report=csv
 expect_status 0 "--report=csv with a damaged ledger"
 grep -q 'skipped' "$out/stderr" || fail "no word of the skipped rows: $(cat "$out/stderr")"
+grep -qF "$ledger:3: skipped: a bad number of octets" "$out/stderr" ||
+  fail "the bad row's line is not named: $(cat "$out/stderr")"
+grep -qF "$ledger:4: skipped: cut short, no line end" "$out/stderr" ||
+  fail "the cut row's line is not named: $(cat "$out/stderr")"
 sed -n 2p "$out/stdout" | grep -q "^current,$month_first,.*,eth-e2e,4096,1024,0.25," ||
-  fail "the sound row is not reported: $(cat "$out/stdout")"
+  fail "the sound row alone is not reported: $(cat "$out/stdout")"
 [ "$(sha256sum <"$ledger")" = "$before" ] || fail "the report changed the damaged ledger"
-note "damaged ledger: $(cat "$out/stderr")"
-
+note "damaged ledger: $(tr '\n' '|' <"$out/stderr")"
 # A FIFO at the ledger's place and at the lock's: the report answers at once with status 1 and
 # the reason, and the program starts, shows its window and ends as usual, waiting on neither.
 export XDG_DATA_HOME=$out/fifo

@@ -164,7 +164,7 @@ expect 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' Ombrisk "\"Z:${exe//
 roaming=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -name Roaming 2>/dev/null | head -1)
 [ -n "$roaming" ] || fail "no AppData\\Roaming in the prefix"
 mkdir -p "$roaming/Vellicor"
-printf 'date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_falls\r\n%s,eth-e2e,1048576,0,1.5,,,,,\r\n' \
+printf 'date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,last_sent_octets,last_seen,uncounted_readings,last_interface_index\r\n%s,eth-e2e,1048576,0,1.5,,,,,,\r\nend,,,,,,,,,,\r\n' \
   "$(date +%F)" >"$roaming/Vellicor/ledger.csv"
 "$run" reg delete "$config" /v interf1.name /f >/dev/null 2>&1
 "$program_run" "$exe" --report=json >"$out/report.json" 2>"$out/report.log"
@@ -174,6 +174,7 @@ python3 -c 'import json, sys
 r = json.load(open(sys.argv[1]))
 sys.exit(0 if r["interface"] == "eth-e2e" and r["received_octets"] == 1048576 and r["cost_roubles"] == 1.5 else 1)' \
   "$out/report.json" || fail "--report=json printed no sound report: $(cat "$out/report.json")"
+grep -q 'damaged' "$out/report.log" && fail "a sound ledger was reported damaged: $(cat "$out/report.log")"
 echo "e2e: --report=json printed the ledger's figures"
 "$program_run" "$exe" --bogus >"$out/usage.out" 2>"$out/usage.log"
 status=$?
