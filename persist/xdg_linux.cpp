@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <grp.h>
 #include <pwd.h>
 #include <vector>
 
@@ -24,6 +25,31 @@ std::string HomeFolder() {
     return found->pw_dir;
   }
   return {};
+}
+
+// Whether `group` is the user's private group: the user's own primary group, named as the user,
+// with no other member. Systems that give each user such a group often set the umask to 002,
+// and their folders are then open to that group, which is the user alone.
+bool IsPrivateGroup(gid_t group) {
+  std::vector<char> buffer(16384);
+  passwd user{};
+  passwd* found_user = nullptr;
+  if (getpwuid_r(geteuid(), &user, buffer.data(), buffer.size(), &found_user) != 0 ||
+      found_user == nullptr || user.pw_gid != group || user.pw_name == nullptr) {
+    return false;
+  }
+  const std::string name = user.pw_name;
+  std::vector<char> group_buffer(65536);
+  struct group entry {};
+  struct group* found_group = nullptr;
+  if (getgrgid_r(group, &entry, group_buffer.data(), group_buffer.size(), &found_group) != 0 ||
+      found_group == nullptr || entry.gr_name == nullptr || name != entry.gr_name) {
+    return false;
+  }
+  for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member) {
+    if (name != *member) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -61,7 +87,8 @@ std::string FolderDistrust(const std::string& folder, bool follow_link) {
     return "the folder " + folder + " belongs to another user (uid " + std::to_string(info.st_uid) +
            ")";
   }
-  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+  const bool group_may_write = (info.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(info.st_gid);
+  if ((info.st_mode & S_IWOTH) != 0 || group_may_write) {
     char mode[8] = {};
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777U));
     return "others may write in the folder " + folder + " (mode " + mode + ")";

@@ -20,9 +20,11 @@ std::string XdgDataHome();
 // Why `folder` may not hold the user's files: empty when it is a folder the user owns and
 // nobody else may write into (no write right for its group or for others; a sticky folder
 // open to all is refused as well, for another user may still put files of their own in it).
-// Otherwise the reason in words, naming the folder: another user could put a link, a FIFO or
-// a history of their own in its place. With `follow_link` false a link there is refused too.
-// A folder that does not exist gives the system's words for that (ENOENT).
+// A folder open to the user's private group (the user's own primary group, named as the user,
+// with no other member) counts as the user's alone. Otherwise the reason in words, naming the
+// folder: another user could put a link, a FIFO or a history of their own in its place. With
+// `follow_link` false a link there is refused too. A folder that does not exist gives the system's
+// words for that (ENOENT).
 std::string FolderDistrust(const std::string& folder, bool follow_link = true);
 
 // A rename in `folder` is durable only once the folder itself is synced. False when the folder

@@ -1067,6 +1067,8 @@ TEST_F(LedgerFileLinuxTest, AFifoAtTheFilesPlacesNeverHangsAndIsTold) {
 TEST_F(LedgerFileLinuxTest, AFolderOthersMayWriteInOrAnotherUsersIsNotUsed) {
   const passwd* nobody = ::getpwnam("nobody");
   const uid_t other = nobody != nullptr ? nobody->pw_uid : 65534;
+  const group* nogroup = ::getgrnam("nogroup");
+  const gid_t shared_group = nogroup != nullptr ? nogroup->gr_gid : 65534;
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -1078,8 +1080,12 @@ TEST_F(LedgerFileLinuxTest, AFolderOthersMayWriteInOrAnotherUsersIsNotUsed) {
        "others may write in the folder " + folder_ + " (mode 0777)"},
       {"the ledger's folder sticky and open to all", [this] { ::chmod(folder_.c_str(), 01777); },
        "others may write in the folder " + folder_ + " (mode 1777)"},
-      {"the ledger's folder open to its group", [this] { ::chmod(folder_.c_str(), 0770); },
-       "others may write in the folder " + folder_ + " (mode 0770)"},
+      {"the ledger's folder open to a group of others",
+       [this, shared_group] {
+         ASSERT_EQ(::chown(folder_.c_str(), static_cast<uid_t>(-1), shared_group), 0);
+         ::chmod(folder_.c_str(), 0770);
+       },
+       "others may write in the folder " + folder_ + " (mode 0770)", true},
       {"the data folder open to all", [this] { ::chmod(root_.c_str(), 0777); },
        "others may write in the folder " + root_ + " (mode 0777)"},
       {"the ledger's folder another user's",
@@ -1136,6 +1142,29 @@ TEST_F(LedgerFileLinuxTest, AFolderOthersMayWriteInOrAnotherUsersIsNotUsed) {
   ::chmod(root_.c_str(), 0755);
   EXPECT_EQ(LockOutcome(file.TryLock()), (LockOutcome{LockKind::kTaken, ""}));
   EXPECT_EQ(Mode(folder_), 0700U);
+}
+
+// Where each user has a group of their own (umask 002), the user's folders are open to that
+// group, which is the user alone: such a folder is used. Run where the user's primary group is
+// named as the user and lists nobody else (root's "root" on a usual system).
+TEST_F(LedgerFileLinuxTest, AFolderOpenOnlyToTheUsersPrivateGroupIsUsed) {
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  const std::string name = user->pw_name;
+  const gid_t own_group = user->pw_gid;
+  const group* entry = ::getgrgid(own_group);
+  if (entry == nullptr || name != entry->gr_name ||
+      (entry->gr_mem[0] != nullptr && (name != entry->gr_mem[0] || entry->gr_mem[1] != nullptr))) {
+    GTEST_SKIP() << "the user's primary group is not a group of the user alone";
+  }
+  fs::create_directories(folder_);
+  ASSERT_EQ(::chown(folder_.c_str(), static_cast<uid_t>(-1), own_group), 0);
+  ASSERT_EQ(::chown(root_.c_str(), static_cast<uid_t>(-1), own_group), 0);
+  ::chmod(root_.c_str(), 0775);
+  ::chmod(folder_.c_str(), 0770);
+  LedgerFileLinux file(folder_);
+  EXPECT_EQ(LockOutcome(file.TryLock()), (LockOutcome{LockKind::kTaken, ""}));
+  EXPECT_TRUE(file.Replace("mine\n")) << "a folder of the user's own group was refused";
 }
 
 // XDG_DATA_HOME in a folder open to all, where the data folder is still to be made: the folder
