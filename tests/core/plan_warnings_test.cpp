@@ -23,6 +23,7 @@ using testing::MemorySettingsBackend;
 constexpr std::uint64_t kMb = 1048576;
 constexpr LocalDate kDec14{2026, 12, 14};
 const Period kDecember{{2026, 12, 1}, {2026, 12, 31}};
+const std::string kPpp0 = "ppp0";
 
 PeriodFigures Figures(const Period& period, double cost, std::uint64_t octets = 0) {
   PeriodFigures figures;
@@ -36,8 +37,10 @@ PeriodFigures Figures(const Period& period, double cost, std::uint64_t octets = 
 std::vector<PlanWarning> Give(PlanWarnings& warnings, SettingsStore& store, const Plan& plan,
                               const PeriodFigures& figures, const LocalDate& today,
                               std::int64_t now_ms = 0) {
-  const std::vector<PlanWarning> due = warnings.Due(store, plan, figures, today, now_ms);
-  for (const PlanWarning& warning : due) warnings.MarkGiven(store, figures.period, warning);
+  const std::vector<PlanWarning> due = warnings.Due(store, plan, figures, kPpp0, today, now_ms);
+  for (const PlanWarning& warning : due) {
+    warnings.MarkGiven(store, figures.period, kPpp0, warning);
+  }
   return due;
 }
 
@@ -67,13 +70,13 @@ TEST(PlanWarningsTest, EachWarningOncePerPeriodAcrossRestarts) {
       {"80 %",
        800.0,
        {{PlanLimit::kBudget, 80, 800.0, 1000.0, kDec14}},
-       "2026-12-01;budget80@1000"},
-      {"80 % again", 812.5, {}, "2026-12-01;budget80@1000"},
+       "2026-12-01=ppp0;budget80@1000"},
+      {"80 % again", 812.5, {}, "2026-12-01=ppp0;budget80@1000"},
       {"100 %",
        1000.0,
        {{PlanLimit::kBudget, 100, 1000.0, 1000.0, kDec14}},
-       "2026-12-01;budget100@1000;budget80@1000"},
-      {"beyond", 1500.0, {}, "2026-12-01;budget100@1000;budget80@1000"},
+       "2026-12-01=ppp0;budget100@1000;budget80@1000"},
+      {"beyond", 1500.0, {}, "2026-12-01=ppp0;budget100@1000;budget80@1000"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -91,11 +94,16 @@ TEST(PlanWarningsTest, ANewPeriodGivesThemAgain) {
   const std::vector<PlanWarning> expected{{PlanLimit::kBudget, 80, 850.0, 1000.0, kDec14},
                                           {PlanLimit::kIncluded, 80, 90.0, 100.0, kDec14}};
   EXPECT_EQ(due, expected);
-  EXPECT_EQ(Warned(backend), "2026-12-01;budget80@1000;included80@100");
+  // November's warnings stay recorded beside December's, in case the clock goes back
+  EXPECT_EQ(
+      Warned(backend),
+      "2026-12-01=ppp0;budget80@1000;included80@100|2026-11-01;budget100;budget80;included80");
   // a changed start day is another period too
   const Period from_the_14th{{2026, 12, 14}, {2027, 1, 13}};
   EXPECT_EQ(TakeAfterRestart(backend, plan, Figures(from_the_14th, 850.0), kDec14).size(), 1u);
-  EXPECT_EQ(Warned(backend), "2026-12-14;budget80@1000");
+  EXPECT_EQ(Warned(backend),
+            "2026-12-14=ppp0;budget80@1000|2026-12-01=ppp0;budget80@1000;included80@100|"
+            "2026-11-01;budget100;budget80;included80");
 }
 
 TEST(PlanWarningsTest, PassingBothMarksAtOnceGivesTheFullOneOnly) {
@@ -107,7 +115,7 @@ TEST(PlanWarningsTest, PassingBothMarksAtOnceGivesTheFullOneOnly) {
                                           {PlanLimit::kIncluded, 100, 2048.0, 1024.0, kDec14}};
   EXPECT_EQ(due, expected);
   EXPECT_EQ(Warned(backend),
-            "2026-12-01;budget100@1000;budget80@1000;included100@1024;included80@1024");
+            "2026-12-01=ppp0;budget100@1000;budget80@1000;included100@1024;included80@1024");
   EXPECT_TRUE(
       TakeAfterRestart(backend, plan, Figures(kDecember, 1300.0, 3000 * kMb), kDec14).empty());
 }
@@ -161,7 +169,7 @@ TEST(PlanWarningsTest, AnUnreadableRecordIsNoWarningGiven) {
     backend.Set("Vellicor", "Plan", "Warned", record);
     EXPECT_EQ(
         TakeAfterRestart(backend, Plan{1, 0, 0, 100}, Figures(kDecember, 90.0), kDec14).size(), 1u);
-    EXPECT_EQ(Warned(backend), "2026-12-01;budget80@100");
+    EXPECT_EQ(Warned(backend), "2026-12-01=ppp0;budget80@100");
   }
 }
 
@@ -201,10 +209,10 @@ TEST(PlanWarningsTest, AWriteThatThrowsStillCountsTheWarningGiven) {
   PlanWarnings warnings;
   const Plan plan{1, 0, 0, 1000};
   const std::vector<PlanWarning> due =
-      warnings.Due(store, plan, Figures(kDecember, 850.0), kDec14, 0);
+      warnings.Due(store, plan, Figures(kDecember, 850.0), kPpp0, kDec14, 0);
   ASSERT_EQ(due.size(), 1u);
-  EXPECT_THROW(warnings.MarkGiven(store, kDecember, due[0]), std::runtime_error);
-  EXPECT_TRUE(warnings.Due(store, plan, Figures(kDecember, 860.0), kDec14, 120'000).empty());
+  EXPECT_THROW(warnings.MarkGiven(store, kDecember, kPpp0, due[0]), std::runtime_error);
+  EXPECT_TRUE(warnings.Due(store, plan, Figures(kDecember, 860.0), kPpp0, kDec14, 120'000).empty());
 }
 
 TEST(PlanWarningsTest, TwoCopiesShareTheRecord) {
@@ -218,7 +226,7 @@ TEST(PlanWarningsTest, TwoCopiesShareTheRecord) {
   // the second gives the 100 % one: the first's record keeps its own 80 % and gains it
   EXPECT_EQ(Give(second, store, plan, Figures(kDecember, 1000.0), kDec14).size(), 1u);
   EXPECT_TRUE(Give(first, store, plan, Figures(kDecember, 1000.0), kDec14).empty());
-  EXPECT_EQ(Warned(backend), "2026-12-01;budget100@1000;budget80@1000");
+  EXPECT_EQ(Warned(backend), "2026-12-01=ppp0;budget100@1000;budget80@1000");
 }
 
 // Due alone, nothing marked: as when the notification could not be shown.
@@ -229,7 +237,7 @@ TEST(PlanWarningsTest, AWarningNotShownComesAgainAMinuteLater) {
   const Plan plan{1, 0, 0, 1000};
   const PlanWarning eighty{PlanLimit::kBudget, 80, 850.0, 1000.0, kDec14};
   const auto due_at = [&](std::int64_t now_ms, double cost = 850.0) {
-    return warnings.Due(store, plan, Figures(kDecember, cost), kDec14, now_ms);
+    return warnings.Due(store, plan, Figures(kDecember, cost), kPpp0, kDec14, now_ms);
   };
   EXPECT_EQ(due_at(1'000), std::vector<PlanWarning>{eighty});
   for (std::int64_t now = 1'200; now < 61'000; now += 200) {
@@ -243,9 +251,9 @@ TEST(PlanWarningsTest, AWarningNotShownComesAgainAMinuteLater) {
   ASSERT_EQ(full.size(), 1u);
   EXPECT_EQ(full[0].percent, 100);
   // once shown it is given: not offered again, however long after
-  warnings.MarkGiven(store, kDecember, full[0]);
+  warnings.MarkGiven(store, kDecember, kPpp0, full[0]);
   EXPECT_TRUE(due_at(1'000'000, 1000.0).empty());
-  EXPECT_EQ(Warned(backend), "2026-12-01;budget100@1000;budget80@1000");
+  EXPECT_EQ(Warned(backend), "2026-12-01=ppp0;budget100@1000;budget80@1000");
 }
 
 TEST(PlanWarningsTest, ARaisedLimitWarnsAgainAtItsOwnMarks) {
@@ -295,7 +303,7 @@ TEST(PlanWarningsTest, ARaisedLimitWarnsAgainAtItsOwnMarks) {
               step.due);
   }
   EXPECT_EQ(Warned(backend),
-            "2026-12-01;budget100@2000;budget80@1000;budget80@2000;included100@5120;"
+            "2026-12-01=ppp0;budget100@2000;budget80@1000;budget80@2000;included100@5120;"
             "included80@10240;included80@5120");
   // and a restarted program, at the same limits, gives none of them again
   EXPECT_TRUE(TakeAfterRestart(backend, Plan{1, 0, 10240, 2000},
@@ -317,7 +325,7 @@ TEST(PlanWarningsTest, AnOlderRecordCountsForTheLimitsInForce) {
       Give(warnings, store, plan, Figures(kDecember, 1000.0, 2000 * kMb), kDec14);
   EXPECT_EQ(full, (std::vector<PlanWarning>{{PlanLimit::kBudget, 100, 1000.0, 1000.0, kDec14}}));
   EXPECT_EQ(Warned(backend),
-            "2026-12-01;budget100@1000;budget80@1000;included100@1024;included80@1024");
+            "2026-12-01=ppp0;budget100@1000;budget80@1000;included100@1024;included80@1024");
   // a raised budget is a new limit, whatever the old record said
   EXPECT_EQ(
       Give(warnings, store, Plan{1, 0, 1024, 2000}, Figures(kDecember, 1700.0, 2000 * kMb), kDec14)
@@ -338,7 +346,7 @@ TEST(PlanWarningsTest, AnOlderRecordIsTakenOnceForTheLimitsOfItsFirstReading) {
   EXPECT_EQ(Warned(backend), "2026-12-01;budget80");
   EXPECT_EQ(Give(warnings, store, Plan{1, 0, 0, 2000}, Figures(kDecember, 1700.0), kDec14),
             (std::vector<PlanWarning>{{PlanLimit::kBudget, 80, 1700.0, 2000.0, kDec14}}));
-  EXPECT_EQ(Warned(backend), "2026-12-01;budget80@1000;budget80@2000");
+  EXPECT_EQ(Warned(backend), "2026-12-01=ppp0;budget80@1000;budget80@2000");
 }
 
 TEST(PlanTextsTest, TheTipsSecondLine) {
@@ -393,7 +401,8 @@ TEST(PlanTextsTest, TheNotifications) {
        "Израсходовано 80 % включённого трафика: 820 из 1" + nbsp + "024 Мб (14.12.2026)",
        "Израсходовано 80 % включённого трафика: 820 из 1,024 Мб (12/14/2026)"},
       {{PlanLimit::kIncluded, 100, 1030.5, 1024.0, kDec14},
-       "Израсходовано 100 % включённого трафика: 1" + nbsp + "031 из 1" + nbsp + "024 Мб (14.12.2026)",
+       "Израсходовано 100 % включённого трафика: 1" + nbsp + "031 из 1" + nbsp +
+           "024 Мб (14.12.2026)",
        "Израсходовано 100 % включённого трафика: 1,031 из 1,024 Мб (12/14/2026)"},
       {{PlanLimit::kIncluded, 80, 4.0, 5.0, kDec14},
        "Израсходовано 80 % включённого трафика: 4,0 из 5,0 Мб (14.12.2026)",
