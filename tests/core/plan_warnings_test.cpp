@@ -5,11 +5,17 @@
 // texts: the tip's second line and the notifications, under both separators.
 #include "ledger/plan_warnings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ledger/plan_texts.h"
@@ -347,6 +353,188 @@ TEST(PlanWarningsTest, AnOlderRecordIsTakenOnceForTheLimitsOfItsFirstReading) {
   EXPECT_EQ(Give(warnings, store, Plan{1, 0, 0, 2000}, Figures(kDecember, 1700.0), kDec14),
             (std::vector<PlanWarning>{{PlanLimit::kBudget, 80, 1700.0, 2000.0, kDec14}}));
   EXPECT_EQ(Warned(backend), "2026-12-01=ppp0;budget80@1000;budget80@2000");
+}
+
+// Each interface has its own marks: the plan's figures follow the chosen interface, and one
+// picked mid-period warns for itself although another was warned for already.
+TEST(PlanWarningsTest, AnotherInterfacePickedMidPeriodWarnsAtItsOwnMarks) {
+  MemorySettingsBackend backend;
+  SettingsStore store(backend);
+  PlanWarnings warnings;
+  const Plan plan{1, 0, 0, 1000};
+  const auto give = [&](const std::string& name, double cost) {
+    std::vector<PlanWarning> due =
+        warnings.Due(store, plan, Figures(kDecember, cost), name, kDec14, 0);
+    for (const PlanWarning& warning : due) warnings.MarkGiven(store, kDecember, name, warning);
+    return due;
+  };
+  const PlanWarning eighty{PlanLimit::kBudget, 80, 850.0, 1000.0, kDec14};
+  EXPECT_EQ(give("ppp0", 850.0), std::vector<PlanWarning>{eighty});
+  EXPECT_EQ(give("eth0", 850.0), std::vector<PlanWarning>{eighty});
+  EXPECT_TRUE(give("ppp0", 850.0).empty());
+  EXPECT_TRUE(give("eth0", 850.0).empty());
+  EXPECT_EQ(Warned(backend), "2026-12-01=eth0;budget80@1000|2026-12-01=ppp0;budget80@1000");
+  // and after a restart neither comes again
+  for (const char* name : {"ppp0", "eth0"}) {
+    SettingsStore again(backend);
+    PlanWarnings restarted;
+    EXPECT_TRUE(restarted.Due(again, plan, Figures(kDecember, 900.0), name, kDec14, 0).empty())
+        << name;
+  }
+}
+
+// Any byte may stand in a name: the record's own marks in it are written so that they read
+// back as the same name, and as no other.
+TEST(PlanWarningsTest, ANameWithTheRecordsMarksReadsBackAsItself) {
+  const std::vector<std::string> names{"a;b",
+                                       "x=y",
+                                       "p|q",
+                                       "50%",
+                                       "two words",
+                                       "tab\there",
+                                       std::string("nul\0", 5),
+                                       "\xD0\xBC\xD0\xBE\xD0\xB4"};
+  MemorySettingsBackend backend;
+  const Plan plan{1, 0, 0, 1000};
+  for (const std::string& name : names) {
+    SettingsStore store(backend);
+    PlanWarnings warnings;
+    const auto due = warnings.Due(store, plan, Figures(kDecember, 850.0), name, kDec14, 0);
+    ASSERT_EQ(due.size(), 1u);
+    warnings.MarkGiven(store, kDecember, name, due[0]);
+  }
+  const std::string record = Warned(backend);
+  EXPECT_EQ(std::ranges::count(record, '|') + 1, static_cast<long>(names.size())) << record;
+  for (const std::string& name : names) {
+    SettingsStore store(backend);
+    PlanWarnings warnings;
+    EXPECT_TRUE(warnings.Due(store, plan, Figures(kDecember, 850.0), name, kDec14, 0).empty());
+  }
+  SettingsStore store(backend);
+  PlanWarnings warnings;
+  EXPECT_EQ(warnings.Due(store, plan, Figures(kDecember, 850.0), "a", kDec14, 0).size(), 1u);
+}
+
+// The clock set a month on and back again (a wrong date fixed, a laptop's battery): the
+// earlier period's warnings are still given, in this run and after a restart.
+TEST(PlanWarningsTest, AClockSetAMonthOnAndBackRepeatsNoWarning) {
+  const Period january{{2027, 1, 1}, {2027, 1, 31}};
+  const Period february{{2027, 2, 1}, {2027, 2, 28}};
+  const Plan plan{1, 0, 0, 1000};
+  MemorySettingsBackend backend;
+  SettingsStore store(backend);
+  PlanWarnings warnings;
+  EXPECT_EQ(Give(warnings, store, plan, Figures(kDecember, 850.0), kDec14).size(), 1u);
+  // January: its own 100 % warning
+  EXPECT_EQ(Give(warnings, store, plan, Figures(january, 1200.0), {2027, 1, 14}).size(), 1u);
+  // back in December, in the same run and after restarts
+  EXPECT_TRUE(Give(warnings, store, plan, Figures(kDecember, 860.0), kDec14).empty());
+  EXPECT_TRUE(TakeAfterRestart(backend, plan, Figures(kDecember, 870.0), kDec14).empty());
+  EXPECT_TRUE(TakeAfterRestart(backend, plan, Figures(january, 1300.0), {2027, 1, 15}).empty());
+  // a restart in February, then back to December and January
+  EXPECT_EQ(TakeAfterRestart(backend, plan, Figures(february, 900.0), {2027, 2, 2}).size(), 1u);
+  EXPECT_TRUE(TakeAfterRestart(backend, plan, Figures(kDecember, 880.0), kDec14).empty());
+  EXPECT_TRUE(TakeAfterRestart(backend, plan, Figures(january, 1400.0), {2027, 1, 16}).empty());
+  EXPECT_EQ(Warned(backend),
+            "2027-02-01=ppp0;budget80@1000|2027-01-01=ppp0;budget100@1000;budget80@1000|"
+            "2026-12-01=ppp0;budget80@1000");
+  // a fourth period pushes the oldest out: only the newest three are kept
+  const Period march{{2027, 3, 1}, {2027, 3, 31}};
+  EXPECT_EQ(TakeAfterRestart(backend, plan, Figures(march, 900.0), {2027, 3, 2}).size(), 1u);
+  EXPECT_EQ(Warned(backend),
+            "2027-03-01=ppp0;budget80@1000|2027-02-01=ppp0;budget80@1000|"
+            "2027-01-01=ppp0;budget100@1000;budget80@1000");
+}
+
+// A record of the version before names no interface: its warnings were given for the
+// interface the plan was worked out for, the chosen one, and are not given again after the
+// upgrade; another interface picked afterwards warns at its own marks.
+TEST(PlanWarningsTest, ARecordNamingNoInterfaceIsTheChosenOnes) {
+  MemorySettingsBackend backend;
+  backend.Set("Vellicor", "Plan", "Warned", "2026-12-01;budget80@1000;included100@1024");
+  const Plan plan{1, 0, 1024, 1000};
+  SettingsStore store(backend);
+  PlanWarnings warnings;
+  const auto due_for = [&](const std::string& name, double cost) {
+    std::vector<PlanWarning> due =
+        warnings.Due(store, plan, Figures(kDecember, cost, 2000 * kMb), name, kDec14, 0);
+    for (const PlanWarning& warning : due) warnings.MarkGiven(store, kDecember, name, warning);
+    return due;
+  };
+  EXPECT_TRUE(due_for("ppp0", 850.0).empty());
+  EXPECT_TRUE(backend.writes.empty());
+  // the user picks eth0: its own warnings, both
+  EXPECT_EQ(due_for("eth0", 850.0).size(), 2u);
+  EXPECT_EQ(Warned(backend),
+            "2026-12-01=eth0;budget80@1000;included100@1024;included80@1024|"
+            "2026-12-01=ppp0;budget80@1000;included100@1024");
+  // back on ppp0, after a restart: still given
+  SettingsStore again(backend);
+  PlanWarnings restarted;
+  EXPECT_TRUE(
+      restarted.Due(again, plan, Figures(kDecember, 900.0, 2000 * kMb), "ppp0", kDec14, 0).empty());
+  // a restart before anything was written takes the older record for its own chosen one
+  MemorySettingsBackend untouched;
+  untouched.Set("Vellicor", "Plan", "Warned", "2026-12-01;budget80@1000");
+  SettingsStore untouched_store(untouched);
+  PlanWarnings on_eth0;
+  EXPECT_TRUE(
+      on_eth0.Due(untouched_store, plan, Figures(kDecember, 850.0), "eth0", kDec14, 0).empty());
+}
+
+// Generated runs over three periods and two interfaces: the clock going to and fro between the
+// periods, the chosen interface changing, the costs rising, restarts, and notifications that
+// could not be shown. Against a model that knows which marks each period and interface has
+// passed and which warnings were shown: no warning is given twice, and each one due is offered.
+TEST(PlanWarningsTest, GeneratedRunsGiveEachWarningOncePerPeriodAndInterface) {
+  const std::vector<Period> periods{{{2026, 11, 1}, {2026, 11, 30}},
+                                    {{2026, 12, 1}, {2026, 12, 31}},
+                                    {{2027, 1, 1}, {2027, 1, 31}}};
+  const std::vector<std::string> names{"ppp0", "eth0"};
+  const Plan plan{1, 0, 0, 1000};
+  std::mt19937 random(33);
+  constexpr int kRuns = 500;
+  int given_in_all = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE(run);
+    MemorySettingsBackend backend;
+    auto store = std::make_unique<SettingsStore>(backend);
+    auto warnings = std::make_unique<PlanWarnings>();
+    std::map<std::pair<std::size_t, std::size_t>, double> cost;  // the figure, by period, name
+    std::map<std::pair<std::size_t, std::size_t>, std::set<int>> shown;  // the model's
+    std::int64_t now = 0;
+    for (int step = 0; step < 60; ++step) {
+      now += PlanWarnings::kRetryMs;  // each step past the minute a refused one waits
+      if (random() % 10 == 0) {
+        store = std::make_unique<SettingsStore>(backend);
+        warnings = std::make_unique<PlanWarnings>();
+      }
+      const std::size_t p = random() % periods.size();
+      const std::size_t n = random() % names.size();
+      double& figure = cost[{p, n}];
+      figure += static_cast<double>(random() % 300);
+      std::set<int>& given = shown[{p, n}];
+      std::vector<int> expected;
+      if (figure >= 1000.0 && !given.contains(100)) {
+        expected.push_back(100);
+      } else if (figure >= 800.0 && figure < 1000.0 && !given.contains(80) &&
+                 !given.contains(100)) {
+        expected.push_back(80);
+      }
+      const std::vector<PlanWarning> due =
+          warnings->Due(*store, plan, Figures(periods[p], figure), names[n], periods[p].first, now);
+      std::vector<int> percents;
+      for (const PlanWarning& warning : due) percents.push_back(warning.percent);
+      ASSERT_EQ(percents, expected)
+          << "step " << step << ", " << names[n] << " in period " << p << " at " << figure;
+      if (due.empty() || random() % 4 == 0) continue;  // not shown
+      warnings->MarkGiven(*store, periods[p], names[n], due[0]);
+      given.insert(80);
+      given.insert(due[0].percent);
+      ++given_in_all;
+    }
+  }
+  EXPECT_GT(given_in_all, kRuns);  // the runs do reach the marks
 }
 
 TEST(PlanTextsTest, TheTipsSecondLine) {
