@@ -60,9 +60,10 @@ bool SendToNotificationService(QObject* context, const QString& title, const QSt
 TrayHostQt::TrayHostQt()
     : tray_available([] { return QSystemTrayIcon::isSystemTrayAvailable(); }),
       desktop_draws_menu(StatusNotifierHostRegistered),
-      send_to_service([this](const QString& title, const QString& text, ServiceAnswer answered) {
-        return SendToNotificationService(&answers_, title, text, answered);
-      }) {
+      send_to_service(
+          [this](const QString& title, const QString& text, const ServiceAnswer& answered) {
+            return SendToNotificationService(&answers_, title, text, answered);
+          }) {
   watch_.setInterval(kWatchIntervalMs);
   QObject::connect(&watch_, &QTimer::timeout, [this] { Watch(); });
   balloon_.setSingleShot(true);
