@@ -36,6 +36,12 @@ std::string PlanNotices::Tip(double total, const LedgerStore* ledger, const Plan
   for (const PlanWarning& warning :
        warnings_.Due(settings_, plan, figures, interface_name, today, now_ms)) {
     const Period period = figures.period;
+    // The 100 % warning overtakes its 80 % one still waiting: that news is old.
+    if (warning.percent == 100) {
+      PlanWarning eighty = warning;
+      eighty.percent = 80;
+      queue_.Remove(WarningKey(period, interface_name, eighty));
+    }
     queue_.Add(WarningKey(period, interface_name, warning), WarningText(warning, locale_),
                [this, period, interface_name, warning] {
                  warnings_.MarkGiven(settings_, period, interface_name, warning);

@@ -162,6 +162,34 @@ TEST(PlanInterfaceTest, TwoWarningsInOneTickAreBothSeenOneBalloonAfterTheOther) 
   EXPECT_EQ(Notifications(h).size(), 3u);
 }
 
+// The budget's 80 % warning waits behind a balloon on screen while the cost passes 100 %: only
+// the 100 % one comes, as when both marks are passed at once. A warning says the figure of the
+// moment it came due.
+TEST(PlanInterfaceTest, AWaitingWarningOvertakenByItsFullMarkIsNotShown) {
+  FormHarness h;
+  h.Store(settings::kPlanBudget, "10");
+  h.Store(settings::kPlanIncludedMb, "100");
+  h.tray.notify_as_balloon = true;
+  frmInterfaces& form = Start(h, "eth0", {Link(u"eth0", 1, 0)});
+  Show(h, form, {Link(u"eth0", 1, 80 * kMiB)});   // 80 % of the allowance, nothing of the budget
+  Show(h, form, {Link(u"eth0", 1, 108 * kMiB)});  // 100 % of it, and 80 % of the budget
+  Show(h, form, {Link(u"eth0", 1, 110 * kMiB)});  // the budget's 100 %
+  ASSERT_EQ(Notifications(h),
+            Texts{"Израсходовано 80 % включённого трафика: 80 из 100 Мб (13.12.2026)"});
+  form.NotificationEnded(true);
+  Show(h, form, {Link(u"eth0", 1, 110 * kMiB)});
+  form.NotificationEnded(true);
+  Show(h, form, {Link(u"eth0", 1, 110 * kMiB)});
+  form.NotificationEnded(true);
+  Show(h, form, {Link(u"eth0", 1, 110 * kMiB)});
+  EXPECT_EQ(Notifications(h),
+            (Texts{"Израсходовано 80 % включённого трафика: 80 из 100 Мб (13.12.2026)",
+                   "Израсходовано 100 % включённого трафика: 108 из 100 Мб (13.12.2026)",
+                   "Израсходовано 100 % бюджета: 10,00 из 10,00 руб. (13.12.2026)"}));
+  EXPECT_EQ(h.Stored(settings::kPlanWarned),
+            "2026-12-01=eth0;budget100@10;budget80@10;included100@100;included80@100");
+}
+
 // A notification service keeps each notification apart: both go out in the same tick.
 TEST(PlanInterfaceTest, TwoWarningsInOneTickBothGoToANotificationService) {
   FormHarness h;
