@@ -72,7 +72,9 @@ struct QuietTrayHost : TrayHost {
   bool Add(const TrayIcon&) override { return true; }
   bool Modify(const TrayIcon&) override { return true; }
   void Delete(const TrayIcon&) override {}
-  bool Notify(const std::string&, const std::string&) override { return true; }
+  NotifyResult Notify(const std::string&, const std::string&) override {
+    return NotifyResult::kSeen;
+  }
 };
 
 // The form and everything it uses, started as the program starts it; with a ledger folder,

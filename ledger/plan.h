@@ -11,8 +11,8 @@
 //   IncludedMB  megabytes of 1048576 octets the fee includes, received     "0" (none)
 //               and sent together; traffic beyond them costs its price
 //   Budget      what the user means to spend in a period, in roubles       "0" (none)
-//   Warned      the budget and traffic warnings given in the current       ""
-//               period (plan_warnings.h)
+//   Warned      the budget and traffic warnings given in the latest        ""
+//               periods, by interface (plan_warnings.h)
 //
 // A start day out of range or unreadable reads as 1; a fee, an amount or a budget that is not
 // a number from 0 to its limit (kMaxPlanRoubles, kMaxIncludedMb) reads as 0. The plan is set when

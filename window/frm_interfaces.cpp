@@ -320,10 +320,11 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   }
 
   // With a plan the tip's period line and the warnings follow the ledger, so they are looked
-  // at every tick; without one the tip is the cost alone.
+  // at every tick; without one the tip is the cost alone. They are the chosen interface's,
+  // also while another stands in for it: the plan is the chosen one's.
   const bool plan_shown = ledger_ && plan_.IsSet();
   if (figures_.TipDue(cost_moved, plan_shown)) {
-    TrayIcon_.SetTip(notices_.Tip(figures_.Total(), ledger_.get(), plan_, record.InterfaceName(),
+    TrayIcon_.SetTip(notices_.Tip(figures_.Total(), ledger_.get(), plan_, PlanInterface(),
                                   DateFromOle(services_.clock.Today()), prices, now));
   }
   // Without an icon the tip waits in the record for the icon to be added again.
@@ -401,7 +402,12 @@ void frmInterfaces::LocaleChanged(const Locale& locale) {
 }
 
 const std::string& frmInterfaces::PlanInterface() const {
-  return meter_.CountedName().empty() ? choice_.ChosenName() : meter_.CountedName();
+  return choice_.ChosenName().empty() ? meter_.CountedName() : choice_.ChosenName();
+}
+
+void frmInterfaces::NotificationEnded(bool seen) {
+  if (!loaded_ || unloaded_) return;
+  Guarded([&] { notices_.NotificationEnded(seen, services_.clock.MonotonicMs()); });
 }
 
 void frmInterfaces::mPopPlan_Click() {

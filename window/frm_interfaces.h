@@ -118,6 +118,10 @@ class frmInterfaces {
   void mPopPlan_Click();
   // A notification area appeared (a late tray at logon, a restarted shell): add the icon again.
   void TrayCreated();
+  // The tray's word on the balloon it answered kShowing for: seen (it stayed its time or was
+  // clicked), or gone before its time (replaced, its icon gone), to be shown again. The next
+  // notification waits for this. It may come while another handler runs: it only records.
+  void NotificationEnded(bool seen);
   // The user's regional settings changed: the captions and the tip are written with the new
   // decimal separator (and dates with the new form) from the next refresh on, without a
   // restart. A price keeps the separator it was typed with; one typed from now on is read with
@@ -163,7 +167,8 @@ class frmInterfaces {
   // The user did something to the window: start-up's showing is no longer the only reason it
   // is shown.
   void UserActed() { hide_when_icon_added_ = false; }
-  // The name the plan's figures are for: the metered interface, else the chosen one.
+  // The name the plan's figures are for: the chosen interface, whatever stands in for it; the
+  // metered one while none is known by name (settings of an older version).
   const std::string& PlanInterface() const;
 
   // What the plan's dialog asks of the form.

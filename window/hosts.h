@@ -13,6 +13,17 @@ class PlanDialogModel;
 
 enum class WindowState : int { kNormal = 0, kMinimized = 1 };
 
+// What became of a notification handed to the tray.
+enum class NotifyResult {
+  kNotShown,  // nothing could show it: no icon, no notification service
+  // Seen as far as the program can know: a notification service took it, which keeps each
+  // notification apart and shows it for its time.
+  kSeen,
+  // On screen as the icon's balloon, which a later one would replace: it counts as seen once
+  // the host says it stayed its time or was clicked.
+  kShowing,
+};
+
 class WindowHost {
  public:
   virtual ~WindowHost() = default;
@@ -48,8 +59,10 @@ class TrayHost {
   virtual bool Modify(const TrayIcon& icon) = 0;
   virtual void Delete(const TrayIcon& icon) = 0;
   // A notification from the icon: the desktop's notification service or the icon's balloon.
-  // Returns whether it was shown or handed to the service; false while no icon is shown.
-  virtual bool Notify(const std::string& title, const std::string& text) = 0;
+  // Nothing is shown while no icon is. A host that answers kShowing tells the form later how
+  // the notification ended (frmInterfaces::NotificationEnded), and is given no other one
+  // until then.
+  virtual NotifyResult Notify(const std::string& title, const std::string& text) = 0;
 };
 
 // What happened over the tray icon, as the front end decodes it.

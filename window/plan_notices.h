@@ -1,10 +1,10 @@
 // What the plan and the ledger tell the user outside the window: the tip's line for the
 // current period, the plan's warnings as they come due, and the ledger's trouble, once when it
-// starts and once when it ends.
+// starts and once when it ends. The warnings and the notices go out one after another
+// (NotificationQueue): several due at once are each seen, and each counts as given once seen.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "ledger/ledger_store.h"
@@ -15,37 +15,46 @@
 #include "stats/traffic_cost.h"
 #include "text/locale.h"
 #include "window/hosts.h"
+#include "window/notification_queue.h"
 
 namespace ombrisk {
 
 class PlanNotices {
  public:
-  static constexpr std::int64_t kLedgerNoticeRetryMs = 60'000;
+  static constexpr std::int64_t kLedgerNoticeRetryMs = NotificationQueue::kRetryMs;
 
   // The store, the tray and the locale outlive this.
   PlanNotices(SettingsStore& settings, TrayHost& tray, const Locale& locale);
 
   // The tip for the session's cost `total`. Without a ledger or a plan the cost alone; with
-  // both, a second line for the period of `interface_name` at `prices` on `today`, and the
-  // plan's warnings that came due are given (a warning counts as given once it was shown).
+  // both, a second line for the period of `interface_name` (the plan's interface: the chosen
+  // one, whatever stands in for it) at `prices` on `today`, and the plan's warnings that came
+  // due for it are queued (a warning counts as given once it was seen).
   std::string Tip(double total, const LedgerStore* ledger, const Plan& plan,
                   const std::string& interface_name, const LocalDate& today, const Prices& prices,
                   std::int64_t now_ms);
 
-  // Tells the user once when the ledger cannot be kept, and once when it can again; a notice
-  // the tray could not show is tried again a minute later, not every tick.
+  // Tells the user once when the ledger cannot be kept, and once when it can again, and hands
+  // the next queued notification to the tray when its turn has come; a notification the tray
+  // could not show is tried again a minute later, not every tick. Called at every tick.
   void TellLedgerTrouble(const LedgerStore& ledger, std::int64_t now_ms);
 
+  // The tray's word on the balloon it showed last: seen (its time, a click), or gone before
+  // its time, to be shown again.
+  void NotificationEnded(bool seen, std::int64_t now_ms) { queue_.Ended(seen, now_ms); }
+
  private:
+  void QueueLedgerNotice(const LedgerStatus& status, const std::string& path);
+
   SettingsStore& settings_;
   TrayHost& tray_;
   const Locale& locale_;
   // The plan's warnings given in this run, kept also when the settings cannot keep them.
   PlanWarnings warnings_;
   // What the user was last told of the ledger's trouble.
-  std::uint64_t told_changes_ = 0;        // the status's trouble_changes when last told
-  bool told_trouble_ = false;             // a trouble was told and its end not yet
-  std::optional<std::int64_t> retry_ms_;  // a notice not shown is tried again then
+  std::uint64_t told_changes_ = 0;  // the status's trouble_changes when last told
+  bool told_trouble_ = false;       // a trouble was told and its end not yet
+  NotificationQueue queue_;
 };
 
 }  // namespace ombrisk

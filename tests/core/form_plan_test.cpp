@@ -303,7 +303,7 @@ TEST(FormPlanTest, AWarningNotShownComesAgainAMinuteOn) {
   h.tray.notify_result = true;
   ticks_for(60'000);
   EXPECT_EQ(Notifications(h), (std::vector<std::string>{warning, warning, warning}));
-  EXPECT_EQ(h.Stored(settings::kPlanWarned), "2026-12-01;budget80@10");
+  EXPECT_EQ(h.Stored(settings::kPlanWarned), "2026-12-01=eth0;budget80@10");
   ticks_for(120'000);
   EXPECT_EQ(Notifications(h).size(), 3u);
 }

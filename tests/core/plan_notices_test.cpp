@@ -1,6 +1,7 @@
 // What the plan and the ledger tell the user through the tray: the tip's period line and the
 // plan's warnings once each, and the ledger's trouble once when it starts and once when it
-// ends, a notice the tray could not show tried again a minute later.
+// ends, a notice the tray could not show tried again a minute later, one waiting behind a
+// balloon following the ledger.
 #include "window/plan_notices.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,62 @@ TEST(PlanNoticesTest, ALedgerTroubleIsToldOnceAndItsEndOnce) {
   f.notices.TellLedgerTrouble(ledger, 2 * LedgerStore::kSaveIntervalMs);
   f.notices.TellLedgerTrouble(ledger, 2 * LedgerStore::kSaveIntervalMs + 200);
   EXPECT_EQ(f.journal.size(), 3u);
+}
+
+// The notices wait their turn behind a balloon on screen: a trouble that comes and goes while
+// its notice waits is never told, nor its end.
+TEST(PlanNoticesTest, ALedgerNoticeWaitingItsTurnFollowsTheLedger) {
+  NoticesFixture f;
+  f.tray.notify_as_balloon = true;
+  LedgerStore healthy(f.file, f.boot, 0);
+  healthy.Count("eth0", 0, 0, 1, 0, kNoon, 0);
+  healthy.Count("eth0", 9 * kMiB, 0, 1, 0, kNoon, 200);
+  FakeLedgerFile troubled_file;
+  troubled_file.content = "";
+  troubled_file.failing_reads = -1;
+  troubled_file.read_failure = LedgerRead::Outcome::kLasting;
+  LedgerStore troubled(troubled_file, f.boot, 0);
+  ASSERT_NE(troubled.status().trouble, LedgerTrouble::kNone);
+
+  f.notices.Tip(9.0, &healthy, Plan{1, 0.0, 0.0, 10.0}, "eth0", kDec13, {1, 0}, 200);
+  ASSERT_EQ(f.journal.size(), 1u);  // the budget's 80 %, on screen
+  f.notices.TellLedgerTrouble(troubled, 400);
+  EXPECT_EQ(f.journal.size(), 1u);
+  // the file reads again before the notice's turn: nothing to say
+  troubled_file.failing_reads = 0;
+  troubled.Tick(2 * LedgerStore::kSaveIntervalMs);
+  ASSERT_EQ(troubled.status().trouble, LedgerTrouble::kNone);
+  f.notices.TellLedgerTrouble(troubled, 600);
+  f.notices.NotificationEnded(true, 800);
+  f.notices.TellLedgerTrouble(troubled, 1000);
+  f.notices.TellLedgerTrouble(troubled, 1200);
+  EXPECT_EQ(f.journal.size(), 1u);
+}
+
+TEST(PlanNoticesTest, ALedgerTroubleToldOnABalloonHasItsEndToldOnceItWasSeen) {
+  NoticesFixture f;
+  f.tray.notify_as_balloon = true;
+  f.file.content = "";
+  f.file.failing_reads = -1;
+  f.file.read_failure = LedgerRead::Outcome::kLasting;
+  LedgerStore ledger(f.file, f.boot, 0);
+  ASSERT_NE(ledger.status().trouble, LedgerTrouble::kNone);
+  f.notices.TellLedgerTrouble(ledger, 0);
+  ASSERT_EQ(f.journal.size(), 1u);
+  EXPECT_NE(f.journal[0].find(FakeLedgerFile::kPath), std::string::npos) << f.journal[0];
+  // the file reads again while the trouble's balloon is up: its end waits for it
+  f.file.failing_reads = 0;
+  ledger.Tick(2 * LedgerStore::kSaveIntervalMs);
+  ASSERT_EQ(ledger.status().trouble, LedgerTrouble::kNone);
+  f.notices.TellLedgerTrouble(ledger, 200);
+  EXPECT_EQ(f.journal.size(), 1u);
+  f.notices.NotificationEnded(true, 400);
+  f.notices.TellLedgerTrouble(ledger, 600);
+  ASSERT_EQ(f.journal.size(), 2u);
+  EXPECT_NE(f.journal[1], f.journal[0]);
+  f.notices.NotificationEnded(true, 800);
+  f.notices.TellLedgerTrouble(ledger, 1000);
+  EXPECT_EQ(f.journal.size(), 2u);
 }
 
 }  // namespace

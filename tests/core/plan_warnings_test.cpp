@@ -5,11 +5,17 @@
 // texts: the tip's second line and the notifications, under both separators.
 #include "ledger/plan_warnings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ledger/plan_texts.h"
@@ -23,6 +29,7 @@ using testing::MemorySettingsBackend;
 constexpr std::uint64_t kMb = 1048576;
 constexpr LocalDate kDec14{2026, 12, 14};
 const Period kDecember{{2026, 12, 1}, {2026, 12, 31}};
+const std::string kPpp0 = "ppp0";
 
 PeriodFigures Figures(const Period& period, double cost, std::uint64_t octets = 0) {
   PeriodFigures figures;
@@ -36,8 +43,10 @@ PeriodFigures Figures(const Period& period, double cost, std::uint64_t octets = 
 std::vector<PlanWarning> Give(PlanWarnings& warnings, SettingsStore& store, const Plan& plan,
                               const PeriodFigures& figures, const LocalDate& today,
                               std::int64_t now_ms = 0) {
-  const std::vector<PlanWarning> due = warnings.Due(store, plan, figures, today, now_ms);
-  for (const PlanWarning& warning : due) warnings.MarkGiven(store, figures.period, warning);
+  const std::vector<PlanWarning> due = warnings.Due(store, plan, figures, kPpp0, today, now_ms);
+  for (const PlanWarning& warning : due) {
+    warnings.MarkGiven(store, figures.period, kPpp0, warning);
+  }
   return due;
 }
 
@@ -67,13 +76,13 @@ TEST(PlanWarningsTest, EachWarningOncePerPeriodAcrossRestarts) {
       {"80 %",
        800.0,
        {{PlanLimit::kBudget, 80, 800.0, 1000.0, kDec14}},
-       "2026-12-01;budget80@1000"},
-      {"80 % again", 812.5, {}, "2026-12-01;budget80@1000"},
+       "2026-12-01=ppp0;budget80@1000"},
+      {"80 % again", 812.5, {}, "2026-12-01=ppp0;budget80@1000"},
       {"100 %",
        1000.0,
        {{PlanLimit::kBudget, 100, 1000.0, 1000.0, kDec14}},
-       "2026-12-01;budget100@1000;budget80@1000"},
-      {"beyond", 1500.0, {}, "2026-12-01;budget100@1000;budget80@1000"},
+       "2026-12-01=ppp0;budget100@1000;budget80@1000"},
+      {"beyond", 1500.0, {}, "2026-12-01=ppp0;budget100@1000;budget80@1000"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -91,11 +100,16 @@ TEST(PlanWarningsTest, ANewPeriodGivesThemAgain) {
   const std::vector<PlanWarning> expected{{PlanLimit::kBudget, 80, 850.0, 1000.0, kDec14},
                                           {PlanLimit::kIncluded, 80, 90.0, 100.0, kDec14}};
   EXPECT_EQ(due, expected);
-  EXPECT_EQ(Warned(backend), "2026-12-01;budget80@1000;included80@100");
+  // November's warnings stay recorded beside December's, in case the clock goes back
+  EXPECT_EQ(
+      Warned(backend),
+      "2026-12-01=ppp0;budget80@1000;included80@100|2026-11-01;budget100;budget80;included80");
   // a changed start day is another period too
   const Period from_the_14th{{2026, 12, 14}, {2027, 1, 13}};
   EXPECT_EQ(TakeAfterRestart(backend, plan, Figures(from_the_14th, 850.0), kDec14).size(), 1u);
-  EXPECT_EQ(Warned(backend), "2026-12-14;budget80@1000");
+  EXPECT_EQ(Warned(backend),
+            "2026-12-14=ppp0;budget80@1000|2026-12-01=ppp0;budget80@1000;included80@100|"
+            "2026-11-01;budget100;budget80;included80");
 }
 
 TEST(PlanWarningsTest, PassingBothMarksAtOnceGivesTheFullOneOnly) {
@@ -107,7 +121,7 @@ TEST(PlanWarningsTest, PassingBothMarksAtOnceGivesTheFullOneOnly) {
                                           {PlanLimit::kIncluded, 100, 2048.0, 1024.0, kDec14}};
   EXPECT_EQ(due, expected);
   EXPECT_EQ(Warned(backend),
-            "2026-12-01;budget100@1000;budget80@1000;included100@1024;included80@1024");
+            "2026-12-01=ppp0;budget100@1000;budget80@1000;included100@1024;included80@1024");
   EXPECT_TRUE(
       TakeAfterRestart(backend, plan, Figures(kDecember, 1300.0, 3000 * kMb), kDec14).empty());
 }
@@ -161,7 +175,7 @@ TEST(PlanWarningsTest, AnUnreadableRecordIsNoWarningGiven) {
     backend.Set("Vellicor", "Plan", "Warned", record);
     EXPECT_EQ(
         TakeAfterRestart(backend, Plan{1, 0, 0, 100}, Figures(kDecember, 90.0), kDec14).size(), 1u);
-    EXPECT_EQ(Warned(backend), "2026-12-01;budget80@100");
+    EXPECT_EQ(Warned(backend), "2026-12-01=ppp0;budget80@100");
   }
 }
 
@@ -201,10 +215,10 @@ TEST(PlanWarningsTest, AWriteThatThrowsStillCountsTheWarningGiven) {
   PlanWarnings warnings;
   const Plan plan{1, 0, 0, 1000};
   const std::vector<PlanWarning> due =
-      warnings.Due(store, plan, Figures(kDecember, 850.0), kDec14, 0);
+      warnings.Due(store, plan, Figures(kDecember, 850.0), kPpp0, kDec14, 0);
   ASSERT_EQ(due.size(), 1u);
-  EXPECT_THROW(warnings.MarkGiven(store, kDecember, due[0]), std::runtime_error);
-  EXPECT_TRUE(warnings.Due(store, plan, Figures(kDecember, 860.0), kDec14, 120'000).empty());
+  EXPECT_THROW(warnings.MarkGiven(store, kDecember, kPpp0, due[0]), std::runtime_error);
+  EXPECT_TRUE(warnings.Due(store, plan, Figures(kDecember, 860.0), kPpp0, kDec14, 120'000).empty());
 }
 
 TEST(PlanWarningsTest, TwoCopiesShareTheRecord) {
@@ -218,7 +232,7 @@ TEST(PlanWarningsTest, TwoCopiesShareTheRecord) {
   // the second gives the 100 % one: the first's record keeps its own 80 % and gains it
   EXPECT_EQ(Give(second, store, plan, Figures(kDecember, 1000.0), kDec14).size(), 1u);
   EXPECT_TRUE(Give(first, store, plan, Figures(kDecember, 1000.0), kDec14).empty());
-  EXPECT_EQ(Warned(backend), "2026-12-01;budget100@1000;budget80@1000");
+  EXPECT_EQ(Warned(backend), "2026-12-01=ppp0;budget100@1000;budget80@1000");
 }
 
 // Due alone, nothing marked: as when the notification could not be shown.
@@ -229,7 +243,7 @@ TEST(PlanWarningsTest, AWarningNotShownComesAgainAMinuteLater) {
   const Plan plan{1, 0, 0, 1000};
   const PlanWarning eighty{PlanLimit::kBudget, 80, 850.0, 1000.0, kDec14};
   const auto due_at = [&](std::int64_t now_ms, double cost = 850.0) {
-    return warnings.Due(store, plan, Figures(kDecember, cost), kDec14, now_ms);
+    return warnings.Due(store, plan, Figures(kDecember, cost), kPpp0, kDec14, now_ms);
   };
   EXPECT_EQ(due_at(1'000), std::vector<PlanWarning>{eighty});
   for (std::int64_t now = 1'200; now < 61'000; now += 200) {
@@ -243,9 +257,9 @@ TEST(PlanWarningsTest, AWarningNotShownComesAgainAMinuteLater) {
   ASSERT_EQ(full.size(), 1u);
   EXPECT_EQ(full[0].percent, 100);
   // once shown it is given: not offered again, however long after
-  warnings.MarkGiven(store, kDecember, full[0]);
+  warnings.MarkGiven(store, kDecember, kPpp0, full[0]);
   EXPECT_TRUE(due_at(1'000'000, 1000.0).empty());
-  EXPECT_EQ(Warned(backend), "2026-12-01;budget100@1000;budget80@1000");
+  EXPECT_EQ(Warned(backend), "2026-12-01=ppp0;budget100@1000;budget80@1000");
 }
 
 TEST(PlanWarningsTest, ARaisedLimitWarnsAgainAtItsOwnMarks) {
@@ -295,7 +309,7 @@ TEST(PlanWarningsTest, ARaisedLimitWarnsAgainAtItsOwnMarks) {
               step.due);
   }
   EXPECT_EQ(Warned(backend),
-            "2026-12-01;budget100@2000;budget80@1000;budget80@2000;included100@5120;"
+            "2026-12-01=ppp0;budget100@2000;budget80@1000;budget80@2000;included100@5120;"
             "included80@10240;included80@5120");
   // and a restarted program, at the same limits, gives none of them again
   EXPECT_TRUE(TakeAfterRestart(backend, Plan{1, 0, 10240, 2000},
@@ -317,7 +331,7 @@ TEST(PlanWarningsTest, AnOlderRecordCountsForTheLimitsInForce) {
       Give(warnings, store, plan, Figures(kDecember, 1000.0, 2000 * kMb), kDec14);
   EXPECT_EQ(full, (std::vector<PlanWarning>{{PlanLimit::kBudget, 100, 1000.0, 1000.0, kDec14}}));
   EXPECT_EQ(Warned(backend),
-            "2026-12-01;budget100@1000;budget80@1000;included100@1024;included80@1024");
+            "2026-12-01=ppp0;budget100@1000;budget80@1000;included100@1024;included80@1024");
   // a raised budget is a new limit, whatever the old record said
   EXPECT_EQ(
       Give(warnings, store, Plan{1, 0, 1024, 2000}, Figures(kDecember, 1700.0, 2000 * kMb), kDec14)
@@ -338,7 +352,189 @@ TEST(PlanWarningsTest, AnOlderRecordIsTakenOnceForTheLimitsOfItsFirstReading) {
   EXPECT_EQ(Warned(backend), "2026-12-01;budget80");
   EXPECT_EQ(Give(warnings, store, Plan{1, 0, 0, 2000}, Figures(kDecember, 1700.0), kDec14),
             (std::vector<PlanWarning>{{PlanLimit::kBudget, 80, 1700.0, 2000.0, kDec14}}));
-  EXPECT_EQ(Warned(backend), "2026-12-01;budget80@1000;budget80@2000");
+  EXPECT_EQ(Warned(backend), "2026-12-01=ppp0;budget80@1000;budget80@2000");
+}
+
+// Each interface has its own marks: the plan's figures follow the chosen interface, and one
+// picked mid-period warns for itself although another was warned for already.
+TEST(PlanWarningsTest, AnotherInterfacePickedMidPeriodWarnsAtItsOwnMarks) {
+  MemorySettingsBackend backend;
+  SettingsStore store(backend);
+  PlanWarnings warnings;
+  const Plan plan{1, 0, 0, 1000};
+  const auto give = [&](const std::string& name, double cost) {
+    std::vector<PlanWarning> due =
+        warnings.Due(store, plan, Figures(kDecember, cost), name, kDec14, 0);
+    for (const PlanWarning& warning : due) warnings.MarkGiven(store, kDecember, name, warning);
+    return due;
+  };
+  const PlanWarning eighty{PlanLimit::kBudget, 80, 850.0, 1000.0, kDec14};
+  EXPECT_EQ(give("ppp0", 850.0), std::vector<PlanWarning>{eighty});
+  EXPECT_EQ(give("eth0", 850.0), std::vector<PlanWarning>{eighty});
+  EXPECT_TRUE(give("ppp0", 850.0).empty());
+  EXPECT_TRUE(give("eth0", 850.0).empty());
+  EXPECT_EQ(Warned(backend), "2026-12-01=eth0;budget80@1000|2026-12-01=ppp0;budget80@1000");
+  // and after a restart neither comes again
+  for (const char* name : {"ppp0", "eth0"}) {
+    SettingsStore again(backend);
+    PlanWarnings restarted;
+    EXPECT_TRUE(restarted.Due(again, plan, Figures(kDecember, 900.0), name, kDec14, 0).empty())
+        << name;
+  }
+}
+
+// Any byte may stand in a name: the record's own marks in it are written so that they read
+// back as the same name, and as no other.
+TEST(PlanWarningsTest, ANameWithTheRecordsMarksReadsBackAsItself) {
+  const std::vector<std::string> names{"a;b",
+                                       "x=y",
+                                       "p|q",
+                                       "50%",
+                                       "two words",
+                                       "tab\there",
+                                       std::string("nul\0", 5),
+                                       "\xD0\xBC\xD0\xBE\xD0\xB4"};
+  MemorySettingsBackend backend;
+  const Plan plan{1, 0, 0, 1000};
+  for (const std::string& name : names) {
+    SettingsStore store(backend);
+    PlanWarnings warnings;
+    const auto due = warnings.Due(store, plan, Figures(kDecember, 850.0), name, kDec14, 0);
+    ASSERT_EQ(due.size(), 1u);
+    warnings.MarkGiven(store, kDecember, name, due[0]);
+  }
+  const std::string record = Warned(backend);
+  EXPECT_EQ(std::ranges::count(record, '|') + 1, static_cast<long>(names.size())) << record;
+  for (const std::string& name : names) {
+    SettingsStore store(backend);
+    PlanWarnings warnings;
+    EXPECT_TRUE(warnings.Due(store, plan, Figures(kDecember, 850.0), name, kDec14, 0).empty());
+  }
+  SettingsStore store(backend);
+  PlanWarnings warnings;
+  EXPECT_EQ(warnings.Due(store, plan, Figures(kDecember, 850.0), "a", kDec14, 0).size(), 1u);
+}
+
+// The clock set a month on and back again (a wrong date fixed, a laptop's battery): the
+// earlier period's warnings are still given, in this run and after a restart.
+TEST(PlanWarningsTest, AClockSetAMonthOnAndBackRepeatsNoWarning) {
+  const Period january{{2027, 1, 1}, {2027, 1, 31}};
+  const Period february{{2027, 2, 1}, {2027, 2, 28}};
+  const Plan plan{1, 0, 0, 1000};
+  MemorySettingsBackend backend;
+  SettingsStore store(backend);
+  PlanWarnings warnings;
+  EXPECT_EQ(Give(warnings, store, plan, Figures(kDecember, 850.0), kDec14).size(), 1u);
+  // January: its own 100 % warning
+  EXPECT_EQ(Give(warnings, store, plan, Figures(january, 1200.0), {2027, 1, 14}).size(), 1u);
+  // back in December, in the same run and after restarts
+  EXPECT_TRUE(Give(warnings, store, plan, Figures(kDecember, 860.0), kDec14).empty());
+  EXPECT_TRUE(TakeAfterRestart(backend, plan, Figures(kDecember, 870.0), kDec14).empty());
+  EXPECT_TRUE(TakeAfterRestart(backend, plan, Figures(january, 1300.0), {2027, 1, 15}).empty());
+  // a restart in February, then back to December and January
+  EXPECT_EQ(TakeAfterRestart(backend, plan, Figures(february, 900.0), {2027, 2, 2}).size(), 1u);
+  EXPECT_TRUE(TakeAfterRestart(backend, plan, Figures(kDecember, 880.0), kDec14).empty());
+  EXPECT_TRUE(TakeAfterRestart(backend, plan, Figures(january, 1400.0), {2027, 1, 16}).empty());
+  EXPECT_EQ(Warned(backend),
+            "2027-02-01=ppp0;budget80@1000|2027-01-01=ppp0;budget100@1000;budget80@1000|"
+            "2026-12-01=ppp0;budget80@1000");
+  // a fourth period pushes the oldest out: only the newest three are kept
+  const Period march{{2027, 3, 1}, {2027, 3, 31}};
+  EXPECT_EQ(TakeAfterRestart(backend, plan, Figures(march, 900.0), {2027, 3, 2}).size(), 1u);
+  EXPECT_EQ(Warned(backend),
+            "2027-03-01=ppp0;budget80@1000|2027-02-01=ppp0;budget80@1000|"
+            "2027-01-01=ppp0;budget100@1000;budget80@1000");
+}
+
+// A record of the version before names no interface: its warnings were given for the
+// interface the plan was worked out for, the chosen one, and are not given again after the
+// upgrade; another interface picked afterwards warns at its own marks.
+TEST(PlanWarningsTest, ARecordNamingNoInterfaceIsTheChosenOnes) {
+  MemorySettingsBackend backend;
+  backend.Set("Vellicor", "Plan", "Warned", "2026-12-01;budget80@1000;included100@1024");
+  const Plan plan{1, 0, 1024, 1000};
+  SettingsStore store(backend);
+  PlanWarnings warnings;
+  const auto due_for = [&](const std::string& name, double cost) {
+    std::vector<PlanWarning> due =
+        warnings.Due(store, plan, Figures(kDecember, cost, 2000 * kMb), name, kDec14, 0);
+    for (const PlanWarning& warning : due) warnings.MarkGiven(store, kDecember, name, warning);
+    return due;
+  };
+  EXPECT_TRUE(due_for("ppp0", 850.0).empty());
+  EXPECT_TRUE(backend.writes.empty());
+  // the user picks eth0: its own warnings, both
+  EXPECT_EQ(due_for("eth0", 850.0).size(), 2u);
+  EXPECT_EQ(Warned(backend),
+            "2026-12-01=eth0;budget80@1000;included100@1024;included80@1024|"
+            "2026-12-01=ppp0;budget80@1000;included100@1024");
+  // back on ppp0, after a restart: still given
+  SettingsStore again(backend);
+  PlanWarnings restarted;
+  EXPECT_TRUE(
+      restarted.Due(again, plan, Figures(kDecember, 900.0, 2000 * kMb), "ppp0", kDec14, 0).empty());
+  // a restart before anything was written takes the older record for its own chosen one
+  MemorySettingsBackend untouched;
+  untouched.Set("Vellicor", "Plan", "Warned", "2026-12-01;budget80@1000");
+  SettingsStore untouched_store(untouched);
+  PlanWarnings on_eth0;
+  EXPECT_TRUE(
+      on_eth0.Due(untouched_store, plan, Figures(kDecember, 850.0), "eth0", kDec14, 0).empty());
+}
+
+// Generated runs over three periods and two interfaces: the clock going to and fro between the
+// periods, the chosen interface changing, the costs rising, restarts, and notifications that
+// could not be shown. Against a model that knows which marks each period and interface has
+// passed and which warnings were shown: no warning is given twice, and each one due is offered.
+TEST(PlanWarningsTest, GeneratedRunsGiveEachWarningOncePerPeriodAndInterface) {
+  const std::vector<Period> periods{{{2026, 11, 1}, {2026, 11, 30}},
+                                    {{2026, 12, 1}, {2026, 12, 31}},
+                                    {{2027, 1, 1}, {2027, 1, 31}}};
+  const std::vector<std::string> names{"ppp0", "eth0"};
+  const Plan plan{1, 0, 0, 1000};
+  std::mt19937 random(33);
+  constexpr int kRuns = 500;
+  int given_in_all = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE(run);
+    MemorySettingsBackend backend;
+    auto store = std::make_unique<SettingsStore>(backend);
+    auto warnings = std::make_unique<PlanWarnings>();
+    std::map<std::pair<std::size_t, std::size_t>, double> cost;  // the figure, by period, name
+    std::map<std::pair<std::size_t, std::size_t>, std::set<int>> shown;  // the model's
+    std::int64_t now = 0;
+    for (int step = 0; step < 60; ++step) {
+      now += PlanWarnings::kRetryMs;  // each step past the minute a refused one waits
+      if (random() % 10 == 0) {
+        store = std::make_unique<SettingsStore>(backend);
+        warnings = std::make_unique<PlanWarnings>();
+      }
+      const std::size_t p = random() % periods.size();
+      const std::size_t n = random() % names.size();
+      double& figure = cost[{p, n}];
+      figure += static_cast<double>(random() % 300);
+      std::set<int>& given = shown[{p, n}];
+      std::vector<int> expected;
+      if (figure >= 1000.0 && !given.contains(100)) {
+        expected.push_back(100);
+      } else if (figure >= 800.0 && figure < 1000.0 && !given.contains(80) &&
+                 !given.contains(100)) {
+        expected.push_back(80);
+      }
+      const std::vector<PlanWarning> due =
+          warnings->Due(*store, plan, Figures(periods[p], figure), names[n], periods[p].first, now);
+      std::vector<int> percents;
+      for (const PlanWarning& warning : due) percents.push_back(warning.percent);
+      ASSERT_EQ(percents, expected)
+          << "step " << step << ", " << names[n] << " in period " << p << " at " << figure;
+      if (due.empty() || random() % 4 == 0) continue;  // not shown
+      warnings->MarkGiven(*store, periods[p], names[n], due[0]);
+      given.insert(80);
+      given.insert(due[0].percent);
+      ++given_in_all;
+    }
+  }
+  EXPECT_GT(given_in_all, kRuns);  // the runs do reach the marks
 }
 
 TEST(PlanTextsTest, TheTipsSecondLine) {
@@ -393,7 +589,8 @@ TEST(PlanTextsTest, TheNotifications) {
        "Израсходовано 80 % включённого трафика: 820 из 1" + nbsp + "024 Мб (14.12.2026)",
        "Израсходовано 80 % включённого трафика: 820 из 1,024 Мб (12/14/2026)"},
       {{PlanLimit::kIncluded, 100, 1030.5, 1024.0, kDec14},
-       "Израсходовано 100 % включённого трафика: 1" + nbsp + "031 из 1" + nbsp + "024 Мб (14.12.2026)",
+       "Израсходовано 100 % включённого трафика: 1" + nbsp + "031 из 1" + nbsp +
+           "024 Мб (14.12.2026)",
        "Израсходовано 100 % включённого трафика: 1,031 из 1,024 Мб (12/14/2026)"},
       {{PlanLimit::kIncluded, 80, 4.0, 5.0, kDec14},
        "Израсходовано 80 % включённого трафика: 4,0 из 5,0 Мб (14.12.2026)",

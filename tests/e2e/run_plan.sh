@@ -4,7 +4,8 @@
 # bus. A budget of 10 roubles at a rouble a megabyte received: the tooltip's second line, read
 # over D-Bus, follows the period's cost; at 8 MiB the 80 % notification arrives, once; after a
 # restart the period's total is still there and the notification does not come again; the
-# ledger's file holds the link's day.
+# ledger's file holds the link's day; with a smaller plan the budget's and the allowance's
+# 100 % warnings, due together, both come.
 #
 # usage: run_plan.sh path/to/ombrisk OUTPUT-FOLDER   (exit 77: not root, no namespaces, a tool
 # missing)
@@ -96,6 +97,23 @@ send_mib 0.5
 sleep 1
 [ "$(notifications)" = 1 ] || fail "the 80 % notification came again after the restart"
 note "after a restart: $(tooltip | paste -sd'|'), no second notification"
+kill -TERM "$app"
+expect_orderly_end SIGTERM
+
+# A plan of 4 MB included and a budget of 1 rouble: the period's 9 MiB are past both at the
+# first tick. Both warnings come, one after the other.
+printf '%s\n' '[FirstRun]' "data=$(date +%d.%m.%Y)" '' '[Config]' "interf1=$position" \
+  'interf1.name=veth-metered' 'text1.text=1' 'text2.text=0' 'AutoStart=0' '' \
+  '[Plan]' 'Budget=1' 'IncludedMB=4' >"$(settings_file)"
+start_program ip netns exec "$ns"
+wait_for_item
+wait_for 5 sh -c "grep -q '100 % включённого трафика' '$out/notifications.log'" ||
+  fail "no 100 % notification of the included traffic: $(cat "$out/notifications.log")"
+sleep 1
+[ "$(grep -c '100 % бюджета' "$out/notifications.log")" = 1 ] &&
+  [ "$(grep -c '100 % включённого трафика' "$out/notifications.log")" = 1 ] ||
+  fail "two warnings at once did not each come once: $(cat "$out/notifications.log")"
+note "two at once: $(grep '100 %' "$out/notifications.log" | paste -sd'|')"
 kill -TERM "$app"
 expect_orderly_end SIGTERM
 note "passed"

@@ -63,12 +63,13 @@ void FakeTrayHost::Delete(const TrayIcon& icon) {
   icon_shown = false;
 }
 
-bool FakeTrayHost::Notify(const std::string& title, const std::string& text) {
+NotifyResult FakeTrayHost::Notify(const std::string& title, const std::string& text) {
   std::string call = "Notify:" + title;
   call += '|';
   call += text;
   Record(call);
-  return notify_result;
+  if (!notify_result) return NotifyResult::kNotShown;
+  return notify_as_balloon ? NotifyResult::kShowing : NotifyResult::kSeen;
 }
 
 void FakeLogonStart::Write(const std::string& title, const std::string& program_path) {

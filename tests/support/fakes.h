@@ -77,13 +77,16 @@ class FakeTrayHost : public TrayHost, public CallRecorder {
   bool add_result = true;     // false: no notification area took the icon
   bool modify_result = true;  // false: the area holds no such icon
   bool notify_result = true;  // false: nothing showed the notification
+  // A shown notification stays on screen as a balloon (kShowing) until the test ends it
+  // through the form; else a service takes it (kSeen).
+  bool notify_as_balloon = false;
   bool icon_shown = false;
   std::vector<TrayIcon> records;  // the record of every call, in order
 
   bool Add(const TrayIcon& icon) override;
   bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
-  bool Notify(const std::string& title, const std::string& text) override;
+  NotifyResult Notify(const std::string& title, const std::string& text) override;
 };
 
 // Calls: "Logon.Write:<title>|<path>", "Logon.Delete:<title>"; `entry` is what the user's

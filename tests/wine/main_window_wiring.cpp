@@ -1,7 +1,8 @@
 // The Win32 window and the shell under Wine, with the shell's answers scripted: the tray's
 // record goes to the shell only when it changed, a refused icon is offered again until the
 // shell takes it, the window is never hidden without an icon to bring it back, no icon
-// outlives the program; and a change of the regional settings reaches the form.
+// outlives the program; a balloon goes to the shell only once the one before was seen; and a
+// change of the regional settings reaches the form.
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -13,10 +14,12 @@
 #include "base/wide_win32.h"
 #include "persist/settings.h"
 #include "persist/settings_store.h"
+#include "tests/support/fake_ledger_file.h"
 #include "tests/support/fake_message_box.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
 #include "window/frm_interfaces.h"
+#include "ui/win32/input.h"
 #include "ui/win32/main_window.h"
 
 namespace ombrisk {
@@ -32,11 +35,12 @@ using testing::SequencedIfTableQuery;
 constexpr UINT_PTR kTickTimerId = 2;
 constexpr std::uint32_t kMiB = 1048576;
 
-// One call on the shell: the message and the tip it carried.
+// One call on the shell: the message and the tip it carried, and the balloon's text.
 struct ShellCall {
   DWORD message;
   std::wstring tip;
   HICON icon;
+  std::wstring info{};
   bool operator==(const ShellCall&) const = default;
 };
 
@@ -48,10 +52,19 @@ struct ScriptedShell {
   bool takes_modify = true;
 
   bool Answer(DWORD message, const NOTIFYICONDATAW& data) {
-    calls.push_back({message, data.szTip, data.hIcon});
+    calls.push_back(
+        {message, data.szTip, data.hIcon, (data.uFlags & NIF_INFO) != 0 ? data.szInfo : L""});
     if (message == NIM_ADD) return takes_add;
     if (message == NIM_MODIFY) return takes_modify;
     return true;
+  }
+  // The balloons' texts, in order.
+  std::vector<std::string> Balloons() const {
+    std::vector<std::string> balloons;
+    for (const ShellCall& call : calls) {
+      if (!call.info.empty()) balloons.push_back(Utf8FromWide(call.info));
+    }
+    return balloons;
   }
   std::vector<DWORD> Messages() const {
     std::vector<DWORD> messages;
@@ -81,9 +94,10 @@ class ShellTest : public ::testing::Test {
     memory_.Set(std::string(settings::kApp), "Config", "text1.text", "1");
     memory_.Set(std::string(settings::kApp), "Config", "text2.text", "1");
     ASSERT_TRUE(window_.Create());
-    form_ = std::make_unique<frmInterfaces>(FormServices{table_, message_box_, settings_,
-                                                         logon_start_, app_facts_, clock_, window_,
-                                                         window_, Locale::English()});
+    form_ = std::make_unique<frmInterfaces>(
+        FormServices{table_, message_box_, settings_, logon_start_, app_facts_, clock_, window_,
+                     window_, Locale::English(), with_ledger_ ? &ledger_file_ : nullptr,
+                     with_ledger_ ? &boot_ : nullptr});
     window_.Load(*form_);
     hwnd_ = window_.Handle();
   }
@@ -96,6 +110,8 @@ class ShellTest : public ::testing::Test {
 
   void Tick() { SendMessageW(hwnd_, WM_TIMER, kTickTimerId, 0); }
   void Retry() { SendMessageW(hwnd_, WM_TIMER, win32::kTrayRetryTimerId, 0); }
+  // The shell's word on the icon's balloon (NIN_BALLOON...), as the icon's callback brings it.
+  void BalloonWord(UINT word) { SendMessageW(hwnd_, kTrayCallbackMessage, 1, word); }
   // The calls made from here on.
   void Forget() { shell_.calls.clear(); }
 
@@ -107,6 +123,10 @@ class ShellTest : public ::testing::Test {
   FakeLogonStart logon_start_;
   FakeAppFacts app_facts_;
   FakeClock clock_;
+  // The ledger, given to the form only when with_ledger_ is set.
+  testing::FakeLedgerFile ledger_file_;
+  testing::FakeBootIdentity boot_{"boot-A"};
+  bool with_ledger_ = false;
   std::unique_ptr<frmInterfaces> form_;
   win32::MainWindow window_{GetModuleHandleW(nullptr),
                             [this](DWORD message, const NOTIFYICONDATAW& data) {
@@ -268,6 +288,52 @@ class DecimalSeparator {
  private:
   std::wstring saved_;
 };
+
+// The budget and the included traffic passed in one tick: two warnings, whose balloons would
+// replace each other. The second goes to the shell only once the first was seen, and one the
+// shell hid before its time is shown again.
+TEST_F(ShellTest, BalloonsGoOneAfterAnotherEachOnceSeen) {
+  with_ledger_ = true;
+  memory_.Set(std::string(settings::kApp), "Plan", "Budget", "3");
+  memory_.Set(std::string(settings::kApp), "Plan", "IncludedMB", "5");
+  Start();
+  Tick();  // the ledger's first reading
+  // 9 MiB more received: 9 MB of the 5 included, and the 4 beyond them cost 4 roubles of 3.
+  table_.SetRows({testing::Row("Ethernet adapter", 12 * kMiB, kMiB)});
+  Tick();
+  const std::string budget = "Израсходовано 100 % бюджета: 4.00 из 3.00 руб. (12/13/2026)";
+  const std::string included =
+      "Израсходовано 100 % включённого трафика: 9.0 из 5.0 Мб (12/13/2026)";
+  ASSERT_EQ(shell_.Balloons(), std::vector<std::string>{budget});
+  for (int i = 0; i < 5; ++i) Tick();
+  EXPECT_EQ(shell_.Balloons(), std::vector<std::string>{budget});
+
+  // Shown, then hidden at once: not seen. It comes again a few seconds on, before the other.
+  BalloonWord(NIN_BALLOONSHOW);
+  BalloonWord(NIN_BALLOONHIDE);
+  Tick();
+  EXPECT_EQ(shell_.Balloons(), std::vector<std::string>{budget});
+  clock_.monotonic_ms += 5'000;
+  Tick();
+  EXPECT_EQ(shell_.Balloons(), (std::vector<std::string>{budget, budget}));
+  EXPECT_EQ(memory_.Read(std::string(settings::kApp), "Plan", "Warned"), std::nullopt);
+
+  // Clicked: seen, and recorded; the other goes next.
+  BalloonWord(NIN_BALLOONSHOW);
+  BalloonWord(NIN_BALLOONUSERCLICK);
+  EXPECT_EQ(memory_.Read(std::string(settings::kApp), "Plan", "Warned"),
+            "2026-12-01=;budget100@3;budget80@3");
+  Tick();
+  EXPECT_EQ(shell_.Balloons(), (std::vector<std::string>{budget, budget, included}));
+
+  // Up its whole time without a word from the shell: seen.
+  SendMessageW(hwnd_, WM_TIMER, win32::kBalloonTimerId, 0);
+  EXPECT_EQ(memory_.Read(std::string(settings::kApp), "Plan", "Warned"),
+            "2026-12-01=;budget100@3;budget80@3;included100@5;included80@5");
+  clock_.monotonic_ms += 120'000;
+  Tick();
+  EXPECT_EQ(shell_.Balloons().size(), 3U);
+}
 
 TEST_F(ShellTest, TheFormWritesTheDecimalSeparatorTheUserChoseWhileItRuns) {
   const DecimalSeparator restore;

@@ -38,6 +38,8 @@ FrontEndQt::FrontEndQt(const PlatformServices& services)
     if (!InForwardedCall()) Forward([&] { form_.TrayMenuClosed(); });
     window_.FollowTrayIcon();
   };
+  // The word on a notification is kept even while a handler runs: the form only records it.
+  tray_host_.on_notification_ended = [this](bool seen) { form_.NotificationEnded(seen); };
   tray_host_.on_tray_created = [this] {
     Forward([&] { form_.TrayCreated(); });
     window_.FollowTrayIcon();

@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QVariant>
 
 #include "base/app_title.h"
@@ -27,13 +28,46 @@ bool StatusNotifierHostRegistered() {
   return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
 
+// The session's org.freedesktop.Notifications: false without one, else the call is sent and
+// its answer comes to `answered`, unless `context` is gone by then.
+bool SendToNotificationService(QObject* context, const QString& title, const QString& text,
+                               const TrayHostQt::ServiceAnswer& answered) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  QDBusInterface notifications(QStringLiteral("org.freedesktop.Notifications"),
+                               QStringLiteral("/org/freedesktop/Notifications"),
+                               QStringLiteral("org.freedesktop.Notifications"), bus);
+  if (!notifications.isValid()) return false;
+  // app_name (the title the server shows), replaces_id (0: a notification of its own, never
+  // one before it replaced), app_icon (the icon theme's name), summary, body, actions, hints,
+  // expire_timeout (-1: the server's own).
+  const QDBusPendingCall call = notifications.asyncCall(
+      QStringLiteral("Notify"), QString::fromUtf8(kAppTitle), 0U, QStringLiteral("ombrisk"), title,
+      text, QStringList(), QVariantMap(), -1);
+  // A call that could not be sent has its error already.
+  if (call.isFinished() && call.isError()) return false;
+  auto* watcher = new QDBusPendingCallWatcher(call, context);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                   [watcher, answered](QDBusPendingCallWatcher* /*finished*/) {
+                     watcher->deleteLater();
+                     answered(!watcher->isError());
+                   });
+  return true;
+}
+
 }  // namespace
 
 TrayHostQt::TrayHostQt()
     : tray_available([] { return QSystemTrayIcon::isSystemTrayAvailable(); }),
-      desktop_draws_menu(StatusNotifierHostRegistered) {
+      desktop_draws_menu(StatusNotifierHostRegistered),
+      send_to_service(
+          [this](const QString& title, const QString& text, const ServiceAnswer& answered) {
+            return SendToNotificationService(&answers_, title, text, answered);
+          }) {
   watch_.setInterval(kWatchIntervalMs);
   QObject::connect(&watch_, &QTimer::timeout, [this] { Watch(); });
+  balloon_.setSingleShot(true);
+  QObject::connect(&balloon_, &QTimer::timeout, [this] { Ended(true); });
   BuildMenu();
 }
 
@@ -66,6 +100,10 @@ bool TrayHostQt::Add(const TrayIcon& icon) {
     icon_ = std::make_unique<QSystemTrayIcon>(ProgramIcon());
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
+    // The user clicked the balloon: read.
+    QObject::connect(icon_.get(), &QSystemTrayIcon::messageClicked, [this] {
+      if (BalloonShown()) Ended(true);
+    });
     if (draws_menu_ < 0) draws_menu_ = desktop_draws_menu() ? 1 : 0;
     if (draws_menu_ == 1) icon_->setContextMenu(&menu_);
   }
@@ -89,31 +127,52 @@ bool TrayHostQt::Modify(const TrayIcon& icon) {
 
 void TrayHostQt::Delete(const TrayIcon& /*icon*/) {
   watch_.stop();
+  // The balloon goes with its icon before its time.
+  if (BalloonShown()) Ended(false);
   if (!icon_) return;
   icon_->hide();
   icon_.reset();
 }
 
-bool TrayHostQt::Notify(const std::string& title, const std::string& text) {
-  if (!icon_) return false;
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (bus.isConnected()) {
-    QDBusInterface notifications(QStringLiteral("org.freedesktop.Notifications"),
-                                 QStringLiteral("/org/freedesktop/Notifications"),
-                                 QStringLiteral("org.freedesktop.Notifications"), bus);
-    if (notifications.isValid()) {
-      // app_name (the title the server shows), replaces_id, app_icon (the icon theme's name),
-      // summary, body, actions, hints, expire_timeout (-1: the server's own).
-      const QDBusPendingCall call = notifications.asyncCall(
-          QStringLiteral("Notify"), QString::fromUtf8(kAppTitle), 0U, QStringLiteral("ombrisk"),
-          ToQString(title), ToQString(text), QStringList(), QVariantMap(), -1);
-      // A call that could not be sent has its error already; the service's answer is not
-      // waited for.
-      if (!(call.isFinished() && call.isError())) return true;
-    }
+NotifyResult TrayHostQt::Notify(const std::string& title, const std::string& text) {
+  if (!icon_) return NotifyResult::kNotShown;
+  // Replaced before its time: the one on screen does not count as seen.
+  if (BalloonShown()) Ended(false);
+  waiting_for_service_ = false;
+  const unsigned serial = ++serial_;
+  const QString summary = ToQString(title);
+  const QString body = ToQString(text);
+  if (send_to_service && send_to_service(summary, body, [this, serial, summary, body](bool taken) {
+        ServiceAnswered(serial, taken, summary, body);
+      })) {
+    waiting_for_service_ = true;
+    return NotifyResult::kShowing;
   }
-  icon_->showMessage(ToQString(title), ToQString(text), ProgramIcon());
-  return true;
+  ShowBalloon(summary, body);
+  return NotifyResult::kShowing;
+}
+
+void TrayHostQt::ServiceAnswered(unsigned serial, bool taken, const QString& title,
+                                 const QString& text) {
+  if (!waiting_for_service_ || serial != serial_) return;
+  waiting_for_service_ = false;
+  if (taken) {
+    Ended(true);
+  } else if (icon_) {
+    ShowBalloon(title, text);  // the service refused it: the icon's balloon instead
+  } else {
+    Ended(false);
+  }
+}
+
+void TrayHostQt::ShowBalloon(const QString& title, const QString& text) {
+  icon_->showMessage(title, text, ProgramIcon(), balloon_ms);
+  balloon_.start(balloon_ms);
+}
+
+void TrayHostQt::Ended(bool seen) {
+  balloon_.stop();
+  if (on_notification_ended) on_notification_ended(seen);
 }
 
 void TrayHostQt::Activated(QSystemTrayIcon::ActivationReason reason) const {

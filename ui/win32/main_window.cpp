@@ -195,6 +195,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       TimerFired(wparam);
       return 0;
     case kTrayCallbackMessage:
+      // The word on a balloon is kept even while a handler runs: the form only records it.
+      if (BalloonWord(LOWORD(lparam))) return 0;
       if (form_ != nullptr && depth_ == 0) {
         if (const auto event = DecodeTrayCallback(lparam)) {
           Dispatch([this, event] { form_->TrayNotification(*event); });
@@ -263,11 +265,44 @@ void MainWindow::TimerFired(WPARAM timer) {
     Dispatch([this] { form_->Timer2_Timer(); });
   }
   if (timer == kTrayRetryTimerId) RetryTray();
+  if (timer == kBalloonTimerId) BalloonEnded(true);  // up its whole time
+}
+
+bool MainWindow::BalloonWord(unsigned word) {
+  switch (word) {
+    case NIN_BALLOONSHOW:
+      if (balloon_up_) {
+        // On screen from now: its time starts again.
+        balloon_since_ms_ = GetTickCount64();
+        SetTimer(hwnd_.Get(), kBalloonTimerId, kBalloonSeenMs, nullptr);
+      }
+      return true;
+    case NIN_BALLOONUSERCLICK:
+      BalloonEnded(true);
+      return true;
+    case NIN_BALLOONTIMEOUT:
+      BalloonEnded(GetTickCount64() - balloon_since_ms_ >= kBalloonReadMs);
+      return true;
+    case NIN_BALLOONHIDE:
+      BalloonEnded(false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MainWindow::BalloonEnded(bool seen) {
+  if (!balloon_up_) return;
+  balloon_up_ = false;
+  if (hwnd_) KillTimer(hwnd_.Get(), kBalloonTimerId);
+  if (form_ != nullptr) Dispatch([this, seen] { form_->NotificationEnded(seen); });
 }
 
 void MainWindow::TrayAreaCreated() {
   // A new notification area has no icon, whatever the shell took before; the add may fail
   // where the old icon is kept (a change of the display's scale) and the modify then take.
+  // A balloon of the old one went with it.
+  BalloonEnded(false);
   tray_added_ = false;
   tray_may_exist_ = tray_wanted_;
   Dispatch([this] { form_->TrayCreated(); });
@@ -470,6 +505,7 @@ bool MainWindow::Modify(const TrayIcon& icon) {
 }
 
 void MainWindow::Delete(const TrayIcon& icon) {
+  BalloonEnded(false);  // gone with its icon
   tray_wanted_ = false;
   if (retrying_) {
     KillTimer(hwnd_.Get(), kTrayRetryTimerId);
@@ -480,8 +516,10 @@ void MainWindow::Delete(const TrayIcon& icon) {
   tray_may_exist_ = false;
 }
 
-bool MainWindow::Notify(const std::string& title, const std::string& text) {
-  if (!tray_added_) return false;
+NotifyResult MainWindow::Notify(const std::string& title, const std::string& text) {
+  if (!tray_added_) return NotifyResult::kNotShown;
+  // The balloon on screen is replaced before its time: it does not count as seen.
+  BalloonEnded(false);
   // The second version of the record carries the balloon; only the balloon changes.
   NOTIFYICONDATAW data{};
   data.cbSize = NOTIFYICONDATAW_V2_SIZE;
@@ -497,7 +535,11 @@ bool MainWindow::Notify(const std::string& title, const std::string& text) {
   };
   copy(title, data.szInfoTitle, sizeof data.szInfoTitle / sizeof data.szInfoTitle[0]);
   copy(text, data.szInfo, sizeof data.szInfo / sizeof data.szInfo[0]);
-  return shell_(NIM_MODIFY, data);
+  if (!shell_(NIM_MODIFY, data)) return NotifyResult::kNotShown;
+  balloon_up_ = true;
+  balloon_since_ms_ = GetTickCount64();
+  SetTimer(hwnd_.Get(), kBalloonTimerId, kBalloonSeenMs, nullptr);
+  return NotifyResult::kShowing;
 }
 
 }  // namespace ombrisk::win32

@@ -28,6 +28,14 @@ inline constexpr wchar_t kMainWindowClass[] = L"OmbriskMainWindow";
 // The timer that offers the icon to the shell again after the shell refused it, and how often.
 inline constexpr UINT_PTR kTrayRetryTimerId = 3;
 inline constexpr UINT kTrayRetryIntervalMs = 2000;
+// The timer that counts a balloon seen once it has stayed kBalloonSeenMs: the longest a shell
+// keeps one, and what a shell that says nothing of its balloons (Wine's, Windows 10's toasts
+// once they leave the screen) is given.
+inline constexpr UINT_PTR kBalloonTimerId = 4;
+inline constexpr UINT kBalloonSeenMs = 30'000;
+// A balloon whose time ran out sooner than this after it appeared was taken off the screen
+// (replaced, hidden), not read.
+inline constexpr ULONGLONG kBalloonReadMs = 2'000;
 
 // The shell's notification-area call (Shell_NotifyIconW): whether the shell took the record.
 using ShellNotify = std::function<bool(DWORD message, const NOTIFYICONDATAW& data)>;
@@ -82,8 +90,12 @@ class MainWindow final : public WindowHost, public TrayHost {
   bool Add(const TrayIcon& icon) override;
   bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;
-  // The icon's balloon: whether the shell took it (false without an icon).
-  bool Notify(const std::string& title, const std::string& text) override;
+  // The icon's balloon (kNotShown without an icon or when the shell refused it). It counts as
+  // seen when the user clicks it (NIN_BALLOONUSERCLICK), when its time runs out or the user
+  // closes it (NIN_BALLOONTIMEOUT) kBalloonReadMs or more after it appeared, or when it has
+  // been up kBalloonSeenMs without a word; not when it went sooner or was hidden
+  // (NIN_BALLOONHIDE), another balloon took its place, or its icon went. The form hears which.
+  NotifyResult Notify(const std::string& title, const std::string& text) override;
 
  private:
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -105,6 +117,10 @@ class MainWindow final : public WindowHost, public TrayHost {
   void Taken(const TrayIcon& icon);
   void Refused();
   void RetryTray();
+  // The shell's word on the icon's balloon (NIN_BALLOON...): true when it was one.
+  bool BalloonWord(unsigned word);
+  // The balloon on screen is done with: the form hears whether it was seen.
+  void BalloonEnded(bool seen);
   // The window takes the state the form gave it (hidden, minimised or shown) from the form
   // alone from now on.
   void FormDecides() { shown_for_icon_ = false; }
@@ -141,6 +157,9 @@ class MainWindow final : public WindowHost, public TrayHost {
   bool shown_for_icon_ = false;
   int depth_ = 0;
   bool ended_ = false;
+  // A balloon of ours is up, since then (its NIN_BALLOONSHOW, else its sending).
+  bool balloon_up_ = false;
+  ULONGLONG balloon_since_ms_ = 0;
 };
 
 }  // namespace ombrisk::win32
