@@ -57,4 +57,10 @@ std::string LedgerRecoveredText(const std::string& path) {
   return text + " снова в порядке.";
 }
 
+std::string LedgerKeptAsideText(const std::string& path) {
+  return "Журнал трафика" + (path.empty() ? std::string() : " (" + path + ")") +
+         " был повреждён: строки, которые не удалось прочитать, пропущены. Прежний файл "
+         "сохранён рядом, в копии с «.damaged-» в имени.";
+}
+
 }  // namespace ombrisk

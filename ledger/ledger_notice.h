@@ -14,5 +14,8 @@ namespace ombrisk {
 std::string LedgerTroubleText(const LedgerStatus& status, const std::string& path);
 // The text for a trouble that has passed.
 std::string LedgerRecoveredText(const std::string& path);
+// The text for a damaged file that was copied aside before it was written over: the rows that
+// could not be read are not in the ledger any more, and the copy keeps them.
+std::string LedgerKeptAsideText(const std::string& path);
 
 }  // namespace ombrisk

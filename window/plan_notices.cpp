@@ -13,6 +13,7 @@ namespace ombrisk {
 namespace {
 
 constexpr std::string_view kLedgerKey = "ledger";
+constexpr std::string_view kKeptAsideKey = "ledger-kept-aside";
 
 // A warning's place in the queue: one a period, interface, limit and mark.
 std::string WarningKey(const Period& period, const std::string& interface_name,
@@ -54,6 +55,12 @@ std::string PlanNotices::Tip(double total, const LedgerStore* ledger, const Plan
 void PlanNotices::TellLedgerTrouble(const LedgerStore& ledger, std::int64_t now_ms) {
   const LedgerStatus& status = ledger.status();
   if (status.trouble_changes != told_changes_) QueueLedgerNotice(status, ledger.Path());
+  // The damaged file went aside before it was written over: said once a run, for the rows
+  // that could not be read are gone from the ledger.
+  if (status.kept_aside && !kept_aside_queued_) {
+    kept_aside_queued_ = true;
+    queue_.Add(std::string(kKeptAsideKey), LedgerKeptAsideText(ledger.Path()), {});
+  }
   queue_.Pump(tray_, now_ms);
 }
 

@@ -54,6 +54,7 @@ class PlanNotices {
   // What the user was last told of the ledger's trouble.
   std::uint64_t told_changes_ = 0;  // the status's trouble_changes when last told
   bool told_trouble_ = false;       // a trouble was told and its end not yet
+  bool kept_aside_queued_ = false;  // the damaged file's copy was told (or waits its turn)
   NotificationQueue queue_;
 };
 

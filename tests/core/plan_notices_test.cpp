@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/ledger_text.h"
 #include "tests/support/fake_ledger_file.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
@@ -89,6 +90,32 @@ TEST(PlanNoticesTest, ALedgerTroubleIsToldOnceAndItsEndOnce) {
   f.notices.TellLedgerTrouble(ledger, 2 * LedgerStore::kSaveIntervalMs);
   f.notices.TellLedgerTrouble(ledger, 2 * LedgerStore::kSaveIntervalMs + 200);
   EXPECT_EQ(f.journal.size(), 3u);
+}
+
+// A damaged file copied aside before it is written over is told once: the rows that could not
+// be read are gone from the ledger, and the copy keeps them.
+TEST(PlanNoticesTest, ADamagedFileCopiedAsideIsToldOnce) {
+  NoticesFixture f;
+  f.file.content =
+      std::string(kLedgerHeader) + "\r\n2026-12-13,eth0,100,200,0.5,,,,,,\r\ngarbage\r\n";
+  LedgerStore ledger(f.file, f.boot, 0);
+  ASSERT_TRUE(ledger.status().damaged);
+  f.notices.TellLedgerTrouble(ledger, 0);
+  EXPECT_TRUE(f.journal.empty()) << "told before the copy was made";
+  ledger.Count("eth0", 0, 0, 1, 0, kNoon, 0);
+  ledger.Count("eth0", kMiB, 0, 1, 0, kNoon, 200);
+  ledger.Tick(LedgerStore::kSaveIntervalMs);
+  ASSERT_TRUE(ledger.status().kept_aside);
+  ASSERT_EQ(f.file.aside.size(), 1u);
+  f.notices.TellLedgerTrouble(ledger, LedgerStore::kSaveIntervalMs);
+  f.notices.TellLedgerTrouble(ledger, LedgerStore::kSaveIntervalMs + 200);
+  ledger.Tick(2 * LedgerStore::kSaveIntervalMs);
+  f.notices.TellLedgerTrouble(ledger, 2 * LedgerStore::kSaveIntervalMs);
+  EXPECT_EQ(
+      f.journal,
+      (std::vector<std::string>{"Notify:Ombrisk|Журнал трафика ("s + FakeLedgerFile::kPath +
+                                ") был повреждён: строки, которые не удалось прочитать, пропущены. "
+                                "Прежний файл сохранён рядом, в копии с «.damaged-» в имени."}));
 }
 
 // The notices wait their turn behind a balloon on screen: a trouble that comes and goes while
