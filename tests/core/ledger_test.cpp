@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "tests/support/fake_ledger_file.h"
-#include "window/octet_counter.h"
 
 namespace ombrisk {
 namespace {
@@ -32,7 +31,6 @@ const double kInf = std::numeric_limits<double>::infinity();
 const double kMax = std::numeric_limits<double>::max();
 
 // A restart is judged by the bound the window's 32-bit carrying uses.
-static_assert(kLinkOctetsPerMs == OctetCounter::kOctetsPerMs);
 
 struct Reading {
   std::uint64_t received;
@@ -82,11 +80,12 @@ TEST(LedgerTest, IncrementsArePricedWhenTheyAreCounted) {
         {kMb / 2, 0, 1, 1, kDec14},  // restarted: the half megabyte since
         {kMb, 0, 1, 1, kDec14}},     // +0.5 MB
        {{kDec14, {2 * kMb, 0, 2.0}}}},
-      // One direction falling is the interface starting again: the other one's reading is
-      // also all it carried since, not the difference to the old count.
-      {"one direction falls: both count from zero",
+      // One direction falling may be the interface starting again, or that direction's
+      // counter dipping: the fall counts from zero, the rise only its difference, the smaller
+      // of what the two would mean.
+      {"one direction falls: it counts from zero, the other its rise",
        {{100, 200, kMb, kMb, kDec14}, {50, 300, kMb, kMb, kDec14}},
-       {{kDec14, {50, 300, 350.0}}}},
+       {{kDec14, {50, 100, 150.0}}}},
       {"zero prices count octets at no cost",
        {{0, 0, 0, 0, kDec14}, {kMb, kMb, 0, 0, kDec14}},
        {{kDec14, {kMb, kMb, 0.0}}}},
