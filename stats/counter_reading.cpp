@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "stats/c_interface.h"
 
@@ -48,10 +49,10 @@ void InterfaceSightings::Saw(const CInterfaces& table, std::int64_t now_ms) {
   last_read_ms_ = now_ms;
 }
 
-ReadingSource InterfaceSightings::Of(std::uint64_t identity) const {
+ReadingSource InterfaceSightings::Read(std::uint64_t identity) {
   const auto seen = seen_.find(identity);
   if (seen == seen_.end()) return {identity};
-  return {identity, seen->second};
+  return {identity, std::exchange(seen->second, std::nullopt)};
 }
 
 }  // namespace ombrisk

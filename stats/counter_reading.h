@@ -69,8 +69,9 @@ class InterfaceSightings {
 
   // Notes the identities in a table read at `now_ms` (a monotonic clock).
   void Saw(const CInterfaces& table, std::int64_t now_ms);
-  // What is known of the interface with this identity.
-  ReadingSource Of(std::uint64_t identity) const;
+  // What is known of the interface with this identity, as a reading of it is taken: only its
+  // first reading since it appeared tells when that was; later ones continue what it counted.
+  ReadingSource Read(std::uint64_t identity);
 
  private:
   bool read_ = false;

@@ -26,7 +26,7 @@ class Meter {
   // The name of the interface the counts are of; empty before the first reading.
   const std::string& CountedName() const { return counted_name_; }
   // Which interface the counts are of, as the ledger is told it.
-  ReadingSource CountedSource() const { return sightings_.Of(counted_index_); }
+  const ReadingSource& CountedSource() const { return source_; }
 
  private:
   OctetCounter received_;
@@ -34,6 +34,7 @@ class Meter {
   std::uint32_t counted_index_ = 0;
   std::string counted_name_;
   InterfaceSightings sightings_;
+  ReadingSource source_;
 };
 
 }  // namespace ombrisk
