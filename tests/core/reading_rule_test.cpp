@@ -420,11 +420,15 @@ TEST(ReadingRuleTest, GeneratedRunsNeverCountMoreThanPassed) {
     // Each batch tried what it is for.
     EXPECT_GT(held.restarts, 1000);
     EXPECT_GT(held.appeared, 1000);
-    if (!batch.full) EXPECT_GT(held.wraps, 500);
+    if (!batch.full) {
+      EXPECT_GT(held.wraps, 500);
+    }
     if (batch.faults) {
       EXPECT_GT(held.swaps, 1000);
       EXPECT_GT(held.uncounted, 1000);
-      if (batch.full) EXPECT_GT(held.wrong, 1000);
+      if (batch.full) {
+        EXPECT_GT(held.wrong, 1000);
+      }
     }
     std::cout << batch.what << ": " << kRuns << " runs, " << held.restarts << " restarts, "
               << held.wraps << " wraps, " << held.appeared << " interfaces appeared, " << held.swaps
