@@ -284,6 +284,53 @@ TEST(LedgerTest, TheFirstReadingPicksUpFromTheCountersOfTheSameBoot) {
   }
 }
 
+// The file's counters are picked up only by the interface they were read from (a file of an
+// earlier version knows no identity: the name and the boot serve), and only as far as a link
+// could have carried them since they were last seen, a second's slack for the whole seconds.
+TEST(LedgerTest, TheFirstReadingPicksUpOnlyWhatTheSameInterfaceCouldHaveCarried) {
+  struct Case {
+    const char* name;
+    std::uint64_t file_identity;
+    std::optional<LocalMoment> seen;
+    std::uint64_t identity;  // of the first reading, at 12:00:09
+    std::uint64_t rise;      // received since the file's counters
+    bool recovered;
+  };
+  constexpr std::uint64_t kGiB = 1024 * kMb;
+  const LocalMoment noon{kDec14, 12 * 3600};
+  const LocalMoment later{kDec14, 12 * 3600 + 9};
+  // Ten seconds at 1,250,000,000 octets a second.
+  constexpr std::uint64_t kTenSeconds = 12'500'000'000;
+  const std::vector<Case> cases{
+      {"the same interface", 5, noon, 5, kMb, true},
+      {"another interface under the name", 5, noon, 6, kMb, false},
+      {"a file that knows no identity", 0, noon, 6, kMb, true},
+      {"as much as the link carries in the time", 5, noon, 5, kTenSeconds, true},
+      {"an octet more", 5, noon, 5, kTenSeconds + 1, false},
+      {"68 GiB in nine seconds", 5, noon, 5, 68 * kGiB, false},
+      {"no time kept: nothing bounds it", 5, std::nullopt, 5, 68 * kGiB, true},
+      {"seen after now, the clock set back: nothing bounds it", 5, LocalMoment{kDec14, 13 * 3600},
+       5, 68 * kGiB, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerContent loaded;
+    loaded.last["eth0"] = {"boot-A", 10 * kGiB, kGiB, c.seen, c.file_identity};
+    FakeBootIdentity boot("boot-A");
+    Ledger ledger(loaded, boot);
+    ledger.Count("eth0", 10 * kGiB + c.rise, kGiB, 1, 1, later, 1000, {c.identity});
+    const auto& days = ledger.content().days;
+    if (c.recovered) {
+      ASSERT_TRUE(days.contains("eth0"));
+      EXPECT_EQ(days.at("eth0").at(kDec14),
+                (DayTraffic{c.rise, 0, IncrementCost(c.rise, 0, 1, 1)}));
+    } else {
+      EXPECT_FALSE(days.contains("eth0"));
+    }
+    EXPECT_EQ(ledger.content().last.at("eth0").identity, c.identity);
+  }
+}
+
 // A fall within a run is a restart only if the link, at 10 Gbit/s (1,250,000 octets a
 // millisecond each way), could have carried the new reading since the last one. Any other
 // fall becomes the new base: nothing is counted for it, and the day's row says it happened.
