@@ -81,8 +81,7 @@ bool LedgerStore::WouldCount(const std::string& interface_name, std::uint64_t re
 
 void LedgerStore::Count(const std::string& interface_name, std::uint64_t received_total,
                         std::uint64_t sent_total, double price_in, double price_out,
-                        const LocalMoment& now, std::int64_t now_ms,
-                        const ReadingSource& source) {
+                        const LocalMoment& now, std::int64_t now_ms, const ReadingSource& source) {
   if (!status_.writer) {
     const auto [watch, first] = watches_.try_emplace(interface_name);
     if (first) {

@@ -80,8 +80,7 @@ class LedgerStore {
   // Ledger::Count in the writing copy; a reading one only watches the counters (see above).
   // False when Count would change nothing.
   bool WouldCount(const std::string& interface_name, std::uint64_t received_total,
-                  std::uint64_t sent_total, std::int64_t now_ms,
-                  const ReadingSource& source = {});
+                  std::uint64_t sent_total, std::int64_t now_ms, const ReadingSource& source = {});
   // Call every tick: once a minute the writer saves what changed (or reads again, while its
   // reads fail), and a reader takes over the writing if the lock is free, else re-reads.
   void Tick(std::int64_t now_ms);

@@ -280,7 +280,8 @@ TEST(LedgerStoreTest, AReadThatMayNotPassNeverLetsTheFileBeWrittenAndIsToldAtOnc
   EXPECT_EQ(store.Path(), FakeLedgerFile::kPath);
   store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
   for (int minute = 1; minute <= 5; ++minute) {
-    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14}, NextReadingMs());
+    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14},
+                NextReadingMs());
     store.Tick(minute * kMinute);
   }
   store.Flush();
@@ -333,7 +334,8 @@ TEST(LedgerStoreTest, AFileThatCannotBeWrittenIsToldOnceAndItsRecoveryToo) {
   EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
   store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
   for (int minute = 1; minute <= 3; ++minute) {
-    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14}, NextReadingMs());
+    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14},
+                NextReadingMs());
     store.Tick(minute * kMinute);
     EXPECT_EQ(store.status().trouble, LedgerTrouble::kCannotWrite) << minute;
     EXPECT_EQ(store.status().reason, "No space left on device");
@@ -525,7 +527,8 @@ TEST(LedgerStoreTest, TheReadersWatchEndsWhenItTakesOver) {
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
   for (int minute = 0; minute <= 3; ++minute) {
-    store.Count("eth0", 1000 + static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14}, NextReadingMs());
+    store.Count("eth0", 1000 + static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14},
+                NextReadingMs());
     store.Tick(minute * kMinute);
   }
   ASSERT_EQ(store.status().trouble, LedgerTrouble::kNotRecorded);
