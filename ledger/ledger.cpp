@@ -1,6 +1,5 @@
 #include "ledger/ledger.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -15,12 +14,17 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
              : a + b;
 }
 
-// Whether a link could have carried `octets` in `elapsed_ms`, compared without the product
-// that could overflow.
-bool CouldHaveCarried(std::uint64_t octets, std::int64_t elapsed_ms) {
-  const std::uint64_t needed_ms =
-      octets / kLinkOctetsPerMs + (octets % kLinkOctetsPerMs == 0 ? 0 : 1);
-  return needed_ms <= static_cast<std::uint64_t>(elapsed_ms);
+// Whether the counters a run left, read at `before.seen`, could have grown to these by `now`
+// on a link. Local times are whole seconds, so the span is taken a second longer. Without a
+// time, or with one after now (the clock was set back), nothing bounds it.
+bool CouldHaveGrown(const LastCounters& before, std::uint64_t received, std::uint64_t sent,
+                    const LocalMoment& now) {
+  if (!before.seen || *before.seen > now) return true;
+  const std::int64_t seconds = DaysBetween(before.seen->date, now.date) * kSecondsPerDay +
+                               now.seconds - before.seen->seconds + 1;
+  const std::int64_t elapsed_ms = seconds * 1000;
+  return CouldHaveCarried(received - before.received, elapsed_ms) &&
+         CouldHaveCarried(sent - before.sent, elapsed_ms);
 }
 
 // octets * share / whole rounded down, share <= whole. Whole quotients first, then the
@@ -67,41 +71,54 @@ Ledger::Ledger(LedgerContent loaded, const BootIdentity& boot)
 
 void Ledger::Count(const std::string& interface_name, std::uint64_t received_total,
                    std::uint64_t sent_total, double price_in, double price_out,
-                   const LocalMoment& now, std::int64_t now_ms) {
+                   const LocalMoment& now, std::int64_t now_ms, const ReadingSource& source) {
   const auto [read_at, first_reading] = read_at_ms_.try_emplace(interface_name, now_ms);
-  const std::int64_t elapsed_ms =
-      first_reading ? 0 : std::max<std::int64_t>(now_ms - read_at->second, 0);
+  const std::int64_t elapsed_ms = now_ms - read_at->second;
   read_at->second = now_ms;
   const auto last = content_.last.find(interface_name);
-  if (last != content_.last.end()) {
+  const bool known = last != content_.last.end();
+  if (known && !first_reading) {
     const LastCounters& before = last->second;
-    const bool grew = received_total >= before.received && sent_total >= before.sent;
-    if (grew && first_reading) {
-      // Since the loaded counters of this same boot.
-      Recover(interface_name, before, received_total - before.received, sent_total - before.sent,
-              price_in, price_out, now);
-    } else if (grew) {
-      Record(interface_name, received_total - before.received, sent_total - before.sent, price_in,
-             price_out, now.date);
-    } else if (!first_reading) {
-      if (CouldHaveCarried(received_total, elapsed_ms) &&
-          CouldHaveCarried(sent_total, elapsed_ms)) {
-        // The interface started its count again: what it shows now was all sent since.
-        Record(interface_name, received_total, sent_total, price_in, price_out, now.date);
+    if (before.identity == source.identity) {
+      const CountedReading received = CountReading(before.received, received_total, elapsed_ms);
+      const CountedReading sent = CountReading(before.sent, sent_total, elapsed_ms);
+      if (received.kind == ReadingKind::kUncounted || sent.kind == ReadingKind::kUncounted) {
+        RecordUncounted(interface_name, now.date);
       } else {
-        RecordUncountedFall(interface_name, now.date);
+        Record(interface_name, received.octets, sent.octets, price_in, price_out, now.date);
       }
+    } else if (source.absent_at_ms) {
+      CountAppeared(interface_name, received_total, sent_total, price_in, price_out, now,
+                    now_ms - *source.absent_at_ms);
+    } else {
+      // Another interface that was there before now bears the name (a swap of names): what
+      // its counters hold was not carried under this name.
+      RecordUncounted(interface_name, now.date);
     }
-    // A first reading below the loaded counters: another interface, or one restarted while
-    // the program was away. What it carried meanwhile is unknown, and nothing is invented.
+  } else if (known && (last->second.identity == 0 || last->second.identity == source.identity) &&
+             received_total >= last->second.received && sent_total >= last->second.sent &&
+             CouldHaveGrown(last->second, received_total, sent_total, now)) {
+    // Since the loaded counters of this same boot and interface (a file of an earlier version
+    // does not know the interface's identity: its name and boot serve, as they did).
+    const LastCounters& before = last->second;
+    Recover(interface_name, before, received_total - before.received, sent_total - before.sent,
+            price_in, price_out, now);
+  } else if (source.absent_at_ms) {
+    CountAppeared(interface_name, received_total, sent_total, price_in, price_out, now,
+                  now_ms - *source.absent_at_ms);
   }
-  // Unchanged counters within the run change nothing, not even the time: WouldCount says so.
-  if (last != content_.last.end() && !first_reading && last->second.received == received_total &&
-      last->second.sent == sent_total) {
+  // Any other first reading is the base: an interface there before the program started, whose
+  // counters hold what it carried before, or below the loaded counters (another interface, or
+  // one restarted while the program was away). Nothing is invented.
+
+  // Unchanged counters of the same interface within the run change nothing, not even the
+  // time: WouldCount says so.
+  if (known && !first_reading && last->second.received == received_total &&
+      last->second.sent == sent_total && last->second.identity == source.identity) {
     return;
   }
-  const LastCounters counters{boot_, received_total, sent_total, now};
-  if (last == content_.last.end()) {
+  const LastCounters counters{boot_, received_total, sent_total, now, source.identity};
+  if (!known) {
     content_.last.emplace(interface_name, counters);
     ++revision_;
   } else if (last->second != counters) {
@@ -111,13 +128,15 @@ void Ledger::Count(const std::string& interface_name, std::uint64_t received_tot
 }
 
 bool Ledger::WouldCount(const std::string& interface_name, std::uint64_t received_total,
-                        std::uint64_t sent_total, std::int64_t now_ms) {
+                        std::uint64_t sent_total, std::int64_t now_ms,
+                        const ReadingSource& source) {
   const auto read_at = read_at_ms_.find(interface_name);
   if (read_at == read_at_ms_.end()) return true;
   const auto last = content_.last.find(interface_name);
   if (last == content_.last.end()) return true;
   const LastCounters& before = last->second;
-  if (before.received != received_total || before.sent != sent_total || before.boot != boot_) {
+  if (before.received != received_total || before.sent != sent_total || before.boot != boot_ ||
+      before.identity != source.identity) {
     return true;
   }
   read_at->second = now_ms;
@@ -163,7 +182,17 @@ void Ledger::Recover(const std::string& interface_name, const LastCounters& befo
   Record(interface_name, received_left, sent_left, price_in, price_out, now.date);
 }
 
-void Ledger::RecordUncountedFall(const std::string& interface_name, LocalDate date) {
+void Ledger::CountAppeared(const std::string& interface_name, std::uint64_t received,
+                           std::uint64_t sent, double price_in, double price_out,
+                           const LocalMoment& now, std::int64_t since_absent_ms) {
+  if (CouldHaveCarried(received, since_absent_ms) && CouldHaveCarried(sent, since_absent_ms)) {
+    Record(interface_name, received, sent, price_in, price_out, now.date);
+  } else {
+    RecordUncounted(interface_name, now.date);
+  }
+}
+
+void Ledger::RecordUncounted(const std::string& interface_name, LocalDate date) {
   DayTraffic& row = content_.days[interface_name][date];
   AddTraffic(row, {0, 0, 0.0, 1});
   ++revision_;

@@ -5,18 +5,23 @@
 // The caller reads each interface's full 64-bit counters every tick and passes them to Count
 // with the local date and time and a monotonic time. The first reading of an interface in a
 // run is only a baseline, unless the ledger loaded from the file holds that interface's last
-// counters under this same boot and the counters have not fallen since: then the traffic in
+// counters under this same boot and identity (a file of an earlier version knows no identity:
+// the name serves) and the counters have not fallen since, nor risen beyond what the link
+// could carry since they were last seen: then the traffic in
 // between (the program was closed, or another copy wrote last) is recovered. It goes on the
 // day the counters were last seen if that is today; across days it is spread over the days of
 // the gap in proportion to the time each day had in it, an estimate: only the total is known.
 // After a reboot nothing is invented.
 //
-// A counter that falls within a run was restarted (the interface came back, or another one
-// took its name) only if the link could have carried the new reading since the last one;
-// then the new reading counts from zero. Any other fall cannot be a restart and may be a
-// glitch of the source: counting it whole could charge the interface's whole history again,
-// so the reading becomes the new base, nothing is counted, and the day's row says how often
-// that happened. Counting too little is the smaller error on a bill.
+// Within a run each reading is judged by the counters' rule (stats/counter_reading.h): a
+// reading continues the interface only under the same name and the same system identity; a
+// rise counts what the link could have carried since the interface's last reading, a fall
+// the new value when the link could have carried it since (a restart); an interface that
+// appeared while the program runs counts what it shows, when the link could have carried it
+// since the last table it was not in. Any other reading (a dip, a source answering wrong, a
+// rise faster than any link, another interface taking the name) becomes the new base, counts
+// nothing, and the day's row says how often that happened. Counting too little is the smaller
+// error on a bill.
 #pragma once
 
 #include <cstdint>
@@ -26,20 +31,18 @@
 
 #include "ledger/ledger_file.h"
 #include "ledger/local_date.h"
+#include "stats/counter_reading.h"
 #include "stats/traffic_cost.h"
 
 namespace ombrisk {
-
-// The most a link is taken to carry in each direction, in octets per millisecond: 10 Gbit/s,
-// the bound the window's 32-bit carrying uses too.
-inline constexpr std::uint64_t kLinkOctetsPerMs = 10'000'000'000 / 8 / 1000;
 
 struct DayTraffic {
   std::uint64_t received = 0;
   std::uint64_t sent = 0;
   double cost = 0.0;  // roubles, at the prices of the moments the octets were counted
   // Readings no rule could count (a fall no restart explains, a rise beyond what the link
-  // could carry): each was taken as a new base and whatever it hid was not counted.
+  // could carry, another interface under the name): each was taken as a new base and
+  // whatever it hid was not counted.
   std::uint32_t uncounted_readings = 0;
 
   friend bool operator==(const DayTraffic&, const DayTraffic&) = default;
@@ -87,17 +90,17 @@ class Ledger {
   Ledger(LedgerContent loaded, const BootIdentity& boot);
 
   // `now` is the local date and time of the reading, `now_ms` a monotonic clock's reading
-  // (Clock::MonotonicMs) taken with it.
+  // (Clock::MonotonicMs) taken with it, `source` which interface the counters were read from.
   void Count(const std::string& interface_name, std::uint64_t received_total,
              std::uint64_t sent_total, double price_in, double price_out, const LocalMoment& now,
-             std::int64_t now_ms);
+             std::int64_t now_ms, const ReadingSource& source = {});
 
   // False when Count with these counters would change nothing: the interface was read before
   // in this run and its last counters are these. The caller then need not work out prices or
   // the time for it. Such a reading is still noted as taken at `now_ms`: how far a counter
   // could have run after a restart is measured from the last reading, not the last change.
   bool WouldCount(const std::string& interface_name, std::uint64_t received_total,
-                  std::uint64_t sent_total, std::int64_t now_ms);
+                  std::uint64_t sent_total, std::int64_t now_ms, const ReadingSource& source = {});
 
   const LedgerContent& content() const { return content_; }
   // Grows by one at every change of the content: the store saves when it moved.
@@ -110,7 +113,11 @@ class Ledger {
   void Recover(const std::string& interface_name, const LastCounters& before,
                std::uint64_t received, std::uint64_t sent, double price_in, double price_out,
                const LocalMoment& now);
-  void RecordUncountedFall(const std::string& interface_name, LocalDate date);
+  // The first counters of an interface that appeared `since_absent_ms` ago.
+  void CountAppeared(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
+                     double price_in, double price_out, const LocalMoment& now,
+                     std::int64_t since_absent_ms);
+  void RecordUncounted(const std::string& interface_name, LocalDate date);
 
   LedgerContent content_;
   std::string boot_;

@@ -78,8 +78,11 @@ bool LedgerStore::ReadIfPending() {
 }
 
 bool LedgerStore::WouldCount(const std::string& interface_name, std::uint64_t received_total,
-                             std::uint64_t sent_total, std::int64_t now_ms) {
-  if (status_.writer) return ledger_.WouldCount(interface_name, received_total, sent_total, now_ms);
+                             std::uint64_t sent_total, std::int64_t now_ms,
+                             const ReadingSource& source) {
+  if (status_.writer) {
+    return ledger_.WouldCount(interface_name, received_total, sent_total, now_ms, source);
+  }
   const auto watch = watches_.find(interface_name);
   return watch == watches_.end() || watch->second.received != received_total ||
          watch->second.sent != sent_total;
@@ -87,7 +90,7 @@ bool LedgerStore::WouldCount(const std::string& interface_name, std::uint64_t re
 
 void LedgerStore::Count(const std::string& interface_name, std::uint64_t received_total,
                         std::uint64_t sent_total, double price_in, double price_out,
-                        const LocalMoment& now, std::int64_t now_ms) {
+                        const LocalMoment& now, std::int64_t now_ms, const ReadingSource& source) {
   if (!status_.writer) {
     const auto [watch, first] = watches_.try_emplace(interface_name);
     if (first) {
@@ -99,7 +102,8 @@ void LedgerStore::Count(const std::string& interface_name, std::uint64_t receive
     watch->second.sent = sent_total;
     return;
   }
-  ledger_.Count(interface_name, received_total, sent_total, price_in, price_out, now, now_ms);
+  ledger_.Count(interface_name, received_total, sent_total, price_in, price_out, now, now_ms,
+                source);
 }
 
 void LedgerStore::Tick(std::int64_t now_ms) {

@@ -85,11 +85,11 @@ class LedgerStore {
 
   void Count(const std::string& interface_name, std::uint64_t received_total,
              std::uint64_t sent_total, double price_in, double price_out, const LocalMoment& now,
-             std::int64_t now_ms);
+             std::int64_t now_ms, const ReadingSource& source = {});
   // Ledger::Count in the writing copy; a reading one only watches the counters (see above).
   // False when Count would change nothing.
   bool WouldCount(const std::string& interface_name, std::uint64_t received_total,
-                  std::uint64_t sent_total, std::int64_t now_ms);
+                  std::uint64_t sent_total, std::int64_t now_ms, const ReadingSource& source = {});
   // Call every tick: once a minute the writer saves what changed (or reads again, while its
   // reads fail), and a reader takes over the writing if the lock is free, else re-reads.
   void Tick(std::int64_t now_ms);

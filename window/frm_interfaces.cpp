@@ -308,15 +308,17 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
 
   const CInterface& record = *CurrentInterface_;
   const std::int64_t now = services_.clock.MonotonicMs();
-  const Octets octets = meter_.Read(record, now);
+  const Octets octets = meter_.Read(*second, record, now);
   // The boxes are looked at on every refresh, so a typed price counts from the next tick; they
   // are read again only when their texts changed.
   const bool cost_moved = figures_.Show(octets, prices_.Price(PriceSaving::Box::kIncoming),
                                         prices_.Price(PriceSaving::Box::kOutgoing));
   const Prices& prices = figures_.CurrentPrices();
-  if (ledger_ && ledger_->WouldCount(record.InterfaceName(), octets.received, octets.sent, now)) {
+  const ReadingSource source = meter_.CountedSource();
+  if (ledger_ &&
+      ledger_->WouldCount(record.InterfaceName(), octets.received, octets.sent, now, source)) {
     ledger_->Count(record.InterfaceName(), octets.received, octets.sent, prices.in, prices.out,
-                   MomentFromOle(services_.clock.Now()), now);
+                   MomentFromOle(services_.clock.Now()), now, source);
   }
 
   // With a plan the tip's period line and the warnings follow the ledger, so they are looked

@@ -2,7 +2,9 @@
 
 namespace ombrisk {
 
-Octets Meter::Read(const CInterface& record, std::int64_t now_ms) {
+Octets Meter::Read(const CInterfaces& table, const CInterface& record, std::int64_t now_ms) {
+  sightings_.Saw(table, now_ms);
+  source_ = sightings_.Read(record.InterfaceIndex());
   if (record.InterfaceIndex() != counted_index_ || record.InterfaceName() != counted_name_) {
     counted_index_ = record.InterfaceIndex();
     counted_name_ = record.InterfaceName();

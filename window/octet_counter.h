@@ -1,8 +1,10 @@
 // A 32-bit octet counter made whole across readings, for a source that gives no 64-bit figure.
-// A reading below the last one is a wrap when the distance it travelled through 2^32 is what
-// a link could carry since the last reading (at most 10 Gbit/s over the time elapsed); the
-// count then goes on past 2^32. Any other decrease is the interface restarting its count, and
-// the count starts again from the new reading, as a session that began anew.
+// Each reading is judged by the counters' rule (stats/counter_reading.h): a rise the link
+// could carry adds; a fall that a wrap through 2^32 and a restart both explain adds the
+// smaller, the restart's count, so the count goes on past 2^32; a fall only a restart explains
+// starts the count again from the new reading, as a session that began anew; any other
+// reading becomes the new base and the count starts again from it (the ledger then sees a
+// reading it cannot count either, and says so).
 #pragma once
 
 #include <cstdint>
@@ -11,9 +13,6 @@ namespace ombrisk {
 
 class OctetCounter {
  public:
-  // The most a link is allowed to carry: 10 Gbit/s, in octets per millisecond.
-  static constexpr std::uint64_t kOctetsPerMs = 10'000'000'000 / 8 / 1000;
-
   // The full count after a reading of the 32-bit counter taken at `now_ms` (a monotonic
   // clock). The first reading is the count itself.
   std::uint64_t Extend(std::uint32_t reading, std::int64_t now_ms);

@@ -49,8 +49,10 @@ frmInterfaces& StartMetering(FormHarness& h, std::uint64_t received) {
   return form;
 }
 
+// A tick later (the timer's 200 ms), the counter at `received_total`.
 void Receive(FormHarness& h, frmInterfaces& form, std::uint64_t received_total) {
   h.table.SetRows({Link(received_total, 0)});
+  h.clock.monotonic_ms += 200;
   form.Timer2_Timer();
 }
 
@@ -126,6 +128,7 @@ TEST(FormPlanTest, TheWindowsCostAndTheLedgersDayAgree) {
     frmInterfaces& form = h.Start();
     form.Timer2_Timer();  // the ledger's baseline: nothing counted yet
     h.table.SetRows({Link(c.received, c.sent)});
+    h.clock.monotonic_ms += 4000;  // time for a link to carry the most of these, 4 GiB
     form.Timer2_Timer();
     EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: " + c.window + " руб.");
     form.Unload();
@@ -525,6 +528,7 @@ TEST(FormPlanTest, ALedgerThatCannotBeWrittenIsToldOnceAndItsRecoveryOnce) {
   auto told = [&h] { return Notifications(h); };
   for (int tick = 1; tick <= 5; ++tick) {  // the first minute: nothing written yet, all is well
     h.table.SetRows({Link(static_cast<std::uint64_t>(tick) * kMiB, 0)});
+    h.clock.monotonic_ms += 200;
     form.Timer2_Timer();
   }
   EXPECT_TRUE(told().empty());

@@ -82,15 +82,17 @@ TEST(FullCountersTest, TheTableWrapsWhileTheFullCountersGoOn) {
 TEST(FullCountersTest, WithoutFullCountersTheFormCountsOnAcrossAWrap) {
   FormHarness h;
   // 4294000000 octets are 4095.0775 MiB; 200 ms later the counter reads 1000000: 1967296
-  // octets through 2^32, well within 10 Gbit/s, so 4295967296 octets, 4096.9537 MiB.
+  // octets through 2^32, well within 10 Gbit/s, or the interface restarted and carried 1000000
+  // since. Both fit: the smaller counts, and the count goes on past 2^32 by it, to 4295000000
+  // octets, 4096.0312 MiB.
   frmInterfaces& form = Start(h, Link(4294000000, 0, false));
   form.Timer2_Timer();
   EXPECT_EQ(form.Label3.Caption(), "Принято: 4095,08 Мб.");
   h.clock.monotonic_ms += 200;
   h.table.SetRows({Link(1000000, 0, false)});
   form.Timer2_Timer();
-  EXPECT_EQ(form.Label3.Caption(), "Принято: 4096,95 Мб.");
-  EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 4096,95 руб.");
+  EXPECT_EQ(form.Label3.Caption(), "Принято: 4096,03 Мб.");
+  EXPECT_EQ(form.lblMoney1[0].Caption(), "Стоимость за сессию: 4096,03 руб.");
 
   // 200 ms later again, 5000: a fall of almost 2^32 that no link carries in 200 ms is the
   // interface restarting its count: the figures start again from 5000 octets, 4.88 KiB.

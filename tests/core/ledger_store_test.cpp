@@ -27,6 +27,15 @@ constexpr LocalDate kDec13{2026, 12, 13};
 constexpr LocalDate kDec14{2026, 12, 14};
 constexpr std::int64_t kMinute = 60'000;
 
+// The monotonic time of each reading passed to the store: a second after the one before, so
+// that what the counters gained is what a link could carry in the time. The store's own minute
+// runs on the times given to Tick.
+std::int64_t NextReadingMs() {
+  static std::int64_t ms = 0;
+  ms += 1000;
+  return ms;
+}
+
 const std::string kHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
     "last_sent_octets\r\n";
@@ -44,8 +53,8 @@ TEST(LedgerStoreTest, TheWriterSavesAtMostOnceAMinuteAndAtExit) {
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 1000);
   EXPECT_TRUE(store.status().writer);
-  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
-  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   struct Step {
     std::int64_t now_ms;
     std::uint64_t received_total;  // counted before the tick
@@ -64,7 +73,7 @@ TEST(LedgerStoreTest, TheWriterSavesAtMostOnceAMinuteAndAtExit) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.now_ms);
-    store.Count("eth0", step.received_total, 0, 1, 1, {kDec14}, 0);
+    store.Count("eth0", step.received_total, 0, 1, 1, {kDec14}, NextReadingMs());
     store.Tick(step.now_ms);
     EXPECT_EQ(file.replaces, step.replaces);
   }
@@ -84,14 +93,14 @@ TEST(LedgerStoreTest, AFailedReplaceIsTriedAgainAMinuteLaterWithNothingLost) {
   const std::string before = *file.content;
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
-  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
-  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   file.fail_replace = true;
   store.Tick(kMinute);
   EXPECT_TRUE(store.status().save_failed);
   EXPECT_EQ(file.content, before);
   file.calls.clear();
-  store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Tick(2 * kMinute - 1);
   EXPECT_TRUE(file.calls.empty());  // not before the next minute
   file.fail_replace = false;
@@ -135,8 +144,8 @@ TEST(LedgerStoreTest, ADamagedFileIsKeptAsideBeforeItIsFirstWrittenOver) {
   EXPECT_TRUE(store.status().damaged);
   store.Tick(kMinute);  // nothing counted yet: the file is left alone
   EXPECT_EQ(file.calls, (std::vector<std::string>{"TryLock", "Read"}));
-  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
-  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Tick(kMinute + 1);
   EXPECT_EQ(file.calls, (std::vector<std::string>{"TryLock", "Read", "KeepAside", "Replace"}));
   EXPECT_EQ(file.aside, std::vector<std::string>{damaged});
@@ -145,7 +154,7 @@ TEST(LedgerStoreTest, ADamagedFileIsKeptAsideBeforeItIsFirstWrittenOver) {
   EXPECT_EQ(saved.days.at("eth0").at(kDec13), (DayTraffic{100, 200, 0.5}));  // the sound rows stay
   EXPECT_EQ(saved.days.at("eth0").at(kDec14), (DayTraffic{kMb, 0, 1.0}));
   // once aside, later saves just replace
-  store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Flush();
   EXPECT_EQ(file.aside.size(), 1u);
   EXPECT_EQ(file.calls.back(), "Replace");
@@ -158,10 +167,10 @@ TEST(LedgerStoreTest, WhileNoCopyCanBeKeptTheDamagedFileIsNotWrittenAtAll) {
   file.fail_keep_aside = true;
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
-  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
-  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Tick(kMinute);
-  store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Tick(2 * kMinute);
   store.Flush();
   EXPECT_EQ(file.content, damaged);
@@ -214,8 +223,8 @@ TEST(LedgerStoreTest, AReadThatFailsOnceKeepsTheHistoryAndAddsWhatWasCountedMean
     EXPECT_TRUE(store.status().read_failed);
     EXPECT_FALSE(store.status().damaged);
     // The first reading is a baseline: the file's last counters were not read.
-    store.Count("eth0", 10 * kMb, 0, 1, 1, {kDec14}, 0);
-    store.Count("eth0", 11 * kMb, 0, 1, 1, {kDec14}, 0);
+    store.Count("eth0", 10 * kMb, 0, 1, 1, {kDec14}, NextReadingMs());
+    store.Count("eth0", 11 * kMb, 0, 1, 1, {kDec14}, NextReadingMs());
     EXPECT_EQ(store.content().days.at("eth0").at(kDec14), (DayTraffic{kMb, 0, 1.0}));
     if (at_exit) {
       store.Flush();
@@ -241,7 +250,7 @@ TEST(LedgerStoreTest, AReadThatFailsOnceKeepsTheHistoryAndAddsWhatWasCountedMean
     EXPECT_EQ(saved.days.at("eth0").size(), 14u);
     if (!at_exit) {
       // and the counting goes on from this run's counters
-      store.Count("eth0", 12 * kMb, 0, 2, 2, {kDec14}, 0);
+      store.Count("eth0", 12 * kMb, 0, 2, 2, {kDec14}, NextReadingMs());
       store.Flush();
       EXPECT_EQ(FileContent(file).days.at("eth0").at(kDec14),
                 (DayTraffic{2 * kMb + 100, 200, 3.5}));
@@ -258,8 +267,8 @@ TEST(LedgerStoreTest, AFailureThatCanPassIsToldOnlyOnceItOutlastsAMinute) {
   file.read_reason = "The process cannot access the file because it is being used";
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
-  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
-  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
   store.Tick(kMinute - 1);
   EXPECT_EQ(file.calls, (std::vector<std::string>{"TryLock", "Read"})) << "read again too soon";
@@ -293,9 +302,10 @@ TEST(LedgerStoreTest, AReadThatMayNotPassNeverLetsTheFileBeWrittenAndIsToldAtOnc
   EXPECT_EQ(store.status().reason, "Permission denied");
   EXPECT_EQ(store.status().trouble_changes, 1u);
   EXPECT_EQ(store.Path(), FakeLedgerFile::kPath);
-  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
   for (int minute = 1; minute <= 5; ++minute) {
-    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14}, 0);
+    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14},
+                NextReadingMs());
     store.Tick(minute * kMinute);
   }
   store.Flush();
@@ -328,8 +338,8 @@ TEST(LedgerStoreTest, TakingOverWhileTheFileCannotBeReadWritesNothingUntilItCan)
   file.failing_reads = 1;
   store.Tick(kMinute);
   EXPECT_TRUE(store.status().writer);
-  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
-  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Tick(kMinute + 1);  // not a minute yet
   EXPECT_EQ(file.replaces, 0);
   store.Tick(2 * kMinute);
@@ -346,9 +356,10 @@ TEST(LedgerStoreTest, AFileThatCannotBeWrittenIsToldOnceAndItsRecoveryToo) {
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
   EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
-  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
   for (int minute = 1; minute <= 3; ++minute) {
-    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14}, 0);
+    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14},
+                NextReadingMs());
     store.Tick(minute * kMinute);
     EXPECT_EQ(store.status().trouble, LedgerTrouble::kCannotWrite) << minute;
     EXPECT_EQ(store.status().reason, "No space left on device");
@@ -368,8 +379,8 @@ TEST(LedgerStoreTest, ASoundFileIsNeverKeptAside) {
   file.content = kHeader + "2026-12-13,eth0,100,200,0.5,,,\r\n";
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
-  store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
-  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
+  store.Count("eth0", kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Flush();
   EXPECT_EQ(file.calls, (std::vector<std::string>{"TryLock", "Read", "Replace"}));
   EXPECT_FALSE(store.status().damaged);
@@ -381,7 +392,7 @@ TEST(LedgerStoreTest, NoFileIsAnEmptyLedgerWrittenAtTheFirstSave) {
   LedgerStore store(file, boot, 0);
   EXPECT_FALSE(store.status().damaged);
   EXPECT_EQ(store.content(), LedgerContent{});
-  store.Count("eth0", 7, 8, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 7, 8, 1, 1, {kDec14}, NextReadingMs());
   store.Flush();
   EXPECT_EQ(FileContent(file).last.at("eth0"), (LastCounters{"boot-A", 7, 8, LocalMoment{kDec14}}));
 }
@@ -395,8 +406,8 @@ TEST(LedgerStoreTest, AReaderNeverWritesAndReReadsTheFile) {
   EXPECT_FALSE(store.status().writer);
   EXPECT_EQ(store.content().days.at("eth0").at(kDec13), (DayTraffic{100, 200, 0.5}));
   // the other copy counts this traffic; this one counts nothing
-  store.Count("eth0", 1000, 0, 1, 1, {kDec14}, 0);
-  store.Count("eth0", 1000 + kMb, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 1000, 0, 1, 1, {kDec14}, NextReadingMs());
+  store.Count("eth0", 1000 + kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   EXPECT_FALSE(store.content().days.at("eth0").contains(kDec14));
 
   // the other copy saves; this one sees it at its next minute
@@ -426,14 +437,14 @@ TEST(LedgerStoreTest, AReaderTakesOverWhenTheLockComesFree) {
   file.content = kHeader + "last,eth0,,,,boot-A,1000,0\r\n";
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
-  store.Count("eth0", 1000 + kMb, 0, 1, 1, {kDec14}, 0);
+  store.Count("eth0", 1000 + kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   // the writing copy ends after saving what it saw last
   file.content = kHeader + "2026-12-14,eth0,1048576,0,1,,,\r\nlast,eth0,,,,boot-A,1049576,0\r\n";
   file.lock_free = true;
   store.Tick(kMinute);
   EXPECT_TRUE(store.status().writer);
   // the first count picks up from the other copy's counters: 1 MB more, at 2 roubles
-  store.Count("eth0", 1000 + 2 * kMb, 0, 2, 2, {kDec14}, 0);
+  store.Count("eth0", 1000 + 2 * kMb, 0, 2, 2, {kDec14}, NextReadingMs());
   EXPECT_EQ(store.content().days.at("eth0").at(kDec14), (DayTraffic{2 * kMb, 0, 3.0}));
   store.Flush();
   EXPECT_EQ(FileContent(file), store.content());
@@ -457,13 +468,13 @@ TEST(LedgerStoreTest, ARestartPicksUpUnderTheSameBootOnly) {
     {
       FakeBootIdentity boot("boot-A");
       LedgerStore store(file, boot, 0);
-      store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
-      store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, 0);
+      store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
+      store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, NextReadingMs());
       store.Flush();
     }
     FakeBootIdentity boot(c.boot_after);
     LedgerStore store(file, boot, 0);
-    store.Count("eth0", c.received_after, 0, 3, 3, {kDec14}, 0);
+    store.Count("eth0", c.received_after, 0, 3, 3, {kDec14}, NextReadingMs());
     EXPECT_EQ(store.content().days.at("eth0").at(kDec14), c.today);
   }
 }
@@ -505,17 +516,17 @@ TEST(LedgerStoreTest, AReaderTellsWhenTheWriterDoesNotRecordItsInterface) {
     std::uint64_t counter = 1000;
     // as the window does: Count only when it would change something
     const auto count = [&] {
-      if (store.WouldCount("eth0", counter, 0, 0))
-        store.Count("eth0", counter, 0, 1, 1, {kDec14}, 0);
+      if (store.WouldCount("eth0", counter, 0, NextReadingMs()))
+        store.Count("eth0", counter, 0, 1, 1, {kDec14}, NextReadingMs());
     };
     count();
-    EXPECT_FALSE(store.WouldCount("eth0", counter, 0, 0));
+    EXPECT_FALSE(store.WouldCount("eth0", counter, 0, NextReadingMs()));
     std::uint64_t told_changes = 0;
     for (std::size_t minute = 0; minute < c.trouble.size(); ++minute) {
       SCOPED_TRACE("minute " + std::to_string(minute + 1));
       if (c.moves[minute]) {
         counter += kMb;
-        EXPECT_TRUE(store.WouldCount("eth0", counter, 0, 0));
+        EXPECT_TRUE(store.WouldCount("eth0", counter, 0, NextReadingMs()));
         count();
       }
       if (c.saves[minute]) {
@@ -540,7 +551,8 @@ TEST(LedgerStoreTest, TheReadersWatchEndsWhenItTakesOver) {
   FakeBootIdentity boot("boot-A");
   LedgerStore store(file, boot, 0);
   for (int minute = 0; minute <= 3; ++minute) {
-    store.Count("eth0", 1000 + static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14}, 0);
+    store.Count("eth0", 1000 + static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14},
+                NextReadingMs());
     store.Tick(minute * kMinute);
   }
   ASSERT_EQ(store.status().trouble, LedgerTrouble::kNotRecorded);

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "tests/support/fake_ledger_file.h"
-#include "window/octet_counter.h"
 
 namespace ombrisk {
 namespace {
@@ -32,7 +31,6 @@ const double kInf = std::numeric_limits<double>::infinity();
 const double kMax = std::numeric_limits<double>::max();
 
 // A restart is judged by the bound the window's 32-bit carrying uses.
-static_assert(kLinkOctetsPerMs == OctetCounter::kOctetsPerMs);
 
 struct Reading {
   std::uint64_t received;
@@ -82,11 +80,12 @@ TEST(LedgerTest, IncrementsArePricedWhenTheyAreCounted) {
         {kMb / 2, 0, 1, 1, kDec14},  // restarted: the half megabyte since
         {kMb, 0, 1, 1, kDec14}},     // +0.5 MB
        {{kDec14, {2 * kMb, 0, 2.0}}}},
-      // One direction falling is the interface starting again: the other one's reading is
-      // also all it carried since, not the difference to the old count.
-      {"one direction falls: both count from zero",
+      // One direction falling may be the interface starting again, or that direction's
+      // counter dipping: the fall counts from zero, the rise only its difference, the smaller
+      // of what the two would mean.
+      {"one direction falls: it counts from zero, the other its rise",
        {{100, 200, kMb, kMb, kDec14}, {50, 300, kMb, kMb, kDec14}},
-       {{kDec14, {50, 300, 350.0}}}},
+       {{kDec14, {50, 100, 150.0}}}},
       {"zero prices count octets at no cost",
        {{0, 0, 0, 0, kDec14}, {kMb, kMb, 0, 0, kDec14}},
        {{kDec14, {kMb, kMb, 0.0}}}},
@@ -282,6 +281,53 @@ TEST(LedgerTest, TheFirstReadingPicksUpFromTheCountersOfTheSameBoot) {
     ledger.Count("eth0", r.received + kMb, r.sent, 2, 4, {r.date}, 2000);
     EXPECT_EQ(ledger.content().days.at("eth0").at(r.date).received,
               c.expected.contains(r.date) ? c.expected.at(r.date).received + kMb : kMb);
+  }
+}
+
+// The file's counters are picked up only by the interface they were read from (a file of an
+// earlier version knows no identity: the name and the boot serve), and only as far as a link
+// could have carried them since they were last seen, a second's slack for the whole seconds.
+TEST(LedgerTest, TheFirstReadingPicksUpOnlyWhatTheSameInterfaceCouldHaveCarried) {
+  struct Case {
+    const char* name;
+    std::uint64_t file_identity;
+    std::optional<LocalMoment> seen;
+    std::uint64_t identity;  // of the first reading, at 12:00:09
+    std::uint64_t rise;      // received since the file's counters
+    bool recovered;
+  };
+  constexpr std::uint64_t kGiB = 1024 * kMb;
+  const LocalMoment noon{kDec14, 12 * 3600};
+  const LocalMoment later{kDec14, 12 * 3600 + 9};
+  // Ten seconds at 1,250,000,000 octets a second.
+  constexpr std::uint64_t kTenSeconds = 12'500'000'000;
+  const std::vector<Case> cases{
+      {"the same interface", 5, noon, 5, kMb, true},
+      {"another interface under the name", 5, noon, 6, kMb, false},
+      {"a file that knows no identity", 0, noon, 6, kMb, true},
+      {"as much as the link carries in the time", 5, noon, 5, kTenSeconds, true},
+      {"an octet more", 5, noon, 5, kTenSeconds + 1, false},
+      {"68 GiB in nine seconds", 5, noon, 5, 68 * kGiB, false},
+      {"no time kept: nothing bounds it", 5, std::nullopt, 5, 68 * kGiB, true},
+      {"seen after now, the clock set back: nothing bounds it", 5, LocalMoment{kDec14, 13 * 3600},
+       5, 68 * kGiB, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerContent loaded;
+    loaded.last["eth0"] = {"boot-A", 10 * kGiB, kGiB, c.seen, c.file_identity};
+    FakeBootIdentity boot("boot-A");
+    Ledger ledger(loaded, boot);
+    ledger.Count("eth0", 10 * kGiB + c.rise, kGiB, 1, 1, later, 1000, {c.identity});
+    const auto& days = ledger.content().days;
+    if (c.recovered) {
+      ASSERT_TRUE(days.contains("eth0"));
+      EXPECT_EQ(days.at("eth0").at(kDec14),
+                (DayTraffic{c.rise, 0, IncrementCost(c.rise, 0, 1, 1)}));
+    } else {
+      EXPECT_FALSE(days.contains("eth0"));
+    }
+    EXPECT_EQ(ledger.content().last.at("eth0").identity, c.identity);
   }
 }
 

@@ -997,6 +997,7 @@ TEST_F(FrontEndTest, ThePlanDialogLeavesTheMeterAndTheTrayRunning) {
 
   // 2 MiB more in: 3 MiB on the caption, 3 roubles in the tip, 2 MiB in the period's figures
   // (in the dialog's own words: "2.0 Мб").
+  clock.monotonic_ms += 200;  // the time a link needs to carry them, and more
   table.SetRows({Row("lo", 0, 0), Row("eth0", 3145728, 524288), Row("wlan0", 4096, 2048)});
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return received->text() == QString::fromUtf8("Принято: 3. Мб."); }, 3000))
