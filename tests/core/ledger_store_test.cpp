@@ -641,7 +641,8 @@ TEST(LedgerStoreTest, ADamagedFileThatCannotBeRewrittenIsKeptAsideOnceAndToldAnd
   LedgerStore store(file, boot, 0);
   store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
   for (int minute = 1; minute <= 4; ++minute) {
-    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14}, 0);
+    store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14},
+                minute * kMinute);
     store.Tick(minute * kMinute);
     EXPECT_EQ(store.status().trouble, LedgerTrouble::kCannotWrite) << minute;
     EXPECT_EQ(store.status().reason, "File too large") << minute;

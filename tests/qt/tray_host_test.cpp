@@ -154,6 +154,7 @@ TEST(TrayHostQtTest, TheFrontEndSendsTheNextWarningOnlyOnceTheFirstWasSeen) {
   front.Start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return front.Form().CurrentInterface() != nullptr; }, 2000));
   // 9 MiB in: 9 MB of the 5 included, the 4 beyond them 4 roubles of 3.
+  clock.monotonic_ms += 200;  // the time a link needs to carry them, and more
   table.SetRows({eth0(9 * 1048576)});
   ASSERT_TRUE(QTest::qWaitFor([&] { return !sent.empty(); }, 3000));
   QTest::qWait(1000);  // five ticks
