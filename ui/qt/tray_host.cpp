@@ -4,9 +4,11 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusPendingCall>
+#include <QDBusReply>
 #include <QVariant>
 
 #include "base/app_title.h"
+#include "ui/qt/notification_body.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/qt_text.h"
 #include "window/layout.h"
@@ -15,6 +17,9 @@
 
 namespace ombrisk {
 namespace {
+
+// How long a notification waits for the server to say whether it renders markup.
+constexpr int kCapabilitiesMs = 1000;
 
 // The question Qt asks before it picks D-Bus over XEmbed for a tray icon: does the session
 // bus have a StatusNotifierItem host?
@@ -102,17 +107,26 @@ bool TrayHostQt::Notify(const std::string& title, const std::string& text) {
                                  QStringLiteral("/org/freedesktop/Notifications"),
                                  QStringLiteral("org.freedesktop.Notifications"), bus);
     if (notifications.isValid()) {
+      // Whether the server renders markup in bodies, asked each time (the session's server may
+      // have been replaced), with a bounded wait as for the interface's own look-up above. No
+      // answer counts as markup, as most servers render it: entities on a plain server only
+      // mar the text, where markup misread could hide part of it.
+      notifications.setTimeout(kCapabilitiesMs);
+      const QDBusReply<QStringList> capabilities =
+          notifications.call(QStringLiteral("GetCapabilities"));
+      const QStringList known = capabilities.isValid() ? capabilities.value()
+                                                       : QStringList{QStringLiteral("body-markup")};
       // app_name (the title the server shows), replaces_id, app_icon (the icon theme's name),
       // summary, body, actions, hints, expire_timeout (-1: the server's own).
       const QDBusPendingCall call = notifications.asyncCall(
           QStringLiteral("Notify"), QString::fromUtf8(kAppTitle), 0U, QStringLiteral("ombrisk"),
-          ToQString(title), ToQString(text), QStringList(), QVariantMap(), -1);
+          ToQString(title), NotificationBody(text, known), QStringList(), QVariantMap(), -1);
       // A call that could not be sent has its error already; the service's answer is not
       // waited for.
       if (!(call.isFinished() && call.isError())) return true;
     }
   }
-  icon_->showMessage(ToQString(title), ToQString(text), ProgramIcon());
+  icon_->showMessage(ToQString(title), BalloonBody(text), ProgramIcon());
   return true;
 }
 
