@@ -180,6 +180,21 @@ std::optional<std::string> SettingsBackendQt::Read(const std::string& app,
   if (value.typeId() == QMetaType::QStringList) {
     return value.toStringList().join(u',').toStdString();
   }
+  // A list with an "@" form among its parts ("@tx,7", "@ByteArray(a),7") comes as a list of
+  // variants, and QSettings writes "@tx" back escaped, as "@@tx", which the next parse reads as
+  // a list of texts: its texts joined are the same text both ways. A part that holds no text
+  // ("@Invalid()", a serialized number) leaves the whole without one, as it does alone.
+  if (value.typeId() == QMetaType::QVariantList) {
+    QStringList parts;
+    for (const QVariant& part : value.toList()) {
+      if (part.typeId() != QMetaType::QString && part.typeId() != QMetaType::QByteArray) {
+        return std::nullopt;
+      }
+      parts.append(part.typeId() == QMetaType::QString ? part.toString()
+                                                       : QString::fromUtf8(part.toByteArray()));
+    }
+    return parts.join(u',').toStdString();
+  }
   if (value.typeId() == QMetaType::QByteArray) return value.toByteArray().toStdString();
   if (!value.canConvert<QString>()) return std::nullopt;
   return value.toString().toStdString();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,23 @@ TEST_F(SettingsBackendQtFaultsTest, AKeyWrittenInAnotherSectionReadsTheSameBefor
   ASSERT_TRUE(SettingsBackendQt(home_).Write("Vellicor", "Config", "text2.text", "x"));
   EXPECT_EQ(SettingsBackendQt(home_).Read("Vellicor", "Config", "interf1"), "7");
   EXPECT_EQ(SettingsBackendQt(home_).Read("Vellicor", "Config", "text2.text"), "x");
+}
+
+TEST_F(SettingsBackendQtFaultsTest, AListWithAnAtFormReadsTheSameBeforeAndAfterAWrite) {
+  // QSettings parses these as lists of variants and writes "@tx" back as "@@tx", which the
+  // next parse takes for a list of texts: found by fuzzing the file.
+  Put(File(), "[Config]\ninterf1=@tx,7\ntext1.text=@ByteArray(ab),7\ntext2.text=@Invalid(),7\n");
+  const auto read_all = [this] {
+    SettingsBackendQt backend(home_);
+    return std::vector<std::optional<std::string>>{
+        backend.Read("Vellicor", "Config", "interf1"),
+        backend.Read("Vellicor", "Config", "text1.text"),
+        backend.Read("Vellicor", "Config", "text2.text")};
+  };
+  const std::vector<std::optional<std::string>> expected = {"@tx,7", "ab,7", std::nullopt};
+  EXPECT_EQ(read_all(), expected);
+  ASSERT_TRUE(SettingsBackendQt(home_).Write("Vellicor", "Config", "AutoStart", "1"));
+  EXPECT_EQ(read_all(), expected) << Contents(File());
 }
 
 // A link in the settings file's place, to a file of the user's outside the settings folder or
