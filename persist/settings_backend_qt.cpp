@@ -3,15 +3,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <dirent.h>
-#include <string_view>
 #include <thread>
 #include <utility>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -36,9 +33,8 @@ QString SettingsKey(const std::string& section, const std::string& key) {
   return QString::fromStdString(section) + u'/' + QString::fromStdString(key);
 }
 
-// The setting file's name is opened without following a link and without waiting for a
-// writer on a FIFO; only a regular file is read. Anything else there (a link, a FIFO, a device)
-// reads as no file and is replaced by a regular one at the next write, never written through.
+// The settings file's name is looked at without following a link and without waiting for a
+// writer on a FIFO; only a regular file is read.
 Descriptor OpenRegular(const std::string& path) {
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
@@ -46,65 +42,45 @@ Descriptor OpenRegular(const std::string& path) {
   return fd;
 }
 
-// QSettings reads the file it is given by its name; the name of the descriptor opened above is
-// the very file that was checked, whatever takes the settings file's name meanwhile.
-QString NameOf(const Descriptor& fd) { return QStringLiteral("/proc/self/fd/%1").arg(fd.Get()); }
-
 // Takes the group's and others' rights away; the owner's rights stay as the user set them.
-bool MakePrivate(const std::string& path) {
+bool TakeOthersRights(int fd) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
+  if (::fstat(fd, &info) != 0) return false;
   const mode_t mode = info.st_mode & 07777;
-  return (mode & 077) == 0 || ::chmod(path.c_str(), mode & 0700) == 0;
+  return (mode & 077) == 0 || ::fchmod(fd, mode & 0700) == 0;
 }
 
-// Makes the folder if needed (0700 when new) and keeps it private to the user.
+// The folder made if needed (0700 when new) and kept private to the user.
 bool PrepareFolder(const std::string& folder) {
   if (!QDir().mkpath(QString::fromStdString(folder))) return false;
-  return MakePrivate(folder);
+  const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.Get() >= 0 && TakeOthersRights(fd.Get());
 }
 
-// Writes all of it, through interrupted and short writes.
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// Copies what `from` holds into `to`.
-bool CopyAll(int from, int to) {
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(from, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    if (!WriteAll(to, buffer, static_cast<std::size_t>(got))) return false;
-  }
-}
-
-// What a writer killed between making its copy and renaming it leaves in the folder: the copy,
-// and QSettings' own temporary and lock files beside it, all named after the copy. Only the
-// holder of the settings' lock calls this, so no live writer is working on one.
-void RemoveLeftCopies(const std::string& folder, const std::string& prefix) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  const int dir_fd = ::dirfd(dir);
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (!name.starts_with(prefix)) continue;
-    struct stat info {};
-    if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(info.st_mode)) {
-      ::unlinkat(dir_fd, entry->d_name, 0);
+// The file made ready for QSettings, which saves through a temporary file renamed over the
+// name and keeps the mode of the file it replaces, but follows a link at the name to its target
+// and writes there. A new file starts out 0600. Whatever else stands at the name (a link, to a
+// file of the user's elsewhere or to nothing, a FIFO, a device) is replaced by an empty regular
+// file first, so what a link pointed to is never written or made private; a folder there is
+// left, and the write fails.
+bool PrepareFile(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
+  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    std::string empty = path + ".tmp-XXXXXX";
+    const Descriptor made(::mkostemp(empty.data(), O_CLOEXEC));  // 0600, a name no one else has
+    if (made.Get() < 0) return false;
+    if (::rename(empty.c_str(), path.c_str()) != 0) {
+      ::unlink(empty.c_str());
+      return false;
     }
+  } else {
+    // O_EXCL: a name that is taken meanwhile is not opened, whatever took it.
+    const Descriptor made(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   }
-  ::closedir(dir);
+  const Descriptor file = OpenRegular(path);
+  return file.Get() >= 0 && TakeOthersRights(file.Get());
 }
 
 struct FileIdentity {
@@ -164,11 +140,11 @@ std::optional<std::string> SettingsBackendQt::Read(const std::string& app,
                                                    const std::string& key) {
   const std::string path = FilePath(app);
   if (path.empty()) return std::nullopt;
-  const Descriptor file = OpenRegular(path);
-  if (file.Get() < 0) return std::nullopt;
+  // A link, a FIFO or a device at the name reads as no file.
+  if (OpenRegular(path).Get() < 0) return std::nullopt;
   // A missing, unreadable or garbled file reads as empty: whatever QSettings could parse is
   // there, the rest is missing and gives the defaults.
-  QSettings settings(NameOf(file), QSettings::IniFormat);
+  QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
   // QSettings parses a file section by section as keys are asked for, and misses a key written
   // in another section ("Config\interf1" under [General]) that a full parse finds and the next
   // write keeps: parsed whole, a read tells what the file holds whatever was read before.
@@ -205,53 +181,36 @@ bool SettingsBackendQt::Write(const std::string& app, const std::string& section
   const std::string path = FilePath(app);
   if (path.empty()) return false;
   const std::string folder = config_home_ + "/" + app;
-  if (!PrepareFolder(folder)) return false;
+  if (!PrepareFolder(folder) || !PrepareFile(path)) return false;
 
-  // One writer at a time, by QSettings' own lock on the file's name, which other copies of the
-  // program take as well.
   ClearAbandonedLock(path + ".lock.rmlock");
   ClearAbandonedLock(path + ".lock");
-  QLockFile lock(QString::fromStdString(path + ".lock"));
-  if (!lock.lock()) return false;
-  const std::string copy_prefix = app + ".conf.tmp-";
-  RemoveLeftCopies(folder, copy_prefix);
-
-  // The new file is made beside the old one from a copy of it, and renamed over its name: a
-  // link or a FIFO in the file's place is replaced, and what it points to is never touched.
-  std::string copy = folder + "/" + copy_prefix + "XXXXXX";
-  Descriptor target(::mkostemp(copy.data(), O_CLOEXEC));  // 0600, a name no one else has
-  if (target.Get() < 0) return false;
-  const auto discard = [&copy] {
-    ::unlink(copy.c_str());
-    return false;
-  };
-  const Descriptor old = OpenRegular(path);
-  struct stat old_facts {};
-  if (old.Get() >= 0 && ::fstat(old.Get(), &old_facts) == 0) {
-    // The owner's rights stay as the user set them; a group's and others' are not copied.
-    if (::fchmod(target.Get(), old_facts.st_mode & 0700) != 0 ||
-        !CopyAll(old.Get(), target.Get())) {
-      return discard();
+  const FileIdentity before = Identify(path);
+  const QString settings_key = SettingsKey(section, key);
+  QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
+  settings.allKeys();  // parsed whole, as for a read
+  const QVariant previous = settings.value(settings_key);
+  settings.setValue(settings_key, QString::fromStdString(value));
+  settings.sync();
+  // QSettings saves through a temporary file renamed over the old one, so a kept write leaves
+  // a new file in place. The status alone cannot tell: once the old file failed to parse it
+  // stays FormatError whether the new one was saved or not.
+  const FileIdentity after = Identify(path);
+  const bool replaced =
+      after.exists && (after.device != before.device || after.inode != before.inode);
+  if (settings.status() == QSettings::AccessError || !replaced) {
+    // QSettings shares its unsaved changes with every later instance on the same file; the
+    // value put back keeps later reads telling what the disk holds.
+    if (previous.isValid()) {
+      settings.setValue(settings_key, previous);
+    } else {
+      settings.remove(settings_key);
     }
-  }
-  if (::close(target.Release()) != 0) return discard();
-
-  const FileIdentity before = Identify(copy);
-  {
-    QSettings settings(QString::fromStdString(copy), QSettings::IniFormat);
-    settings.allKeys();  // parsed whole, as for a read
-    settings.setValue(SettingsKey(section, key), QString::fromStdString(value));
     settings.sync();
-    // QSettings saves through a temporary file renamed over the copy, so a kept write leaves a
-    // new file in its place. The status alone cannot tell: once the copy failed to parse it
-    // stays FormatError whether the new one was saved or not.
-    const FileIdentity after = Identify(copy);
-    const bool replaced =
-        after.exists && (after.device != before.device || after.inode != before.inode);
-    if (settings.status() == QSettings::AccessError || !replaced) return discard();
+    return false;
   }
-  if (::rename(copy.c_str(), path.c_str()) != 0) return discard();
-  return SyncFolder(folder);
+  const Descriptor file = OpenRegular(path);
+  return file.Get() >= 0 && TakeOthersRights(file.Get()) && SyncFolder(folder);
 }
 
 }  // namespace ombrisk

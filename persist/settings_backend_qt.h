@@ -1,8 +1,8 @@
 // The Linux settings backend: QSettings in INI form, one file per application at
 // <config>/<app>/<app>.conf, where <config> is $XDG_CONFIG_HOME when it is set to an absolute
 // path and ~/.config otherwise ("Vellicor" lives in ~/.config/Vellicor/Vellicor.conf, sections
-// as [Config] and [FirstRun] groups). Every write is on the disk before Write returns: the new
-// file is made beside the old one and renamed over its name, and the folder is synced after it.
+// as [Config] and [FirstRun] groups). Every write is on the disk before Write returns: QSettings
+// replaces the file through a temporary one and a rename, and the folder is synced after it.
 // The file's name is never followed: a link, a FIFO or a device in its place reads as no file
 // (without waiting on a FIFO) and is replaced by a regular file at the next write, so what a
 // link points to is neither read nor written. The folder and the file are private to the user:

@@ -2,7 +2,6 @@
 // its file and by planting things in the file's place: lock files left empty by a killed
 // writer, keys that QSettings finds only once it has parsed the whole file, a link written
 // through and a FIFO waited on.
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -197,24 +196,6 @@ TEST_F(SettingsBackendQtFaultsTest, AFifoInTheFilesPlaceIsNotWaitedOnAndIsReplac
   ::alarm(0);
   EXPECT_TRUE(S_ISREG(Facts(File()).st_mode));
   EXPECT_EQ(SettingsBackendQt(home_).Read("Vellicor", "Config", "interf1"), "2");
-}
-
-TEST_F(SettingsBackendQtFaultsTest, CopiesLeftByAKilledWriterGoAtTheNextWrite) {
-  // A writer killed before its rename leaves its copy, and QSettings' files named after it.
-  Put(File(), "[Config]\ninterf1=1\n");
-  for (const char* left : {"Vellicor.conf.tmp-AbC123", "Vellicor.conf.tmp-AbC123.lock",
-                           "Vellicor.conf.tmp-AbC123.Xy9Zq8"}) {
-    Put(Folder() + "/" + left, "[Config]\ninterf1=5\n");
-  }
-  Put(Folder() + "/Vellicor.conf.other", "kept");  // no name of ours
-  ASSERT_TRUE(SettingsBackendQt(home_).Write("Vellicor", "Config", "text1.text", "1"));
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Vellicor.conf", "Vellicor.conf.other"}));
-  EXPECT_EQ(SettingsBackendQt(home_).Read("Vellicor", "Config", "interf1"), "1");
 }
 
 }  // namespace
