@@ -38,8 +38,8 @@ constexpr int kSettleMs = 5000;
 constexpr std::size_t kMostPending = 8;
 constexpr std::chrono::milliseconds kLineTime(2000);
 constexpr std::chrono::milliseconds kSweepStep(250);
-// Connections taken at one call, so that a flood of them cannot hold the event loop (the tick,
-// the ledger's save) for longer than a few of them take.
+// Connections taken (or found gone) at one call, so that a flood of them cannot hold the event
+// loop (the tick, the ledger's save) for longer than a few of them take.
 constexpr int kMostAcceptedAtOnce = 16;
 // When no connection can be taken (out of descriptors or memory) the listener, whose notifier
 // would wake the loop again at once while any waits, is left alone for this long.
@@ -212,14 +212,13 @@ bool SingleInstance::Listen() {
 }
 
 void SingleInstance::Answer() {
-  for (int accepted = 0; accepted < kMostAcceptedAtOnce;) {
+  for (int taken = 0; taken < kMostAcceptedAtOnce; ++taken) {
     const int fd = ::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;  // the next one may be there
       if (errno != EAGAIN && errno != EWOULDBLOCK) BackOff();
       return;  // none waiting any more, or none can be taken now
     }
-    ++accepted;
     if (connections_.size() >= kMostPending) connections_.erase(connections_.begin());
     auto connection =
         std::make_unique<Connection>(fd, std::chrono::steady_clock::now() + kLineTime);
