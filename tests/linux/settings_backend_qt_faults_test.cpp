@@ -186,9 +186,11 @@ TEST_F(SettingsBackendQtFaultsTest, ALinkInTheFilesPlaceIsReplacedAndItsTargetLe
 }
 
 // A FIFO in the file's place would hold the read (and the program's only thread) until a
-// writer came. The alarm ends the test program should it wait.
+// writer came; one at the lock's name would hold QSettings' look at who holds the lock. The
+// alarm ends the test program should it wait.
 TEST_F(SettingsBackendQtFaultsTest, AFifoInTheFilesPlaceIsNotWaitedOnAndIsReplaced) {
   ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((File() + ".lock").c_str(), 0600), 0);  // and one at the lock's name
   ::alarm(20);
   SettingsBackendQt backend(home_);
   EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), std::nullopt);
