@@ -10,6 +10,7 @@ add_library(ombrisk_qt STATIC
   ui/qt/plan_dialog_qt.cpp
   ui/qt/period_chart_widget.cpp
   ui/qt/front_end.cpp
+  ui/qt/notification_body.cpp
   ui/qt/program_icon.cpp
   ui/qt/single_instance.cpp
   ui/qt/termination_signals.cpp

@@ -28,7 +28,12 @@ check_cxx_source_compiles("
 unset(CMAKE_REQUIRED_FLAGS)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
 if(OMBRISK_HAS_STACK_PROTECTOR)
-  add_compile_options(-fstack-protector-strong)
+  # The core's layers were made before this file is read, so a directory's compile option would
+  # miss them: they, the adapters and the front end all take it through ombrisk_options. What
+  # is made from here on (the tests' own libraries) takes it from the directory as well.
+  target_compile_options(ombrisk_options INTERFACE
+    $<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong>)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong>)
   add_link_options(-fstack-protector-strong)
 endif()
 

@@ -17,12 +17,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/scoped_linux.h"
 #include "persist/xdg_linux.h"
 
 namespace ombrisk {
 namespace {
-
-constexpr mode_t kFileMode = 0600;
 
 // The application name becomes a folder and a file name: only a plain name will do.
 bool PlainName(const std::string& name) {
@@ -34,6 +33,56 @@ QString SettingsKey(const std::string& section, const std::string& key) {
   return QString::fromStdString(section) + u'/' + QString::fromStdString(key);
 }
 
+// The settings file's name is looked at without following a link and without waiting for a
+// writer on a FIFO; only a regular file is read.
+Descriptor OpenRegular(const std::string& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return Descriptor();
+  return fd;
+}
+
+// Takes the group's and others' rights away; the owner's rights stay as the user set them.
+bool TakeOthersRights(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
+  const mode_t mode = info.st_mode & 07777;
+  return (mode & 077) == 0 || ::fchmod(fd, mode & 0700) == 0;
+}
+
+// The folder made if needed (0700 when new) and kept private to the user.
+bool PrepareFolder(const std::string& folder) {
+  if (!QDir().mkpath(QString::fromStdString(folder))) return false;
+  const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.Get() >= 0 && TakeOthersRights(fd.Get());
+}
+
+// The file made ready for QSettings, which saves through a temporary file renamed over the
+// name and keeps the mode of the file it replaces, but follows a link at the name to its target
+// and writes there. A new file starts out 0600. Whatever else stands at the name (a link, to a
+// file of the user's elsewhere or to nothing, a FIFO, a device) is replaced by an empty regular
+// file first, so what a link pointed to is never written or made private; a folder there is
+// left, and the write fails.
+bool PrepareFile(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
+  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    std::string empty = path + ".tmp-XXXXXX";
+    const Descriptor made(::mkostemp(empty.data(), O_CLOEXEC));  // 0600, a name no one else has
+    if (made.Get() < 0) return false;
+    if (::rename(empty.c_str(), path.c_str()) != 0) {
+      ::unlink(empty.c_str());
+      return false;
+    }
+  } else {
+    // O_EXCL: a name that is taken meanwhile is not opened, whatever took it.
+    const Descriptor made(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  }
+  const Descriptor file = OpenRegular(path);
+  return file.Get() >= 0 && TakeOthersRights(file.Get());
+}
+
 struct FileIdentity {
   bool exists = false;
   dev_t device = 0;
@@ -42,29 +91,8 @@ struct FileIdentity {
 
 FileIdentity Identify(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {};
+  if (::lstat(path.c_str(), &info) != 0) return {};
   return {true, info.st_dev, info.st_ino};
-}
-
-// Takes the group's and others' rights away; the owner's rights stay as the user set them.
-bool MakePrivate(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  const mode_t mode = info.st_mode & 07777;
-  return (mode & 077) == 0 || ::chmod(path.c_str(), mode & 0700) == 0;
-}
-
-// Makes the folder if needed (0700 when new) and keeps it private to the user.
-bool PrepareFolder(const std::string& folder) {
-  if (!QDir().mkpath(QString::fromStdString(folder))) return false;
-  return MakePrivate(folder);
-}
-
-// A new file starts out 0600; QSettings keeps the mode of the file it replaces.
-bool PrepareFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
-  if (fd >= 0) ::close(fd);
-  return MakePrivate(path);
 }
 
 // QSettings lets one writer at a time at the file through a lock file beside it, and a writer
@@ -112,6 +140,8 @@ std::optional<std::string> SettingsBackendQt::Read(const std::string& app,
                                                    const std::string& key) {
   const std::string path = FilePath(app);
   if (path.empty()) return std::nullopt;
+  // A link, a FIFO or a device at the name reads as no file.
+  if (OpenRegular(path).Get() < 0) return std::nullopt;
   // A missing, unreadable or garbled file reads as empty: whatever QSettings could parse is
   // there, the rest is missing and gives the defaults.
   QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
@@ -125,6 +155,21 @@ std::optional<std::string> SettingsBackendQt::Read(const std::string& app,
   // hand-edited "0,5" comes back as a list, which is the text joined again.
   if (value.typeId() == QMetaType::QStringList) {
     return value.toStringList().join(u',').toStdString();
+  }
+  // A list with an "@" form among its parts ("@tx,7", "@ByteArray(a),7") comes as a list of
+  // variants, and QSettings writes "@tx" back escaped, as "@@tx", which the next parse reads as
+  // a list of texts: its texts joined are the same text both ways. A part that holds no text
+  // ("@Invalid()", a serialized number) leaves the whole without one, as it does alone.
+  if (value.typeId() == QMetaType::QVariantList) {
+    QStringList parts;
+    for (const QVariant& part : value.toList()) {
+      if (part.typeId() != QMetaType::QString && part.typeId() != QMetaType::QByteArray) {
+        return std::nullopt;
+      }
+      parts.append(part.typeId() == QMetaType::QString ? part.toString()
+                                                       : QString::fromUtf8(part.toByteArray()));
+    }
+    return parts.join(u',').toStdString();
   }
   if (value.typeId() == QMetaType::QByteArray) return value.toByteArray().toStdString();
   if (!value.canConvert<QString>()) return std::nullopt;
@@ -164,7 +209,8 @@ bool SettingsBackendQt::Write(const std::string& app, const std::string& section
     settings.sync();
     return false;
   }
-  return MakePrivate(path) && SyncFolder(folder);
+  const Descriptor file = OpenRegular(path);
+  return file.Get() >= 0 && TakeOthersRights(file.Get()) && SyncFolder(folder);
 }
 
 }  // namespace ombrisk

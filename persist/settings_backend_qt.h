@@ -3,8 +3,11 @@
 // path and ~/.config otherwise ("Vellicor" lives in ~/.config/Vellicor/Vellicor.conf, sections
 // as [Config] and [FirstRun] groups). Every write is on the disk before Write returns: QSettings
 // replaces the file through a temporary one and a rename, and the folder is synced after it.
-// The folder and the file are private to the user: new ones are made 0700 and 0600, and
-// rights a group or others hold are taken away at each write. Reading creates nothing.
+// The file's name is never followed: a link, a FIFO or a device in its place reads as no file
+// (without waiting on a FIFO) and is replaced by a regular file at the next write, so what a
+// link points to is neither read nor written. The folder and the file are private to the user:
+// new ones are made 0700 and 0600, and rights a group or others hold are taken away at each
+// write. Reading creates nothing.
 #pragma once
 
 #include <optional>

@@ -13,6 +13,7 @@
 #include "ledger/ledger_text.h"
 #include "persist/settings.h"
 #include "text/conversions.h"
+#include "text/escapes.h"
 #include "text/number_format.h"
 #include "window/display_texts.h"
 #include "window/plan_dialog.h"
@@ -272,8 +273,10 @@ std::string ReportText(const Report& report, const Locale& locale) {
   out += ShortDateText(figures.period.last, locale);
   out += '\n';
 
-  std::string interface_text =
-      report.interface_name.empty() ? std::string(kNoInterface) : report.interface_name;
+  // A name may hold terminal escapes (the kernel takes any name): shown, never acted on.
+  std::string interface_text = report.interface_name.empty()
+                                   ? std::string(kNoInterface)
+                                   : VisibleControls(report.interface_name);
   if (!report.interface_name.empty() && !report.interface_chosen) interface_text += kBusiestNote;
   const std::vector<std::pair<std::string, std::string>> rows =
       PeriodFigureRows(figures, interface_text, locale);
@@ -327,7 +330,7 @@ std::string CsvField(std::string_view text) {
 
 std::string ReportCsv(const Report& report) {
   const PeriodFigures& figures = report.figures;
-  const std::string name = CsvField(report.interface_name);
+  const std::string name = CsvField(VisibleControls(report.interface_name));
   std::string out =
       "record,first,last,interface,received_octets,sent_octets,cost_roubles,projected_octets,"
       "projected_cost_roubles,included_left_mb,budget_left_roubles\n";

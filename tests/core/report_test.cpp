@@ -314,6 +314,77 @@ TEST(Report, JsonCarriesAnAwkwardNameEscaped) {
   EXPECT_NE(json.find("  \"interface\": \"say \\\"hi\\\"\\\\\\n\",\n"), std::string::npos) << json;
 }
 
+// The fields of one CSV record, quotes undone; nothing when the line is no sound record.
+std::optional<std::vector<std::string>> CsvRecord(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"' && (quoted || fields.back().empty())) {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  if (quoted) return std::nullopt;
+  return fields;
+}
+
+// An interface named to set the terminal's title and clear its screen (the kernel takes the
+// name): the text report and the CSV show its escapes instead of passing them on, and every
+// CSV line is still one record of eleven fields, whatever else the name holds.
+TEST(Report, NamesWithControlCharactersAreShownAsEscapesNotPassedOn) {
+  struct Case {
+    std::string name;
+    std::string shown;  // as the text report and the CSV field (before its quoting) show it
+  };
+  const std::vector<Case> cases = {
+      {"\x1b]0;PWNED\a\x1b[2J", "\\x1b]0;PWNED\\x07\\x1b[2J"},
+      {"eth\n0,\"x\"", "eth\\x0a0,\"x\""},
+      {"\x9b"
+       "2J",
+       "\\x9b2J"},
+      {"=1+\r", "=1+\\x0d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.name));
+    LedgerContent ledger;
+    ledger.days[c.name][{2026, 12, 2}] = {kMb, 0, 3.0};
+    const Report report = MakeReport(ledger, c.name, Plan{}, kPrices, kToday, Which::kCurrent);
+    const std::string text = ReportText(report, Locale::Russian());
+    EXPECT_NE(text.find("Интерфейс:"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.shown + "\n"), std::string::npos) << text;
+    const std::string csv = ReportCsv(report);
+    for (const std::string& out : {text, csv}) {
+      EXPECT_EQ(out.find(c.name), std::string::npos) << "the name passed on as it is";
+      for (const char byte : out) {
+        const auto value = static_cast<unsigned char>(byte);
+        EXPECT_TRUE(value == '\n' || (value >= 0x20 && value != 0x7f))
+            << "a control byte " << static_cast<int>(value) << " passed on";
+      }
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < csv.size(); ++lines) {
+      const std::size_t end = csv.find('\n', at);
+      ASSERT_NE(end, std::string::npos);
+      const auto record = CsvRecord(csv.substr(at, end - at));
+      ASSERT_TRUE(record.has_value()) << csv;
+      ASSERT_EQ(record->size(), 11U) << csv;
+      if (lines > 0) {
+        // a name that starts as a formula still reads as text to a spreadsheet
+        EXPECT_EQ((*record)[3], (c.shown.front() == '=' ? "'" : "") + c.shown);
+      }
+      at = end + 1;
+    }
+    EXPECT_EQ(lines, 3U);  // the header, the period, its one day
+  }
+}
+
 TEST(Report, CsvFieldQuotesAndDisarmsFormulas) {
   struct Case {
     std::string in;

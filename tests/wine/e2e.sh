@@ -4,7 +4,8 @@
 # it starts hidden with its icon docked in the tray, a click on the icon shows the window
 # (a screenshot is saved), a price typed into the window and the close button end up in the
 # registry with the other settings, and the Run value holds the quoted path. Started again, it
-# runs hidden; a second start then ends with status 0 and the running copy's window comes up.
+# runs hidden, also when another program took the session mutex's name first; a second start
+# then ends with status 0 and the running copy's window comes up.
 # Last, a copy of it beside planted DLLs (OMBRISK_PLANTED_DLL, when given) loads none of them.
 # usage: e2e.sh path/to/Ombrisk.exe output-folder [runner]   (exit 77: a tool is missing, skipped)
 # The runner starts the program: scripts/wine-run (wine64) unless given, scripts/wine32-run for
@@ -181,13 +182,27 @@ status=$?
 [ "$status" -eq 2 ] || fail "an unknown option ended with status $status, not 2"
 grep -q '^Usage: Ombrisk.exe' "$out/usage.log" || fail "an unknown option printed no usage: $(cat "$out/usage.log")"
 echo "e2e: an unknown option printed the usage and ended with status 2"
-# One copy per session: a start while a copy runs hidden hands over to it and ends.
+# One copy per session: a start while a copy runs hidden hands over to it and ends. The copy
+# itself starts while another program holds the session mutex's name (OMBRISK_SQUATTER, when
+# given): no copy's window answers, so it runs on its own all the same.
+squat=""
+squatted=""
+if [ -n "${OMBRISK_SQUATTER:-}" ]; then
+  squat=$out/squat
+  squatted=" (another program holding the mutex's name)"
+  rm -rf "$squat"
+  mkdir -p "$squat"
+  (cd "$squat" && exec "$program_run" "$OMBRISK_SQUATTER") >"$out/squatter.log" 2>&1 &
+  squatter=$!
+  wait_for $((60 * slow)) test -f "$squat/held" || fail "the squatter did not take the mutex's name"
+fi
 (cd "$out" && exec "$program_run" "$exe") >"$out/ombrisk-next.log" 2>&1 &
 app=$!
 window=""
 wait_for $((60 * slow)) window_or_end
-find_window || fail "no window appeared at the next start"
-wait_for $((30 * slow)) icon_centre || fail "the tray icon was not docked at the next start"
+find_window || fail "no window appeared at the next start$squatted"
+wait_for $((30 * slow)) icon_centre || fail "the tray icon was not docked at the next start$squatted"
+[ -n "$squat" ] && echo "e2e: another program held the mutex's name, and the start ran on its own"
 sleep "$slow"
 mapped && fail "the window is shown after a start with settings"
 (cd "$out" && exec "$program_run" "$exe") >"$out/ombrisk-second.log" 2>&1 &
@@ -200,6 +215,10 @@ wait_for $((5 * slow)) mapped || fail "a second start did not show the running c
 kill -0 "$app" 2>/dev/null || fail "the running copy ended at a second start"
 echo "e2e: a second start ended with status 0 and the running copy's window came up"
 close_and_end
+if [ -n "$squat" ]; then
+  touch "$squat/release"
+  wait_for $((30 * slow)) bash -c "! kill -0 $squatter" || fail "the squatter did not end"
+fi
 
 # No DLL from the program's folder or the one it starts in: a copy of the program in a folder
 # of its own (a Downloads folder) with OMBRISK_PLANTED_DLL beside it and in the folder it

@@ -371,6 +371,38 @@ TEST(SingleInstance, TheNextStartInTheSessionFindsTheRunningCopy) {
   EXPECT_FALSE(after.AnotherCopyRuns());
 }
 
+// The mutex's name made first by another program of the session, open to anyone (a NULL
+// DACL): this start finds the name taken, but no copy's window answers, so it runs on its own
+// rather than end without a window. A copy's window, when there is one, takes the request.
+TEST(SingleInstance, ASquattedNameLeavesThisStartRunningOnItsOwn) {
+  SECURITY_DESCRIPTOR open_to_all{};
+  ASSERT_TRUE(InitializeSecurityDescriptor(&open_to_all, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&open_to_all, TRUE, nullptr, FALSE));
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, &open_to_all, FALSE};
+  const win32::ScopedHandle squatter(
+      CreateMutexW(&attributes, FALSE, L"Local\\Vellicor.Ombrisk.SingleInstance"));
+  ASSERT_TRUE(squatter);
+  const win32::SingleInstance start;
+  EXPECT_TRUE(start.AnotherCopyRuns());
+  EXPECT_FALSE(win32::SingleInstance::HandOver(L"OmbriskSquatTestNoSuchClass"));
+
+  // A window of the class asked for is the running copy: it gets the registered message.
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"OmbriskSquatTestCopy";
+  ASSERT_NE(RegisterClassW(&window_class), 0);
+  const HWND copy = CreateWindowExW(0, window_class.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10,
+                                    nullptr, nullptr, window_class.hInstance, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(win32::SingleInstance::HandOver(window_class.lpszClassName));
+  MSG message{};
+  EXPECT_TRUE(PeekMessageW(&message, copy, win32::AnotherStartMessage(),
+                           win32::AnotherStartMessage(), PM_REMOVE));
+  DestroyWindow(copy);
+  UnregisterClassW(window_class.lpszClassName, window_class.hInstance);
+}
+
 // The ledger's file, its replacements journalled with the settings' writes.
 class JournalingLedgerFile : public testing::FakeLedgerFile {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <poll.h>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,6 +34,18 @@ constexpr int kConnectMs = 1000;
 constexpr int kAnswerMs = 3000;
 // Two starts at the same moment (the logon start and a click) settle who listens one at a time.
 constexpr int kSettleMs = 5000;
+// The first copy holds this many connections at most while their requests come. A later start
+// sends its line as soon as it is connected, so it is read when it is taken; a connection that
+// sends nothing gives way to newer ones, and goes after a while without a whole line anyway.
+constexpr std::size_t kMostPending = 8;
+constexpr std::chrono::milliseconds kLineTime(2000);
+constexpr std::chrono::milliseconds kSweepStep(250);
+// Connections taken (or found gone) at one call, so that a flood of them cannot hold the event
+// loop (the tick, the ledger's save) for longer than a few of them take.
+constexpr int kMostAcceptedAtOnce = 16;
+// When no connection can be taken (out of descriptors or memory) the listener, whose notifier
+// would wake the loop again at once while any waits, is left alone for this long.
+constexpr int kBackOffMs = 500;
 
 // A folder is trusted when it is a real folder (no link), the user's own, and nobody else may
 // write into it: another user could otherwise put a socket of their own in its place.
@@ -108,7 +122,9 @@ struct SingleInstance::Connection {
   Descriptor fd;
   Notifier notifier;
   std::string received;
-  explicit Connection(int descriptor) : fd(descriptor) {}
+  std::chrono::steady_clock::time_point deadline;
+  Connection(int descriptor, std::chrono::steady_clock::time_point until)
+      : fd(descriptor), deadline(until) {}
 };
 
 void SingleInstance::NotifierDeleter::operator()(QSocketNotifier* notifier) const {
@@ -125,6 +141,7 @@ QString SingleInstance::SocketPath() {
 SingleInstance::SingleInstance(QString socket_path) : socket_path_(std::move(socket_path)) {}
 
 SingleInstance::~SingleInstance() {
+  sweep_.reset();
   connections_.clear();
   if (listener_.Get() < 0) return;
   listening_.reset();
@@ -187,23 +204,43 @@ bool SingleInstance::Listen() {
   listening_ = Notifier(new QSocketNotifier(listener_.Get(), QSocketNotifier::Read));
   QObject::connect(listening_.get(), &QSocketNotifier::activated, listening_.get(),
                    [this] { Answer(); });
+  sweep_ = std::make_unique<QTimer>();
+  sweep_->setInterval(kSweepStep);
+  QObject::connect(sweep_.get(), &QTimer::timeout, sweep_.get(), [this] { Sweep(); });
   return true;
 }
 
 void SingleInstance::Answer() {
-  for (;;) {
+  for (int taken = 0; taken < kMostAcceptedAtOnce; ++taken) {
     const int fd = ::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0 && errno == EINTR) continue;
-    if (fd < 0) return;  // none waiting any more
-    auto connection = std::make_unique<Connection>(fd);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;  // the next one may be there
+      if (errno != EAGAIN && errno != EWOULDBLOCK) BackOff();
+      return;  // none waiting any more, or none can be taken now
+    }
+    if (connections_.size() >= kMostPending) connections_.erase(connections_.begin());
+    auto connection =
+        std::make_unique<Connection>(fd, std::chrono::steady_clock::now() + kLineTime);
     Connection& added = *connection;
     added.notifier = Notifier(new QSocketNotifier(fd, QSocketNotifier::Read));
     QObject::connect(added.notifier.get(), &QSocketNotifier::activated, added.notifier.get(),
                      [this, &added] { Read(added); });
     connections_.push_back(std::move(connection));
+    if (!sweep_->isActive()) sweep_->start();
     // The request may have come with the connection.
     Read(added);
   }
+}
+
+void SingleInstance::BackOff() {
+  listening_->setEnabled(false);
+  QTimer::singleShot(kBackOffMs, listening_.get(), [this] { listening_->setEnabled(true); });
+}
+
+void SingleInstance::Sweep() {
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(connections_, [now](const auto& held) { return held->deadline <= now; });
+  if (connections_.empty()) sweep_->stop();
 }
 
 void SingleInstance::Read(Connection& connection) {

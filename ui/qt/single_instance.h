@@ -1,7 +1,10 @@
 // One copy of the program per user and session. The first copy listens on a local socket in a
 // folder only the user can write; a second start connects, says "show" and ends, and the first
 // brings its window up as a click on its icon would. A socket left behind by a killed copy
-// answers nobody: the next start removes it and becomes the first.
+// answers nobody: the next start removes it and becomes the first. The first copy holds a few
+// connections at most, each for a short while without a whole line, and leaves the socket
+// alone for a moment when it cannot take one (out of descriptors), so that nothing sent to it
+// can keep the event loop, the tick and the ledger's save from running.
 #pragma once
 
 #include <functional>
@@ -15,6 +18,7 @@
 #include "base/scoped_linux.h"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace ombrisk {
 
@@ -53,15 +57,19 @@ class SingleInstance {
   bool AskToShow() const;
   bool Listen();
   void Answer();
+  void BackOff();
   void Read(Connection& connection);
   void Drop(const Connection& connection);
+  // Closes the connections whose time for their line is up.
+  void Sweep();
 
   QString socket_path_;
   // Plain descriptors and notifiers rather than Qt Network's local server: the hand-over
   // is two lines, and that library would be a megabyte of memory for the program's lifetime.
   Descriptor listener_;
   Notifier listening_;
-  std::vector<std::unique_ptr<Connection>> connections_;
+  std::vector<std::unique_ptr<Connection>> connections_;  // the oldest first
+  std::unique_ptr<QTimer> sweep_;                         // runs while connections are held
   std::function<void()> on_another_start_;
 };
 

@@ -5,9 +5,11 @@
 #include <QDBusInterface>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QVariant>
 
 #include "base/app_title.h"
+#include "ui/qt/notification_body.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/qt_text.h"
 #include "window/layout.h"
@@ -16,6 +18,9 @@
 
 namespace ombrisk {
 namespace {
+
+// How long a notification waits for the server to say whether it renders markup.
+constexpr int kCapabilitiesMs = 1000;
 
 // The question Qt asks before it picks D-Bus over XEmbed for a tray icon: does the session
 // bus have a StatusNotifierItem host?
@@ -38,12 +43,23 @@ bool SendToNotificationService(QObject* context, const QString& title, const QSt
                                QStringLiteral("/org/freedesktop/Notifications"),
                                QStringLiteral("org.freedesktop.Notifications"), bus);
   if (!notifications.isValid()) return false;
+  // Whether the server renders markup in bodies, asked each time (the session's server may have
+  // been replaced), with a bounded wait. No answer counts as markup, as most servers render it:
+  // entities on a plain server only mar the text, where markup misread could hide part of it.
+  notifications.setTimeout(kCapabilitiesMs);
+  const QDBusReply<QStringList> capabilities =
+      notifications.call(QStringLiteral("GetCapabilities"));
+  const QStringList known =
+      capabilities.isValid() ? capabilities.value() : QStringList{QStringLiteral("body-markup")};
+  const QByteArray utf8 = text.toUtf8();
   // app_name (the title the server shows), replaces_id (0: a notification of its own, never
   // one before it replaced), app_icon (the icon theme's name), summary, body, actions, hints,
   // expire_timeout (-1: the server's own).
   const QDBusPendingCall call = notifications.asyncCall(
       QStringLiteral("Notify"), QString::fromUtf8(kAppTitle), 0U, QStringLiteral("ombrisk"), title,
-      text, QStringList(), QVariantMap(), -1);
+      NotificationBody(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                       known),
+      QStringList(), QVariantMap(), -1);
   // A call that could not be sent has its error already.
   if (call.isFinished() && call.isError()) return false;
   auto* watcher = new QDBusPendingCallWatcher(call, context);
@@ -166,7 +182,10 @@ void TrayHostQt::ServiceAnswered(unsigned serial, bool taken, const QString& tit
 }
 
 void TrayHostQt::ShowBalloon(const QString& title, const QString& text) {
-  icon_->showMessage(title, text, ProgramIcon(), balloon_ms);
+  const QByteArray utf8 = text.toUtf8();
+  icon_->showMessage(
+      title, BalloonBody(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))),
+      ProgramIcon(), balloon_ms);
   balloon_.start(balloon_ms);
 }
 

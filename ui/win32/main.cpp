@@ -68,10 +68,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_
   InitCommonControlsEx(&controls);
 
   // One copy per session: a second start brings the running copy's window up and ends here,
-  // before it adds an icon or reads a setting.
+  // before it adds an icon or reads a setting. Without a copy's window it runs.
   const win32::SingleInstance single_instance;
-  if (single_instance.AnotherCopyRuns()) {
-    win32::SingleInstance::HandOver(win32::kMainWindowClass);
+  if (single_instance.AnotherCopyRuns() &&
+      win32::SingleInstance::HandOver(win32::kMainWindowClass)) {
     return 0;
   }
 

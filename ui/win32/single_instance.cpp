@@ -23,16 +23,18 @@ SingleInstance::SingleInstance()
     : mutex_(CreateMutexW(nullptr, FALSE, kMutexName)),
       another_copy_runs_(mutex_ && GetLastError() == ERROR_ALREADY_EXISTS) {}
 
-void SingleInstance::HandOver(const wchar_t* window_class) {
+bool SingleInstance::HandOver(const wchar_t* window_class) {
   const UINT message = AnotherStartMessage();
-  if (message == 0) return;
+  if (message == 0) return false;
   HWND window = nullptr;
   for (DWORD waited = 0;; waited += kFindStepMs) {
     window = FindWindowW(window_class, nullptr);
     if (window != nullptr || waited >= kFindMs) break;
     Sleep(kFindStepMs);
   }
-  if (window == nullptr) return;
+  // No copy's window after all this while: the mutex is a program's that squats its name (or a
+  // copy's that hangs before its window), and this start runs on its own.
+  if (window == nullptr) return false;
   // The user started this copy, so it may give the foreground away: the first copy raises its
   // window, which Windows would otherwise only flash on the taskbar.
   DWORD process = 0;
@@ -41,7 +43,7 @@ void SingleInstance::HandOver(const wchar_t* window_class) {
   // Posted, not sent: a sent message would reach the window inside any cross-process call the
   // running copy makes (the tray icon's update is one), where its handlers do not nest and it
   // would be dropped; a posted one waits for the copy's own message loop.
-  PostMessageW(window, message, 0, 0);
+  return PostMessageW(window, message, 0, 0) != FALSE;
 }
 
 }  // namespace ombrisk::win32

@@ -1,7 +1,10 @@
 // One copy of the program per user session. The first copy owns a named mutex in the session's
 // own namespace (Local\), which goes with its process however it ends; a second start finds the
 // mutex taken, asks the first copy's window to come up, as a click on its icon brings it, and
-// ends. Another user or another session has a namespace, and a copy, of its own.
+// ends. Another user or another session has a namespace, and a copy, of its own. A running copy
+// is known by its window, not by the mutex alone: any program of the session may make a mutex
+// of that name first, and then no window answers and this start runs on its own. Any program of
+// the session may likewise post the message to the window; all it does is show the window.
 #pragma once
 
 #include <windows.h>
@@ -22,11 +25,13 @@ class SingleInstance {
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // Whether another copy was running when this one started.
+  // Whether the session's mutex was there when this start took it: a running copy's, or a
+  // name someone else made.
   bool AnotherCopyRuns() const { return another_copy_runs_; }
   // Asks the running copy's window, found by its class, to show itself; waits a few seconds
-  // for a copy that is still starting to make its window. This start ends either way.
-  static void HandOver(const wchar_t* window_class);
+  // for a copy that is still starting to make its window. True when a window took the
+  // request and this start should end; false when none is there, and this start runs.
+  static bool HandOver(const wchar_t* window_class);
 
  private:
   ScopedHandle mutex_;
