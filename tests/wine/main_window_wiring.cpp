@@ -299,6 +299,7 @@ TEST_F(ShellTest, BalloonsGoOneAfterAnotherEachOnceSeen) {
   Start();
   Tick();  // the ledger's first reading
   // 9 MiB more received: 9 MB of the 5 included, and the 4 beyond them cost 4 roubles of 3.
+  clock_.monotonic_ms += 200;  // the time a link needs to carry them, and more
   table_.SetRows({testing::Row("Ethernet adapter", 12 * kMiB, kMiB)});
   Tick();
   const std::string budget = "Израсходовано 100 % бюджета: 4.00 из 3.00 руб. (12/13/2026)";
