@@ -15,6 +15,7 @@
 #include "text/conversions.h"
 #include "text/escapes.h"
 #include "text/number_format.h"
+#include "text/utf.h"
 #include "window/display_texts.h"
 #include "window/plan_dialog.h"
 #include "window/prices.h"
@@ -112,36 +113,6 @@ struct WideOctets {
     return std::pair{high, low} > std::pair{other.high, other.low};
   }
 };
-
-// The length of the UTF-8 sequence at the start of `text`, or 0 when it is not a sound one
-// (a stray continuation byte, a cut sequence, an overlong form, a surrogate, past U+10FFFF).
-std::size_t Utf8Length(std::string_view text) {
-  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80U) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80U;
-  unsigned char high = 0xBFU;
-  if (lead >= 0xC2U && lead <= 0xDFU) {
-    length = 2;
-  } else if (lead >= 0xE0U && lead <= 0xEFU) {
-    length = 3;
-    if (lead == 0xE0U) low = 0xA0U;
-    if (lead == 0xEDU) high = 0x9FU;
-  } else if (lead >= 0xF0U && lead <= 0xF4U) {
-    length = 4;
-    if (lead == 0xF0U) low = 0x90U;
-    if (lead == 0xF4U) high = 0x8FU;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80U || byte(i) > 0xBFU) return 0;
-  }
-  return length;
-}
 
 constexpr std::string_view kNoInterface = "нет данных";
 constexpr std::string_view kBusiestNote = " (больше всего трафика за период)";
@@ -376,7 +347,7 @@ std::string JsonString(std::string_view text) {
       out += kHex[c >> 4U];
       out += kHex[c & 0xFU];
     } else if (c >= 0x80U) {
-      const std::size_t length = Utf8Length(text);
+      const std::size_t length = Utf8SequenceLength(text);
       if (length == 0) {
         out += "\\ufffd";
         text.remove_prefix(1);

@@ -1,6 +1,8 @@
 #include "text/utf.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,38 @@ TEST(UtfTest, EveryScalarValueRoundTrips) {
   // 128 one-byte, 1920 two-byte, 63488 - 2048 surrogates three-byte, 1048576 four-byte
   EXPECT_EQ(utf8.size(), 128u + 1920u * 2 + (63488u - 2048u) * 3 + 1048576u * 4);
   EXPECT_EQ(Utf8ToUtf16(utf8), all);
+}
+
+// The length of the sequence at the start: every scalar value's own encoding is one whole
+// sequence, whatever follows it; what no encoder writes is none.
+TEST(UtfTest, SequenceLengthOfEveryScalarValueAndOfWhatIsNone) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::u16string one;
+    if (c < 0x10000) {
+      one.push_back(static_cast<char16_t>(c));
+    } else {
+      one.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      one.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+    const std::string encoded = Utf16ToUtf8(one);
+    ASSERT_EQ(Utf8SequenceLength(encoded + "\x80z"), encoded.size()) << std::hex << static_cast<std::uint32_t>(c);
+  }
+  const std::vector<std::string> none{"",
+                                      "\x80",
+                                      "\xbf",
+                                      "\xc0\x80",
+                                      "\xc1\xbf",
+                                      "\xe2\x82",
+                                      "\xe0\x80\x80",
+                                      "\xed\xa0\x80",
+                                      "\xf0\x80\x80\x80",
+                                      "\xf4\x90\x80\x80",
+                                      "\xf5\x80\x80\x80",
+                                      "\xe2\x28\xa1",
+                                      "\xf0\x9f\x98",
+                                      "\xff"};
+  for (const std::string& text : none) EXPECT_EQ(Utf8SequenceLength(text), 0u) << text.size();
 }
 
 }  // namespace
