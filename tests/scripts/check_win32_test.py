@@ -51,7 +51,9 @@ def unprotected(where):
     def change(entries):
         hit = 0
         for entry in entries:
-            if not pathlib.Path(entry["file"]).resolve().relative_to(ROOT).as_posix().startswith(
+            source = pathlib.Path(entry["file"]).resolve()
+            # Sources outside the tree (GoogleTest's, in a build with the tests) are no layer.
+            if not source.is_relative_to(ROOT) or not source.relative_to(ROOT).as_posix().startswith(
                     where):
                 continue
             hit += 1
