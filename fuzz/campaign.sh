@@ -5,15 +5,17 @@
 # executions and findings per target to fuzz/campaign.txt. A finding leaves its input in
 # build/fuzz/findings/ and makes the script fail; fix it, add a test, rerun.
 #
-# usage: [FUZZ_BUILD=folder] [FUZZ_RUNS=n] [FUZZ_PARALLEL=n] [FUZZ_KEEP_GOING=workers]
+# usage: [FUZZ_BUILD=folder] [FUZZ_RUNS=n] [FUZZ_PARALLEL=n] [FUZZ_WORKERS=n] [FUZZ_KEEP_GOING=1]
 #        fuzz/campaign.sh [seconds per target] [target...]
 # Without a time, if_table and settings_ini run 1800 s and the others 600 s: the two slow
 # targets first, side by side, then the others. FUZZ_RUNS ends each target after that many
-# executions (or at its time, whichever comes first); FUZZ_PARALLEL runs that many targets at a
-# time (2 unless given). FUZZ_KEEP_GOING runs each target in libFuzzer's fork mode with that
-# many workers, going on past a finding (each is still kept in build/fuzz/findings/ and
-# counted): for a campaign over a fault known and being mended elsewhere. The figures are added
-# to fuzz/campaign.txt under the day's heading; earlier ones stay.
+# executions or at its time, whichever comes first (in fork mode at the end of the job that
+# passes them); FUZZ_PARALLEL runs that many targets at a time (2 unless given); FUZZ_WORKERS
+# runs each target in libFuzzer's fork mode with that many workers, a core each;
+# FUZZ_KEEP_GOING=1 goes on past a finding (fork mode, one worker unless told), each one still
+# kept in build/fuzz/findings/ and counted: for a campaign over a fault known and being mended
+# elsewhere. The figures are added to fuzz/campaign.txt under the day's heading; earlier ones
+# stay.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +29,8 @@ build=${FUZZ_BUILD:-build/fuzz}  # the libFuzzer build folder
 findings=$build/findings
 cap=40  # files per target's corpus
 parallel=${FUZZ_PARALLEL:-2}
+workers=${FUZZ_WORKERS:-}
+[ -n "${FUZZ_KEEP_GOING:-}" ] && workers=${workers:-1}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DOMBRISK_FUZZ=ON -DOMBRISK_GUI=OFF >/dev/null || exit 1
@@ -79,7 +83,8 @@ run() {
   # shellcheck disable=SC2046
   local extra=()
   [ -n "${FUZZ_RUNS:-}" ] && extra+=("-runs=$FUZZ_RUNS")
-  [ -n "${FUZZ_KEEP_GOING:-}" ] && extra+=("-fork=$FUZZ_KEEP_GOING" -ignore_crashes=1)
+  [ -n "$workers" ] && extra+=("-fork=$workers")
+  [ -n "${FUZZ_KEEP_GOING:-}" ] && extra+=(-ignore_crashes=1)
   # shellcheck disable=SC2046
   ASAN_OPTIONS=$(sanitizer_options "$t") "$build/fuzz/fuzz_$t" $(options "$t") \
     -max_total_time="$(seconds_for "$t")" -print_final_stats=1 "${extra[@]}" \
@@ -121,8 +126,8 @@ status=0
     per_target="600 s per target, if_table and settings_ini 1800 s"
   fi
   [ -n "${FUZZ_RUNS:-}" ] && per_target="$per_target, at most $FUZZ_RUNS executions"
-  [ -n "${FUZZ_KEEP_GOING:-}" ] &&
-    per_target="$per_target, fork mode with $FUZZ_KEEP_GOING workers going on past findings"
+  [ -n "$workers" ] && per_target="$per_target, fork mode with $workers workers"
+  [ -n "${FUZZ_KEEP_GOING:-}" ] && per_target="$per_target going on past findings"
   echo
   echo "# Fuzz campaign of $(date -u +%Y-%m-%d), $per_target, libFuzzer + ASan + UBSan"
   printf '%-14s %14s %10s %8s %8s %8s %8s %s\n' target executions exec/s seconds cov ft corpus \

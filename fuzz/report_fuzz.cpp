@@ -360,7 +360,7 @@ FUZZ_UNCOVERED std::optional<std::vector<CsvRecord>> ReadCsv(std::string_view te
 // ---- the model of the figures ----
 
 // Unsigned sums with room to spare: no row count of a fuzz input can reach 2^64 rows of 2^64.
-using Wide = unsigned __int128;
+__extension__ typedef unsigned __int128 Wide;  // NOLINT(modernize-use-using): GNU C++ only names it so
 
 std::uint64_t Held(Wide sum) {
   return sum > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
