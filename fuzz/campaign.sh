@@ -94,7 +94,8 @@ run() {
   local merged
   merged=$(mktemp -d)
   cp fuzz/corpus/"$t"/* "$merged"/
-  "$build/fuzz/fuzz_$t" $(options "$t") -merge=1 "$merged" "$work" >"$findings/$t.merge.log" 2>&1
+  "$build/fuzz/fuzz_$t" $(options "$t") -merge=1 -artifact_prefix="$findings/merge-$t-" "$merged" "$work" \
+    >"$findings/$t.merge.log" 2>&1
   local room=$((cap - $(ls fuzz/corpus/"$t" | wc -l)))
   for f in $(ls -Sr "$merged"); do
     [ "$room" -le 0 ] && break
@@ -118,7 +119,10 @@ for t in "${targets[@]}"; do
 done
 wait
 
+# The figures go to a file first: a block in a pipeline runs in a subshell, whose status
+# would be lost.
 status=0
+summary=$findings/summary.txt
 {
   if [ -n "$seconds" ]; then
     per_target="at most $seconds s per target"
@@ -153,6 +157,7 @@ status=0
       "${cov:-?}" "${ft:-?}" "$(ls fuzz/corpus/"$t" | wc -l)" "$found"
     [ "$found" -eq 0 ] && [ "$(cat "$findings/$t.rc")" -eq 0 ] || status=1
   done
-} | tee -a fuzz/campaign.txt
+} >"$summary"
+tee -a fuzz/campaign.txt <"$summary"
 [ "$status" -eq 0 ] || echo "campaign: findings or failures, see $findings/" >&2
 exit "$status"
