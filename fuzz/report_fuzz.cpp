@@ -360,7 +360,8 @@ FUZZ_UNCOVERED std::optional<std::vector<CsvRecord>> ReadCsv(std::string_view te
 // ---- the model of the figures ----
 
 // Unsigned sums with room to spare: no row count of a fuzz input can reach 2^64 rows of 2^64.
-__extension__ typedef unsigned __int128 Wide;  // NOLINT(modernize-use-using): GNU C++ only names it so
+// NOLINTNEXTLINE(modernize-use-using): only a typedef takes GNU C++'s __extension__
+__extension__ typedef unsigned __int128 Wide;
 
 std::uint64_t Held(Wide sum) {
   return sum > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
