@@ -50,9 +50,9 @@ class InputLedgerFile final : public ombrisk::LedgerFile {
  public:
   ombrisk::LedgerRead read;
 
-  bool TryLock() override {
+  ombrisk::LedgerLock TryLock() override {
     FUZZ_CHECK(false, "the report took the writer's lock");
-    return false;
+    return {};
   }
   ombrisk::LedgerRead Read() override { return read; }
   ombrisk::LedgerWrite Replace(const std::string& /*content*/) override {
