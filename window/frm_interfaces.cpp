@@ -111,7 +111,8 @@ void frmInterfaces::Form_Load() {
   Guarded([&] {
     if (services_.ledger_file != nullptr && services_.boot != nullptr) {
       ledger_ = std::make_unique<LedgerStore>(*services_.ledger_file, *services_.boot,
-                                              services_.clock.MonotonicMs());
+                                              services_.clock.MonotonicMs(),
+                                              services_.ledger_saving);
     }
     plan_ = ReadPlan(services_.settings);
   });
