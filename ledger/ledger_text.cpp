@@ -375,7 +375,10 @@ std::string Joined(const std::vector<std::string>& fields, std::size_t count) {
 // Ours: this version's or the one before's, either with whatever a newer one added after it,
 // or the one before that's exactly.
 std::optional<Section> HeaderOf(const Record& record) {
-  if (!record.fault.empty()) return std::nullopt;
+  // Every header begins with the date's column: a row (nearly every record) is told at once.
+  if (!record.fault.empty() || record.fields.empty() || record.fields[0] != "date") {
+    return std::nullopt;
+  }
   if (record.columns >= kColumns && Joined(record.fields, kColumns) == kLedgerHeader) {
     return Section{.strict = true, .columns = record.columns};
   }
