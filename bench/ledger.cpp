@@ -23,9 +23,10 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <string>
+#include <vector>
+
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "ledger/ledger_file_linux.h"
@@ -167,8 +168,9 @@ report::Outcome RunReport(LedgerFile& file) {
 std::string WholeReport(LedgerFile& file) {
   const LedgerRead read = file.Read();
   const LedgerParse parse = ParseLedgerText(read.bytes);
-  const report::Report made = report::MakeReport(parse.content, "if7", Plan{1, 300.0, 1024.0, 1000.0},
-                                                 Prices{1.5, 0.0}, kToday, report::Which::kCurrent);
+  const report::Report made =
+      report::MakeReport(parse.content, "if7", Plan{1, 300.0, 1024.0, 1000.0}, Prices{1.5, 0.0},
+                         kToday, report::Which::kCurrent);
   return report::ReportJson(made);
 }
 
@@ -227,9 +229,10 @@ void PrintRatios(const bench::RatioReporter& reporter, const char* program) {
   const auto save = reporter.FindFamily("BM_SaveTick");
   const auto during = reporter.FindFamily("BM_TickDuringSave");
   if (before && save && before->real > 0.0) {
-    std::printf("\nsave of a million rows: the tick held %.3f ms (%.5fx the whole save on the "
-                "tick, %.1f ms)\n",
-                save->real, save->real / before->real, before->real);
+    std::printf(
+        "\nsave of a million rows: the tick held %.3f ms (%.5fx the whole save on the "
+        "tick, %.1f ms)\n",
+        save->real, save->real / before->real, before->real);
   }
   if (during) std::printf("longest tick while a save is written: %.1f us\n", during->real * 1000);
   const auto whole = reporter.FindFamily("BM_ReportWhole");
@@ -241,9 +244,10 @@ void PrintRatios(const bench::RatioReporter& reporter, const char* program) {
   const double peak_report = PeakMb(program, "report");
   const double peak_whole = PeakMb(program, "whole");
   const double peak_none = PeakMb(program, "none");
-  std::printf("peak resident size: report %.1f MB, whole parse %.1f MB (%.2fx), the program "
-              "doing nothing %.1f MB\n",
-              peak_report, peak_whole, peak_report / peak_whole, peak_none);
+  std::printf(
+      "peak resident size: report %.1f MB, whole parse %.1f MB (%.2fx), the program "
+      "doing nothing %.1f MB\n",
+      peak_report, peak_whole, peak_report / peak_whole, peak_none);
 }
 
 }  // namespace
@@ -288,7 +292,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_ReportWhole", BM_ReportWhole)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("BM_Report", BM_Report)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("BM_Report", BM_Report)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatios(reporter, argv[0]);

@@ -44,11 +44,7 @@ constexpr LocalDate kBeforeEveryDay{std::numeric_limits<int>::min(), 1, 1};
 
 LedgerStore::LedgerStore(LedgerFile& file, const BootIdentity& boot, std::int64_t now_ms,
                          LedgerSaving saving)
-    : file_(file),
-      boot_(boot),
-      ledger_({}, boot),
-      minute_start_ms_(now_ms),
-      writer_(file, saving) {
+    : file_(file), boot_(boot), ledger_({}, boot), minute_start_ms_(now_ms), writer_(file, saving) {
   status_.writer = TakeLock();
   Load();
   UpdateTrouble();

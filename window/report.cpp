@@ -490,7 +490,8 @@ Outcome Run(const Options& options, std::string_view program, std::string_view v
   const Plan plan = ReadPlan(settings);
   const Period period = ReportedPeriod(plan, today, options.which);
   const LedgerParse parse = ParseLedgerText(
-      read.bytes, [&period](const LocalDate& date, const std::string&) { return period.Contains(date); });
+      read.bytes,
+      [&period](const LocalDate& date, const std::string&) { return period.Contains(date); });
   if (parse.damaged) {
     outcome.err = std::string(program) + ": the traffic ledger " + file.Path() +
                   " is damaged: rows that could not be read were skipped\n";

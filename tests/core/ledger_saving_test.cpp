@@ -220,8 +220,8 @@ TEST(LedgerSavingTest, EverySaveWritesTheWholeLedgerWhateverChanged) {
   const std::vector<std::string> names{"eth0", "wlan0", "ppp0", "=x"};
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
-    const LedgerSaving saving = round % 2 == 0 ? LedgerSaving::kInBackground
-                                               : LedgerSaving::kInline;
+    const LedgerSaving saving =
+        round % 2 == 0 ? LedgerSaving::kInBackground : LedgerSaving::kInline;
     GatedLedgerFile file;
     LedgerContent history;
     const int history_days = static_cast<int>(random() % 40);

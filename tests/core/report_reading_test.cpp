@@ -125,7 +125,8 @@ TEST(ReportReading, TheFiguresAreTheWholeParsesForGeneratedLedgers) {
     MemorySettingsBackend backend;
     SettingsStore settings{backend};
     const Plan plan{1 + static_cast<int>(random() % 31), static_cast<double>(random() % 3) * 100,
-                    static_cast<double>(random() % 3) * 1000, static_cast<double>(random() % 2) * 900};
+                    static_cast<double>(random() % 3) * 1000,
+                    static_cast<double>(random() % 2) * 900};
     WritePlan(settings, plan);
     backend.Set("Vellicor", "Config", "text1.text", "1.5");
     backend.Set("Vellicor", "Config", "text2.text", "0.5");
@@ -171,9 +172,9 @@ TEST(ReportReading, AnInterfaceWithoutRowsInThePeriodIsStillOneOfTheLedgers) {
   SettingsStore settings{backend};
   FakeLedgerFile file;
   file.content = LedgerText(content);
-  const report::Outcome outcome = report::Run(report::ParseCommandLine({"--report=json"}),
-                                              "ombrisk", "1", file, settings, Locale::Russian(),
-                                              kToday);
+  const report::Outcome outcome =
+      report::Run(report::ParseCommandLine({"--report=json"}), "ombrisk", "1", file, settings,
+                  Locale::Russian(), kToday);
   EXPECT_NE(outcome.out.find("\"interface\": \"aaa\",\n"), std::string::npos) << outcome.out;
 }
 
