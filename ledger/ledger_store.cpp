@@ -1,10 +1,8 @@
 #include "ledger/ledger_store.h"
 
-#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "ledger/ledger_text.h"
@@ -196,9 +194,7 @@ void LedgerStore::Save() {
         job.days.push_back({day->first, name, day->second});
       }
     }
-    std::sort(job.days.begin(), job.days.end(), [](const LedgerDayRow& a, const LedgerDayRow& b) {
-      return std::tie(a.date, a.interface_name) < std::tie(b.date, b.interface_name);
-    });
+    SortDayRows(job.days);
   }
   job.last = content.last;
   in_flight_revision_ = ledger_.revision();

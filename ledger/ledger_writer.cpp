@@ -11,6 +11,12 @@
 
 namespace ombrisk {
 
+void SortDayRows(std::vector<LedgerDayRow>& rows) {
+  std::sort(rows.begin(), rows.end(), [](const LedgerDayRow& a, const LedgerDayRow& b) {
+    return std::tie(a.date, a.interface_name) < std::tie(b.date, b.interface_name);
+  });
+}
+
 LedgerWriter::LedgerWriter(LedgerFile& file, LedgerSaving saving) : file_(file), saving_(saving) {
   AppendLedgerHead(text_);
 }
@@ -78,9 +84,7 @@ void LedgerWriter::Rebase(const std::string& bytes) {
   for (const auto& [name, days] : parse.content.days) {
     for (const auto& [date, traffic] : days) rows.push_back({date, name, traffic});
   }
-  std::sort(rows.begin(), rows.end(), [](const LedgerDayRow& a, const LedgerDayRow& b) {
-    return std::tie(a.date, a.interface_name) < std::tie(b.date, b.interface_name);
-  });
+  SortDayRows(rows);
   text_.clear();
   date_starts_.clear();
   AppendLedgerHead(text_);

@@ -36,6 +36,9 @@ struct LedgerDayRow {
   DayTraffic traffic;
 };
 
+// By date and then interface, as the text has them.
+void SortDayRows(std::vector<LedgerDayRow>& rows);
+
 struct LedgerSaveJob {
   // The file as it was read (empty: there was none): the text starts again from its rows, and
   // `days` are the changes since that read. Without it they are the changes since the save
