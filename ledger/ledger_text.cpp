@@ -545,8 +545,10 @@ LedgerParse ParseLedgerText(std::string_view text, const DayRowFilter& keep) {
     // Costs this large left out might have made a day's sum pass the largest double, which
     // is damage the text must report: read it whole, then leave the rows out.
     parse = ParseLedgerText(text);
-    for (auto& [name, days] : parse.content.days) {
-      std::erase_if(days, [&keep, &name](const auto& day) { return !keep(day.first, name); });
+    for (auto& entry : parse.content.days) {
+      const std::string& name = entry.first;
+      std::erase_if(entry.second,
+                    [&keep, &name](const auto& day) { return !keep(day.first, name); });
     }
     return parse;
   }
