@@ -149,6 +149,7 @@ void Ledger::Record(const std::string& interface_name, std::uint64_t received, s
   DayTraffic& row = content_.days[interface_name][date];
   AddTraffic(row, {received, sent, IncrementCost(received, sent, price_in, price_out)});
   ++revision_;
+  NoteChanged(date);
 }
 
 void Ledger::Recover(const std::string& interface_name, const LastCounters& before,
@@ -196,6 +197,11 @@ void Ledger::RecordUncounted(const std::string& interface_name, LocalDate date) 
   DayTraffic& row = content_.days[interface_name][date];
   AddTraffic(row, {0, 0, 0.0, 1});
   ++revision_;
+  NoteChanged(date);
+}
+
+void Ledger::NoteChanged(const LocalDate& date) {
+  if (!changed_from_ || date < *changed_from_) changed_from_ = date;
 }
 
 }  // namespace ombrisk

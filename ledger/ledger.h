@@ -28,6 +28,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ledger/ledger_file.h"
 #include "ledger/local_date.h"
@@ -105,6 +106,9 @@ class Ledger {
   const LedgerContent& content() const { return content_; }
   // Grows by one at every change of the content: the store saves when it moved.
   std::uint64_t revision() const { return revision_; }
+  // The earliest date whose day row changed since the last call (none: no day row did), and
+  // starts again: a save that keeps the rows' text writes again only the rows from there on.
+  std::optional<LocalDate> TakeChangedFrom() { return std::exchange(changed_from_, std::nullopt); }
 
  private:
   void Record(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
@@ -118,6 +122,7 @@ class Ledger {
                      double price_in, double price_out, const LocalMoment& now,
                      std::int64_t since_absent_ms);
   void RecordUncounted(const std::string& interface_name, LocalDate date);
+  void NoteChanged(const LocalDate& date);
 
   LedgerContent content_;
   std::string boot_;
@@ -125,6 +130,7 @@ class Ledger {
   // counters in content_ are this run's own.
   std::map<std::string, std::int64_t> read_at_ms_;
   std::uint64_t revision_ = 0;
+  std::optional<LocalDate> changed_from_;
 };
 
 }  // namespace ombrisk

@@ -1,6 +1,8 @@
 // Where the ledger is kept: one file per user, read whole and replaced whole, with a lock that
 // lets one copy of the program write while any other only reads. The adapters put it in the
 // user's data folder ($XDG_DATA_HOME/Vellicor on Linux, %APPDATA%\Vellicor on Windows).
+// Replace and KeepAside run on the ledger's writer thread (ledger_writer.h), the other calls
+// on the window's; no two calls but Folder and Path ever run at once.
 #pragma once
 
 #include <string>

@@ -104,6 +104,12 @@ int ReadOnce(const std::string& path, std::size_t limit, std::string& bytes) {
   const Descriptor fd = OpenRegular(path, O_RDONLY);
   if (fd.Get() < 0) return errno;
   bytes.clear();
+  // Room for the whole file at once: grown by doubling, a large one would briefly take twice
+  // its size (a file that grows meanwhile only grows the string again).
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) == 0 && info.st_size > 0) {
+    bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit));
+  }
   const bool whole = ReadAll(fd.Get(), limit, [&bytes](const char* data, std::size_t size) {
     bytes.append(data, size);
     return true;

@@ -1,5 +1,6 @@
 #include "ledger/ledger_store.h"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,10 +24,25 @@ LedgerContent Merged(LedgerContent read, const LedgerContent& counted) {
   return read;
 }
 
+// The earliest day of any interface's rows; none without rows.
+std::optional<LocalDate> EarliestDay(const LedgerContent& content) {
+  std::optional<LocalDate> earliest;
+  for (const auto& [name, days] : content.days) {
+    if (!days.empty() && (!earliest || days.begin()->first < *earliest)) {
+      earliest = days.begin()->first;
+    }
+  }
+  return earliest;
+}
+
+// Before every date a row can have: a save from here hands every row over.
+constexpr LocalDate kBeforeEveryDay{std::numeric_limits<int>::min(), 1, 1};
+
 }  // namespace
 
-LedgerStore::LedgerStore(LedgerFile& file, const BootIdentity& boot, std::int64_t now_ms)
-    : file_(file), boot_(boot), ledger_({}, boot), minute_start_ms_(now_ms) {
+LedgerStore::LedgerStore(LedgerFile& file, const BootIdentity& boot, std::int64_t now_ms,
+                         LedgerSaving saving)
+    : file_(file), boot_(boot), ledger_({}, boot), minute_start_ms_(now_ms), writer_(file, saving) {
   status_.writer = TakeLock();
   Load();
   UpdateTrouble();
@@ -59,13 +75,19 @@ bool LedgerStore::Load() {
   status_.damaged = parse.damaged;
   file_last_ = parse.content.last;
   if (status_.writer) {
+    // A save in flight holds what was there before this read: it ends first.
+    WaitForSave();
     must_keep_aside_ = parse.damaged;
+    changed_from_.reset();
     if (!read_done_ && ledger_.revision() != 0) {
       // The writer counted on an empty ledger while it could not read the file.
+      changed_from_ = EarliestDay(ledger_.content());
       parse.content = Merged(std::move(parse.content), ledger_.content());
       must_save_ = true;
     }
     read_done_ = true;
+    // The writer's text starts again from what was read.
+    base_ = std::move(read.bytes);
   }
   ledger_ = Ledger(std::move(parse.content), boot_);
   saved_revision_ = ledger_.revision();
@@ -107,9 +129,11 @@ void LedgerStore::Count(const std::string& interface_name, std::uint64_t receive
 }
 
 void LedgerStore::Tick(std::int64_t now_ms) {
+  if (TakeSaveResult(writer_.TakeResult())) UpdateTrouble();
   if (now_ms - minute_start_ms_ < kSaveIntervalMs) return;
   if (status_.writer) {
     if (read_done_ && !Unsaved()) return;  // the minute waits for a change
+    if (writer_.InFlight()) return;        // and for the save still being written
     minute_start_ms_ = now_ms;
     if (ReadIfPending() && Unsaved()) Save();
     UpdateTrouble();
@@ -123,6 +147,7 @@ void LedgerStore::Tick(std::int64_t now_ms) {
     read_done_ = false;
     ledger_ = Ledger({}, boot_);
     saved_revision_ = ledger_.revision();
+    writer_has_rows_ = false;
     watches_.clear();
     unrecorded_.clear();
   }
@@ -139,27 +164,65 @@ void LedgerStore::Reload() {
 
 void LedgerStore::Flush() {
   if (!status_.writer) return;
-  if (ReadIfPending() && Unsaved()) Save();
+  WaitForSave();
+  if (ReadIfPending() && Unsaved()) {
+    Save();
+    WaitForSave();
+  }
   UpdateTrouble();
 }
 
+void LedgerStore::WaitForSave() {
+  if (TakeSaveResult(writer_.Wait())) UpdateTrouble();
+}
+
 void LedgerStore::Save() {
-  if (must_keep_aside_) {
-    LedgerWrite kept = file_.KeepAside();
-    status_.keep_aside_failed = !kept;
-    keep_aside_reason_ = std::move(kept.reason);
-    if (status_.keep_aside_failed) return;
-    must_keep_aside_ = false;
-    status_.kept_aside = true;
+  if (writer_.InFlight()) return;
+  LedgerSaveJob job;
+  job.keep_aside = must_keep_aside_;
+  job.base = std::exchange(base_, std::nullopt);
+  std::optional<LocalDate> from = ledger_.TakeChangedFrom();
+  if (changed_from_ && (!from || *changed_from_ < *from)) from = changed_from_;
+  changed_from_.reset();
+  // A writer that holds no text of the rows is handed all of them.
+  if (!job.base && !writer_has_rows_) from = kBeforeEveryDay;
+  const LedgerContent& content = ledger_.content();
+  if (from) {
+    job.changed_from = from;
+    for (const auto& [name, days] : content.days) {
+      for (auto day = days.lower_bound(*from); day != days.end(); ++day) {
+        job.days.push_back({day->first, name, day->second});
+      }
+    }
+    SortDayRows(job.days);
   }
-  const std::uint64_t revision = ledger_.revision();
-  LedgerWrite replaced = file_.Replace(LedgerText(ledger_.content()));
-  status_.save_failed = !replaced;
-  save_reason_ = std::move(replaced.reason);
-  if (replaced) {
-    saved_revision_ = revision;
-    must_save_ = false;
+  job.last = content.last;
+  in_flight_revision_ = ledger_.revision();
+  writer_has_rows_ = true;
+  writer_.Start(std::move(job));
+  TakeSaveResult(writer_.TakeResult());  // done already when saves run inline
+}
+
+bool LedgerStore::TakeSaveResult(std::optional<LedgerSaveResult> result) {
+  if (!result) return false;
+  if (result->text_lost) writer_has_rows_ = false;
+  if (result->keep_aside_tried) {
+    status_.keep_aside_failed = !result->kept;
+    keep_aside_reason_ = std::move(result->kept.reason);
+    if (result->kept) {
+      must_keep_aside_ = false;
+      status_.kept_aside = true;
+    }
   }
+  if (result->replace_tried) {
+    status_.save_failed = !result->replaced;
+    save_reason_ = std::move(result->replaced.reason);
+    if (result->replaced) {
+      saved_revision_ = in_flight_revision_;
+      must_save_ = false;
+    }
+  }
+  return true;
 }
 
 std::optional<LastCounters> LedgerStore::FileRow(const std::string& interface_name) const {

@@ -15,6 +15,14 @@
 // made the file is not written at all (the counting goes on in memory, and the copy is tried
 // again each minute).
 //
+// The tick never waits for the disk: a save hands what changed since the save before to the
+// ledger's writer (ledger_writer.h), which builds the text and replaces the file on a thread
+// of its own, and the tick goes on at once. What is counted while a save is in flight goes
+// with the next; a minute that comes while one is still in flight waits for it to end, and
+// its result (a failed replace, a copy aside that failed) is taken at the next tick. Flush
+// waits for the save in flight and then writes what is left. Reads, the lock and a reader's
+// re-reads stay on the caller's thread.
+//
 // The status says what to tell the user. A read that fails in a way that can pass is trouble
 // only when the next minute's read fails too; one that may not pass is trouble at once. A lock
 // that cannot be taken is another copy's only when the file says it is held; one that cannot
@@ -39,6 +47,7 @@
 
 #include "ledger/ledger.h"
 #include "ledger/ledger_file.h"
+#include "ledger/ledger_writer.h"
 #include "ledger/local_date.h"
 
 namespace ombrisk {
@@ -78,7 +87,10 @@ class LedgerStore {
 
   // Takes the lock if it is free and loads the file. `now_ms` is a monotonic clock reading
   // (Clock::MonotonicMs), the start of the first minute.
-  LedgerStore(LedgerFile& file, const BootIdentity& boot, std::int64_t now_ms);
+  // `saving`: where saves run (tests of what a save does may run them inline).
+  LedgerStore(LedgerFile& file, const BootIdentity& boot, std::int64_t now_ms,
+              LedgerSaving saving = LedgerSaving::kInBackground);
+  // Waits for the save in flight (it is not left half done).
   ~LedgerStore() = default;
   LedgerStore(const LedgerStore&) = delete;
   LedgerStore& operator=(const LedgerStore&) = delete;
@@ -96,8 +108,10 @@ class LedgerStore {
   // A reader re-reads the file now (the ledger's dialog opens); the writer holds the truth.
   void Reload();
   // At exit: the writer saves what changed, whatever the minute (reading first, if it has not
-  // yet read the file).
+  // yet read the file), after the save in flight, and waits until it is written.
   void Flush();
+  // Waits for the save in flight, if any, and takes its result into the status.
+  void WaitForSave();
 
   const LedgerContent& content() const { return ledger_.content(); }
   const LedgerStatus& status() const { return status_; }
@@ -118,7 +132,10 @@ class LedgerStore {
 
   // Reads the file; false when the read failed (nothing is changed then but the status).
   bool Load();
+  // Hands a save over to the writer; nothing while one is in flight.
   void Save();
+  // The result of a save that ended, into the status; false when none had.
+  bool TakeSaveResult(std::optional<LedgerSaveResult> result);
   bool Unsaved() const { return must_save_ || ledger_.revision() != saved_revision_; }
   // A writer that has not read the file yet tries again; true once it has.
   bool ReadIfPending();
@@ -152,6 +169,17 @@ class LedgerStore {
   std::map<std::string, LastCounters> file_last_;
   std::map<std::string, Watch> watches_;
   std::string unrecorded_;  // the first watched interface the writer does not record
+
+  // The file's bytes as last read by the writer, for the next save to start the text from.
+  std::optional<std::string> base_;
+  // The writer holds the text of every day row as of the last save handed over.
+  bool writer_has_rows_ = false;
+  // The earliest day row changed that the ledger does not know of (what was counted before
+  // the file could be read, added to it).
+  std::optional<LocalDate> changed_from_;
+  std::uint64_t in_flight_revision_ = 0;  // the ledger's revision the save in flight holds
+  // Last: it is ended (and the save in flight written) before anything above goes.
+  LedgerWriter writer_;
 };
 
 }  // namespace ombrisk

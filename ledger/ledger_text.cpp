@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -290,7 +292,16 @@ std::string DayRowColumns(const Record& record, const Section& section, DayTraff
   return {};
 }
 
-std::string TakeDayRow(const Record& record, const Section& section, LedgerContent& content) {
+// Where the sound rows go: all into the content, or only the day rows a filter keeps.
+struct Rows {
+  LedgerContent& content;
+  const DayRowFilter* keep = nullptr;
+  // The costs of the day rows the filter left out, added up: while the sum stays below half
+  // the largest double, no two rows of a day left out could have added up past it.
+  double left_out_cost = 0.0;
+};
+
+std::string TakeDayRow(const Record& record, const Section& section, Rows& rows) {
   const std::vector<std::string>& fields = record.fields;
   DayTraffic row;
   if (std::string fault = DayRowColumns(record, section, row); !fault.empty()) return fault;
@@ -302,7 +313,11 @@ std::string TakeDayRow(const Record& record, const Section& section, LedgerConte
     return "a bad number of octets";
   }
   if (!ParseCost(fields[4], row.cost)) return "a bad cost";
-  auto& days = content.days[*name];
+  auto& days = rows.content.days[*name];
+  if (rows.keep != nullptr && !(*rows.keep)(*date, *name)) {
+    rows.left_out_cost += row.cost;
+    return {};
+  }
   const auto [where, added] = days.try_emplace(*date, row);
   if (added) return {};
   // A second row of the same day: added, unless the sum would no longer be a finite cost.
@@ -360,7 +375,10 @@ std::string Joined(const std::vector<std::string>& fields, std::size_t count) {
 // Ours: this version's or the one before's, either with whatever a newer one added after it,
 // or the one before that's exactly.
 std::optional<Section> HeaderOf(const Record& record) {
-  if (!record.fault.empty()) return std::nullopt;
+  // Every header begins with the date's column: a row (nearly every record) is told at once.
+  if (!record.fault.empty() || record.fields.empty() || record.fields[0] != "date") {
+    return std::nullopt;
+  }
   if (record.columns >= kColumns && Joined(record.fields, kColumns) == kLedgerHeader) {
     return Section{.strict = true, .columns = record.columns};
   }
@@ -379,12 +397,14 @@ bool IsBlankLine(const Record& record) {
   return record.fault.empty() && record.columns == 1 && record.fields[0].empty();
 }
 
-std::string TakeRow(const Record& record, Section& section, LedgerContent& content) {
+std::string TakeRow(const Record& record, Section& section, Rows& rows) {
   if (!record.fault.empty()) return record.fault;
   if (section.ended) return "after the end row";
-  if (record.fields[0] == kLastCountersMarker) return TakeLastCounters(record, section, content);
+  if (record.fields[0] == kLastCountersMarker) {
+    return TakeLastCounters(record, section, rows.content);
+  }
   if (section.strict && record.fields[0] == kLedgerEndMarker) return TakeEndRow(record, section);
-  return TakeDayRow(record, section, content);
+  return TakeDayRow(record, section, rows);
 }
 
 void Damage(LedgerParse& parse, std::size_t line, std::string reason) {
@@ -400,34 +420,31 @@ struct DayRowRef {
 
 }  // namespace
 
-std::string LedgerText(const LedgerContent& content) {
-  std::vector<DayRowRef> rows;
-  for (const auto& [name, days] : content.days) {
-    for (const auto& [date, traffic] : days) rows.push_back({&date, &name, &traffic});
-  }
-  std::stable_sort(rows.begin(), rows.end(), [](const DayRowRef& a, const DayRowRef& b) {
-    return std::tie(*a.date, *a.interface_name) < std::tie(*b.date, *b.interface_name);
-  });
-  std::string out(kByteOrderMark);
+void AppendLedgerHead(std::string& out) {
+  out += kByteOrderMark;
   out += kLedgerHeader;
   out += kLineEnd;
-  for (const DayRowRef& row : rows) {
-    out += IsoText(*row.date);
-    out += ',';
-    AppendField(out, *row.interface_name);
-    out += ',';
-    out += std::to_string(row.traffic->received);
-    out += ',';
-    out += std::to_string(row.traffic->sent);
-    out += ',';
-    AppendCost(out, row.traffic->cost);
-    out += ",,,,,";
-    if (row.traffic->uncounted_readings != 0)
-      out += std::to_string(row.traffic->uncounted_readings);
-    out += ',';
-    out += kLineEnd;
-  }
-  for (const auto& [name, last] : content.last) {
+}
+
+void AppendDayRow(std::string& out, const LocalDate& date, std::string_view interface_name,
+                  const DayTraffic& traffic) {
+  out += IsoText(date);
+  out += ',';
+  AppendField(out, interface_name);
+  out += ',';
+  out += std::to_string(traffic.received);
+  out += ',';
+  out += std::to_string(traffic.sent);
+  out += ',';
+  AppendCost(out, traffic.cost);
+  out += ",,,,,";
+  if (traffic.uncounted_readings != 0) out += std::to_string(traffic.uncounted_readings);
+  out += ',';
+  out += kLineEnd;
+}
+
+void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters>& last_counters) {
+  for (const auto& [name, last] : last_counters) {
     out += kLastCountersMarker;
     out += ',';
     AppendField(out, name);
@@ -447,10 +464,26 @@ std::string LedgerText(const LedgerContent& content) {
   out += kLedgerEndMarker;
   out.append(kColumns - 1, ',');
   out += kLineEnd;
+}
+
+std::string LedgerText(const LedgerContent& content) {
+  std::vector<DayRowRef> rows;
+  for (const auto& [name, days] : content.days) {
+    for (const auto& [date, traffic] : days) rows.push_back({&date, &name, &traffic});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const DayRowRef& a, const DayRowRef& b) {
+    return std::tie(*a.date, *a.interface_name) < std::tie(*b.date, *b.interface_name);
+  });
+  std::string out;
+  AppendLedgerHead(out);
+  for (const DayRowRef& row : rows) AppendDayRow(out, *row.date, *row.interface_name, *row.traffic);
+  AppendLedgerTail(out, content.last);
   return out;
 }
 
-LedgerParse ParseLedgerText(std::string_view text) {
+namespace {
+
+LedgerParse Parse(std::string_view text, Rows& rows) {
   LedgerParse parse;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   RecordReader reader(text);
@@ -483,7 +516,7 @@ LedgerParse ParseLedgerText(std::string_view text) {
     }
     // Without a header first the text was cut short or is not ours.
     if (was_first) Damage(parse, record.line, "no header");
-    if (std::string fault = TakeRow(record, section, parse.content); !fault.empty()) {
+    if (std::string fault = TakeRow(record, section, rows); !fault.empty()) {
       Damage(parse, record.line, "skipped: " + fault);
     }
   }
@@ -491,6 +524,35 @@ LedgerParse ParseLedgerText(std::string_view text) {
   if (!cut) close_section(reader.Line());
   // An empty text has lost even its header: it was cut short, not written so.
   if (first) Damage(parse, 1, "empty: no header");
+  return parse;
+}
+
+}  // namespace
+
+LedgerParse ParseLedgerText(std::string_view text) {
+  LedgerContent content;
+  Rows rows{content};
+  LedgerParse parse = Parse(text, rows);
+  parse.content = std::move(content);
+  return parse;
+}
+
+LedgerParse ParseLedgerText(std::string_view text, const DayRowFilter& keep) {
+  LedgerContent content;
+  Rows rows{content, &keep};
+  LedgerParse parse = Parse(text, rows);
+  if (rows.left_out_cost > std::numeric_limits<double>::max() / 2) {
+    // Costs this large left out might have made a day's sum pass the largest double, which
+    // is damage the text must report: read it whole, then leave the rows out.
+    parse = ParseLedgerText(text);
+    for (auto& entry : parse.content.days) {
+      const std::string& name = entry.first;
+      std::erase_if(entry.second,
+                    [&keep, &name](const auto& day) { return !keep(day.first, name); });
+    }
+    return parse;
+  }
+  parse.content = std::move(content);
   return parse;
 }
 

@@ -63,6 +63,8 @@
 // later one counts.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,5 +98,21 @@ struct LedgerParse {
 
 std::string LedgerText(const LedgerContent& content);
 LedgerParse ParseLedgerText(std::string_view text);
+
+// Which day rows a reader keeps: one that needs a few periods of a large file keeps only
+// those, and memory follows the rows kept, not the file.
+using DayRowFilter = std::function<bool(const LocalDate& date, const std::string& interface_name)>;
+// ParseLedgerText keeping only the sound day rows `keep` takes; every interface of a sound day
+// row still has its entry (empty when none of its rows was kept), and the last counters, the
+// damage and its list are the whole parse's.
+LedgerParse ParseLedgerText(std::string_view text, const DayRowFilter& keep);
+
+// The text in pieces, for a writer that keeps the day rows' text from one save to the next:
+// LedgerText is the head, every day row by date and then interface, and the tail.
+void AppendLedgerHead(std::string& out);
+void AppendDayRow(std::string& out, const LocalDate& date, std::string_view interface_name,
+                  const DayTraffic& traffic);
+// The last counters' rows and the end row.
+void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters>& last_counters);
 
 }  // namespace ombrisk

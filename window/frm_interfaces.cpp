@@ -110,8 +110,9 @@ void frmInterfaces::Form_Load() {
   // The ledger and the plan: nothing of the window depends on them.
   Guarded([&] {
     if (services_.ledger_file != nullptr && services_.boot != nullptr) {
-      ledger_ = std::make_unique<LedgerStore>(*services_.ledger_file, *services_.boot,
-                                              services_.clock.MonotonicMs());
+      ledger_ =
+          std::make_unique<LedgerStore>(*services_.ledger_file, *services_.boot,
+                                        services_.clock.MonotonicMs(), services_.ledger_saving);
     }
     plan_ = ReadPlan(services_.settings);
   });

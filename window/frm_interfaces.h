@@ -53,6 +53,8 @@ struct FormServices {
   // (and shows no plan).
   LedgerFile* ledger_file = nullptr;
   const BootIdentity* boot = nullptr;
+  // Where the ledger's saves run: off the window's thread, but in tests of the form's sequences.
+  LedgerSaving ledger_saving = LedgerSaving::kInBackground;
 };
 
 class frmInterfaces {

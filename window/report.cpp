@@ -200,15 +200,18 @@ std::string VersionText(std::string_view program, std::string_view version) {
   return text;
 }
 
+Period ReportedPeriod(const Plan& plan, const LocalDate& today, Which which) {
+  const Period current = PeriodContaining(today, plan.start_day);
+  return which == Which::kCurrent ? current : PreviousPeriod(current, plan.start_day);
+}
+
 Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const Plan& plan,
                   const Prices& prices, const LocalDate& today, Which which) {
   Report report;
   report.which = which;
   report.plan = plan;
   report.prices = prices;
-  const Period current = PeriodContaining(today, plan.start_day);
-  const Period period =
-      which == Which::kCurrent ? current : PreviousPeriod(current, plan.start_day);
+  const Period period = ReportedPeriod(plan, today, which);
   // The period's figures as the dialog has them on the period's last day when it is over.
   const LocalDate day = which == Which::kCurrent ? today : period.last;
 
@@ -457,7 +460,12 @@ Outcome Run(const Options& options, std::string_view program, std::string_view v
     }
     return outcome;
   }
-  const LedgerParse parse = ParseLedgerText(read.bytes);
+  // Only the reported period's rows are kept: memory follows the period, not the file.
+  const Plan plan = ReadPlan(settings);
+  const Period period = ReportedPeriod(plan, today, options.which);
+  const LedgerParse parse = ParseLedgerText(
+      read.bytes,
+      [&period](const LocalDate& date, const std::string&) { return period.Contains(date); });
   if (parse.damaged) {
     outcome.err = std::string(program) + ": the traffic ledger " + file.Path() +
                   " is damaged: rows that could not be read were skipped\n";
@@ -477,8 +485,8 @@ Outcome Run(const Options& options, std::string_view program, std::string_view v
   // The window's prices as the window reads them: each text with the separator it was typed
   // with, so the figures are the same whatever locale the report runs under.
   const Prices prices = ReadStoredPrices(settings, locale);
-  const Report report = MakeReport(parse.content, settings.Read(settings::kInterfaceName),
-                                   ReadPlan(settings), prices, today, options.which);
+  const Report report = MakeReport(parse.content, settings.Read(settings::kInterfaceName), plan,
+                                   prices, today, options.which);
   switch (options.format) {
     case Format::kText:
       outcome.out = ReportText(report, locale);

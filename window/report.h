@@ -6,7 +6,9 @@
 //
 // The report only reads: the ledger's file is read whole through the seam's Read, without the
 // writer's lock, and nothing is ever written, so it runs beside a running copy of the program
-// as well as without one. A ledger with damaged rows is reported from what could be read, with
+// as well as without one. Of the file's day rows only the reported period's are kept (the
+// parse checks and reports every row all the same), so ten years of rows cost no more memory
+// than their bytes. A ledger with damaged rows is reported from what could be read, with
 // a line on standard error saying rows were skipped (status 0); no ledger, or one that cannot
 // be read, is a failure (status 1) with the reason on standard error. A bad command line is
 // status 2 with the usage on standard error.
@@ -76,6 +78,9 @@ struct Report {
   // The plan dialog's figures. The previous period is over: it has no projection.
   PeriodFigures figures;
 };
+
+// The period a report is of: the one that holds `today`, or the one before it.
+Period ReportedPeriod(const Plan& plan, const LocalDate& today, Which which);
 
 // `chosen` is the window's chosen interface (empty when none is stored); without one the
 // interface with the most octets received and sent in the period is reported (of equals, the

@@ -51,7 +51,7 @@ LedgerContent FileContent(const FakeLedgerFile& file) {
 TEST(LedgerStoreTest, TheWriterSavesAtMostOnceAMinuteAndAtExit) {
   FakeLedgerFile file;
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 1000);
+  LedgerStore store(file, boot, 1000, LedgerSaving::kInline);
   EXPECT_TRUE(store.status().writer);
   store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Count("eth0", kMb, 0, 1, 1, {kDec14}, NextReadingMs());
@@ -92,7 +92,7 @@ TEST(LedgerStoreTest, AFailedReplaceIsTriedAgainAMinuteLaterWithNothingLost) {
   file.content = kHeader + "2026-12-13,eth0,100,200,0.5,,,\r\n";
   const std::string before = *file.content;
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Count("eth0", kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   file.fail_replace = true;
@@ -125,7 +125,7 @@ TEST(LedgerStoreTest, ACutCountersRowRecoversNothing) {
   FakeLedgerFile file;
   file.content = cut;
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   EXPECT_TRUE(store.status().damaged);
   store.Count("eth0", 7000, 5000054, 1, 1, {kDec14, 60}, 0);
   store.Flush();
@@ -140,7 +140,7 @@ TEST(LedgerStoreTest, ADamagedFileIsKeptAsideBeforeItIsFirstWrittenOver) {
   const std::string damaged = kHeader + "2026-12-13,eth0,100,200,0.5,,,\r\ngarbage\r\n";
   file.content = damaged;
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   EXPECT_TRUE(store.status().damaged);
   store.Tick(kMinute);  // nothing counted yet: the file is left alone
   EXPECT_EQ(file.calls, (std::vector<std::string>{"TryLock", "Read"}));
@@ -166,7 +166,7 @@ TEST(LedgerStoreTest, WhileNoCopyCanBeKeptTheDamagedFileIsNotWrittenAtAll) {
   file.content = damaged;
   file.fail_keep_aside = true;
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Count("eth0", kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Tick(kMinute);
@@ -218,7 +218,7 @@ TEST(LedgerStoreTest, AReadThatFailsOnceKeepsTheHistoryAndAddsWhatWasCountedMean
     const std::string before = *file.content;
     file.failing_reads = 1;
     FakeBootIdentity boot("boot-A");
-    LedgerStore store(file, boot, 0);
+    LedgerStore store(file, boot, 0, LedgerSaving::kInline);
     EXPECT_TRUE(store.status().writer);
     EXPECT_TRUE(store.status().read_failed);
     EXPECT_FALSE(store.status().damaged);
@@ -266,7 +266,7 @@ TEST(LedgerStoreTest, AFailureThatCanPassIsToldOnlyOnceItOutlastsAMinute) {
   file.failing_reads = -1;
   file.read_reason = "The process cannot access the file because it is being used";
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Count("eth0", kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
@@ -297,7 +297,7 @@ TEST(LedgerStoreTest, AReadThatMayNotPassNeverLetsTheFileBeWrittenAndIsToldAtOnc
   file.failing_reads = -1;
   file.read_reason = "Permission denied";
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   EXPECT_EQ(store.status().trouble, LedgerTrouble::kCannotRead);
   EXPECT_EQ(store.status().reason, "Permission denied");
   EXPECT_EQ(store.status().trouble_changes, 1u);
@@ -333,7 +333,7 @@ TEST(LedgerStoreTest, TakingOverWhileTheFileCannotBeReadWritesNothingUntilItCan)
   file.lock_free = false;
   file.content = ThirteenDays();
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   file.lock_free = true;
   file.failing_reads = 1;
   store.Tick(kMinute);
@@ -354,7 +354,7 @@ TEST(LedgerStoreTest, AFileThatCannotBeWrittenIsToldOnceAndItsRecoveryToo) {
   FakeLedgerFile file;
   file.fail_replace = true;
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   EXPECT_EQ(store.status().trouble, LedgerTrouble::kNone);
   store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
   for (int minute = 1; minute <= 3; ++minute) {
@@ -378,7 +378,7 @@ TEST(LedgerStoreTest, ASoundFileIsNeverKeptAside) {
   FakeLedgerFile file;
   file.content = kHeader + "2026-12-13,eth0,100,200,0.5,,,\r\n";
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Count("eth0", kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   store.Flush();
@@ -389,7 +389,7 @@ TEST(LedgerStoreTest, ASoundFileIsNeverKeptAside) {
 TEST(LedgerStoreTest, NoFileIsAnEmptyLedgerWrittenAtTheFirstSave) {
   FakeLedgerFile file;
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   EXPECT_FALSE(store.status().damaged);
   EXPECT_EQ(store.content(), LedgerContent{});
   store.Count("eth0", 7, 8, 1, 1, {kDec14}, NextReadingMs());
@@ -402,7 +402,7 @@ TEST(LedgerStoreTest, AReaderNeverWritesAndReReadsTheFile) {
   file.lock_free = false;  // another copy writes
   file.content = kHeader + "2026-12-13,eth0,100,200,0.5,,,\r\nlast,eth0,,,,boot-A,1000,0\r\n";
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   EXPECT_FALSE(store.status().writer);
   EXPECT_EQ(store.content().days.at("eth0").at(kDec13), (DayTraffic{100, 200, 0.5}));
   // the other copy counts this traffic; this one counts nothing
@@ -436,7 +436,7 @@ TEST(LedgerStoreTest, AReaderTakesOverWhenTheLockComesFree) {
   file.lock_free = false;
   file.content = kHeader + "last,eth0,,,,boot-A,1000,0\r\n";
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   store.Count("eth0", 1000 + kMb, 0, 1, 1, {kDec14}, NextReadingMs());
   // the writing copy ends after saving what it saw last
   file.content = kHeader + "2026-12-14,eth0,1048576,0,1,,,\r\nlast,eth0,,,,boot-A,1049576,0\r\n";
@@ -467,13 +467,13 @@ TEST(LedgerStoreTest, ARestartPicksUpUnderTheSameBootOnly) {
     FakeLedgerFile file;
     {
       FakeBootIdentity boot("boot-A");
-      LedgerStore store(file, boot, 0);
+      LedgerStore store(file, boot, 0, LedgerSaving::kInline);
       store.Count("eth0", 0, 0, 1, 1, {kDec14}, NextReadingMs());
       store.Count("eth0", 2 * kMb, 0, 1, 1, {kDec14}, NextReadingMs());
       store.Flush();
     }
     FakeBootIdentity boot(c.boot_after);
-    LedgerStore store(file, boot, 0);
+    LedgerStore store(file, boot, 0, LedgerSaving::kInline);
     store.Count("eth0", c.received_after, 0, 3, 3, {kDec14}, NextReadingMs());
     EXPECT_EQ(store.content().days.at("eth0").at(kDec14), c.today);
   }
@@ -512,7 +512,7 @@ TEST(LedgerStoreTest, AReaderTellsWhenTheWriterDoesNotRecordItsInterface) {
     };
     file.content = file_text();
     FakeBootIdentity boot("boot-A");
-    LedgerStore store(file, boot, 0);
+    LedgerStore store(file, boot, 0, LedgerSaving::kInline);
     std::uint64_t counter = 1000;
     // as the window does: Count only when it would change something
     const auto count = [&] {
@@ -549,7 +549,7 @@ TEST(LedgerStoreTest, TheReadersWatchEndsWhenItTakesOver) {
   file.lock_free = false;
   file.content = kHeader + "last,eth0,,,,boot-A,1000,0\r\n";
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   for (int minute = 0; minute <= 3; ++minute) {
     store.Count("eth0", 1000 + static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14},
                 NextReadingMs());
@@ -600,7 +600,7 @@ TEST(LedgerStoreTest, ALockThatCannotBeMadeIsToldAtOnceAndNeverAsAnotherCopy) {
       file.read_reason = foreign;
     }
     FakeBootIdentity boot("boot-A");
-    LedgerStore store(file, boot, 0);
+    LedgerStore store(file, boot, 0, LedgerSaving::kInline);
     EXPECT_FALSE(store.status().writer);
     EXPECT_EQ(store.status().trouble, c.at_once);
     EXPECT_EQ(store.status().reason, c.at_once == none ? "" : c.reason);
@@ -638,7 +638,7 @@ TEST(LedgerStoreTest, ADamagedFileThatCannotBeRewrittenIsKeptAsideOnceAndToldAnd
   file.fail_replace = true;
   file.replace_reason = "File too large";
   FakeBootIdentity boot("boot-A");
-  LedgerStore store(file, boot, 0);
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   store.Count("eth0", 0, 0, 1, 1, {kDec14}, 0);
   for (int minute = 1; minute <= 4; ++minute) {
     store.Count("eth0", static_cast<std::uint64_t>(minute) * kMb, 0, 1, 1, {kDec14},
@@ -662,7 +662,7 @@ TEST(LedgerStoreTest, ADamagedFileThatCannotBeRewrittenIsKeptAsideOnceAndToldAnd
 TEST(LedgerStoreTest, TheFolderIsTheFilesFolder) {
   FakeLedgerFile file;
   FakeBootIdentity boot("boot-A");
-  const LedgerStore store(file, boot, 0);
+  const LedgerStore store(file, boot, 0, LedgerSaving::kInline);
   EXPECT_EQ(store.Folder(), "/home/user/.local/share/Vellicor");
   EXPECT_EQ(store.Path(), "/home/user/.local/share/Vellicor/ledger.csv");
 }

@@ -40,7 +40,7 @@ struct NoticesFixture {
 
 TEST(PlanNoticesTest, WithoutAPlanOrALedgerTheTipIsTheCostAlone) {
   NoticesFixture f;
-  LedgerStore ledger(f.file, f.boot, 0);
+  LedgerStore ledger(f.file, f.boot, 0, LedgerSaving::kInline);
   const Plan budget_only{1, 0.0, 0.0, 10.0};
   EXPECT_EQ(f.notices.Tip(2.5, nullptr, budget_only, "eth0", kDec13, {1, 0}, 0), "2,5 руб.\0"s);
   EXPECT_EQ(f.notices.Tip(2.5, &ledger, Plan{}, "eth0", kDec13, {1, 0}, 0), "2,5 руб.\0"s);
@@ -49,7 +49,7 @@ TEST(PlanNoticesTest, WithoutAPlanOrALedgerTheTipIsTheCostAlone) {
 
 TEST(PlanNoticesTest, ThePeriodLineAndAWarningGivenOnce) {
   NoticesFixture f;
-  LedgerStore ledger(f.file, f.boot, 0);
+  LedgerStore ledger(f.file, f.boot, 0, LedgerSaving::kInline);
   ledger.Count("eth0", 0, 0, 1, 0, kNoon, 0);
   ledger.Count("eth0", 9 * kMiB, 0, 1, 0, kNoon, 200);  // 9 roubles of a budget of 10
   const Plan plan{1, 0.0, 0.0, 10.0};
@@ -67,7 +67,7 @@ TEST(PlanNoticesTest, ALedgerTroubleIsToldOnceAndItsEndOnce) {
   f.file.content = "";
   f.file.failing_reads = -1;  // the file is there and cannot be read, for good
   f.file.read_failure = LedgerRead::Outcome::kLasting;
-  LedgerStore ledger(f.file, f.boot, 0);
+  LedgerStore ledger(f.file, f.boot, 0, LedgerSaving::kInline);
   ASSERT_EQ(ledger.status().trouble, LedgerTrouble::kCannotRead);
 
   // No notification service yet: tried again a minute later, not at every tick.
@@ -98,7 +98,7 @@ TEST(PlanNoticesTest, ADamagedFileCopiedAsideIsToldOnce) {
   NoticesFixture f;
   f.file.content =
       std::string(kLedgerHeader) + "\r\n2026-12-13,eth0,100,200,0.5,,,,,,\r\ngarbage\r\n";
-  LedgerStore ledger(f.file, f.boot, 0);
+  LedgerStore ledger(f.file, f.boot, 0, LedgerSaving::kInline);
   ASSERT_TRUE(ledger.status().damaged);
   f.notices.TellLedgerTrouble(ledger, 0);
   EXPECT_TRUE(f.journal.empty()) << "told before the copy was made";
@@ -123,14 +123,14 @@ TEST(PlanNoticesTest, ADamagedFileCopiedAsideIsToldOnce) {
 TEST(PlanNoticesTest, ALedgerNoticeWaitingItsTurnFollowsTheLedger) {
   NoticesFixture f;
   f.tray.notify_as_balloon = true;
-  LedgerStore healthy(f.file, f.boot, 0);
+  LedgerStore healthy(f.file, f.boot, 0, LedgerSaving::kInline);
   healthy.Count("eth0", 0, 0, 1, 0, kNoon, 0);
   healthy.Count("eth0", 9 * kMiB, 0, 1, 0, kNoon, 200);
   FakeLedgerFile troubled_file;
   troubled_file.content = "";
   troubled_file.failing_reads = -1;
   troubled_file.read_failure = LedgerRead::Outcome::kLasting;
-  LedgerStore troubled(troubled_file, f.boot, 0);
+  LedgerStore troubled(troubled_file, f.boot, 0, LedgerSaving::kInline);
   ASSERT_NE(troubled.status().trouble, LedgerTrouble::kNone);
 
   f.notices.Tip(9.0, &healthy, Plan{1, 0.0, 0.0, 10.0}, "eth0", kDec13, {1, 0}, 200);
@@ -154,7 +154,7 @@ TEST(PlanNoticesTest, ALedgerTroubleToldOnABalloonHasItsEndToldOnceItWasSeen) {
   f.file.content = "";
   f.file.failing_reads = -1;
   f.file.read_failure = LedgerRead::Outcome::kLasting;
-  LedgerStore ledger(f.file, f.boot, 0);
+  LedgerStore ledger(f.file, f.boot, 0, LedgerSaving::kInline);
   ASSERT_NE(ledger.status().trouble, LedgerTrouble::kNone);
   f.notices.TellLedgerTrouble(ledger, 0);
   ASSERT_EQ(f.journal.size(), 1u);

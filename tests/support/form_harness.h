@@ -39,7 +39,8 @@ struct FormHarness {
   frmInterfaces& Make(const Locale& locale = Locale::Russian()) {
     form = std::make_unique<frmInterfaces>(
         FormServices{table, message_box, settings, logon_start, app_facts, clock, window, tray,
-                     locale, with_ledger ? &ledger_file : nullptr, with_ledger ? &boot : nullptr});
+                     locale, with_ledger ? &ledger_file : nullptr, with_ledger ? &boot : nullptr,
+                     LedgerSaving::kInline});
     return *form;
   }
 

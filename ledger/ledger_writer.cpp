@@ -1,0 +1,142 @@
+#include "ledger/ledger_writer.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "ledger/ledger_text.h"
+
+namespace ombrisk {
+
+void SortDayRows(std::vector<LedgerDayRow>& rows) {
+  std::sort(rows.begin(), rows.end(), [](const LedgerDayRow& a, const LedgerDayRow& b) {
+    return std::tie(a.date, a.interface_name) < std::tie(b.date, b.interface_name);
+  });
+}
+
+LedgerWriter::LedgerWriter(LedgerFile& file, LedgerSaving saving) : file_(file), saving_(saving) {
+  AppendLedgerHead(text_);
+}
+
+LedgerWriter::~LedgerWriter() {
+  {
+    const std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  wake_.notify_all();
+  // A save handed over is written before the thread ends.
+  if (thread_.joinable()) thread_.join();
+}
+
+bool LedgerWriter::Start(LedgerSaveJob job) {
+  if (in_flight_) return false;
+  in_flight_ = true;
+  if (saving_ == LedgerSaving::kInline) {
+    result_ = Save(std::move(job));
+    return true;
+  }
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  {
+    const std::lock_guard lock(mutex_);
+    job_ = std::move(job);
+  }
+  wake_.notify_one();
+  return true;
+}
+
+std::optional<LedgerSaveResult> LedgerWriter::TakeResult() {
+  if (!in_flight_) return std::nullopt;
+  const std::lock_guard lock(mutex_);
+  if (!result_) return std::nullopt;
+  in_flight_ = false;
+  return std::exchange(result_, std::nullopt);
+}
+
+std::optional<LedgerSaveResult> LedgerWriter::Wait() {
+  if (!in_flight_) return std::nullopt;
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return result_.has_value(); });
+  in_flight_ = false;
+  return std::exchange(result_, std::nullopt);
+}
+
+void LedgerWriter::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return job_.has_value() || ending_; });
+    if (!job_) return;
+    LedgerSaveJob job = std::move(*job_);
+    job_.reset();
+    lock.unlock();
+    LedgerSaveResult result = Save(std::move(job));
+    lock.lock();
+    result_ = std::move(result);
+    done_.notify_all();
+  }
+}
+
+void LedgerWriter::Rebase(const std::string& bytes) {
+  const LedgerParse parse = ParseLedgerText(bytes);
+  std::vector<LedgerDayRow> rows;
+  for (const auto& [name, days] : parse.content.days) {
+    for (const auto& [date, traffic] : days) rows.push_back({date, name, traffic});
+  }
+  SortDayRows(rows);
+  text_.clear();
+  date_starts_.clear();
+  AppendLedgerHead(text_);
+  for (const LedgerDayRow& row : rows) Append(row);
+}
+
+void LedgerWriter::Append(const LedgerDayRow& row) {
+  if (date_starts_.empty() || date_starts_.rbegin()->first < row.date) {
+    date_starts_.emplace_hint(date_starts_.end(), row.date, text_.size());
+  }
+  AppendDayRow(text_, row.date, row.interface_name, row.traffic);
+}
+
+LedgerSaveResult LedgerWriter::Save(LedgerSaveJob job) {
+  LedgerSaveResult result;
+  try {
+    if (job.base) Rebase(*job.base);
+    if (job.changed_from) {
+      // The rows before that date are as the text has them; those from it on come again.
+      const auto from = date_starts_.lower_bound(*job.changed_from);
+      if (from != date_starts_.end()) {
+        text_.resize(from->second);
+        date_starts_.erase(from, date_starts_.end());
+      }
+      for (const LedgerDayRow& row : job.days) Append(row);
+    }
+  } catch (const std::exception& failure) {
+    // Out of memory, most likely: the text is unsound now, so nothing is written and the
+    // next save hands every row over again.
+    result.text_lost = true;
+    result.replace_tried = true;
+    result.replaced = {false, failure.what()};
+    text_.clear();
+    date_starts_.clear();
+    AppendLedgerHead(text_);
+    return result;
+  }
+  if (job.keep_aside) {
+    result.keep_aside_tried = true;
+    result.kept = file_.KeepAside();
+    if (!result.kept) return result;
+  }
+  result.replace_tried = true;
+  const std::size_t rows_end = text_.size();
+  try {
+    AppendLedgerTail(text_, job.last);
+    result.replaced = file_.Replace(text_);
+  } catch (const std::exception& failure) {
+    result.replaced = {false, failure.what()};
+  }
+  text_.resize(rows_end);
+  return result;
+}
+
+}  // namespace ombrisk
