@@ -403,6 +403,8 @@ TEST(Report, CsvFieldQuotesAndDisarmsFormulas) {
       {"-1", "\"'-1\""},
       {"@sum", "\"'@sum\""},
       {"\tx", "\"'\tx\""},
+      {"\r=HYPERLINK(\"http://x\")", "\"'\r=HYPERLINK(\"\"http://x\"\")\""},
+      {"\rx", "\"'\rx\""},
       {"'quoted", "\"''quoted\""},
       {"a=b", "a=b"},
   };
