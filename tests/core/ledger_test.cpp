@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/ledger_text.h"
 #include "tests/support/fake_ledger_file.h"
 
 namespace ombrisk {
@@ -530,6 +531,69 @@ TEST(LedgerTest, CountersOfAnotherBootAreDroppedAtLoad) {
   Ledger ledger(loaded, boot);
   EXPECT_EQ(ledger.content().last,
             (std::map<std::string, LastCounters>{{"wlan0", {"boot-B", 5, 5}}}));
+}
+
+// Within a run the counters under a name are compared with the last ones only while the same
+// interface (by its identity) bears the name. Another interface taking the name, with counters
+// a little above the last ones (a rise any link could carry), is an uncounted reading, and its
+// counters are the base from then on.
+TEST(LedgerTest, AnotherInterfaceUnderTheNameCountsNothingOfItsCounters) {
+  struct Case {
+    const char* name;
+    std::uint64_t second_identity;
+    std::uint64_t counted;  // received octets counted on the 14th
+    std::uint32_t uncounted;
+  };
+  const std::vector<Case> cases{
+      {"the same interface", 5, 2 * kMb + kMb, 0},
+      {"another interface", 6, kMb, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeBootIdentity boot("boot-A");
+    Ledger ledger(LedgerContent{}, boot);
+    ledger.Count("eth0", 10 * kMb, kMb, 1, 1, {kDec14, 100}, 0, {5});
+    // A second on, 2 MB more under the name.
+    ledger.Count("eth0", 12 * kMb, kMb, 1, 1, {kDec14, 101}, 1000, {c.second_identity});
+    // Another second, 1 MB more from the same interface as the reading before.
+    ledger.Count("eth0", 13 * kMb, kMb, 1, 1, {kDec14, 102}, 2000, {c.second_identity});
+    const DayTraffic& day = ledger.content().days.at("eth0").at(kDec14);
+    EXPECT_EQ(day.received, c.counted);
+    EXPECT_EQ(day.sent, 0U);
+    EXPECT_EQ(day.cost, static_cast<double>(c.counted) / static_cast<double>(kMb));
+    EXPECT_EQ(day.uncounted_readings, c.uncounted);
+    EXPECT_EQ(ledger.content().last.at("eth0").identity, c.second_identity);
+  }
+}
+
+// A day's cost stays a number: an increment that would take it past the largest double leaves
+// it as it was (the octets still count), so the file written holds the day and reads back
+// whole instead of as a damaged row.
+TEST(LedgerTest, ADaysCostNeverLeavesTheDoubleRange) {
+  FakeBootIdentity boot("boot-A");
+  Ledger ledger(LedgerContent{}, boot);
+  // kMax a megabyte: a megabyte costs kMax, which only just stays finite.
+  ledger.Count("eth0", 0, 0, kMax, 0, {kDec14, 100}, 0);
+  ledger.Count("eth0", kMb, 0, kMax, 0, {kDec14, 101}, 1000);
+  ledger.Count("eth0", 2 * kMb, 0, kMax, 0, {kDec14, 102}, 2000);
+  const DayTraffic& day = ledger.content().days.at("eth0").at(kDec14);
+  EXPECT_EQ(day.received, 2 * kMb);
+  EXPECT_EQ(day.cost, kMax);
+
+  const LedgerParse read = ParseLedgerText(LedgerText(ledger.content()));
+  EXPECT_FALSE(read.damaged) << (read.damage.empty() ? "" : read.damage.front().reason);
+  ASSERT_TRUE(read.content.days.contains("eth0"));
+  EXPECT_EQ(read.content.days.at("eth0").at(kDec14), day);
+
+  // Added directly: the octets and falls add, the cost that would be infinite does not.
+  DayTraffic row{kMb, kMb, kMax, 1};
+  EXPECT_FALSE(AddTraffic(row, {kMb, 0, kMax, 2}));
+  EXPECT_EQ(row, (DayTraffic{2 * kMb, kMb, kMax, 3}));
+  EXPECT_FALSE(AddTraffic(row, {0, 0, kInf, 0}));
+  EXPECT_FALSE(AddTraffic(row, {0, 0, kNaN, 0}));
+  EXPECT_EQ(row.cost, kMax);
+  EXPECT_TRUE(AddTraffic(row, {0, 0, -kMax, 0}));
+  EXPECT_EQ(row.cost, 0.0);
 }
 
 }  // namespace

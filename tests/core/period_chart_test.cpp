@@ -477,5 +477,25 @@ TEST(PeriodChartTest, ColoursAreApartAndNoneIsPureRedOrGreen) {
   EXPECT_FALSE(InkColour(ChartInk::kGrid));
 }
 
+// The projection runs from today's end to the period's: on the day before the last there is a
+// day left to draw it over, on the last day none, and the figures' projection (were there one)
+// neither draws a line nor lifts the scale.
+TEST(PeriodChartTest, NoProjectionOnThePeriodsLastDay) {
+  const Plan plan{1, 0.0, 0.0, 0.0};
+  const std::vector<Row> rows{{1, 10.0, 10.0}, {27, 30.0, 30.0}};
+  for (const int elapsed : {27, 28}) {
+    SCOPED_TRACE(elapsed);
+    const PeriodFigures figures = Figures({2027, 2, 1}, {2027, 2, 28}, elapsed, 0.0, rows, 900.0);
+    const PeriodChart chart = MakePeriodChart(figures, plan, Locale::Russian());
+    ExpectSound(chart);
+    const bool days_to_come = elapsed < 28;
+    EXPECT_EQ(LinesOf(chart, ChartInk::kCost).size(), days_to_come ? 2U : 1U);
+    // 900 needs an axis to 1000; the cost of 40 alone one to 40 (four steps of 10).
+    EXPECT_DOUBLE_EQ(chart.cost_scale.Top(), days_to_come ? 1000.0 : 40.0);
+    EXPECT_EQ(chart.description.find("900") != std::string::npos, days_to_come)
+        << chart.description;
+  }
+}
+
 }  // namespace
 }  // namespace ombrisk

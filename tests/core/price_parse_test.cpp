@@ -1,6 +1,8 @@
 #include "text/price_parse.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -37,6 +39,11 @@ TEST(ParsePriceTest, ReadsTheLeadingNumber) {
       {"-", 0},
       {".", 0},
       {"+-1", 0},
+      {".-5", 0},  // a sign only begins the number: after the point it ends it
+      {".+5", 0},
+      {"1.-5", 1},
+      {"0.-5", 0},
+      {"5-", 5},
       {"1-2", 1},
       // blanks, tabs and line feeds are ignored anywhere, even inside the number
       {"  1 2 . 5  ", 12.5},
@@ -79,6 +86,8 @@ TEST(ParsePriceTest, ReadsTheLocalesDecimalSeparatorAndThePoint) {
       {"no integer digits", ",5", 0.5, 0},
       {"no fraction digits", "1,", 1, 1},
       {"comma alone", ",", 0, 0},
+      {"sign after the comma", ",-5", 0, 0},
+      {"sign after digits and the comma", "2,-5", 2, 2},
       {"sign and comma", "-,", 0, 0},
       {"small fraction", "0,1", 0.1, 0},
       {"plain blanks inside", "1 000,5", 1000.5, 1000},
@@ -156,6 +165,50 @@ TEST(ParsePriceTest, VeryLongTexts) {
   EXPECT_EQ(ParsePrice("2," + digits, Locale::Russian()), 25.0 / 9.0);
   EXPECT_EQ(ParsePrice("-" + digits + ",5", Locale::Russian()),
             -std::numeric_limits<double>::infinity());
+}
+
+// Short texts of signs, digits, both separators, blanks and letters, against a model that
+// reads them by the rule in words: blanks skipped, a sign only before anything else, digits
+// with one separator (the point, or the locale's comma), anything else ends the number. The
+// digits kept are read by strtod, which knows nothing of the rule.
+TEST(ParsePriceTest, GeneratedTextsReadAsTheRuleSays) {
+  const std::string alphabet = "0159.,+- a";
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    const std::size_t length = next() % 8;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+    for (const bool comma : {false, true}) {
+      std::string kept;
+      bool started = false;  // a sign, a digit or a separator was read
+      bool separator = false;
+      bool digit = false;
+      for (const char c : text) {
+        if (c == ' ') continue;
+        if (!started && (c == '+' || c == '-')) {
+          kept += c;
+          started = true;
+        } else if (c >= '0' && c <= '9') {
+          kept += c;
+          started = digit = true;
+        } else if (!separator && (c == '.' || (comma && c == ','))) {
+          kept += '.';
+          started = separator = true;
+        } else {
+          break;
+        }
+      }
+      double expected = digit ? std::strtod(kept.c_str(), nullptr) : 0.0;
+      if (expected == 0.0) expected = 0.0;  // no negative zero
+      const double read = ParsePrice(text, comma ? Locale::Russian() : Locale::English());
+      EXPECT_EQ(read, expected) << '"' << text << "\" under " << (comma ? "Russian" : "English");
+      EXPECT_FALSE(std::signbit(read) && read == 0.0) << '"' << text << '"';
+    }
+  }
 }
 
 }  // namespace

@@ -403,6 +403,8 @@ TEST(Report, CsvFieldQuotesAndDisarmsFormulas) {
       {"-1", "\"'-1\""},
       {"@sum", "\"'@sum\""},
       {"\tx", "\"'\tx\""},
+      {"\r=HYPERLINK(\"http://x\")", "\"'\r=HYPERLINK(\"\"http://x\"\")\""},
+      {"\rx", "\"'\rx\""},
       {"'quoted", "\"''quoted\""},
       {"a=b", "a=b"},
   };
@@ -786,6 +788,34 @@ TEST(Report, GeneratedLargeCountsNeverWrap) {
     ASSERT_TRUE(std::isfinite(figures.cost)) << json;
     ASSERT_TRUE(std::isfinite(figures.traffic_cost)) << json;
     ASSERT_TRUE(std::isfinite(figures.projection->cost)) << json;
+  }
+}
+
+// The projection never falls below the octets counted so far, even where their sum passes
+// 2^64 - 1: it stops there. Figures whose projection lies below their counts (an estimate
+// from other figures) show the counts' sum.
+TEST(Report, AProjectionBelowTheCountsShowsTheirSumStoppedAtTheLargest) {
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63U;
+  struct Case {
+    std::uint64_t received;
+    std::uint64_t sent;
+    const char* projected;
+  };
+  const Case cases[] = {
+      {5, 7, "12"},
+      {kHalf, kHalf - 1, "18446744073709551615"},  // exactly the largest
+      {kHalf, kHalf, "18446744073709551615"},      // one past it
+      {kMost, 1, "18446744073709551615"},
+      {kMost, kMost, "18446744073709551615"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.received) + " + " + std::to_string(c.sent));
+    LedgerContent ledger;
+    ledger.days["eth0"][{2026, 12, 1}] = {c.received, c.sent, 1.0};
+    Report report = MakeReport(ledger, "eth0", Plan{}, kPrices, kToday, Which::kCurrent);
+    ASSERT_TRUE(report.figures.projection.has_value());
+    report.figures.projection->octets = 1.0;
+    EXPECT_EQ(JsonField(ReportJson(report), "projected_octets"), c.projected);
   }
 }
 

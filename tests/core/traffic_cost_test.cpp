@@ -56,5 +56,58 @@ TEST(TrafficCostTest, AbsurdPricesLeaveTheDoubleRange) {
   EXPECT_TRUE(std::isnan(TrafficCost(kMb, 0, {std::numeric_limits<double>::quiet_NaN(), 0})));
 }
 
+// The price is divided by 2^20 first and the quotient times the octets is the cost. In the
+// double range both orders give the same double (a power of two only moves the exponent), so
+// they part only at its edges: a price near the top, whose product with the octets overflows
+// before the division would have brought it back, and a price near the bottom, whose quotient
+// underflows before the octets would have lifted it. The search below walks prices m * 2^e
+// and octets 2^k over both edges and keeps the pairs where the two orders differ; the cost of
+// each is worked out with ldexp, which rounds once: the quotient is m * 2^(e - 20) (0 once it
+// falls below half the smallest double), and times 2^k it is exact unless it passes the top.
+TEST(TrafficCostTest, ThePriceIsDividedBeforeItIsMultiplied) {
+  int overflows = 0;
+  int underflows = 0;
+  for (const double mantissa : {1.0, 1.5, 1.75, 1.9999999999999998}) {
+    for (const int e : {-1074, -1070, -1060, -1056, -1055, -1054, -1040, -1030, -1000, 990, 1000,
+                        1010, 1015, 1020, 1023}) {
+      for (const int k : {0, 1, 12, 20, 32, 40, 52, 63}) {
+        const double price = std::ldexp(mantissa, e);
+        if (price == 0.0 || std::isinf(price)) continue;
+        const std::uint64_t octets = std::uint64_t{1} << k;
+        const double multiplied_first = price * static_cast<double>(octets) / 1048576.0;
+        const double per_octet = std::ldexp(price, -20);
+        const double expected = std::ldexp(per_octet, k);
+        if (expected == multiplied_first) continue;
+        (std::isinf(multiplied_first) ? overflows : underflows) += 1;
+        EXPECT_EQ(DirectionCost(octets, price), expected)
+            << mantissa << " * 2^" << e << " a megabyte, 2^" << k << " octets";
+        EXPECT_EQ(TrafficCost(octets, octets, {price, 0.0}), expected);
+        EXPECT_EQ(TrafficCost(octets, octets, {0.0, price}), expected);
+      }
+    }
+  }
+  // Both edges were reached, each by several pairs.
+  EXPECT_GE(overflows, 10);
+  EXPECT_GE(underflows, 10);
+}
+
+TEST(TrafficCostTest, TheOrdersPartAtTheEdgesOfTheDoubleRange) {
+  // 1e300 a megabyte and 2^32 octets: 1e300 * 2^12 = 4.096e303, well inside the range, while
+  // 1e300 * 2^32 would have overflowed before the division.
+  EXPECT_EQ(DirectionCost(std::uint64_t{1} << 32, 1e300), std::ldexp(1e300, 12));
+  // Octets that are no power of two: 3e9 octets at 1e300 is about 2.861e303, finite.
+  const double cost = DirectionCost(3000000000u, 1e300);
+  EXPECT_TRUE(std::isfinite(cost));
+  EXPECT_NEAR(cost / 2.861022949e303, 1.0, 1e-9);
+  // 2^-1060 a megabyte is 2^-1080 an octet, below half the smallest double (2^-1074): zero,
+  // whatever the octets, where the product first would have kept 2^-1060 for 2^20 octets.
+  EXPECT_EQ(DirectionCost(std::uint64_t{1} << 20, std::ldexp(1.0, -1060)), 0.0);
+  // 2^-1050 a megabyte is 2^-1070 an octet, a subnormal held exactly: 2^-1050 a megabyte.
+  EXPECT_EQ(DirectionCost(std::uint64_t{1} << 20, std::ldexp(1.0, -1050)), std::ldexp(1.0, -1050));
+  // 3 * 2^-1075 an octet is not a double: it rounds to 2 * 2^-1074 (the even neighbour of the
+  // two nearest, 1 and 2 times 2^-1074), so 2^20 octets cost 2^-1053, not 3 * 2^-1055.
+  EXPECT_EQ(DirectionCost(std::uint64_t{1} << 20, std::ldexp(3.0, -1055)), std::ldexp(1.0, -1053));
+}
+
 }  // namespace
 }  // namespace ombrisk

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace ombrisk {
 namespace {
@@ -71,6 +72,40 @@ TEST(TrayIconTest, CutNeverSplitsASurrogatePair) {
   icon.SetTip(std::string(62, 'a') + "\xF0\x9F\x98\x80" + "\0"s);
   EXPECT_EQ(Field(icon), std::u16string(62, u'a') + u"| ");
   EXPECT_EQ(icon.Tip(), std::string(62, 'a'));
+}
+
+// Every place of a two-unit character about the cut, in tips of every length about it: the
+// field keeps the most whole characters that fit in 63 units, then its NUL. The model counts
+// whole characters, one or two units each, and never looks at the surrogates themselves.
+TEST(TrayIconTest, EveryCutKeepsTheWholeCharactersThatFit) {
+  const std::string smile = "\xF0\x9F\x98\x80";  // U+1F600, two units
+  const std::u16string smile_units = u"\U0001F600";
+  for (std::size_t length = 60; length <= 70; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      // `length` characters: 'a' everywhere but a smile at `at` and, for some, at `at` + 1.
+      for (const bool two : {false, true}) {
+        if (two && at + 1 >= length) continue;
+        std::string text;
+        std::vector<std::u16string> characters;
+        for (std::size_t i = 0; i < length; ++i) {
+          const bool is_smile = i == at || (two && i == at + 1);
+          text += is_smile ? smile : "a";
+          characters.push_back(is_smile ? smile_units : u"a");
+        }
+        std::u16string kept;
+        for (const std::u16string& c : characters) {
+          if (kept.size() + c.size() > 63) break;
+          kept += c;
+        }
+        std::u16string expected = kept + u"|";
+        expected += Blanks(64 - expected.size());
+        TrayIcon icon;
+        icon.SetTip(text);
+        EXPECT_EQ(Field(icon), expected)
+            << length << " characters, a smile at " << at << (two ? " and the next" : "");
+      }
+    }
+  }
 }
 
 }  // namespace

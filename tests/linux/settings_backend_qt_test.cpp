@@ -292,5 +292,36 @@ TEST_F(SettingsBackendQtTest, AppNamesThatAreNoPlainFileName) {
   }
 }
 
+// A damaged file leaves QSettings in its format error whether its next save is kept or not, so
+// the write tells by the file itself: with the disk full (a file size limit stands in for it,
+// for root as for anyone) a write over each kind of damage says it was not kept, and the disk
+// still holds the damaged bytes.
+TEST_F(SettingsBackendQtTest, AFullDiskUnderADamagedFileIsAWriteNotKept) {
+  const std::string padding = "[Other]\nnote=" + std::string(200, 'n') + "\n";
+  const std::vector<std::string> damages = {
+      "[Config\ninterf1=4\n" + padding,
+      "\x00\xff\xfe[[[=\n\x01\x02;;==\n]]"s + padding,
+      padding + "[Config]\ninterf1=3\n\x00\x01\x02 ]]][[ \xff\n"s,
+  };
+  for (const std::string& damaged : damages) {
+    SCOPED_TRACE(damaged.substr(0, 12));
+    WriteFile(damaged);
+    SettingsBackendQt backend;
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool written = backend.Write("Vellicor", "FirstRun", "data", "13.12.2026");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile(), damaged);
+    EXPECT_EQ(SettingsBackendQt().Read("Vellicor", "FirstRun", "data"), std::nullopt);
+    ::unlink(File().c_str());
+  }
+}
+
 }  // namespace
 }  // namespace ombrisk

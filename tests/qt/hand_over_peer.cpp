@@ -1,5 +1,6 @@
-// The program's hand-over on its own, for the hand-over's tests: started with a socket's path,
-// it hands over to a copy listening there and prints "handed over", or listens there itself,
+// The program's hand-over on its own, for the hand-over's tests: started with a socket's path
+// (or --session: the session's own, found as the program finds it), it hands over to a copy
+// listening there and prints "handed over", or listens there itself,
 // prints "listening" and then "another start" for each later start that asked to be shown.
 // With --exhaust it then takes every free descriptor, prints "exhausted", and lets them go
 // after three seconds ("released"), as a copy out of descriptors would be for a while.
@@ -27,7 +28,10 @@ void Say(const char* line) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   QCoreApplication app(argc, argv);
-  ombrisk::SingleInstance single_instance(QString::fromLocal8Bit(argv[1]));
+  // "--session" listens where the program does: the session's own socket path.
+  ombrisk::SingleInstance single_instance(std::strcmp(argv[1], "--session") == 0
+                                              ? ombrisk::SingleInstance::SocketPath()
+                                              : QString::fromLocal8Bit(argv[1]));
   if (single_instance.HandOver()) {
     Say("handed over");
     return 0;

@@ -15,11 +15,13 @@
 #include <poll.h>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,6 +246,74 @@ TEST_F(HandOverTest, ACopyOutOfDescriptorsBacksOffAndAnswersLater) {
                                          0, ::recv(waiting, answer, sizeof answer, 0)))),
             "shown\n");
   ::close(waiting);
+}
+
+// Only the line "show" asks the first copy to show. Other lines are answered and closed like
+// it, but nothing shows: once each connection is closed (the copy asks to show right after it
+// closes one) the copy stays quiet, and a real later start is still shown.
+TEST_F(HandOverTest, OnlyTheShowLineAsksTheFirstCopyToShow) {
+  Peer first(socket_);
+  ASSERT_EQ(first.Line(), "listening");
+  for (const std::string line :
+       {"hide\n", "shown\n", "show \n", "show\r\n", "showx\n", "\n", "SHOW\n"}) {
+    const int fd = Connect(socket_);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, line.data(), line.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(line.size()));
+    EXPECT_TRUE(ClosedWithin(fd, 10000)) << "not answered: " << line;
+    ::close(fd);
+    EXPECT_EQ(first.Line(1000), std::nullopt) << "shown for the line " << line;
+  }
+  ExpectALaterStartIsShown(first);
+}
+
+// The copy listens in the session's runtime folder only while nobody else may write in it;
+// with a runtime folder open to all (another user could put a socket of theirs in its place)
+// it listens in a folder of its own under the temporary folder instead.
+TEST_F(HandOverTest, TheSocketGoesToTheRuntimeFolderOnlyWhenItIsPrivate) {
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  const std::string runtime = folder_ + "/runtime";
+  const std::string temporary = folder_ + "/tmp";
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(temporary.c_str(), 0700), 0);
+  const auto sockets_in = [](const std::string& folder) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+      if (entry.is_socket()) found.push_back(entry.path().string());
+    }
+    return found;
+  };
+  struct Case {
+    mode_t mode;
+    bool in_runtime;
+  };
+  for (const Case c : {Case{0700, true}, Case{0777, false}, Case{0703, false}, Case{0701, true}}) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(::chmod(runtime.c_str(), c.mode), 0);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    ::setenv("DISPLAY", ":7", 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    {
+      Peer first("--session");
+      ASSERT_EQ(first.Line(), "listening");
+      EXPECT_EQ(sockets_in(runtime).size(), c.in_runtime ? 1U : 0U);
+      EXPECT_EQ(sockets_in(temporary).size(), c.in_runtime ? 0U : 1U);
+    }
+    for (const std::string& socket : sockets_in(folder_)) std::filesystem::remove(socket);
+  }
+  for (const auto& [name, value] : saved) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // faked: controls built from the layout table, each widget mirroring its model, and only what
 // the user does going back to the form. Runs on a virtual display (with-xvfb.sh).
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -17,10 +18,10 @@
 #include "tests/support/fake_message_box.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
-#include "window/frm_interfaces.h"
 #include "ui/win32/input.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/single_instance.h"
+#include "window/frm_interfaces.h"
 
 namespace ombrisk {
 namespace {
@@ -401,6 +402,79 @@ TEST(SingleInstance, ASquattedNameLeavesThisStartRunningOnItsOwn) {
                            win32::AnotherStartMessage(), PM_REMOVE));
   DestroyWindow(copy);
   UnregisterClassW(window_class.lpszClassName, window_class.hInstance);
+}
+
+// The process AllowSetForegroundWindow was last asked for, by way of this program's import of
+// it taken over (the hand-over calls it through that import); 0 before any call.
+DWORD foreground_allowed_to = 0;
+
+BOOL WINAPI RecordAllowSetForegroundWindow(DWORD process) {
+  foreground_allowed_to = process;
+  return TRUE;
+}
+
+// Points this program's import of `function` from `dll` at `replacement`; the address it held,
+// or null when the program does not import it by name.
+// NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,cppcoreguidelines-pro-bounds-pointer-arithmetic,cppcoreguidelines-pro-type-union-access):
+// the image's own layout
+void* TakeOverImport(const char* dll, const char* function, void* replacement) {
+  auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+  const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       entry->Name != 0; ++entry) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) != 0) continue;
+    if (entry->OriginalFirstThunk == 0) continue;
+    auto* name = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
+    auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+    for (; name->u1.AddressOfData != 0; ++name, ++slot) {
+      if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) continue;
+      const auto* by_name =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), function) != 0) continue;
+      DWORD protection = 0;
+      if (!VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE,
+                          &protection)) {
+        return nullptr;
+      }
+      void* const previous = reinterpret_cast<void*>(slot->u1.Function);
+      slot->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
+      return previous;
+    }
+  }
+  return nullptr;
+}
+// NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,cppcoreguidelines-pro-bounds-pointer-arithmetic,cppcoreguidelines-pro-type-union-access)
+
+// The later start was started by the user, so it may hand the foreground on: it lets the
+// running copy's process take it before it posts its message, or Windows would only flash the
+// copy's taskbar button instead of raising its window.
+TEST(SingleInstance, TheHandOverLetsTheRunningCopyTakeTheForeground) {
+  void* const real = TakeOverImport(
+      "user32.dll", "AllowSetForegroundWindow",
+      reinterpret_cast<void*>(
+          &RecordAllowSetForegroundWindow));  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+  ASSERT_NE(real, nullptr) << "no import of AllowSetForegroundWindow to watch";
+  foreground_allowed_to = 0;
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"OmbriskForegroundTestCopy";
+  ASSERT_NE(RegisterClassW(&window_class), 0);
+  const HWND copy = CreateWindowExW(0, window_class.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10,
+                                    nullptr, nullptr, window_class.hInstance, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(win32::SingleInstance::HandOver(window_class.lpszClassName));
+  EXPECT_EQ(foreground_allowed_to, GetCurrentProcessId());
+  MSG message{};
+  EXPECT_TRUE(PeekMessageW(&message, copy, win32::AnotherStartMessage(),
+                           win32::AnotherStartMessage(), PM_REMOVE));
+  DestroyWindow(copy);
+  UnregisterClassW(window_class.lpszClassName, window_class.hInstance);
+  TakeOverImport("user32.dll", "AllowSetForegroundWindow", real);
 }
 
 // The ledger's file, its replacements journalled with the settings' writes.

@@ -451,6 +451,10 @@ TEST(LedgerFileWin32Folder, PathsTakeTheLongFormOfTheFileCalls) {
       {L"C:/Users/me/./old/../Vellicor", L"\\\\?\\C:\\Users\\me\\Vellicor"},
       {L"\\\\server\\share\\Vellicor", L"\\\\?\\UNC\\server\\share\\Vellicor"},
       {L"\\\\?\\C:\\Already\\long", L"\\\\?\\C:\\Already\\long"},
+      // A device's path names no file of a drive: it is already its own full form, and "UNC"
+      // in front of it would name a share of a server called ".".
+      {L"\\\\.\\C:\\Users\\me\\Vellicor", L"\\\\.\\C:\\Users\\me\\Vellicor"},
+      {L"\\\\.\\pipe\\ledger", L"\\\\.\\pipe\\ledger"},
       {L"", L""},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/scoped_win32.h"
@@ -72,6 +73,25 @@ TEST_F(SettingsBackendWin32Test, AValueOfAnotherTypeIsNoText) {
                    sizeof number);
   }
   EXPECT_EQ(backend_.Read("Vellicor", "Config", "AutoStart"), std::nullopt);
+}
+
+// A value another program stored as REG_EXPAND_SZ (a hand edit in regedit may) is text as well:
+// it reads as it was stored, like REG_SZ.
+TEST_F(SettingsBackendWin32Test, AnExpandableTextIsText) {
+  const std::vector<std::pair<std::wstring, std::string>> values = {
+      {L"3", "3"}, {L"0,5", "0,5"}, {L"\u0440\u0443\u0431", "\u0440\u0443\u0431"}};
+  for (const auto& [stored, read] : values) {
+    {
+      const win32::ScopedKey key =
+          win32::CreateKey(HKEY_CURRENT_USER, L"Software\\Vellicor\\Config", KEY_SET_VALUE);
+      ASSERT_NE(key.Get(), nullptr);
+      ASSERT_EQ(RegSetValueExW(key.Get(), L"interf1", 0, REG_EXPAND_SZ,
+                               reinterpret_cast<const BYTE*>(stored.c_str()),
+                               static_cast<DWORD>((stored.size() + 1) * sizeof(wchar_t))),
+                ERROR_SUCCESS);
+    }
+    EXPECT_EQ(backend_.Read("Vellicor", "Config", "interf1"), read) << read;
+  }
 }
 
 }  // namespace
