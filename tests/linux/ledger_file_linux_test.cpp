@@ -42,6 +42,7 @@
 #include <unistd.h>
 
 #include "persist/xdg_linux.h"
+#include "tests/support/namespaces.h"
 
 namespace ombrisk {
 namespace {
@@ -505,7 +506,8 @@ TEST_F(LedgerFileLinuxTest, AFolderTheUserMayNotWriteLeavesTheOldFile) {
 }
 
 // Runs `body` in a child with a mount namespace of its own, so that the mounts it makes vanish
-// with it; kChildSkip where namespaces are not permitted.
+// with it; kChildSkip where the namespace or a mount could not be made. A test calls it only
+// where testing::WhyNoNamespaces() finds nothing missing, so kChildSkip is a failure.
 int RunInMountNamespace(const std::function<int()>& body) {
   return RunInChild([&]() -> int {
     if (::unshare(CLONE_NEWNS) != 0 ||
@@ -517,6 +519,7 @@ int RunInMountNamespace(const std::function<int()>& body) {
 }
 
 TEST_F(LedgerFileLinuxTest, AReadOnlyFolderLeavesTheOldFile) {
+  if (const std::string why = testing::WhyNoNamespaces(); !why.empty()) GTEST_SKIP() << why;
   LedgerFileLinux file(folder_);
   ASSERT_TRUE(file.Replace("old\n"));
   const int code = RunInMountNamespace([&] {
@@ -533,13 +536,14 @@ TEST_F(LedgerFileLinuxTest, AReadOnlyFolderLeavesTheOldFile) {
     if (Bytes(read_only.Read()) != "old\n") return 3;
     return 0;
   });
-  if (code == kChildSkip) GTEST_SKIP() << "no private mount namespace or bind mount here";
+  ASSERT_NE(code, kChildSkip) << "no private mount namespace or bind mount could be made";
   EXPECT_EQ(code, 0);
   EXPECT_EQ(Bytes(file.Read()), "old\n");
   EXPECT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"});
 }
 
 TEST_F(LedgerFileLinuxTest, AFullDiskLeavesTheOldFile) {
+  if (const std::string why = testing::WhyNoNamespaces(); !why.empty()) GTEST_SKIP() << why;
   fs::create_directories(folder_);
   const int code = RunInMountNamespace([&] {
     // A 64 KiB file system in place of the folder, seen only by this child.
@@ -560,7 +564,7 @@ TEST_F(LedgerFileLinuxTest, AFullDiskLeavesTheOldFile) {
     if (Names(folder_) != std::vector<std::string>{"ledger.csv"}) return 7;
     return 0;
   });
-  if (code == kChildSkip) GTEST_SKIP() << "no private mount namespace or tmpfs mount here";
+  ASSERT_NE(code, kChildSkip) << "no private mount namespace or tmpfs mount could be made";
   EXPECT_EQ(code, 0);
 }
 
@@ -1189,6 +1193,7 @@ TEST_F(LedgerFileLinuxTest, NoFolderIsMadeOnTheWayInAFolderOthersMayWriteIn) {
 // A read-only folder without a lock file: the lock cannot be made, which is a failure with the
 // system's words and never "another copy holds it".
 TEST_F(LedgerFileLinuxTest, AReadOnlyFolderWithoutALockFileIsAFailureToLock) {
+  if (const std::string why = testing::WhyNoNamespaces(); !why.empty()) GTEST_SKIP() << why;
   LedgerFileLinux file(folder_);
   ASSERT_TRUE(file.Replace("old\n"));
   ASSERT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"});
@@ -1202,7 +1207,7 @@ TEST_F(LedgerFileLinuxTest, AReadOnlyFolderWithoutALockFileIsAFailureToLock) {
     if (lock.outcome != LockKind::kFailed) return 1;
     return lock.reason == std::strerror(EROFS) ? 0 : 2;
   });
-  if (code == kChildSkip) GTEST_SKIP() << "no mount namespace here (unshare or mount refused)";
+  ASSERT_NE(code, kChildSkip) << "no mount namespace could be made (unshare or mount refused)";
   EXPECT_EQ(code, 0) << "1: not told as a failure, 2: not with the system's words";
 }
 
