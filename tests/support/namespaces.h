@@ -22,7 +22,9 @@ inline std::string WhyNoNamespaces() {
     unsigned long long caps = 0;
     if (!(fields >> std::hex >> caps)) break;
     if ((caps >> kCapSysAdmin & 1U) != 0) return "";
-    return "root without CAP_SYS_ADMIN (effective capabilities " + line.substr(7) +
+    std::ostringstream shown;
+    shown << std::hex << caps;
+    return "root without CAP_SYS_ADMIN (effective capabilities " + shown.str() +
            "): no namespaces";
   }
   return "no effective capabilities in /proc/self/status";
