@@ -24,8 +24,7 @@ inline std::string WhyNoNamespaces() {
     if ((caps >> kCapSysAdmin & 1U) != 0) return "";
     std::ostringstream shown;
     shown << std::hex << caps;
-    return "root without CAP_SYS_ADMIN (effective capabilities " + shown.str() +
-           "): no namespaces";
+    return "root without CAP_SYS_ADMIN (effective capabilities " + shown.str() + "): no namespaces";
   }
   return "no effective capabilities in /proc/self/status";
 }
