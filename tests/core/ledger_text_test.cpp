@@ -565,10 +565,10 @@ LedgerContent GeneratedLedger(std::uint64_t seed) {
       // lines inside a name that look like rows of their own
       "x\r\nlast,eth0,,,,b,1,2,,,\r\n2026-12-12,eth0,1,2,3,,,,,,\r\nend,,,,,,,,,,\r\n"};
   LedgerContent content;
-  const std::size_t interfaces = 1 + next() % 3;
+  const auto interfaces = static_cast<std::size_t>(1 + next() % 3);
   for (std::size_t i = 0; i < interfaces; ++i) {
-    const std::string& name = names[(seed + i) % names.size()];
-    const std::size_t days = next() % 3;
+    const std::string& name = names[static_cast<std::size_t>((seed + i) % names.size())];
+    const auto days = static_cast<std::size_t>(next() % 3);
     for (std::size_t d = 0; d < days; ++d) {
       const auto octets = next() >> (next() % 64);
       content.days[name][AddDays(kDec12, static_cast<std::int64_t>(d))] = {

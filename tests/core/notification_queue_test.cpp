@@ -175,7 +175,9 @@ TEST(NotificationQueueTest, GeneratedRunsSeeEachNotificationOnceInOrder) {
       now += static_cast<std::int64_t>(random() % 8'000);
       switch (random() % 5) {
         case 0: {
-          const std::string key = "n" + std::to_string(added.size());
+          // Appended, not "n" + ...: GCC 12 sees a false overlap in that operator+ at -O3.
+          std::string key = "n";
+          key += std::to_string(added.size());
           added.push_back(key);
           f.Add(key);
           break;

@@ -28,6 +28,16 @@ skip() {
   echo "e2e[$scenario]: $*: skipped"
   exit 77
 }
+# need_namespaces: skips, saying why, where network and mount namespaces cannot be had at all:
+# not root, or root without CAP_SYS_ADMIN (a default container). Checked once, before anything
+# is made: past it, a namespace, a link or a mount that cannot be made is a failure.
+need_namespaces() {
+  [ "$(id -u)" -eq 0 ] || skip "needs root for network and mount namespaces"
+  local caps
+  caps=$(awk '/^CapEff:/ { print $2 }' /proc/self/status)
+  [ -n "$caps" ] && (((0x$caps >> 21) & 1)) ||
+    skip "root without CAP_SYS_ADMIN (effective capabilities ${caps:-unknown}): no namespaces"
+}
 # e2e_session TOOL...: checks the tools (besides the display's own), then starts the display
 # and the window manager in a fresh HOME and XDG_CONFIG_HOME.
 e2e_session() {

@@ -73,8 +73,7 @@ case $scenario in
     icon=$(icon_window)
     note "icon docked in the tray as window $icon"
     # Start-up ends hidden: the window is never mapped while the icon stands for it.
-    sleep 0.5
-    main_window && fail "the window is mapped after start-up"
+    holds 1 eval '! main_window' || fail "the window is mapped after start-up"
     check_first_start_settings
 
     xdotool mousemove --window "$icon" 8 8 click 1
@@ -118,8 +117,7 @@ case $scenario in
   late-tray)
     start_program
     wait_for 10 main_window || fail "without a tray the window is not mapped"
-    sleep 2
-    main_window || fail "without a tray the window did not stay mapped"
+    holds 2 main_window || fail "without a tray the window did not stay mapped"
     check_first_start_settings
     note "no tray: the window stays mapped"
 
@@ -156,8 +154,7 @@ case $scenario in
 
     start_tray
     wait_for 10 icon_window || fail "the icon did not dock in the tray that appeared later"
-    sleep 1
-    main_window >/dev/null || fail "the window the user typed into was hidden when the icon docked"
+    holds 1 main_window || fail "the window the user typed into was hidden when the icon docked"
     note "the icon docked and the window the user was using stays mapped"
 
     kill -KILL "$app"
@@ -173,8 +170,10 @@ case $scenario in
     state() { xprop -id "$window" _NET_WM_STATE; }
     skips_taskbar() { state | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
     minimised() { state | grep -q _NET_WM_STATE_HIDDEN; }
-    sleep 0.5
-    skips_taskbar && fail "without a tray the window has no taskbar entry: $(state)"
+    # Once the window manager lists the window, its state is the one it keeps.
+    managed() { xprop -root _NET_CLIENT_LIST | tr -s ', ' '\n' | grep -qix "$(printf '0x%x' "$window")"; }
+    wait_for 5 managed || fail "the window manager does not list the window"
+    holds 1 eval '! skips_taskbar' || fail "without a tray the window has no taskbar entry: $(state)"
 
     # The hide button, in the middle of its layout rectangle (3480, 480, 855, 375 twips) at
     # 96 dpi: (3480 + 855 / 2) / 15 and (480 + 375 / 2) / 15.
@@ -229,8 +228,7 @@ case $scenario in
       wait_for 5 eval '! main_window' || fail "the hide button did not unmap the window (round $round)"
       open_menu
       dismiss_menu
-      sleep 0.5
-      main_window && fail "an empty window is mapped after the menu (round $round): $(xprop -id "$(main_window)" _NET_WM_STATE)"
+      holds 1 eval '! main_window' || fail "an empty window is mapped after the menu (round $round): $(xprop -id "$(main_window)" _NET_WM_STATE)"
       xwininfo -id "$window" | grep -q 'Map State: IsUnMapped' ||
         fail "the window is not unmapped (round $round): $(xwininfo -id "$window" | grep 'Map State')"
     done
@@ -256,8 +254,7 @@ case $scenario in
     start_tray
     start_program
     wait_for 10 icon_window || fail "the icon did not dock in the tray"
-    sleep 0.5
-    main_window && fail "the window is mapped after start-up"
+    holds 1 eval '! main_window' || fail "the window is mapped after start-up"
 
     start_again "a second start"
     wait_for 5 main_window || fail "a second start did not map the first copy's window"
@@ -308,8 +305,7 @@ PY
     start_program
     wait_for 10 icon_window || fail "after a killed copy the next start did not dock its icon"
     alive || fail "after a killed copy the next start ended"
-    sleep 0.5
-    main_window && fail "the window is mapped after a start with settings"
+    holds 1 eval '! main_window' || fail "the window is mapped after a start with settings"
     note "after SIGKILL the next start runs, its icon docked"
 
     start_again "a start after the restart"

@@ -36,7 +36,7 @@
 #                       SIGTERM ends it with status 0, as it does with the box still open.
 #
 # usage: run_faults.sh SCENARIO path/to/ombrisk OUTPUT-FOLDER path/to/netlink_denied
-# (exit 77: not root, namespaces not permitted, or a tool missing)
+# (exit 77: not root, root without CAP_SYS_ADMIN, or a tool missing)
 set -uo pipefail
 scenario=$1
 binary=$(realpath "$2")
@@ -47,10 +47,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e_lib.sh
 . "$here/e2e_lib.sh"
 
-# The namespaces need root; the seccomp filter does not.
-if [ "$scenario" != netlink-denied ]; then
-  [ "$(id -u)" -eq 0 ] || skip "needs root for network and mount namespaces"
-fi
+# The namespaces need root with CAP_SYS_ADMIN; the seccomp filter does not.
+[ "$scenario" != netlink-denied ] && need_namespaces
 for tool in ip unshare mount compare convert; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
@@ -61,12 +59,12 @@ ns=ombrisk-e2e-$$
 in_ns() { ip netns exec "$ns" "$@"; }
 make_namespace() {
   ip netns add "$ns" 2>"$out/netns.log" ||
-    skip "cannot create a network namespace: $(cat "$out/netns.log")"
+    fail "cannot create a network namespace: $(cat "$out/netns.log")"
   cleanup_steps+=("ip netns delete $ns")
   in_ns ip link add ifb-first type ifb &&
     in_ns ip link add ifb-chosen type ifb &&
     in_ns ip link set ifb-chosen up ||
-    skip "cannot make ifb links in a network namespace"
+    fail "cannot make ifb links in a network namespace"
   [ "$(in_ns ip -o link show | awk -F': ' '{ print $2 }' | tr '\n' ' ')" = "lo ifb-first ifb-chosen " ] ||
     fail "the namespace's links are not lo, ifb-first, ifb-chosen: $(in_ns ip -o link show)"
 }
@@ -285,7 +283,7 @@ case $scenario in
 
   settings-read-only)
     make_namespace
-    unshare --mount true 2>/dev/null || skip "cannot make a mount namespace"
+    unshare --mount true || fail "cannot make a mount namespace"
     seed_settings interf1=0 text1.text=0.0 text2.text=0.0 AutoStart=0 && first_run >>"$(settings_file)"
     folder=$(dirname "$(settings_file)")
     sha256sum "$(settings_file)" >"$out/settings.sha256"
@@ -321,7 +319,7 @@ case $scenario in
     done
     /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || skip "python3-dbus or python3-gi is missing"
     make_namespace
-    unshare --mount true 2>/dev/null || skip "cannot make a mount namespace"
+    unshare --mount true || fail "cannot make a mount namespace"
     # A session bus with a notification service that writes down every notification it gets.
     # shellcheck source=panel_lib.sh
     . "$here/panel_lib.sh"
@@ -367,7 +365,7 @@ case $scenario in
     in_ns ip link add veth-cut type veth peer name veth-peer &&
       in_ns sysctl -qw net.ipv6.conf.veth-cut.disable_ipv6=1 net.ipv6.conf.veth-peer.disable_ipv6=1 &&
       in_ns ip link set veth-peer up && in_ns ip link set veth-cut up ||
-      skip "cannot make a veth pair in a network namespace"
+      fail "cannot make a veth pair in a network namespace"
     # 5000 frames of 1000 bytes out of veth-cut: 5,000,000 octets it sent. Then the link goes
     # down, so that no packet of the kernel's own moves its counters any more.
     sleep 0.5
@@ -382,7 +380,7 @@ for _ in range(5000):
     stat() { in_ns cat "/sys/class/net/veth-cut/statistics/$1"; }
     received=$(stat rx_bytes) && sent=$(stat tx_bytes) || fail "no counters for veth-cut"
     [ "$sent" -ge 5000000 ] || fail "veth-cut sent $sent octets, not 5,000,000"
-    boot=$(cat /proc/sys/kernel/random/boot_id) || skip "no boot id"
+    boot=$(cat /proc/sys/kernel/random/boot_id) || fail "no boot id"
     index=$(in_ns cat /sys/class/net/veth-cut/ifindex) || fail "no index for veth-cut"
     note "veth-cut (index $index) received $received and sent $sent octets"
 

@@ -7,8 +7,8 @@
 # ledger's file holds the link's day; with a smaller plan the budget's and the allowance's
 # 100 % warnings, due together, both come.
 #
-# usage: run_plan.sh path/to/ombrisk OUTPUT-FOLDER   (exit 77: not root, no namespaces, a tool
-# missing)
+# usage: run_plan.sh path/to/ombrisk OUTPUT-FOLDER   (exit 77: not root, root without
+# CAP_SYS_ADMIN, a tool missing)
 set -uo pipefail
 scenario=plan
 binary=$(realpath "$1")
@@ -17,7 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=e2e_lib.sh
 . "$here/e2e_lib.sh"
-[ "$(id -u)" -eq 0 ] || skip "needs root for a network namespace"
+need_namespaces
 /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || skip "python3-dbus or python3-gi is missing"
 e2e_session xfce4-panel dbus-daemon dbus-send ip
 # shellcheck source=panel_lib.sh
@@ -27,11 +27,11 @@ start_bus
 # The namespace: lo, then a veth pair; frames sent out of veth-peer arrive on veth-metered.
 ns=ombrisk-plan-$$
 in_ns() { ip netns exec "$ns" "$@"; }
-ip netns add "$ns" 2>"$out/netns.log" || skip "cannot create a network namespace: $(cat "$out/netns.log")"
+ip netns add "$ns" 2>"$out/netns.log" || fail "cannot create a network namespace: $(cat "$out/netns.log")"
 cleanup_steps+=("ip netns delete $ns")
 in_ns ip link add veth-metered type veth peer name veth-peer &&
   in_ns ip link set veth-metered up && in_ns ip link set veth-peer up ||
-  skip "cannot make a veth pair in a network namespace"
+  fail "cannot make a veth pair in a network namespace"
 position=$(($(in_ns ip -o link show | awk -F': ' '{ print $2 }' | sed 's/@.*//' |
   grep -nx veth-metered | cut -d: -f1) - 1))
 # send_mib N: N MiB of frames out of veth-peer (1024 frames of 1024 bytes a MiB)

@@ -5,8 +5,8 @@
 # the ledger's day for x0 must hold those 2 MiB (and the little the links say on their own),
 # never x1's 20 MiB nor x0's first megabyte a second time.
 #
-# usage: run_swap.sh path/to/ombrisk OUTPUT-FOLDER   (exit 77: not root, no namespaces, a tool
-# missing)
+# usage: run_swap.sh path/to/ombrisk OUTPUT-FOLDER   (exit 77: not root, root without
+# CAP_SYS_ADMIN, a tool missing)
 set -uo pipefail
 scenario=swap
 binary=$(realpath "$1")
@@ -15,21 +15,21 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=e2e_lib.sh
 . "$here/e2e_lib.sh"
-[ "$(id -u)" -eq 0 ] || skip "needs root for a network namespace"
+need_namespaces
 e2e_session ip
 
 # The namespace: lo, then two veth pairs; frames sent out of pN arrive on xN. No IPv6, so the
 # links say nothing of their own when they come up.
 ns=ombrisk-swap-$$
 in_ns() { ip netns exec "$ns" "$@"; }
-ip netns add "$ns" 2>"$out/netns.log" || skip "cannot create a network namespace: $(cat "$out/netns.log")"
+ip netns add "$ns" 2>"$out/netns.log" || fail "cannot create a network namespace: $(cat "$out/netns.log")"
 cleanup_steps+=("ip netns delete $ns")
 in_ns sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1 ||
-  skip "cannot turn IPv6 off in the namespace"
+  fail "cannot turn IPv6 off in the namespace"
 for n in 0 1; do
   in_ns ip link add "x$n" type veth peer name "p$n" &&
     in_ns ip link set "x$n" up && in_ns ip link set "p$n" up ||
-    skip "cannot make a veth pair in a network namespace"
+    fail "cannot make a veth pair in a network namespace"
 done
 links() { in_ns ip -o link show | awk -F': ' '{ print $2 }' | sed 's/@.*//'; }
 position=$(($(links | grep -nx x0 | cut -d: -f1) - 1))

@@ -21,6 +21,19 @@ wait_for() {
   return 1
 }
 
+# holds SECONDS COMMAND...: COMMAND succeeds at every look for SECONDS seconds (a look every
+# tenth of a second, or every wait_step tenths): a state, once reached, seen to stay.
+holds() {
+  local step=${wait_step:-1} i
+  local tries=$(($1 * 10 / step))
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" >/dev/null 2>&1 || return 1
+    sleep "$((step / 10)).$((step % 10))"
+  done
+  "$@" >/dev/null 2>&1
+}
+
 # start_xvfb DISPLAY-FILE [LOG]: Xvfb on a free display, whose number it writes to DISPLAY-FILE;
 # once it is up (within ten seconds), DISPLAY names it.
 start_xvfb() {

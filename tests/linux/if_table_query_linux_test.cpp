@@ -27,6 +27,7 @@
 #include "stats/c_ip_helper.h"
 #include "stats/if_table.h"
 #include "tests/support/fake_message_box.h"
+#include "tests/support/namespaces.h"
 
 namespace ombrisk {
 namespace {
@@ -186,11 +187,11 @@ void ExpectEveryLinkRead(IfTableQueryLinux& query, const std::map<std::uint32_t,
 class IfTableQueryLinuxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to create network namespaces";
+    if (const std::string why = testing::WhyNoNamespaces(); !why.empty()) GTEST_SKIP() << why;
     ns_ = "ombrisk-test-" + std::to_string(getpid());
     peer_ = ns_ + "-peer";
     const CommandResult add = Shell("ip netns add " + ns_);
-    if (add.status != 0) GTEST_SKIP() << "network namespaces not permitted here: " << add.output;
+    ASSERT_EQ(add.status, 0) << "cannot create a network namespace: " << add.output;
     made_ns_ = true;
     ASSERT_EQ(Shell("ip netns add " + peer_).status, 0);
     made_peer_ = true;

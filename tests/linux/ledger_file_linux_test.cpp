@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +42,7 @@
 #include <unistd.h>
 
 #include "persist/xdg_linux.h"
+#include "tests/support/namespaces.h"
 
 namespace ombrisk {
 namespace {
@@ -505,7 +506,8 @@ TEST_F(LedgerFileLinuxTest, AFolderTheUserMayNotWriteLeavesTheOldFile) {
 }
 
 // Runs `body` in a child with a mount namespace of its own, so that the mounts it makes vanish
-// with it; kChildSkip where namespaces are not permitted.
+// with it; kChildSkip where the namespace or a mount could not be made. A test calls it only
+// where testing::WhyNoNamespaces() finds nothing missing, so kChildSkip is a failure.
 int RunInMountNamespace(const std::function<int()>& body) {
   return RunInChild([&]() -> int {
     if (::unshare(CLONE_NEWNS) != 0 ||
@@ -517,6 +519,7 @@ int RunInMountNamespace(const std::function<int()>& body) {
 }
 
 TEST_F(LedgerFileLinuxTest, AReadOnlyFolderLeavesTheOldFile) {
+  if (const std::string why = testing::WhyNoNamespaces(); !why.empty()) GTEST_SKIP() << why;
   LedgerFileLinux file(folder_);
   ASSERT_TRUE(file.Replace("old\n"));
   const int code = RunInMountNamespace([&] {
@@ -533,13 +536,14 @@ TEST_F(LedgerFileLinuxTest, AReadOnlyFolderLeavesTheOldFile) {
     if (Bytes(read_only.Read()) != "old\n") return 3;
     return 0;
   });
-  if (code == kChildSkip) GTEST_SKIP() << "no private mount namespace or bind mount here";
+  ASSERT_NE(code, kChildSkip) << "no private mount namespace or bind mount could be made";
   EXPECT_EQ(code, 0);
   EXPECT_EQ(Bytes(file.Read()), "old\n");
   EXPECT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"});
 }
 
 TEST_F(LedgerFileLinuxTest, AFullDiskLeavesTheOldFile) {
+  if (const std::string why = testing::WhyNoNamespaces(); !why.empty()) GTEST_SKIP() << why;
   fs::create_directories(folder_);
   const int code = RunInMountNamespace([&] {
     // A 64 KiB file system in place of the folder, seen only by this child.
@@ -560,7 +564,7 @@ TEST_F(LedgerFileLinuxTest, AFullDiskLeavesTheOldFile) {
     if (Names(folder_) != std::vector<std::string>{"ledger.csv"}) return 7;
     return 0;
   });
-  if (code == kChildSkip) GTEST_SKIP() << "no private mount namespace or tmpfs mount here";
+  ASSERT_NE(code, kChildSkip) << "no private mount namespace or tmpfs mount could be made";
   EXPECT_EQ(code, 0);
 }
 
@@ -827,46 +831,53 @@ WriterLife KillAWriter(const std::string& folder, long delay_us) {
   return ::testing::AssertionSuccess();
 }
 
-// What one replacement costs on this disk (its syncs), from a fraction of a millisecond to tens.
-long MicrosecondsPerReplacement(const std::string& folder) {
-  constexpr int kTimes = 5;
-  LedgerFileLinux scratch(folder);
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kTimes; ++i) scratch.Replace(Version(100));
-  const auto spent = std::chrono::steady_clock::now() - start;
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(spent).count() /
-                           kTimes);
+// The delay before a kill, in microseconds: spread evenly over the logarithm from 20 us to
+// 200 ms, so that kills land before the first replacement, inside one and after many, whether
+// a replacement (its syncs) takes a fraction of a millisecond or, on a loaded machine, tens.
+long DrawDelay(std::mt19937& random) {
+  std::uniform_real_distribution<double> exponent(std::log(20.0), std::log(200000.0));
+  return std::lround(std::exp(exponent(random)));
 }
 
 TEST_F(LedgerFileLinuxTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
-  constexpr int kKills = 200;
+  // At least kKills kills, and more until enough of them came after an acknowledged write and
+  // enough inside a replacement; never more than kMostKills.
+  constexpr std::size_t kKills = 200;
+  constexpr std::size_t kMostKills = 2000;
+  constexpr std::size_t kAfterAWrite = 50;
+  constexpr std::size_t kInsideOne = 20;
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  // The kill lands anywhere in the writer's first three replacements.
-  const long replace_us = MicrosecondsPerReplacement(root_ + "/timing");
-  std::uniform_int_distribution<long> delay_us(0, std::clamp(3 * replace_us, 100L, 40000L));
   fs::create_directories(folder_);
 
   std::uint32_t on_disk = 0;
-  std::size_t interrupted = 0;  // kills that left a temporary file
+  std::size_t kills = 0;
+  std::size_t after_a_write = 0;  // kills that came after the writer acknowledged a replacement
+  std::size_t interrupted = 0;    // kills that left a temporary file
   std::size_t writes = 0;
-  for (int kill = 0; kill < kKills; ++kill) {
-    const WriterLife life = KillAWriter(folder_, delay_us(random));
+  while (kills < kMostKills &&
+         (kills < kKills || after_a_write < kAfterAWrite || interrupted < kInsideOne)) {
+    const long delay = DrawDelay(random);
+    const WriterLife life = KillAWriter(folder_, delay);
     ASSERT_TRUE(life.killed) << "the writer stopped by itself, code " << life.exit_code
-                             << ", at kill " << kill;
-    EXPECT_EQ(life.found, on_disk) << "kill " << kill;
+                             << ", at kill " << kills;
+    EXPECT_EQ(life.found, on_disk) << "kill " << kills;
     writes += life.acknowledged.size();
+    if (!life.acknowledged.empty()) ++after_a_write;
     const std::uint32_t acknowledged =
         life.acknowledged.empty() ? on_disk : life.acknowledged.back();
     std::size_t temporaries = 0;
-    ASSERT_TRUE(LeftWhole(folder_, acknowledged, on_disk, temporaries)) << "kill " << kill;
-    interrupted += temporaries;
+    ASSERT_TRUE(LeftWhole(folder_, acknowledged, on_disk, temporaries))
+        << "kill " << kills << ", " << delay << " us after the writer began";
+    if (temporaries > 0) ++interrupted;
+    ++kills;
   }
-  std::printf("%d kills: %zu replacements acknowledged, %zu kills inside one, %ld us each\n",
-              kKills, writes, interrupted, replace_us);
+  std::printf("%zu kills: %zu after a write, %zu inside one, %zu replacements acknowledged\n",
+              kills, after_a_write, interrupted, writes);
   // Kills that all came too early or too late would have tested nothing.
-  EXPECT_TRUE(writes > kKills / 20U && interrupted > kKills / 20U);
+  EXPECT_GE(after_a_write, kAfterAWrite) << "of " << kills << " kills";
+  EXPECT_GE(interrupted, kInsideOne) << "of " << kills << " kills";
   // The next writer's lock clears what the last kill left.
   LedgerFileLinux last(folder_);
   ASSERT_TRUE(last.TryLock());
@@ -1189,6 +1200,7 @@ TEST_F(LedgerFileLinuxTest, NoFolderIsMadeOnTheWayInAFolderOthersMayWriteIn) {
 // A read-only folder without a lock file: the lock cannot be made, which is a failure with the
 // system's words and never "another copy holds it".
 TEST_F(LedgerFileLinuxTest, AReadOnlyFolderWithoutALockFileIsAFailureToLock) {
+  if (const std::string why = testing::WhyNoNamespaces(); !why.empty()) GTEST_SKIP() << why;
   LedgerFileLinux file(folder_);
   ASSERT_TRUE(file.Replace("old\n"));
   ASSERT_EQ(Names(folder_), std::vector<std::string>{"ledger.csv"});
@@ -1202,7 +1214,7 @@ TEST_F(LedgerFileLinuxTest, AReadOnlyFolderWithoutALockFileIsAFailureToLock) {
     if (lock.outcome != LockKind::kFailed) return 1;
     return lock.reason == std::strerror(EROFS) ? 0 : 2;
   });
-  if (code == kChildSkip) GTEST_SKIP() << "no mount namespace here (unshare or mount refused)";
+  ASSERT_NE(code, kChildSkip) << "no mount namespace could be made (unshare or mount refused)";
   EXPECT_EQ(code, 0) << "1: not told as a failure, 2: not with the system's words";
 }
 

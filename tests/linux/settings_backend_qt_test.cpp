@@ -3,8 +3,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <pwd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ombrisk {
@@ -264,14 +267,40 @@ TEST_F(SettingsBackendQtTest, AFolderInTheFilesPlace) {
   EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), std::nullopt);
 }
 
+// Root writes into read-only folders: as root the test runs in a child that has become nobody,
+// who is given the configuration folder.
 TEST_F(SettingsBackendQtTest, ReadOnlyFolderForAnOrdinaryUser) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  SettingsBackendQt backend;
-  ASSERT_TRUE(backend.Write("Vellicor", "Config", "interf1", "2"));
-  ::chmod(Folder().c_str(), 0500);
-  EXPECT_FALSE(backend.Write("Vellicor", "Config", "interf1", "3"));
-  ::chmod(Folder().c_str(), 0700);
-  EXPECT_EQ(backend.Read("Vellicor", "Config", "interf1"), "2");
+  constexpr int kNotAnOrdinaryUser = 77;
+  const std::string root = root_;
+  const std::string folder = Folder();
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+      const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+      if (::chown(root.c_str(), uid, gid) != 0 || ::setgroups(0, nullptr) != 0 ||
+          ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0) {
+        ::_exit(kNotAnOrdinaryUser);
+      }
+    }
+    SettingsBackendQt backend;
+    if (!backend.Write("Vellicor", "Config", "interf1", "2")) ::_exit(1);
+    if (::chmod(folder.c_str(), 0500) != 0) ::_exit(kNotAnOrdinaryUser);
+    const bool stored = backend.Write("Vellicor", "Config", "interf1", "3");
+    ::chmod(folder.c_str(), 0700);
+    if (stored) ::_exit(2);
+    ::_exit(backend.Read("Vellicor", "Config", "interf1") == "2" ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  ASSERT_NE(WEXITSTATUS(status), kNotAnOrdinaryUser) << "could not become an ordinary user";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: the first write failed, 2: a write into the read-only folder was stored, "
+         "3: the stored value changed";
 }
 
 TEST_F(SettingsBackendQtTest, WithoutXdgConfigHomeTheHomeConfigFolder) {

@@ -84,6 +84,17 @@ class FrontEndTest : public ::testing::Test {
     front->Start();
   }
 
+  // Waits until `ticks` more ticks of the display's timer have been handled; false when they
+  // did not come within five seconds.
+  bool TicksPass(int ticks) {
+    int seen = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&front->Timer2(), &QTimer::timeout, [&seen] { ++seen; });
+    const bool passed = QTest::qWaitFor([&] { return seen >= ticks; }, 5000);
+    QObject::disconnect(counting);
+    return passed;
+  }
+
   std::string Stored(const std::string& section, const std::string& key) {
     return store.ReadSetting("Vellicor", section, key, "<none>");
   }
@@ -411,8 +422,10 @@ TEST_F(FrontEndTest, TypingInTheChooserLeavesNoSelection) {
 
   // The display stops: nothing is chosen, so the next ticks leave the captions alone.
   const QString cost = Widget<QLabel>("lblMoney1(0)")->text();
-  QTest::qWait(450);
-  EXPECT_EQ(Widget<QLabel>("lblMoney1(0)")->text(), cost);
+  for (int tick = 1; tick <= 3; ++tick) {
+    ASSERT_TRUE(TicksPass(1)) << "no tick " << tick;
+    EXPECT_EQ(Widget<QLabel>("lblMoney1(0)")->text(), cost) << "after tick " << tick;
+  }
 }
 
 TEST_F(FrontEndTest, EditedPriceChangesTheCostOnTheNextTick) {
@@ -458,8 +471,10 @@ TEST_F(FrontEndTest, APriceIsStoredWhenTheFocusLeavesItsBox) {
     ASSERT_TRUE(edit->hasFocus());
     edit->selectAll();
     QTest::keyClicks(edit, "4,5");
-    QTest::qWait(300);  // ticks pass
-    EXPECT_EQ(Stored("Config", key), "<none>");
+    for (int tick = 1; tick <= 2; ++tick) {
+      ASSERT_TRUE(TicksPass(1)) << "no tick " << tick;
+      EXPECT_EQ(Stored("Config", key), "<none>") << "after tick " << tick;
+    }
     front->Window().Control(next)->setFocus();
     EXPECT_EQ(Stored("Config", key), "4,5");
   }
@@ -519,8 +534,10 @@ TEST_F(FrontEndTest, TheIconPublishesItsMenuWhereTheDesktopDrawsIt) {
 
   ChooseFromMenu(Qt::Key_Escape);
   emit front->Tray().Icon()->activated(QSystemTrayIcon::Context);
-  QTest::qWait(50);
-  EXPECT_TRUE(menu_title_.isEmpty()) << "a pop-up menu opened beside the desktop's";
+  // Looked for again and again over a third of a second: no pop-up menu at any look.
+  EXPECT_FALSE(QTest::qWaitFor(
+      [&] { return !menu_title_.isEmpty() || QApplication::activePopupWidget() != nullptr; }, 300))
+      << "a pop-up menu opened beside the desktop's";
   menu_watch_.stop();
 
   EXPECT_FALSE(window.isVisible());

@@ -28,20 +28,18 @@
 #include "text/locale.h"
 #include "window/frm_interfaces.h"
 
+// Under AddressSanitizer freed memory waits in a quarantine before it is used again, so the
+// peak would grow with the run whatever the program does: this program runs without one, its
+// freed blocks reused at once as they are without the sanitizer, and the peak is measured as
+// it is there. Reads and writes out of bounds and the leak check at exit stay.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+}
+#endif
+
 namespace ombrisk::testing {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // ---- expected texts, from the rules -------------------------------------------------------
 
@@ -311,9 +309,6 @@ TEST(Soak, CaptionsStayExactAndMemoryStaysFlatOverAMillionTicks) {
   EXPECT_GT(refreshed, ticks / 4);
   EXPECT_GT(kept, 100);
   EXPECT_GT(wraps, 100);
-  // Under AddressSanitizer the quarantine holds freed memory back, so the peak grows with the
-  // run whatever the program does; there the leak check at exit stands in for the measure.
-  if (kSanitized) return;
   ASSERT_GT(peak_at_100k, 0);
   EXPECT_LE(peak_at_end, peak_at_100k + peak_at_100k / 100)
       << "the peak resident size grew by more than 1 % after the first 100 000 ticks";

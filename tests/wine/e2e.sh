@@ -89,8 +89,8 @@ if ! find_window; then
   fail "the program ended before its window appeared: $(tail -5 "$out/ombrisk.log")"
 fi
 wait_for $((30 * slow)) icon_centre || fail "the tray icon was not docked"
-sleep "$slow"
-mapped && fail "the window is shown after start-up; it should start hidden"
+unmapped() { ! mapped; }
+holds "$slow" unmapped || fail "the window is shown after start-up; it should start hidden"
 echo "e2e: started hidden, icon docked at $(icon_centre)"
 import -window root "$out/ombrisk-hidden.png"
 
@@ -203,8 +203,7 @@ wait_for $((60 * slow)) window_or_end
 find_window || fail "no window appeared at the next start$squatted"
 wait_for $((30 * slow)) icon_centre || fail "the tray icon was not docked at the next start$squatted"
 [ -n "$squat" ] && echo "e2e: another program held the mutex's name, and the start ran on its own"
-sleep "$slow"
-mapped && fail "the window is shown after a start with settings"
+holds "$slow" unmapped || fail "the window is shown after a start with settings"
 (cd "$out" && exec "$program_run" "$exe") >"$out/ombrisk-second.log" 2>&1 &
 second=$!
 wait_for $((30 * slow)) bash -c "! kill -0 $second" || fail "a second start did not end"
@@ -248,9 +247,10 @@ if [ -n "${OMBRISK_PLANTED_DLL:-}" ]; then
   # before the icon is added, so the marks are looked at whether the icon came or not.
   docked=yes
   wait_for $((30 * slow)) icon_centre || docked=""
-  sleep $((2 * slow))  # a few ticks, each reading the table
-  marks=$(cd "$downloads" && ls ./*.loaded start/*.loaded 2>/dev/null)
-  [ -z "$marks" ] || fail "a planted DLL was loaded: $marks"
+  # A few ticks, each reading the table, and no planted DLL loaded at any of them.
+  no_marks() { ! compgen -G "$downloads/*.loaded" && ! compgen -G "$downloads/start/*.loaded"; }
+  holds $((2 * slow)) no_marks ||
+    fail "a planted DLL was loaded: $(cd "$downloads" && ls ./*.loaded start/*.loaded 2>/dev/null)"
   [ -n "$docked" ] || fail "the tray icon was not docked beside the planted DLLs"
   click_icon || fail "a click on the tray icon did not show the window beside the planted DLLs"
   close_and_end
