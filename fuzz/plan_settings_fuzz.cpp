@@ -417,6 +417,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               const std::vector<ombrisk::PlanWarning>& due,
                               const std::string& interface, const ombrisk::Period& period) {
     const std::string earlier = store.Read(settings::kPlanWarned);
+    if (due.empty()) return;  // nothing given: nothing written, nothing to check
     std::set<std::string> marked;
     for (const ombrisk::PlanWarning& warning : due) {
       run.MarkGiven(store, period, interface, warning);
