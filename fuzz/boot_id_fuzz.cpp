@@ -2,7 +2,8 @@
 // by BootIdentityLinux from a file of the run's own. Its boot is the file's first line without
 // blanks (spaces, tabs, CR, LF) at either end, and none from a file past 4096 bytes; it names
 // this boot and nothing else (no empty text, no longer or shorter one). Stored with the
-// ledger's last counters, it reads back from the ledger's text as the same boot.
+// ledger's last counters, it reads back from the ledger's text as the same boot, the rest of
+// its row with it.
 //
 // The boot id a kernel gives is a UUID; this reads whatever the file holds.
 #include <cstdint>
@@ -81,14 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Through the ledger's file, as a restart finds it. A field is at most kLedgerMaxFieldBytes.
   if (current.size() > ombrisk::kLedgerMaxFieldBytes) return 0;
+  // The whole row reads back: the boot beside the counters, the time and the interface's index.
   ombrisk::LedgerContent content;
-  content.last["eth0"] = {current, 1, 2, ombrisk::LocalMoment{{2026, 12, 14}, 3600}};
+  const ombrisk::LastCounters last{current, 1, 2, ombrisk::LocalMoment{{2026, 12, 14}, 3600}, 7};
+  content.last["eth0"] = last;
   const ombrisk::LedgerParse parse = ombrisk::ParseLedgerText(ombrisk::LedgerText(content));
   FUZZ_CHECK(!parse.damaged && parse.content.last.contains("eth0"),
              "the ledger with the boot reads damaged");
   const std::string& stored = parse.content.last.at("eth0").boot;
   FUZZ_CHECK(stored == current, "the ledger gives back \"%s\" for \"%s\"",
              Printable(stored).c_str(), Printable(current).c_str());
+  FUZZ_CHECK(parse.content.last.at("eth0") == last, "the row of the boot \"%s\" reads back changed",
+             Printable(current).c_str());
   FUZZ_CHECK(boot.SameBoot(stored) == !current.empty(), "the stored boot names another");
   return 0;
 }

@@ -4,26 +4,44 @@
 // The plan reads as a reference reading of the same texts has it: the start day a whole number
 // 1..31 (blanks around it ignored) or else 1; an amount a decimal number >= 0 (blanks ignored, a
 // comma for the point) up to its limit, else 0. What is read writes back and reads the same.
-// The warnings due are those the figures reach (80 % of a limit, 100 % once it is reached) and
-// the record does not hold for the current period (an older version's bare "budget80" held for
-// the limit in force); each says its limit, use and day. A warning marked given is kept in the
-// record with everything the record held for the period; then neither this run nor a new one
-// gives it again. One offered and not shown comes again, but not before the retry time.
+//
+// The warnings, against a reference reading of the record: segments split at '|', each the
+// period's first date, '=' and the interface's name (written %XX where it is '%', ';', '=', '|'
+// or outside '!'..'~') and the warnings with their limits, split at ';'. A segment without a
+// name is an older version's: its warnings ("budget80@1000", or a bare "budget80" for the limit
+// in force) count as given for the interface the warnings are first worked out for in that
+// period. The warnings due are those the figures reach (80 % of a limit, 100 % once it is
+// reached) that the record does not hold for the period and the interface; each says its limit,
+// use and day. Marked given, a warning goes in the interface's segment with what the record held
+// for it, every other segment stays, an older one's taken in is gone, the segments of the newest
+// three periods and always the current one's are kept, newest first; then neither this run nor
+// a new one gives it again for that interface, while another interface warns at its own marks.
+// A month on and back again, the first period's warnings are still given. One offered and not
+// shown comes again, but not before the retry time.
 //
 // Input: byte 0 is the budget's use in per cent, byte 1 the included traffic's, bytes 2-3 today
 // (days after 2020-01-01, of twenty years), byte 4 bit 0 puts the current period's first date
-// before the record, bit 1 leaves the warnings unshown; then five settings, each ended by a NUL
-// (start day, fee, included megabytes, budget, the record; an empty one is not stored).
+// before the record (an older version's segment), bit 2 that date and the interface (a segment of
+// this version; both bits: the previous period's), bit 1 leaves the warnings unshown; then seven
+// texts, each ended by a NUL: five settings (start day, fee, included megabytes, budget, the
+// record; an empty one is not stored), the interface's name and another's (empty: "ppp0", and
+// the first one's with "2" after it). In the record, "#0".."#3" stand for the first date of the
+// current period and of the three before it, "#9" for the next one's, "#N" and "#M" for the two
+// names as the record writes them.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
@@ -107,24 +125,135 @@ std::string Token(PlanLimit limit, int percent, double limit_value) {
          std::to_string(percent) + "@" + ombrisk::PlanNumberText(limit_value);
 }
 
-// The record's tokens for the period that begins on `first`, split as written: "date;a;b".
-FUZZ_UNCOVERED std::optional<std::vector<std::string>> RecordTokens(std::string_view record,
-                                                                    const LocalDate& first) {
-  const std::size_t end = record.find(';');
-  if (end == std::string_view::npos || ombrisk::ParseIsoDate(record.substr(0, end)) != first) {
-    return std::nullopt;
+// ---- the record, read by the target's own rules ----
+
+// The name as the record writes it.
+FUZZ_UNCOVERED std::string RecordName(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= '!' && byte <= '~' && c != '%' && c != ';' && c != '=' && c != '|') {
+      out += c;
+    } else {
+      constexpr std::string_view kHex = "0123456789ABCDEF";
+      out += '%';
+      out += kHex[byte / 16];
+      out += kHex[byte % 16];
+    }
   }
-  std::vector<std::string> tokens;
-  record.remove_prefix(end + 1);
+  return out;
+}
+
+FUZZ_UNCOVERED std::vector<std::string> Parts(std::string_view text, char separator) {
+  std::vector<std::string> parts;
   for (;;) {
-    const std::size_t next = record.find(';');
-    tokens.emplace_back(record.substr(0, next));
-    if (next == std::string_view::npos) break;
-    record.remove_prefix(next + 1);
+    const std::size_t next = text.find(separator);
+    parts.emplace_back(text.substr(0, next));
+    if (next == std::string_view::npos) return parts;
+    text.remove_prefix(next + 1);
   }
-  // "date;" holds no warning, nor does a record that ends with a separator hold an empty one.
-  if (!tokens.empty() && tokens.back().empty()) tokens.pop_back();
-  return tokens;
+}
+
+// A segment's period and interface (none: an older version's).
+using Key = std::pair<LocalDate, std::optional<std::string>>;
+
+struct Segment {
+  Key key;
+  std::vector<std::string> tokens;  // as written, the empty ones left out
+};
+
+// The record's segments in their order; one whose date does not read is none.
+FUZZ_UNCOVERED std::vector<Segment> Segments(std::string_view record) {
+  std::vector<Segment> segments;
+  for (const std::string& text : Parts(record, '|')) {
+    std::vector<std::string> parts = Parts(text, ';');
+    std::string_view header = parts.front();
+    std::optional<std::string> name;
+    if (const std::size_t mark = header.find('='); mark != std::string_view::npos) {
+      name = std::string(header.substr(mark + 1));
+      header = header.substr(0, mark);
+    }
+    const std::optional<LocalDate> first = ombrisk::ParseIsoDate(header);
+    if (!first) continue;
+    Segment segment{{*first, name}, {}};
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      if (!parts[i].empty()) segment.tokens.push_back(parts[i]);
+    }
+    segments.push_back(std::move(segment));
+  }
+  return segments;
+}
+
+bool NamesLimit(const std::string& token) { return token.find('@') != std::string::npos; }
+
+// The warnings the record holds as given in the period for the interface (its name as
+// written), an older version's taken for it with the limits in force.
+FUZZ_UNCOVERED std::set<std::string> Given(std::string_view record, const LocalDate& first,
+                                           const std::string& name, const ombrisk::Plan& plan) {
+  std::set<std::string> given;
+  for (const Segment& segment : Segments(record)) {
+    if (segment.key.first != first || (segment.key.second && *segment.key.second != name)) {
+      continue;
+    }
+    for (const std::string& token : segment.tokens) {
+      if (NamesLimit(token)) {
+        given.insert(token);
+      } else if (!segment.key.second) {
+        for (const PlanLimit limit : {PlanLimit::kBudget, PlanLimit::kIncluded}) {
+          for (const int percent : {80, 100}) {
+            const std::string bare =
+                (limit == PlanLimit::kBudget ? "budget" : "included") + std::to_string(percent);
+            if (token == bare) {
+              given.insert(Token(limit, percent,
+                                 limit == PlanLimit::kBudget ? plan.budget : plan.included_mb));
+            }
+          }
+        }
+      }
+    }
+  }
+  return given;
+}
+
+// What a record means: the warnings of each segment (a named one's with their limits only),
+// the segments that hold none left out.
+using Meaning = std::map<Key, std::set<std::string>>;
+
+FUZZ_UNCOVERED Meaning MeaningOf(const std::vector<Segment>& segments) {
+  Meaning meaning;
+  for (const Segment& segment : segments) {
+    for (const std::string& token : segment.tokens) {
+      if (!segment.key.second || NamesLimit(token)) meaning[segment.key].insert(token);
+    }
+  }
+  return meaning;
+}
+
+// The record a new run writes once it has marked `marked` given in the period for the
+// interface: that segment with what the record held for it; the others as they were, an older
+// version's of the period gone (taken in); the newest three periods' segments and the
+// current one's.
+FUZZ_UNCOVERED Meaning RecordAfter(std::string_view record, const LocalDate& first,
+                                   const std::string& name, const ombrisk::Plan& plan,
+                                   const std::set<std::string>& marked) {
+  std::vector<Segment> segments = Segments(record);
+  std::erase_if(segments, [&](const Segment& segment) {
+    return segment.key.first == first && !segment.key.second;
+  });
+  std::set<LocalDate, std::greater<>> dates{first};
+  for (const Segment& segment : segments) dates.insert(segment.key.first);
+  Meaning meaning = MeaningOf(segments);
+  std::set<std::string>& current = meaning[{first, name}];
+  current.merge(Given(record, first, name, plan));
+  current.insert(marked.begin(), marked.end());
+  std::set<LocalDate> kept;
+  for (const LocalDate& date : dates) {
+    if (kept.size() == ombrisk::PlanWarnings::kKeptPeriods) break;
+    kept.insert(date);
+  }
+  kept.insert(first);
+  std::erase_if(meaning, [&](const auto& entry) { return !kept.contains(entry.first.first); });
+  return meaning;
 }
 
 struct Mark {
@@ -132,6 +261,24 @@ struct Mark {
   double used;
   double limit_value;
 };
+
+// The figures' marks reached: the limit, the use and the mark (80 or 100) of each;
+// `exact` false when a figure is a rounding away from a mark (due either way).
+FUZZ_UNCOVERED std::vector<std::pair<Mark, int>> Reached(const ombrisk::Plan& plan, double cost,
+                                                         double used, bool& exact) {
+  std::vector<Mark> marks;
+  if (plan.budget > 0.0) marks.push_back({PlanLimit::kBudget, cost, plan.budget});
+  if (plan.included_mb > 0.0) marks.push_back({PlanLimit::kIncluded, used, plan.included_mb});
+  std::vector<std::pair<Mark, int>> reached;
+  exact = true;
+  for (const Mark& mark : marks) {
+    const long double ratio = static_cast<long double>(mark.used) / mark.limit_value;
+    if (std::fabs(ratio - 0.8L) < 1e-12L || std::fabs(ratio - 1.0L) < 1e-12L) exact = false;
+    if (ratio < 0.8L) continue;
+    reached.emplace_back(mark, ratio >= 1.0L ? 100 : 80);
+  }
+  return reached;
+}
 
 }  // namespace
 
@@ -143,8 +290,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(false, "a write to memory failed: %s", message.c_str());
   });
   std::string_view rest(reinterpret_cast<const char*>(data + 5), size - 5);
-  std::array<std::optional<std::string>, kSettings.size()> texts;
-  for (std::size_t i = 0; i < kSettings.size(); ++i) {
+  std::array<std::optional<std::string>, kSettings.size() + 2> texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
     const std::size_t end = rest.find('\0');
     std::string value(rest.substr(0, end));
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
@@ -179,6 +326,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // ---- the warnings ----
+  const std::string name = texts[5].value_or("ppp0");
+  const std::string other = texts[6] && *texts[6] != name ? *texts[6] : name + "2";
   ombrisk::PeriodFigures figures;
   figures.period = ombrisk::PeriodContaining(today, plan.start_day);
   figures.cost = plan.budget * data[0] / 100.0;
@@ -187,106 +336,174 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   figures.received = octets / 2;
   figures.sent = octets - octets / 2;
   const double used = static_cast<double>(octets) / ombrisk::kOctetsPerMegabyte;
+  bool exact = true;
+  const std::vector<std::pair<Mark, int>> reached = Reached(plan, figures.cost, used, exact);
+  exact = exact && plan.IsSet();
 
+  // The record, its stand-ins replaced.
+  const LocalDate first = figures.period.first;
+  const auto period_before = [&](const LocalDate& date) {
+    return ombrisk::PeriodContaining(ombrisk::AddDays(date, -1), plan.start_day).first;
+  };
+  const ombrisk::Period next =
+      ombrisk::PeriodContaining(ombrisk::AddDays(figures.period.last, 1), plan.start_day);
+  std::array<LocalDate, 4> firsts{first};
+  for (std::size_t i = 1; i < firsts.size(); ++i) firsts[i] = period_before(firsts[i - 1]);
   std::string record = text_of(4);
-  if ((data[4] & 1U) != 0) record = ombrisk::IsoText(figures.period.first) + ";" + record;
-  if (!record.empty()) store.Write(settings::kPlanWarned, record);
-
-  // What the record holds for the period, an older version's tokens taken for the limits now.
-  const std::optional<std::vector<std::string>> tokens =
-      RecordTokens(store.Read(settings::kPlanWarned), figures.period.first);
-  std::set<std::string> given;
-  std::set<std::string> recorded;  // the tokens with a limit, kept as they are
-  for (const std::string& token : tokens.value_or(std::vector<std::string>())) {
-    if (token.find('@') != std::string::npos) {
-      given.insert(token);
-      recorded.insert(token);
+  switch (data[4] & 5U) {
+    case 1U:
+      record = "#0;" + record;
+      break;
+    case 4U:
+      record = "#0=#N;" + record;
+      break;
+    case 5U:
+      record = "#1=#N;" + record;
+      break;
+    default:
+      break;
+  }
+  for (std::size_t at = record.find('#'); at != std::string::npos && at + 1 < record.size();
+       at = record.find('#', at + 1)) {
+    const char c = record[at + 1];
+    std::string replacement;
+    if (c >= '0' && c <= '3') {
+      replacement = ombrisk::IsoText(firsts[static_cast<std::size_t>(c - '0')]);
+    } else if (c == '9') {
+      replacement = ombrisk::IsoText(next.first);
+    } else if (c == 'N' || c == 'M') {
+      replacement = RecordName(c == 'N' ? name : other);
+    } else {
+      continue;
     }
-    for (const PlanLimit limit : {PlanLimit::kBudget, PlanLimit::kIncluded}) {
-      for (const int percent : {80, 100}) {
-        const std::string bare =
-            (limit == PlanLimit::kBudget ? "budget" : "included") + std::to_string(percent);
-        if (token == bare) {
-          given.insert(
-              Token(limit, percent, limit == PlanLimit::kBudget ? plan.budget : plan.included_mb));
-        }
+    record.replace(at, 2, replacement);
+    at += replacement.size() - 1;
+  }
+  if (!record.empty()) store.Write(settings::kPlanWarned, record);
+  const std::string before = store.Read(settings::kPlanWarned);
+
+  // The warnings due for the interface in the period of `day`: those reached and not given.
+  const auto expected_due = [&](const std::string& interface, const LocalDate& day,
+                                const LocalDate& period_first) {
+    const std::set<std::string> given =
+        Given(store.Read(settings::kPlanWarned), period_first, RecordName(interface), plan);
+    std::vector<ombrisk::PlanWarning> due;
+    for (const auto& [mark, percent] : reached) {
+      if (!given.contains(Token(mark.limit, percent, mark.limit_value))) {
+        due.push_back({mark.limit, percent, mark.used, mark.limit_value, day});
       }
     }
-  }
-
-  std::vector<Mark> marks;
-  if (plan.budget > 0.0) marks.push_back({PlanLimit::kBudget, figures.cost, plan.budget});
-  if (plan.included_mb > 0.0) marks.push_back({PlanLimit::kIncluded, used, plan.included_mb});
-  std::vector<std::pair<Mark, int>> expected;
-  bool exact = true;  // false: a figure a rounding away from a mark, due either way
-  for (const Mark& mark : marks) {
-    const long double ratio = static_cast<long double>(mark.used) / mark.limit_value;
-    if (std::fabs(ratio - 0.8L) < 1e-12L || std::fabs(ratio - 1.0L) < 1e-12L) exact = false;
-    if (ratio < 0.8L) continue;
-    const int percent = ratio >= 1.0L ? 100 : 80;
-    if (!given.contains(Token(mark.limit, percent, mark.limit_value))) {
-      expected.emplace_back(mark, percent);
+    return due;
+  };
+  const auto check_due = [&](const std::vector<ombrisk::PlanWarning>& due,
+                             const std::vector<ombrisk::PlanWarning>& expected, const char* what) {
+    if (!plan.IsSet()) FUZZ_CHECK(due.empty(), "a warning without a plan");
+    for (const ombrisk::PlanWarning& warning : due) {
+      FUZZ_CHECK((warning.percent == 80 || warning.percent == 100) && warning.limit_value > 0.0,
+                 "a warning of %d %% of %.17g", warning.percent, warning.limit_value);
     }
-  }
-
-  ombrisk::PlanWarnings warnings;
-  constexpr std::int64_t kNow = 1'000'000;
-  const std::vector<ombrisk::PlanWarning> due = warnings.Due(store, plan, figures, today, kNow);
-  if (!plan.IsSet()) FUZZ_CHECK(due.empty(), "a warning without a plan");
-  if (exact && plan.IsSet()) {
-    FUZZ_CHECK(due.size() == expected.size(), "%zu warnings due, %zu expected (record \"%s\")",
-               due.size(), expected.size(), Printable(record).c_str());
+    if (!exact) return;
+    FUZZ_CHECK(due.size() == expected.size(), "%s: %zu warnings due, %zu expected (record \"%s\")",
+               what, due.size(), expected.size(),
+               Printable(store.Read(settings::kPlanWarned)).c_str());
     for (std::size_t i = 0; i < due.size(); ++i) {
-      const auto& [mark, percent] = expected[i];
-      FUZZ_CHECK(due[i].limit == mark.limit && due[i].percent == percent &&
-                     due[i].used == mark.used && due[i].limit_value == mark.limit_value &&
-                     due[i].day == today,
-                 "warning %zu is not the one due: %d %% of %.17g used %.17g", i, due[i].percent,
-                 due[i].limit_value, due[i].used);
+      FUZZ_CHECK(due[i] == expected[i],
+                 "%s: warning %zu is not the one due: %d %% of %.17g used %.17g", what, i,
+                 due[i].percent, due[i].limit_value, due[i].used);
     }
-  }
-  for (const ombrisk::PlanWarning& warning : due) {
-    FUZZ_CHECK((warning.percent == 80 || warning.percent == 100) && warning.limit_value > 0.0,
-               "a warning of %d %% of %.17g", warning.percent, warning.limit_value);
-  }
+  };
+  // Marks the warnings given for the interface in a run and checks the record it leaves.
+  const auto mark_given = [&](ombrisk::PlanWarnings& run,
+                              const std::vector<ombrisk::PlanWarning>& due,
+                              const std::string& interface, const ombrisk::Period& period) {
+    const std::string earlier = store.Read(settings::kPlanWarned);
+    if (due.empty()) return;  // nothing given: nothing written, nothing to check
+    std::set<std::string> marked;
+    for (const ombrisk::PlanWarning& warning : due) {
+      run.MarkGiven(store, period, interface, warning);
+      marked.insert(Token(warning.limit, 80, warning.limit_value));
+      marked.insert(Token(warning.limit, warning.percent, warning.limit_value));
+    }
+    const std::string after = store.Read(settings::kPlanWarned);
+    const std::vector<Segment> segments = Segments(after);
+    FUZZ_CHECK(Parts(after, '|').size() == segments.size(), "a segment unread in \"%s\"",
+               Printable(after).c_str());
+    std::set<Key> keys;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      FUZZ_CHECK(keys.insert(segments[i].key).second, "a segment twice in \"%s\"",
+                 Printable(after).c_str());
+      FUZZ_CHECK(i == 0 || segments[i - 1].key.first >= segments[i].key.first,
+                 "the record \"%s\" is not newest first", Printable(after).c_str());
+      const std::set<std::string> tokens(segments[i].tokens.begin(), segments[i].tokens.end());
+      FUZZ_CHECK(tokens.size() == segments[i].tokens.size(), "a token twice in \"%s\"",
+                 Printable(after).c_str());
+    }
+    FUZZ_CHECK(MeaningOf(segments) ==
+                   RecordAfter(earlier, period.first, RecordName(interface), plan, marked),
+               "the record \"%s\" after \"%s\" does not hold the given and the kept",
+               Printable(after).c_str(), Printable(earlier).c_str());
+  };
+
+  constexpr std::int64_t kNow = 1'000'000;
+  ombrisk::PlanWarnings warnings;
+  const std::vector<ombrisk::PlanWarning> due =
+      warnings.Due(store, plan, figures, name, today, kNow);
+  check_due(due, expected_due(name, today, first), "the first look");
   if (due.empty()) return 0;
 
   if ((data[4] & 2U) != 0) {
     // Not shown: not offered again within the retry time, offered again once it has passed.
-    FUZZ_CHECK(warnings.Due(store, plan, figures, today, kNow + 1).empty(),
+    FUZZ_CHECK(warnings.Due(store, plan, figures, name, today, kNow + 1).empty(),
                "a warning offered again at once");
-    FUZZ_CHECK(
-        warnings.Due(store, plan, figures, today, kNow + ombrisk::PlanWarnings::kRetryMs) == due,
-        "a warning not shown is not offered again");
+    FUZZ_CHECK(warnings.Due(store, plan, figures, name, today,
+                            kNow + ombrisk::PlanWarnings::kRetryMs) == due,
+               "a warning not shown is not offered again");
+    FUZZ_CHECK(store.Read(settings::kPlanWarned) == before, "a warning not shown was recorded");
     return 0;
   }
 
-  std::set<std::string> expected_record = given;
-  for (const ombrisk::PlanWarning& warning : due) {
-    warnings.MarkGiven(store, figures.period, warning);
-    expected_record.insert(Token(warning.limit, 80, warning.limit_value));
-    expected_record.insert(Token(warning.limit, warning.percent, warning.limit_value));
-  }
-  const std::string after = store.Read(settings::kPlanWarned);
-  const std::optional<std::vector<std::string>> kept = RecordTokens(after, figures.period.first);
-  FUZZ_CHECK(kept.has_value(), "the record \"%s\" is not of the period", Printable(after).c_str());
-  const std::set<std::string> kept_set(kept->begin(), kept->end());
-  FUZZ_CHECK(kept_set.size() == kept->size(), "a token twice in \"%s\"", Printable(after).c_str());
-  FUZZ_CHECK(kept_set == expected_record,
-             "the record \"%s\" after \"%s\" does not hold the given and the kept",
-             Printable(after).c_str(), Printable(record).c_str());
-  for (const std::string& token : recorded) {
-    FUZZ_CHECK(kept_set.contains(token), "\"%s\" lost from the record", Printable(token).c_str());
-  }
+  mark_given(warnings, due, name, figures.period);
   FUZZ_CHECK(text_of(0) == store.Read(settings::kPlanStartDay) &&
                  text_of(1) == store.Read(settings::kPlanFee),
              "the warnings changed the plan's settings");
 
+  // Given once a period for the interface: neither this run nor the next gives it again.
   constexpr std::int64_t kLater = kNow + 10 * ombrisk::PlanWarnings::kRetryMs;
-  FUZZ_CHECK(warnings.Due(store, plan, figures, today, kLater).empty(),
+  FUZZ_CHECK(warnings.Due(store, plan, figures, name, today, kLater).empty(),
              "a warning given twice in a run");
-  ombrisk::PlanWarnings next_run;
-  FUZZ_CHECK(next_run.Due(store, plan, figures, today, kLater).empty(),
+  FUZZ_CHECK(ombrisk::PlanWarnings().Due(store, plan, figures, name, today, kLater).empty(),
              "a warning given again after a restart");
+
+  // Another interface warns at its own marks, in this run and the next; given, it is not
+  // given again either, and the first one's warnings stay given.
+  const std::vector<ombrisk::PlanWarning> other_due = expected_due(other, today, first);
+  check_due(warnings.Due(store, plan, figures, other, today, kLater), other_due,
+            "another interface in the run");
+  ombrisk::PlanWarnings other_run;
+  const std::vector<ombrisk::PlanWarning> other_given =
+      other_run.Due(store, plan, figures, other, today, kLater);
+  check_due(other_given, other_due, "another interface after a restart");
+  mark_given(other_run, other_given, other, figures.period);
+  FUZZ_CHECK(ombrisk::PlanWarnings().Due(store, plan, figures, other, today, kLater).empty(),
+             "another interface's warning given again after a restart");
+  FUZZ_CHECK(ombrisk::PlanWarnings().Due(store, plan, figures, name, today, kLater).empty(),
+             "a warning given again after another interface's");
+
+  // The clock a period on: the interface warns there at its marks; back again, the warnings of
+  // the first period are still given when no later period pushed them out of the record.
+  const bool nothing_later =
+      std::ranges::all_of(Segments(store.Read(settings::kPlanWarned)),
+                          [&](const Segment& segment) { return segment.key.first <= first; });
+  ombrisk::PeriodFigures on = figures;
+  on.period = next;
+  ombrisk::PlanWarnings on_run;
+  const std::vector<ombrisk::PlanWarning> on_due =
+      on_run.Due(store, plan, on, name, next.first, kLater);
+  check_due(on_due, expected_due(name, next.first, next.first), "a period on");
+  mark_given(on_run, on_due, name, next);
+  const std::vector<ombrisk::PlanWarning> back_due =
+      ombrisk::PlanWarnings().Due(store, plan, figures, name, today, kLater);
+  check_due(back_due, expected_due(name, today, first), "a period on and back");
+  if (nothing_later) FUZZ_CHECK(back_due.empty(), "a warning given again a period on and back");
   return 0;
 }

@@ -8,7 +8,9 @@
 // before the current one begins) and begins on the start day; its day rows are the ledger's
 // rows of that interface in the period, in date order; the totals are their sums (held at the
 // top of 64 bits); the interface is the chosen one, or else the one with the most traffic in the
-// period (of equals, the first by name); the CSV says what the JSON says.
+// period (of equals, the first by name); the CSV says what the JSON says, the name with its
+// control characters written visibly (\x1b for ESC, a backslash doubled; after a quote where a
+// spreadsheet would take it for a formula); the text holds no control character but line ends.
 //
 // Input: byte 0 picks the period (bit 0), the locale (bit 1) and, when bits 2-5 are all set, a
 // failed read (bit 6: no file or a lasting failure); bytes 1-2 are today, days after 2020-01-01
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -71,41 +74,78 @@ class InputLedgerFile final : public ombrisk::LedgerFile {
 
 // Whether `text` is UTF-8 as RFC 3629 has it: no overlong form, no surrogate, nothing past
 // U+10FFFF, no cut sequence.
+// The length of the sound UTF-8 sequence that begins at `i` (no overlong form, no surrogate,
+// nothing past U+10FFFF, not cut), or 0 when none begins there; its code point in `code`.
+FUZZ_UNCOVERED std::size_t SoundSequence(std::string_view text, std::size_t i,
+                                         std::uint32_t& code) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = 0;
+  code = lead;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC0 && lead < 0xE0) {
+    length = 2;
+    code = lead & 0x1FU;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    length = 3;
+    code = lead & 0x0FU;
+  } else if (lead >= 0xF0 && lead < 0xF8) {
+    length = 4;
+    code = lead & 0x07U;
+  } else {
+    return 0;
+  }
+  if (text.size() - i < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0U) != 0x80U) return 0;
+    code = (code << 6U) | (next & 0x3FU);
+  }
+  constexpr std::array<std::uint32_t, 5> kLeast = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Whether `text` is UTF-8 as RFC 3629 has it.
 FUZZ_UNCOVERED bool IsUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC0 && lead < 0xE0) {
-      length = 2;
-      code = lead & 0x1FU;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-      length = 3;
-      code = lead & 0x0FU;
-    } else if (lead >= 0xF0 && lead < 0xF8) {
-      length = 4;
-      code = lead & 0x07U;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0U) != 0x80U) return false;
-      code = (code << 6U) | (next & 0x3FU);
-    }
-    constexpr std::array<std::uint32_t, 5> kLeast = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
+  std::uint32_t code = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = SoundSequence(text, i, code);
+    if (length == 0) return false;
     i += length;
   }
   return true;
+}
+
+// A name as a person is shown it on a terminal: the C0 controls and DEL as \xhh, the C1
+// controls as \u0080..\u009f, a byte that begins no sound sequence as \xhh, a backslash
+// doubled, the rest as it is.
+FUZZ_UNCOVERED std::string Visible(std::string_view text) {
+  std::string out;
+  const auto escape = [&out](const char* form, unsigned value) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, form, value);
+    out += hex;
+  };
+  std::uint32_t code = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = SoundSequence(text, i, code);
+    if (length == 0) {
+      escape("\\x%02x", static_cast<unsigned char>(text[i]));
+      ++i;
+      continue;
+    }
+    if (code < 0x20 || code == 0x7F) {
+      escape("\\x%02x", code);
+    } else if (code >= 0x80 && code <= 0x9F) {
+      escape("\\u%04x", code);
+    } else if (code == '\\') {
+      out += "\\\\";
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
 }
 
 FUZZ_UNCOVERED void AppendUtf8(std::string& out, std::uint32_t code) {
@@ -601,8 +641,8 @@ Figures CheckJson(const std::string& out, const ombrisk::LedgerContent& ledger,
   return figures;
 }
 
-void CheckCsv(const std::string& out, const Figures& figures, const std::string& name,
-              report::Which which) {
+void CheckCsv(const std::string& out, const Figures& figures,
+              const std::optional<std::string>& name, report::Which which) {
   const std::optional<std::vector<CsvRecord>> records = ReadCsv(out);
   FUZZ_CHECK(records.has_value(), "the CSV does not read: %s", Printable(out).c_str());
   FUZZ_CHECK(records->size() == 2 + figures.days.size(), "%zu CSV records for %zu days",
@@ -620,27 +660,18 @@ void CheckCsv(const std::string& out, const Figures& figures, const std::string&
                  period[4].text == std::to_string(figures.received) &&
                  period[5].text == std::to_string(figures.sent),
              "the CSV's period says other than the JSON");
-  // A plain name (UTF-8 without control characters, no blank at either end, nothing a
-  // spreadsheet would run) reads as it is.
-  const bool plain =
-      !name.empty() && IsUtf8(name) && name.front() != ' ' && name.back() != ' ' &&
-      std::string_view("=+-@'").find(name.front()) == std::string_view::npos &&
-      std::none_of(name.begin(), name.end(),
-                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }) &&
-      [&name] {
-        // no C1 control either (U+0080..U+009F: C2 80..C2 9F)
-        for (std::size_t i = 0; i + 1 < name.size(); ++i) {
-          const auto next = static_cast<unsigned char>(name[i + 1]);
-          if (static_cast<unsigned char>(name[i]) == 0xC2 && next >= 0x80 && next <= 0x9F) {
-            return false;
-          }
-        }
-        return true;
-      }();
+  // The name with its controls made visible; one a spreadsheet would run as a formula after a
+  // quote.
+  // The name is known when the JSON gives it byte for byte.
+  const std::string visible = Visible(name.value_or(std::string()));
+  const std::string field =
+      !visible.empty() && std::string_view("=+-@'").find(visible.front()) != std::string_view::npos
+          ? "'" + visible
+          : visible;
   for (std::size_t i = 1; i < records->size(); ++i) {
-    if (plain) {
-      FUZZ_CHECK((*records)[i][3].text == name, "the CSV names \"%s\" for \"%s\"",
-                 Printable((*records)[i][3].text).c_str(), Printable(name).c_str());
+    if (name) {
+      FUZZ_CHECK((*records)[i][3].text == field, "the CSV names \"%s\" for \"%s\"",
+                 Printable((*records)[i][3].text).c_str(), Printable(*name).c_str());
     }
     if (i < 2) continue;
     const auto& [date, octets] = figures.days[i - 2];
@@ -657,6 +688,13 @@ void CheckCsv(const std::string& out, const Figures& figures, const std::string&
 // lines) is aligned: every line of it as wide as the others.
 void CheckText(const std::string& out, const Figures& figures, report::Which which) {
   FUZZ_CHECK(!out.empty() && out.back() == '\n', "the text does not end with a line end");
+  // Whatever the interface is named, the text holds no control character but its line ends.
+  FUZZ_CHECK(std::none_of(out.begin(), out.end(),
+                          [](char c) {
+                            const auto byte = static_cast<unsigned char>(c);
+                            return (byte < 0x20 && c != '\n') || byte == 0x7F;
+                          }),
+             "a control character in the text: %s", Printable(out).c_str());
   FUZZ_CHECK(out.starts_with(which == report::Which::kCurrent ? "Период: " : "Прошлый период: "),
              "the text does not begin with its period");
   if (figures.days.empty()) return;
@@ -749,7 +787,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!parse.damaged || !outcomes[0].err.empty(), "a damaged ledger reported silently");
   std::optional<std::string> name;
   const Figures figures = CheckJson(outcomes[0].out, parse.content, chosen, today, which, name);
-  CheckCsv(outcomes[1].out, figures, name.value_or(std::string()), which);
+  CheckCsv(outcomes[1].out, figures, name, which);
   CheckText(outcomes[2].out, figures, which);
   return 0;
 }
