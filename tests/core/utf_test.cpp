@@ -11,6 +11,16 @@ namespace {
 
 using namespace std::string_literals;
 
+// A scalar value in UTF-16: one unit, or a surrogate pair past the basic plane.
+void AppendScalar(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out.push_back(static_cast<char16_t>(c));
+  } else {
+    out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+  }
+}
+
 TEST(UtfTest, WellFormedTextBothWays) {
   struct Case {
     std::string utf8;
@@ -66,12 +76,7 @@ TEST(UtfTest, EveryScalarValueRoundTrips) {
   std::u16string all;
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
-    if (c < 0x10000) {
-      all.push_back(static_cast<char16_t>(c));
-    } else {
-      all.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      all.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    }
+    AppendScalar(all, c);
   }
   const std::string utf8 = Utf16ToUtf8(all);
   // 128 one-byte, 1920 two-byte, 63488 - 2048 surrogates three-byte, 1048576 four-byte
@@ -85,14 +90,10 @@ TEST(UtfTest, SequenceLengthOfEveryScalarValueAndOfWhatIsNone) {
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     std::u16string one;
-    if (c < 0x10000) {
-      one.push_back(static_cast<char16_t>(c));
-    } else {
-      one.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      one.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    }
+    AppendScalar(one, c);
     const std::string encoded = Utf16ToUtf8(one);
-    ASSERT_EQ(Utf8SequenceLength(encoded + "\x80z"), encoded.size()) << std::hex << static_cast<std::uint32_t>(c);
+    ASSERT_EQ(Utf8SequenceLength(encoded + "\x80z"), encoded.size())
+        << std::hex << static_cast<std::uint32_t>(c);
   }
   const std::vector<std::string> none{"",
                                       "\x80",
