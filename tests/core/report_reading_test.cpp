@@ -72,7 +72,7 @@ std::string GeneratedLedger(std::mt19937& random) {
         text.insert(at, ",x");
         break;
       case 1:
-        text.insert(at - 2, "\"");
+        text.insert(at - 2, 1, '"');
         break;
       default:
         text[at - 1] = 'z';
