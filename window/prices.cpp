@@ -1,6 +1,8 @@
 #include "window/prices.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "text/price_parse.h"
 
@@ -30,12 +32,6 @@ double PriceOf(const TypedPrice& price) {
 
 Prices ReadPrices(const TypedPrice& incoming, const TypedPrice& outgoing) {
   return Prices{PriceOf(incoming), PriceOf(outgoing)};
-}
-
-Prices ReadPrices(std::string_view incoming, std::string_view outgoing, const Locale& locale) {
-  const std::string separator = SeparatorOf(locale);
-  return ReadPrices(TypedPrice{std::string(incoming), separator},
-                    TypedPrice{std::string(outgoing), separator});
 }
 
 TypedPrice StoredPrice(const SettingsStore& settings, const settings::Setting& text,

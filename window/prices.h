@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "persist/settings.h"
 #include "persist/settings_store.h"
@@ -36,8 +35,6 @@ std::string SeparatorOf(const Locale& locale);
 // The lenient parse (ParsePrice) with the price's own separator, and the point.
 double PriceOf(const TypedPrice& price);
 Prices ReadPrices(const TypedPrice& incoming, const TypedPrice& outgoing);
-// Both texts as typed under `locale`.
-Prices ReadPrices(std::string_view incoming, std::string_view outgoing, const Locale& locale);
 
 // A box's stored text with the separator stored beside it; without one (an earlier version's
 // settings), or with one that no typed number could hold (a digit, a sign, a blank), the

@@ -19,7 +19,10 @@ namespace {
 // The session's cost as the window works it out from its price boxes' texts.
 double SessionCost(std::uint64_t received, std::uint64_t sent, std::string_view incoming_price,
                    std::string_view outgoing_price, const Locale& locale) {
-  return TrafficCost(received, sent, ReadPrices(incoming_price, outgoing_price, locale));
+  const std::string separator = SeparatorOf(locale);
+  return TrafficCost(received, sent,
+                     ReadPrices({std::string(incoming_price), separator},
+                                {std::string(outgoing_price), separator}));
 }
 
 using namespace std::string_literals;

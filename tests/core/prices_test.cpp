@@ -20,10 +20,12 @@ using testing::MemorySettingsBackend;
 using Box = PriceSaving::Box;
 
 TEST(PricesTest, BothBoxesAreReadWithTheUsersSeparator) {
-  const Prices russian = ReadPrices("1,5", " 0.25 руб", Locale::Russian());
+  const std::string comma = SeparatorOf(Locale::Russian());
+  const Prices russian = ReadPrices({"1,5", comma}, {" 0.25 руб", comma});
   EXPECT_EQ(russian.in, 1.5);
   EXPECT_EQ(russian.out, 0.25);
-  const Prices english = ReadPrices("1,5", "abc", Locale::English());
+  const std::string point = SeparatorOf(Locale::English());
+  const Prices english = ReadPrices({"1,5", point}, {"abc", point});
   EXPECT_EQ(english.in, 1.0);  // the comma ends the number
   EXPECT_EQ(english.out, 0.0);
 }
