@@ -7,7 +7,7 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 # The front end without main(), so the qt tests link what the program runs.
 add_library(ombrisk_qt STATIC
   ui/qt/form_window.cpp
-  ui/qt/plan_dialog_qt.cpp
+  ui/qt/plan_dialog.cpp
   ui/qt/period_chart_widget.cpp
   ui/qt/front_end.cpp
   ui/qt/notification_body.cpp

@@ -44,7 +44,7 @@
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
 #include "window/layout.h"
-#include "ui/qt/plan_dialog_qt.h"
+#include "ui/qt/plan_dialog.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/qt_text.h"
 

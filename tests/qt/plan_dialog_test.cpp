@@ -34,7 +34,7 @@
 #include "tests/support/memory_settings.h"
 #include "ui/qt/front_end.h"
 #include "ui/qt/period_chart_widget.h"
-#include "ui/qt/plan_dialog_qt.h"
+#include "ui/qt/plan_dialog.h"
 
 namespace ombrisk {
 namespace {

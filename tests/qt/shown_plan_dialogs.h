@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "ui/qt/plan_dialog_qt.h"
+#include "ui/qt/plan_dialog.h"
 
 namespace ombrisk::testing {
 

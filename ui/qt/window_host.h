@@ -11,7 +11,7 @@
 
 #include "base/message_box.h"
 #include "window/hosts.h"
-#include "ui/qt/plan_dialog_qt.h"
+#include "ui/qt/plan_dialog.h"
 
 namespace ombrisk {
 

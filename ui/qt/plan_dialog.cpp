@@ -1,4 +1,4 @@
-#include "ui/qt/plan_dialog_qt.h"
+#include "ui/qt/plan_dialog.h"
 
 #include <cstddef>
 #include <string>
