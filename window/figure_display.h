@@ -3,10 +3,10 @@
 // nothing again (a meter hidden on a quiet line spends its ticks on the table's reads).
 #pragma once
 
+#include "stats/meter.h"
 #include "stats/traffic_cost.h"
 #include "text/locale.h"
 #include "window/controls.h"
-#include "window/meter.h"
 #include "window/prices.h"
 
 namespace ombrisk {
