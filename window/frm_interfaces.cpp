@@ -311,10 +311,9 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   const std::int64_t now = services_.clock.MonotonicMs();
   const Octets octets = meter_.Read(*second, record, now);
   // The boxes are looked at on every refresh, so a typed price counts from the next tick; they
-  // are read again only when their texts changed.
-  const bool cost_moved = figures_.Show(octets, prices_.Price(PriceSaving::Box::kIncoming),
-                                        prices_.Price(PriceSaving::Box::kOutgoing));
-  const Prices& prices = figures_.CurrentPrices();
+  // are read here, once, for the captions, the ledger and the tip alike.
+  const Prices prices = prices_.Read();
+  const bool cost_moved = figures_.Show(octets, prices);
   const ReadingSource source = meter_.CountedSource();
   if (ledger_ &&
       ledger_->WouldCount(record.InterfaceName(), octets.received, octets.sent, now, source)) {
