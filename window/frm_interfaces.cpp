@@ -311,10 +311,9 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   const std::int64_t now = services_.clock.MonotonicMs();
   const Octets octets = meter_.Read(*second, record, now);
   // The boxes are looked at on every refresh, so a typed price counts from the next tick; they
-  // are read again only when their texts changed.
-  const bool cost_moved = figures_.Show(octets, prices_.Price(PriceSaving::Box::kIncoming),
-                                        prices_.Price(PriceSaving::Box::kOutgoing));
-  const Prices& prices = figures_.CurrentPrices();
+  // are read here, once, for the captions, the ledger and the tip alike.
+  const Prices prices = prices_.Read();
+  const bool cost_moved = figures_.Show(octets, prices);
   const ReadingSource source = meter_.CountedSource();
   if (ledger_ &&
       ledger_->WouldCount(record.InterfaceName(), octets.received, octets.sent, now, source)) {
@@ -326,9 +325,11 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   // at every tick; without one the tip is the cost alone. They are the chosen interface's,
   // also while another stands in for it: the plan is the chosen one's.
   const bool plan_shown = ledger_ && plan_.IsSet();
+  const LocalDate today = DateFromOle(services_.clock.Today());
+  if (plan_shown) notices_.GiveWarnings(*ledger_, plan_, PlanInterface(), today, prices, now);
   if (figures_.TipDue(cost_moved, plan_shown)) {
-    TrayIcon_.SetTip(notices_.Tip(figures_.Total(), ledger_.get(), plan_, PlanInterface(),
-                                  DateFromOle(services_.clock.Today()), prices, now));
+    TrayIcon_.SetTip(
+        notices_.Tip(figures_.Total(), ledger_.get(), plan_, PlanInterface(), today, prices));
   }
   // Without an icon the tip waits in the record for the icon to be added again.
   if (tray_icon_shown_) services_.tray.Modify(TrayIcon_);

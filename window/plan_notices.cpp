@@ -30,10 +30,19 @@ PlanNotices::PlanNotices(SettingsStore& settings, TrayHost& tray, const Locale& 
 
 std::string PlanNotices::Tip(double total, const LedgerStore* ledger, const Plan& plan,
                              const std::string& interface_name, const LocalDate& today,
-                             const Prices& prices, std::int64_t now_ms) {
+                             const Prices& prices) const {
   if (ledger == nullptr || !plan.IsSet()) return TipText(total, locale_);
   const PeriodFigures figures =
       CurrentPeriodFigures(ledger->content(), interface_name, plan, today, prices.in, prices.out);
+  return TwoLineTipText(total, PeriodTipLine(figures.cost, plan, locale_), locale_);
+}
+
+void PlanNotices::GiveWarnings(const LedgerStore& ledger, const Plan& plan,
+                               const std::string& interface_name, const LocalDate& today,
+                               const Prices& prices, std::int64_t now_ms) {
+  if (!plan.IsSet()) return;
+  const PeriodFigures figures =
+      CurrentPeriodFigures(ledger.content(), interface_name, plan, today, prices.in, prices.out);
   for (const PlanWarning& warning :
        warnings_.Due(settings_, plan, figures, interface_name, today, now_ms)) {
     const Period period = figures.period;
@@ -49,7 +58,6 @@ std::string PlanNotices::Tip(double total, const LedgerStore* ledger, const Plan
                });
   }
   queue_.Pump(tray_, now_ms);
-  return TwoLineTipText(total, PeriodTipLine(figures.cost, plan, locale_), locale_);
 }
 
 void PlanNotices::TellLedgerTrouble(const LedgerStore& ledger, std::int64_t now_ms) {

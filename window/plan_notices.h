@@ -28,11 +28,17 @@ class PlanNotices {
 
   // The tip for the session's cost `total`. Without a ledger or a plan the cost alone; with
   // both, a second line for the period of `interface_name` (the plan's interface: the chosen
-  // one, whatever stands in for it) at `prices` on `today`, and the plan's warnings that came
-  // due for it are queued (a warning counts as given once it was seen).
+  // one, whatever stands in for it) at `prices` on `today`. It tells the user nothing.
   std::string Tip(double total, const LedgerStore* ledger, const Plan& plan,
-                  const std::string& interface_name, const LocalDate& today, const Prices& prices,
-                  std::int64_t now_ms);
+                  const std::string& interface_name, const LocalDate& today,
+                  const Prices& prices) const;
+
+  // Queues the plan's warnings that came due for the period of `interface_name` at `prices` on
+  // `today` (a warning counts as given once it was seen) and hands the next queued
+  // notification to the tray when its turn has come. Nothing without a plan. Called at every
+  // tick that reads the interface.
+  void GiveWarnings(const LedgerStore& ledger, const Plan& plan, const std::string& interface_name,
+                    const LocalDate& today, const Prices& prices, std::int64_t now_ms);
 
   // Tells the user once when the ledger cannot be kept, and once when it can again, and hands
   // the next queued notification to the tray when its turn has come; a notification the tray

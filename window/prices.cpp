@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text/price_parse.h"
 
@@ -69,6 +70,18 @@ TypedPrice PriceSaving::PriceIn(const Slot& slot) const {
 TypedPrice PriceSaving::Price(Box box) const { return PriceIn(Of(box)); }
 
 Prices PriceSaving::Current() const { return ReadPrices(PriceIn(incoming_), PriceIn(outgoing_)); }
+
+const Prices& PriceSaving::Read() {
+  TypedPrice in = PriceIn(incoming_);
+  TypedPrice out = PriceIn(outgoing_);
+  if (!read_once_ || in != read_in_ || out != read_out_) {
+    read_ = ReadPrices(in, out);
+    read_in_ = std::move(in);
+    read_out_ = std::move(out);
+    read_once_ = true;
+  }
+  return read_;
+}
 
 void PriceSaving::Typed(Box box, std::int64_t now_ms) {
   Slot& slot = Of(box);

@@ -65,6 +65,9 @@ class PriceSaving {
   TypedPrice Price(Box box) const;
   // What both boxes are priced at now.
   Prices Current() const;
+  // The same, read once a refresh for everything the refresh prices: the texts are parsed again
+  // only when they or the separators they are read with changed since the last read.
+  const Prices& Read();
 
   // A key came in the box at `now_ms`: its text is typed under the locale of the moment.
   void Typed(Box box, std::int64_t now_ms);
@@ -96,6 +99,11 @@ class PriceSaving {
   Slot outgoing_;
   SettingsStore& settings_;
   const Locale& locale_;
+  // What Read last parsed, and the prices it read from them.
+  bool read_once_ = false;
+  TypedPrice read_in_;
+  TypedPrice read_out_;
+  Prices read_;
 };
 
 }  // namespace ombrisk
