@@ -1,5 +1,5 @@
-// The main window as it is drawn, at whatever scale the run gives it (this file runs once at
-// 100 % and once at 200 %): every caption the program writes fits the box it is shown in, in
+// The main window as it is drawn, at whatever scale the run gives it (this file runs at 100 %,
+// 150 % and 200 %): every caption the program writes fits the box it is shown in, in
 // the font really used, wrapped as its label wraps; and a dark palette on the desktop leaves
 // every caption readable against the background the window really paints.
 
