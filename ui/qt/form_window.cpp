@@ -251,15 +251,8 @@ namespace {
 // The navy link and the purple cost were chosen against that face, so the window keeps it
 // under a dark palette or a dark desktop theme, where they would be all but unreadable.
 QPalette DesignPalette() {
-  const QColor face(240, 240, 240);
-  QPalette palette(face);  // every role derived from the face, dark text on light
-  palette.setColor(QPalette::Window, face);
-  palette.setColor(QPalette::WindowText, Qt::black);
-  palette.setColor(QPalette::Base, Qt::white);
-  palette.setColor(QPalette::Text, Qt::black);
-  palette.setColor(QPalette::Button, face);
-  palette.setColor(QPalette::ButtonText, Qt::black);
-  return palette;
+  // Every role derived from the face: black text on it, white boxes, grey when disabled.
+  return {QColor(240, 240, 240)};
 }
 
 }  // namespace
