@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ledger/local_date.h"
+#include "ledger/plan_texts.h"
 #include "text/amount_text.h"
 #include "text/conversions.h"
 #include "text/number_format.h"
@@ -95,10 +96,6 @@ class Labels {
   const std::vector<ChartBar>& bars_;
 };
 
-std::string Date(const LocalDate& date, const Locale& locale) {
-  return DateToShortText(OleFromDate(date), locale);
-}
-
 // What each day added, the period's cost at each day's end, and the day the included traffic
 // ran out.
 struct Tally {
@@ -134,9 +131,9 @@ Tally TallyDays(const PeriodFigures& figures, const Plan& plan, std::size_t days
 std::string Words(const PeriodFigures& figures, const Tally& tally, double cost, double budget,
                   std::optional<double> projected, std::size_t elapsed, const Locale& locale) {
   std::string words = "Расходы за период ";
-  words += Date(figures.period.first, locale);
+  words += ShortDateText(figures.period.first, locale);
   words += " - ";
-  words += Date(figures.period.last, locale);
+  words += ShortDateText(figures.period.last, locale);
   words += ": ";
   words += MoneyText(cost, locale);
   if (budget > 0.0) {
@@ -153,8 +150,8 @@ std::string Words(const PeriodFigures& figures, const Tally& tally, double cost,
   }
   if (tally.allowance_day) {
     words += "; включённый трафик исчерпан ";
-    words += Date(AddDays(figures.period.first, static_cast<std::int64_t>(*tally.allowance_day)),
-                  locale);
+    words += ShortDateText(
+        AddDays(figures.period.first, static_cast<std::int64_t>(*tally.allowance_day)), locale);
   }
   words += "; день ";
   words += std::to_string(elapsed);
@@ -165,8 +162,8 @@ std::string Words(const PeriodFigures& figures, const Tally& tally, double cost,
     words += "; больше всего за день: ";
     words += MoneyText(*busiest, locale);
     words += " (";
-    words +=
-        Date(AddDays(figures.period.first, std::distance(tally.charged.begin(), busiest)), locale);
+    words += ShortDateText(
+        AddDays(figures.period.first, std::distance(tally.charged.begin(), busiest)), locale);
     words += ")";
   }
   words += ".";

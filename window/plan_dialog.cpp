@@ -24,14 +24,10 @@ std::string LocalNumber(double value, const Locale& locale) {
   return text;
 }
 
-std::string Date(const LocalDate& date, const Locale& locale) {
-  return DateToShortText(OleFromDate(date), locale);
-}
-
 std::string PeriodText(const Period& period, const Locale& locale) {
-  std::string text = Date(period.first, locale);
+  std::string text = ShortDateText(period.first, locale);
   text += " - ";
-  text += Date(period.last, locale);
+  text += ShortDateText(period.last, locale);
   return text;
 }
 
@@ -78,36 +74,6 @@ bool ParsePlanFields(const PlanFields& fields, const Locale& locale, Plan& plan,
   }
   plan = Plan{start_day, amounts[0].value, amounts[1].value, amounts[2].value};
   return true;
-}
-
-std::vector<std::pair<std::string, std::string>> PeriodFigureRows(const PeriodFigures& figures,
-                                                                  const std::string& interface_text,
-                                                                  const Locale& locale) {
-  std::vector<std::pair<std::string, std::string>> rows;
-  rows.emplace_back("Интерфейс:", interface_text);
-  rows.emplace_back("Принято:", TrafficText(figures.received, locale));
-  rows.emplace_back("Отправлено:", TrafficText(figures.sent, locale));
-  rows.emplace_back("Стоимость за период:", MoneyText(figures.cost, locale));
-  if (figures.projection) {
-    rows.emplace_back("Прогноз до конца периода:", MoneyText(figures.projection->cost, locale));
-  }
-  if (figures.included_left_mb) {
-    rows.emplace_back("Осталось включённого трафика:",
-                      MegabytesText(*figures.included_left_mb, locale));
-  }
-  if (figures.budget_left) {
-    rows.emplace_back("Осталось бюджета:", MoneyText(*figures.budget_left, locale));
-  }
-  return rows;
-}
-
-std::vector<std::string> DayRowTexts(const DayCharge& day, const Locale& locale) {
-  return {Date(day.date, locale), TrafficText(day.received, locale),
-          TrafficText(day.sent, locale), MoneyText(day.charged, locale)};
-}
-
-std::string ShortDateText(const LocalDate& date, const Locale& locale) {
-  return Date(date, locale);
 }
 
 PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string& interface_name,
