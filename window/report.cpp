@@ -283,25 +283,6 @@ std::string ReportText(const Report& report, const Locale& locale) {
   return out;
 }
 
-std::string CsvField(std::string_view text) {
-  const bool formula =
-      !text.empty() &&
-      (text.front() == '=' || text.front() == '+' || text.front() == '-' || text.front() == '@' ||
-       text.front() == '\t' || text.front() == '\r' || text.front() == '\'');
-  const bool quoted = formula || text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                      (!text.empty() && (text.front() == ' ' || text.back() == ' ' ||
-                                         text.front() == '\t' || text.back() == '\t'));
-  if (!quoted) return std::string(text);
-  std::string field = "\"";
-  if (formula) field += '\'';
-  for (const char c : text) {
-    if (c == '"') field += '"';
-    field += c;
-  }
-  field += '"';
-  return field;
-}
-
 std::string ReportCsv(const Report& report) {
   const PeriodFigures& figures = report.figures;
   const std::string name = CsvField(VisibleControls(report.interface_name));

@@ -96,11 +96,6 @@ std::string ReportJson(const Report& report);
 // characters escaped, and bytes that are not UTF-8 replaced with U+FFFD so the output stays
 // valid JSON.
 std::string JsonString(std::string_view text);
-// A CSV field as the ledger's file writes one: quoted when it holds a comma, a quote, a line
-// break or a blank at either end; a value a spreadsheet would take for a formula (= + - @, a
-// tab or a carriage return first), or one starting with an apostrophe, gets an apostrophe and
-// quotes.
-std::string CsvField(std::string_view text);
 
 struct Outcome {
   int status = kStatusOk;
