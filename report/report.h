@@ -1,6 +1,6 @@
 // The command-line report: what `ombrisk --report` prints for scripts and status bars. It reads
 // the command line, works out one billing period's figures for one interface from the ledger,
-// the plan and the window's prices (the plan dialog's figures, never computed a second way),
+// the plan and the window's stored prices (the plan dialog's figures, never computed a second way),
 // and writes them as aligned text in the user's locale, as CSV or as JSON (both locale-free:
 // the point as decimal separator, octets as whole numbers, dates as YYYY-MM-DD).
 //

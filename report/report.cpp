@@ -1,4 +1,4 @@
-#include "window/report.h"
+#include "report/report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "ledger/ledger_text.h"
+#include "ledger/plan_texts.h"
 #include "persist/settings.h"
+#include "persist/stored_prices.h"
 #include "text/conversions.h"
 #include "text/escapes.h"
 #include "text/number_format.h"
 #include "text/utf.h"
-#include "window/display_texts.h"
-#include "window/plan_dialog.h"
-#include "window/prices.h"
 
 namespace ombrisk::report {
 namespace {
