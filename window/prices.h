@@ -11,7 +11,6 @@
 
 #include "persist/settings.h"
 #include "persist/settings_store.h"
-#include "persist/stored_prices.h"
 #include "stats/traffic_cost.h"
 #include "text/locale.h"
 #include "window/controls.h"
