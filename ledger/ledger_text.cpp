@@ -50,28 +50,18 @@ bool NeedsMark(std::string_view field) {
                             kFormulaStarts.find(field.front()) != std::string_view::npos);
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A reader that trims blanks around a bare field (many spreadsheets do) would lose them: a
+// field with a blank at either end is quoted, as is one that holds a separator or a quote.
 bool NeedsQuotes(std::string_view field) {
   if (field.empty()) return false;
-  if (field.front() == ' ' || field.back() == ' ') return true;
+  if (IsBlank(field.front()) || IsBlank(field.back())) return true;
   return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
-// A name or a boot: quoted as CSV quotes, and one that a spreadsheet would run as a formula
-// marked as text by a leading apostrophe, inside quotes as spreadsheets expect it.
-void AppendField(std::string& out, std::string_view field) {
-  const bool mark = NeedsMark(field);
-  if (!mark && !NeedsQuotes(field)) {
-    out += field;
-    return;
-  }
-  out += '"';
-  if (mark) out += kTextMark;
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
+// A name or a boot.
+void AppendField(std::string& out, std::string_view field) { out += CsvField(field); }
 
 // Fixed notation at its shortest exact form.
 void AppendCost(std::string& out, double cost) { out += ShortestFixedText(cost); }
@@ -419,6 +409,19 @@ struct DayRowRef {
 };
 
 }  // namespace
+
+std::string CsvField(std::string_view text) {
+  const bool mark = NeedsMark(text);
+  if (!mark && !NeedsQuotes(text)) return std::string(text);
+  std::string field = "\"";
+  if (mark) field += kTextMark;
+  for (const char c : text) {
+    if (c == '"') field += '"';
+    field += c;
+  }
+  field += '"';
+  return field;
+}
 
 void AppendLedgerHead(std::string& out) {
   out += kByteOrderMark;

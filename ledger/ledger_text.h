@@ -13,7 +13,8 @@
 //
 //   date            the local calendar date, YYYY-MM-DD
 //   interface       the interface's name, quoted when it holds a comma, a quote (doubled), a
-//                   line break or a blank at either end; any bytes otherwise, NUL included.
+//                   line break or a blank (a space or a tab) at either end; any bytes
+//                   otherwise, NUL included.
 //                   A name a spreadsheet would run as a formula (it begins with = + - @, a tab
 //                   or a carriage return) is written quoted after an apostrophe, which a
 //                   spreadsheet takes as "this is text"; so is a name that begins with an
@@ -81,6 +82,12 @@ inline constexpr std::string_view kLedgerEndMarker = "end";
 // A field longer than this is damage: an interface name is far shorter, and a stray quote
 // must not swallow the rest of the file.
 inline constexpr std::size_t kLedgerMaxFieldBytes = 1024;
+
+// A text field as the ledger writes it (and the report after it): quoted when it holds a comma,
+// a quote (doubled), a line break, or a blank (a space or a tab) at either end; a text a
+// spreadsheet would run as a formula (= + - @, a tab or a carriage return first), or one that
+// begins with an apostrophe, gets an apostrophe and quotes.
+std::string CsvField(std::string_view text);
 
 // What was wrong at one line of the text: a row skipped, or the header or the end row missing.
 struct LedgerDamage {

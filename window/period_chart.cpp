@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ledger/local_date.h"
+#include "ledger/plan_texts.h"
 #include "text/amount_text.h"
 #include "text/conversions.h"
 #include "text/number_format.h"
@@ -95,10 +96,6 @@ class Labels {
   const std::vector<ChartBar>& bars_;
 };
 
-std::string Date(const LocalDate& date, const Locale& locale) {
-  return DateToShortText(OleFromDate(date), locale);
-}
-
 // What each day added, the period's cost at each day's end, and the day the included traffic
 // ran out.
 struct Tally {
@@ -134,9 +131,9 @@ Tally TallyDays(const PeriodFigures& figures, const Plan& plan, std::size_t days
 std::string Words(const PeriodFigures& figures, const Tally& tally, double cost, double budget,
                   std::optional<double> projected, std::size_t elapsed, const Locale& locale) {
   std::string words = "Расходы за период ";
-  words += Date(figures.period.first, locale);
+  words += ShortDateText(figures.period.first, locale);
   words += " - ";
-  words += Date(figures.period.last, locale);
+  words += ShortDateText(figures.period.last, locale);
   words += ": ";
   words += MoneyText(cost, locale);
   if (budget > 0.0) {
@@ -153,8 +150,8 @@ std::string Words(const PeriodFigures& figures, const Tally& tally, double cost,
   }
   if (tally.allowance_day) {
     words += "; включённый трафик исчерпан ";
-    words += Date(AddDays(figures.period.first, static_cast<std::int64_t>(*tally.allowance_day)),
-                  locale);
+    words += ShortDateText(
+        AddDays(figures.period.first, static_cast<std::int64_t>(*tally.allowance_day)), locale);
   }
   words += "; день ";
   words += std::to_string(elapsed);
@@ -165,8 +162,8 @@ std::string Words(const PeriodFigures& figures, const Tally& tally, double cost,
     words += "; больше всего за день: ";
     words += MoneyText(*busiest, locale);
     words += " (";
-    words +=
-        Date(AddDays(figures.period.first, std::distance(tally.charged.begin(), busiest)), locale);
+    words += ShortDateText(
+        AddDays(figures.period.first, std::distance(tally.charged.begin(), busiest)), locale);
     words += ")";
   }
   words += ".";
@@ -192,150 +189,201 @@ ChartScale RoundScale(double value, int max_intervals) {
   return {value, 1};
 }
 
-PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, const Locale& locale) {
-  PeriodChart chart;
-  const auto days = static_cast<std::size_t>(std::max<std::int64_t>(1, figures.days));
-  const auto elapsed = static_cast<std::size_t>(
-      std::clamp<std::int64_t>(figures.elapsed_days, 0, static_cast<std::int64_t>(days)));
+namespace {
 
-  const double fee = std::max(0.0, Sane(plan.fee));
-  const double budget = std::max(0.0, Sane(plan.budget));
-  const Tally tally = TallyDays(figures, plan, days, elapsed, fee);
-  const std::vector<double>& charged = tally.charged;
-  const std::vector<double>& cumulative = tally.cumulative;
-  const std::optional<std::size_t>& allowance_day = tally.allowance_day;
-  const double sum = cumulative.back();
-  const double cost = std::max(0.0, Sane(figures.cost));
-  // Drawn up to the period's end while there are days to come.
-  const bool projects = figures.projection && elapsed < days;
-  const double projected = projects ? std::max(cost, Sane(figures.projection->cost)) : 0.0;
+// What the chart draws, worked out from the figures and the plan, sane whatever they hold.
+struct Drawn {
+  std::size_t days = 1;
+  std::size_t elapsed = 0;  // days of the period over, today's included
+  double fee = 0.0;
+  double budget = 0.0;
+  Tally tally;
+  double cost = 0.0;
+  bool projects = false;  // drawn up to the period's end while there are days to come
+  double projected = 0.0;
+};
 
-  // The scales: the period's on the left, a day's on the right over the same grid lines.
-  const double highest = std::max({fee, cost, projected, budget, sum});
+Drawn DrawnFigures(const PeriodFigures& figures, const Plan& plan) {
+  Drawn drawn;
+  drawn.days = static_cast<std::size_t>(std::max<std::int64_t>(1, figures.days));
+  drawn.elapsed = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(figures.elapsed_days, 0, static_cast<std::int64_t>(drawn.days)));
+  drawn.fee = std::max(0.0, Sane(plan.fee));
+  drawn.budget = std::max(0.0, Sane(plan.budget));
+  drawn.tally = TallyDays(figures, plan, drawn.days, drawn.elapsed, drawn.fee);
+  drawn.cost = std::max(0.0, Sane(figures.cost));
+  drawn.projects = figures.projection && drawn.elapsed < drawn.days;
+  drawn.projected = drawn.projects ? std::max(drawn.cost, Sane(figures.projection->cost)) : 0.0;
+  return drawn;
+}
+
+// Where a cost and a day are in the plot.
+struct Frame {
+  ChartBox plot;
+  double cost_top = 1.0;  // the cost scale's top
+  double day_width = 0.0;
+
+  double CostY(double value) const { return plot.Bottom() - value / cost_top * plot.height; }
+  double DayX(std::size_t day) const { return plot.left + static_cast<double>(day) * day_width; }
+};
+
+// The scales: the period's on the left, a day's on the right over the same grid lines.
+void SetScales(PeriodChart& chart, const Drawn& drawn) {
+  const double highest = std::max(
+      {drawn.fee, drawn.cost, drawn.projected, drawn.budget, drawn.tally.cumulative.back()});
   chart.cost_scale = RoundScale(highest, kMaxIntervals);
+  const std::vector<double>& charged = drawn.tally.charged;
   const double busiest = *std::max_element(charged.begin(), charged.end());
   chart.day_scale = RoundScale(busiest, chart.cost_scale.intervals);
   chart.day_scale.intervals = chart.cost_scale.intervals;
+}
 
-  std::vector<std::string> cost_ticks;
-  std::vector<std::string> day_ticks;
+// The ticks' texts on both sides.
+struct Ticks {
+  std::vector<std::string> cost;
+  std::vector<std::string> day;
+};
+
+// The ticks' texts, and the plot between them as wide as their labels and the titles leave it.
+Ticks PlaceThePlot(PeriodChart& chart, const Locale& locale) {
+  Ticks ticks;
   double left_width = TextWidth(kCostTitle) / 2.0;
   double right_width = TextWidth(kDayTitle) / 2.0;
   for (int tick = 0; tick <= chart.cost_scale.intervals; ++tick) {
-    cost_ticks.push_back(
+    ticks.cost.push_back(
         FormatGrouped(tick * chart.cost_scale.step, DecimalsOf(chart.cost_scale.step), locale));
-    day_ticks.push_back(
+    ticks.day.push_back(
         FormatGrouped(tick * chart.day_scale.step, DecimalsOf(chart.day_scale.step), locale));
-    left_width = std::max(left_width, TextWidth(cost_ticks.back()));
-    right_width = std::max(right_width, TextWidth(day_ticks.back()));
+    left_width = std::max(left_width, TextWidth(ticks.cost.back()));
+    right_width = std::max(right_width, TextWidth(ticks.day.back()));
   }
   chart.plot = {left_width + kLabelGap, kPlotTop,
                 kChartWidth - left_width - right_width - 2.0 * kLabelGap, kPlotBottom - kPlotTop};
-  const ChartBox& plot = chart.plot;
-  const double day_width = plot.width / static_cast<double>(days);
-  const auto cost_y = [&](double value) {
-    return plot.Bottom() - value / chart.cost_scale.Top() * plot.height;
-  };
-  const auto day_x = [&](std::size_t day) {
-    return plot.left + static_cast<double>(day) * day_width;
-  };
+  return ticks;
+}
 
-  // The room over the budget, hatched.
-  if (budget > 0.0 && budget < chart.cost_scale.Top()) {
-    chart.bands.push_back({{plot.left, plot.top, plot.width, cost_y(budget) - plot.top}});
+// The room over the budget, hatched.
+void HatchOverBudget(PeriodChart& chart, const Drawn& drawn, const Frame& frame) {
+  const ChartBox& plot = frame.plot;
+  if (drawn.budget > 0.0 && drawn.budget < chart.cost_scale.Top()) {
+    chart.bands.push_back(
+        {{plot.left, plot.top, plot.width, frame.CostY(drawn.budget) - plot.top}});
   }
+}
 
-  // The grid at the ticks, their labels on both sides, the axis' titles over them.
+// The grid at the ticks, their labels on both sides, the axis' titles over them.
+void DrawGrid(PeriodChart& chart, const Ticks& ticks, const Frame& frame) {
+  const ChartBox& plot = frame.plot;
   std::vector<ChartLabel>& labels = chart.labels;
   labels.push_back(
       {BoxAt(kCostTitle, ChartAlign::kLeft, 0.0, 0.0), std::string(kCostTitle), ChartAlign::kLeft});
   labels.push_back({BoxAt(kDayTitle, ChartAlign::kRight, kChartWidth, 0.0), std::string(kDayTitle),
                     ChartAlign::kRight});
   for (int tick = 0; tick <= chart.cost_scale.intervals; ++tick) {
-    const double y = cost_y(tick * chart.cost_scale.step);
+    const double y = frame.CostY(tick * chart.cost_scale.step);
     if (tick > 0) {
       chart.grid.push_back({{{plot.left, y}, {plot.Right(), y}}, ChartInk::kGrid});
     }
     const double top = y - kChartTextHeight / 2.0;
     const auto index = static_cast<std::size_t>(tick);
-    labels.push_back({BoxAt(cost_ticks[index], ChartAlign::kRight, plot.left - kLabelGap, top),
-                      cost_ticks[index], ChartAlign::kRight});
-    labels.push_back({BoxAt(day_ticks[index], ChartAlign::kLeft, plot.Right() + kLabelGap, top),
-                      day_ticks[index], ChartAlign::kLeft});
+    labels.push_back({BoxAt(ticks.cost[index], ChartAlign::kRight, plot.left - kLabelGap, top),
+                      ticks.cost[index], ChartAlign::kRight});
+    labels.push_back({BoxAt(ticks.day[index], ChartAlign::kLeft, plot.Right() + kLabelGap, top),
+                      ticks.day[index], ChartAlign::kLeft});
   }
-  // The day numbers under the days, every day's where they fit, else every second, fifth...
+}
+
+// The day numbers under the days, every day's where they fit, else every second, fifth...
+void NumberTheDays(PeriodChart& chart, const PeriodFigures& figures, const Drawn& drawn,
+                   const Frame& frame) {
   const double number_width = TextWidth("31") + kLabelGap;
   std::size_t every = 1;
   for (const std::size_t step : {1, 2, 5, 7, 10, 15}) {
     every = step;
-    if (static_cast<double>(step) * day_width >= number_width) break;
+    if (static_cast<double>(step) * frame.day_width >= number_width) break;
   }
-  for (std::size_t day = 0; day < days; day += every) {
+  for (std::size_t day = 0; day < drawn.days; day += every) {
     const LocalDate date = AddDays(figures.period.first, static_cast<std::int64_t>(day));
     const std::string number = std::to_string(date.day);
-    labels.push_back({BoxAt(number, ChartAlign::kCentre, day_x(day) + day_width / 2.0,
-                            plot.Bottom() + kLabelGap),
-                      number, ChartAlign::kCentre});
+    chart.labels.push_back(
+        {BoxAt(number, ChartAlign::kCentre, frame.DayX(day) + frame.day_width / 2.0,
+               frame.plot.Bottom() + kLabelGap),
+         number, ChartAlign::kCentre});
   }
+}
 
-  // A bar a day that added to the cost, up to today; hatched once the cost is over the budget.
-  for (std::size_t day = 0; day < elapsed; ++day) {
+// A bar a day that added to the cost, up to today; hatched once the cost is over the budget.
+void DrawBars(PeriodChart& chart, const Drawn& drawn, const Frame& frame) {
+  const ChartBox& plot = frame.plot;
+  const std::vector<double>& charged = drawn.tally.charged;
+  for (std::size_t day = 0; day < drawn.elapsed; ++day) {
     if (charged[day] <= 0.0) continue;
     const double height = charged[day] / chart.day_scale.Top() * plot.height;
-    const bool over = budget > 0.0 && cumulative[day] > budget;
-    chart.bars.push_back({{day_x(day) + day_width * (1.0 - kBarShare) / 2.0, plot.Bottom() - height,
-                           day_width * kBarShare, height},
+    const bool over = drawn.budget > 0.0 && drawn.tally.cumulative[day] > drawn.budget;
+    chart.bars.push_back({{frame.DayX(day) + frame.day_width * (1.0 - kBarShare) / 2.0,
+                           plot.Bottom() - height, frame.day_width * kBarShare, height},
                           over ? ChartInk::kDayOver : ChartInk::kDay,
                           over ? ChartFill::kHatched : ChartFill::kSolid,
                           static_cast<int>(day)});
   }
+}
 
-  // The axis, the budget, the cost to the end of today and the projection on from there.
+// The axis, the budget, the cost to the end of today and the projection on from there.
+void DrawLines(PeriodChart& chart, const Drawn& drawn, const Frame& frame) {
+  const ChartBox& plot = frame.plot;
   chart.lines.push_back({{{plot.left, plot.Bottom()}, {plot.Right(), plot.Bottom()}}});
-  if (budget > 0.0) {
-    chart.lines.push_back({{{plot.left, cost_y(budget)}, {plot.Right(), cost_y(budget)}},
-                           ChartInk::kBudget,
-                           ChartStroke::kSolid,
-                           0.75});
+  if (drawn.budget > 0.0) {
+    chart.lines.push_back(
+        {{{plot.left, frame.CostY(drawn.budget)}, {plot.Right(), frame.CostY(drawn.budget)}},
+         ChartInk::kBudget,
+         ChartStroke::kSolid,
+         0.75});
   }
-  const ChartPoint today{day_x(elapsed), cost_y(cost)};
-  if (elapsed > 0) {
-    ChartLine line{{{plot.left, cost_y(fee)}}, ChartInk::kCost, ChartStroke::kSolid, 1.0};
-    for (std::size_t day = 0; day < elapsed; ++day) {
-      line.points.push_back({day_x(day + 1), cost_y(cumulative[day])});
+  if (drawn.elapsed > 0) {
+    ChartLine line{
+        {{plot.left, frame.CostY(drawn.fee)}}, ChartInk::kCost, ChartStroke::kSolid, 1.0};
+    for (std::size_t day = 0; day < drawn.elapsed; ++day) {
+      line.points.push_back({frame.DayX(day + 1), frame.CostY(drawn.tally.cumulative[day])});
     }
     chart.lines.push_back(std::move(line));
   }
-  if (projects) {
-    chart.lines.push_back(
-        {{today, {plot.Right(), cost_y(projected)}}, ChartInk::kCost, ChartStroke::kDashed, 1.0});
+  if (drawn.projects) {
+    const ChartPoint today{frame.DayX(drawn.elapsed), frame.CostY(drawn.cost)};
+    chart.lines.push_back({{today, {plot.Right(), frame.CostY(drawn.projected)}},
+                           ChartInk::kCost,
+                           ChartStroke::kDashed,
+                           1.0});
   }
-  if (allowance_day) {
-    const double x = day_x(*allowance_day) + day_width / 2.0;
+  if (drawn.tally.allowance_day) {
+    const double x = frame.DayX(*drawn.tally.allowance_day) + frame.day_width / 2.0;
     chart.lines.push_back(
         {{{x, plot.top}, {x, plot.Bottom()}}, ChartInk::kAllowance, ChartStroke::kDotted, 0.75});
     chart.marks.push_back({{x, plot.top}});
   }
+}
 
-  // What the lines stand for, where there is room in the plot, in this order: the budget's
-  // under its line first, clear of the hatching; the day the allowance ran out at the top over
-  // its mark; the projection at the period's end; the cost so far beside today's end.
-  Labels placed(labels, chart.bars);
+// What the lines stand for, where there is room in the plot, in this order: the budget's
+// under its line first, clear of the hatching; the day the allowance ran out at the top over
+// its mark; the projection at the period's end; the cost so far beside today's end.
+void NameTheLines(PeriodChart& chart, const Drawn& drawn, const Frame& frame,
+                  const Locale& locale) {
+  const ChartBox& plot = frame.plot;
+  Labels placed(chart.labels, chart.bars);
   const double text = kChartTextHeight;
   const double top = plot.top + 0.5;
   const double second_row = plot.top + text + 1.0;
-  if (budget > 0.0) {
-    const double y = cost_y(budget);
+  if (drawn.budget > 0.0) {
+    const double y = frame.CostY(drawn.budget);
     std::string name = "Бюджет ";
-    name += MoneyText(budget, locale);
+    name += MoneyText(drawn.budget, locale);
     placed.Place(name, ChartInk::kBudget, plot,
                  {{ChartAlign::kLeft, plot.left + 1.0, y + 0.5},
                   {ChartAlign::kLeft, plot.left + 1.0, y - text - 0.5},
                   {ChartAlign::kRight, plot.Right() - 1.0, y + 0.5},
                   {ChartAlign::kRight, plot.Right() - 1.0, y - text - 0.5}});
   }
-  if (allowance_day) {
-    const double x = day_x(*allowance_day) + day_width / 2.0;
+  if (drawn.tally.allowance_day) {
+    const double x = frame.DayX(*drawn.tally.allowance_day) + frame.day_width / 2.0;
     const std::string name(kAllowanceText);
     // Over its mark between the axes' titles, or beside it in the plot.
     const ChartBox title_row{0.0, 0.0, kChartWidth, kTitleBottom};
@@ -352,10 +400,10 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
                     {ChartAlign::kRight, x - 2.0, plot.Bottom() - text - 0.5}});
     }
   }
-  if (projects) {
-    const double y = cost_y(projected);
+  if (drawn.projects) {
+    const double y = frame.CostY(drawn.projected);
     std::string name = "Прогноз ";
-    name += MoneyText(projected, locale);
+    name += MoneyText(drawn.projected, locale);
     placed.Place(name, ChartInk::kCost, plot,
                  {{ChartAlign::kRight, plot.Right() - 1.0, y - text - 0.5},
                   {ChartAlign::kRight, plot.Right() - 1.0, y + 0.5},
@@ -363,10 +411,11 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
                   {ChartAlign::kRight, plot.Right() - 1.0, second_row},
                   {ChartAlign::kRight, plot.Right() - 1.0, plot.Bottom() - text - 0.5}});
   }
-  if (elapsed > 0) {
+  if (drawn.elapsed > 0) {
+    const ChartPoint today{frame.DayX(drawn.elapsed), frame.CostY(drawn.cost)};
     // Beside the end of its line; where there is no room there, named, in a corner.
     const bool beside =
-        placed.Place(MoneyText(cost, locale), ChartInk::kCost, plot,
+        placed.Place(MoneyText(drawn.cost, locale), ChartInk::kCost, plot,
                      {{ChartAlign::kRight, today.x - 1.0, today.y - text - 0.5},
                       {ChartAlign::kLeft, today.x + 1.0, today.y - text - 0.5},
                       {ChartAlign::kLeft, today.x + 1.0, today.y + 0.5},
@@ -377,17 +426,33 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
                       {ChartAlign::kRight, today.x - 1.0, today.y + text + 1.5}});
     if (!beside) {
       std::string name = "За период ";
-      name += MoneyText(cost, locale);
+      name += MoneyText(drawn.cost, locale);
       placed.Place(name, ChartInk::kCost, plot,
                    {{ChartAlign::kLeft, plot.left + 1.0, top},
                     {ChartAlign::kLeft, plot.left + 1.0, second_row}});
     }
   }
+}
 
+}  // namespace
+
+PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, const Locale& locale) {
+  PeriodChart chart;
+  const Drawn drawn = DrawnFigures(figures, plan);
+  SetScales(chart, drawn);
+  const Ticks ticks = PlaceThePlot(chart, locale);
+  const Frame frame{chart.plot, chart.cost_scale.Top(),
+                    chart.plot.width / static_cast<double>(drawn.days)};
+  HatchOverBudget(chart, drawn, frame);
+  DrawGrid(chart, ticks, frame);
+  NumberTheDays(chart, figures, drawn, frame);
+  DrawBars(chart, drawn, frame);
+  DrawLines(chart, drawn, frame);
+  NameTheLines(chart, drawn, frame, locale);
   // The same in words.
-  chart.description =
-      Words(figures, tally, cost, budget,
-            projects ? std::optional<double>(projected) : std::nullopt, elapsed, locale);
+  chart.description = Words(figures, drawn.tally, drawn.cost, drawn.budget,
+                            drawn.projects ? std::optional<double>(drawn.projected) : std::nullopt,
+                            drawn.elapsed, locale);
   return chart;
 }
 

@@ -117,6 +117,37 @@ TEST(LedgerTextTest, NamesASpreadsheetWouldRunAreWrittenAsText) {
   }
 }
 
+// A reader that trims the blanks around a bare field (spreadsheets, many CSV libraries) would
+// lose them: a name with a space or a tab at either end is written quoted, one with blanks
+// only inside is left bare, and every one reads back as it was. The report's CSV writes its
+// names with the same writer.
+TEST(LedgerTextTest, NamesWithABlankAtEitherEndAreQuoted) {
+  struct Case {
+    std::string name;
+    std::string field;
+  };
+  const std::vector<Case> cases{
+      {"eth0\t", "\"eth0\t\""},
+      {"eth0 ", "\"eth0 \""},
+      {" eth0", "\" eth0\""},
+      {"a\tb", "a\tb"},
+      {"Wi Fi", "Wi Fi"},
+      // a tab first is a formula's start as well
+      {"\t", "\"'\t\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CsvField(c.name), c.field);
+    LedgerContent content;
+    content.days[c.name][kDec14] = {1, 2, 0.5};
+    const std::string text = LedgerText(content);
+    EXPECT_EQ(text, kBom + kHeader + "2026-12-14," + c.field + ",1,2,0.5,,,,,,\r\n" + kEnd);
+    const LedgerParse parse = ParseLedgerText(text);
+    EXPECT_FALSE(parse.damaged);
+    EXPECT_EQ(parse.content, content);
+  }
+}
+
 // The version before wrote ten columns, no index and no end row: its file reads as it did,
 // every interface's index unknown.
 TEST(LedgerTextTest, AFileOfThePreviousVersionIsReadAsItWas) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "persist/stored_prices.h"
+#include "stats/traffic_cost.h"
 #include "tests/support/memory_settings.h"
 
 namespace ombrisk {

@@ -1,4 +1,4 @@
-#include "window/report.h"
+#include "report/report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "ledger/ledger_text.h"
+#include "ledger/plan_texts.h"
 #include "persist/settings.h"
+#include "persist/stored_prices.h"
 #include "text/conversions.h"
 #include "text/escapes.h"
 #include "text/number_format.h"
 #include "text/utf.h"
-#include "window/display_texts.h"
-#include "window/plan_dialog.h"
-#include "window/prices.h"
 
 namespace ombrisk::report {
 namespace {
@@ -281,25 +280,6 @@ std::string ReportText(const Report& report, const Locale& locale) {
     out += '\n';
   }
   return out;
-}
-
-std::string CsvField(std::string_view text) {
-  const bool formula =
-      !text.empty() &&
-      (text.front() == '=' || text.front() == '+' || text.front() == '-' || text.front() == '@' ||
-       text.front() == '\t' || text.front() == '\r' || text.front() == '\'');
-  const bool quoted = formula || text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                      (!text.empty() && (text.front() == ' ' || text.back() == ' ' ||
-                                         text.front() == '\t' || text.back() == '\t'));
-  if (!quoted) return std::string(text);
-  std::string field = "\"";
-  if (formula) field += '\'';
-  for (const char c : text) {
-    if (c == '"') field += '"';
-    field += c;
-  }
-  field += '"';
-  return field;
 }
 
 std::string ReportCsv(const Report& report) {
