@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "base/failure.h"
 #include "ledger/ledger_notice.h"
+#include "ledger/plan_figures.h"
 #include "persist/module_function.h"
 #include "persist/settings.h"
 #include "text/conversions.h"
@@ -326,10 +328,14 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   // also while another stands in for it: the plan is the chosen one's.
   const bool plan_shown = ledger_ && plan_.IsSet();
   const LocalDate today = DateFromOle(services_.clock.Today());
-  if (plan_shown) notices_.GiveWarnings(*ledger_, plan_, PlanInterface(), today, prices, now);
+  std::optional<PeriodFigures> period;
+  if (plan_shown) {
+    period = CurrentPeriodFigures(ledger_->content(), PlanInterface(), plan_, today, prices.in,
+                                  prices.out);
+    notices_.GiveWarnings(*period, plan_, PlanInterface(), today, now);
+  }
   if (figures_.TipDue(cost_moved, plan_shown)) {
-    TrayIcon_.SetTip(
-        notices_.Tip(figures_.Total(), ledger_.get(), plan_, PlanInterface(), today, prices));
+    TrayIcon_.SetTip(notices_.Tip(figures_.Total(), period ? &*period : nullptr, plan_));
   }
   // Without an icon the tip waits in the record for the icon to be added again.
   if (tray_icon_shown_) services_.tray.Modify(TrayIcon_);
