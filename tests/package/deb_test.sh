@@ -175,7 +175,7 @@ man --warnings -l /usr/share/man/man1/ombrisk.1.gz 2>"$out/man-warnings.log" >/d
 # Qt's Wayland platform plugin, from the package's dependencies: asked for a Wayland display
 # that is not there, the program finds the plugin and fails to connect, rather than not
 # finding it at all.
-mkdir -p -m 700 "$out/runtime"
+mkdir -p "$out/runtime" && chmod 700 "$out/runtime"
 XDG_RUNTIME_DIR=$out/runtime WAYLAND_DISPLAY=ombrisk-none-$$ QT_QPA_PLATFORM=wayland \
   HOME=$out/wayland-home timeout 30 /usr/bin/ombrisk >"$out/wayland.log" 2>&1
 grep -q 'Could not find the Qt platform plugin "wayland"' "$out/wayland.log" &&

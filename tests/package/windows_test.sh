@@ -38,7 +38,7 @@ users=$WINEPREFIX/drive_c/users
 user_folder=$(find "$users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)
 local_data=$user_folder/AppData/Local
 roaming=$user_folder/AppData/Roaming
-[ -d "$local_data" ] && [ -d "$roaming" ] || fail "no AppData\\Local and Roaming under $user_folder"
+{ [ -d "$local_data" ] && [ -d "$roaming" ]; } || fail "no AppData\\Local and Roaming under $user_folder"
 install=$local_data/Programs/Ombrisk
 shortcut="$roaming/Microsoft/Windows/Start Menu/Programs/Ombrisk.lnk"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ombrisk'
