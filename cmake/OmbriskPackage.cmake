@@ -110,6 +110,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND OMBRISK_GUI)
   # cannot start the program.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-wayland)
+  # The window's captions are laid out for Tahoma; Wine's metric-compatible copy keeps them at
+  # their size (without it they are drawn smaller until they fit).
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wine)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "traffic meter of one network interface with its cost
 Ombrisk watches one network interface and shows the octets received and
