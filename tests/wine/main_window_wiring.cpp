@@ -18,9 +18,9 @@
 #include "tests/support/fake_message_box.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
-#include "window/frm_interfaces.h"
 #include "ui/win32/input.h"
 #include "ui/win32/main_window.h"
+#include "window/frm_interfaces.h"
 
 namespace ombrisk {
 namespace {
@@ -128,10 +128,9 @@ class ShellTest : public ::testing::Test {
   testing::FakeBootIdentity boot_{"boot-A"};
   bool with_ledger_ = false;
   std::unique_ptr<frmInterfaces> form_;
-  win32::MainWindow window_{GetModuleHandleW(nullptr),
-                            [this](DWORD message, const NOTIFYICONDATAW& data) {
-                              return shell_.Answer(message, data);
-                            }};
+  win32::MainWindow window_{
+      GetModuleHandleW(nullptr),
+      [this](DWORD message, const NOTIFYICONDATAW& data) { return shell_.Answer(message, data); }};
   HWND hwnd_ = nullptr;
 };
 
@@ -302,9 +301,10 @@ TEST_F(ShellTest, BalloonsGoOneAfterAnotherEachOnceSeen) {
   clock_.monotonic_ms += 200;  // the time a link needs to carry them, and more
   table_.SetRows({testing::Row("Ethernet adapter", 12 * kMiB, kMiB)});
   Tick();
-  const std::string budget = "Израсходовано 100 % бюджета: 4.00 из 3.00 руб. (12/13/2026)";
+  // Each with the no-break space that keeps its last letters clear of the balloon's edge.
+  const std::string budget = "Израсходовано 100 % бюджета: 4.00 из 3.00 руб. (12/13/2026)\u00A0";
   const std::string included =
-      "Израсходовано 100 % включённого трафика: 9.0 из 5.0 Мб (12/13/2026)";
+      "Израсходовано 100 % включённого трафика: 9.0 из 5.0 Мб (12/13/2026)\u00A0";
   ASSERT_EQ(shell_.Balloons(), std::vector<std::string>{budget});
   for (int i = 0; i < 5; ++i) Tick();
   EXPECT_EQ(shell_.Balloons(), std::vector<std::string>{budget});
