@@ -133,7 +133,7 @@ void PlanDialogQt::MakePages() {
     page_widgets_.push_back(page);
   }
   // Ctrl+Tab and Ctrl+Shift+Tab wherever the focus is, the buttons too.
-  const auto turn = [this](QKeySequence keys, int step) {
+  const auto turn = [this](const QKeySequence& keys, int step) {
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this, step] { TurnPage(step); });
