@@ -778,6 +778,53 @@ TEST_F(PlanDialogWiring, TheHeadersDrawTheirTextsWhole) {
   EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
+// The labels on a page paint their background as the page's body is painted (white under the
+// visual styles, where the dialog's face colour would stand out as a grey box on it): the
+// label's right end, past its text, is the colour of the body beside the controls.
+TEST_F(PlanDialogWiring, TheLabelsStandOnThePagesBody) {
+  std::vector<std::string> faults;
+  Script script({Do([this] { Click(Control(IDCANCEL)); })});
+  Run(script, [&](win32::PlanDialog& dialog) {
+    HWND hwnd = dialog.Handle();
+    HWND tabs = dialog.Control(ids::kPages);
+    const auto pixel = [hwnd](HWND window, int x, int y) {
+      POINT at{x, y};
+      MapWindowPoints(window, hwnd, &at, 1);
+      HDC dc = GetDC(hwnd);
+      const COLORREF colour = GetPixel(dc, at.x, at.y);
+      ReleaseDC(hwnd, dc);
+      return colour;
+    };
+    for (int page = 0; page < 2; ++page) {
+      if (page == 1) dialog.TurnPage(1);
+      RedrawWindow(hwnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      RECT area{};
+      GetClientRect(tabs, &area);
+      SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+      // The body at the page's bottom left, where no control stands.
+      const COLORREF body = pixel(tabs, area.left + 4, area.bottom - 4);
+      const std::vector<HWND> labels =
+          page == 0 ? std::vector<HWND>{GetWindow(fields_[0], GW_HWNDPREV),
+                                        GetWindow(fields_[3], GW_HWNDPREV)}
+                    : std::vector<HWND>{
+                          dialog.Control(ids::kPeriod), dialog.Control(ids::kFirstFigure),
+                          dialog.Control(ids::kFirstFigure + 1), dialog.Control(ids::kDaysTitle)};
+      for (HWND label : labels) {
+        RECT box{};
+        GetClientRect(label, &box);
+        const COLORREF behind = pixel(label, box.right - 2, box.bottom / 2);
+        if (behind != body) {
+          faults.push_back("control " + std::to_string(GetDlgCtrlID(label)) + " on page " +
+                           std::to_string(page) + ": " + std::to_string(behind) + " on a body of " +
+                           std::to_string(body));
+        }
+      }
+    }
+  });
+  EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
 // Each column at least as wide as its header's text in the header's font with the header's
 // margins (three edges a side) and as its widest cell's text in the list's font with room
 // around it: no header or cell is cut, "Отправлено" and the dates whole.

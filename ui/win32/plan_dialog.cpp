@@ -245,18 +245,29 @@ INT_PTR PlanDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     }
     case WM_CTLCOLORSTATIC:
-      // A label in a colour of its own (the period, in the cost line's): that colour on the
-      // dialog's background.
+      // A label on a page on the page's body; one in a colour of its own (the period, in the
+      // cost line's) in that colour.
       for (std::size_t i = 0; i < windows_.size(); ++i) {
         // NOLINTNEXTLINE(performance-no-int-to-ptr): the handles come as integers
         if (windows_[i] == nullptr || windows_[i] != reinterpret_cast<HWND>(lparam)) continue;
-        const auto colour = plan_layout::ColourOf(plan_layout::Controls()[i].font);
-        if (!colour) break;
+        const plan_layout::Control& control = plan_layout::Controls()[i];
         // NOLINTNEXTLINE(performance-no-int-to-ptr)
         auto* const dc = reinterpret_cast<HDC>(wparam);
-        SetTextColor(dc, RGB(colour->r, colour->g, colour->b));
+        const auto colour = plan_layout::ColourOf(control.font);
+        if (colour) SetTextColor(dc, RGB(colour->r, colour->g, colour->b));
+        if (control.page != plan_layout::Page::kNone && page_brush_) {
+          return PageBrushFor(windows_[i], dc);
+        }
+        if (!colour) break;
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      // The figures' rows stand on the period's page.
+      // NOLINTNEXTLINE(performance-no-int-to-ptr)
+      if (const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lparam));
+          id >= ids::kFirstFigure && id < ids::kFirstFigure + 2 * figure_rows_ && page_brush_) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
+        return PageBrushFor(reinterpret_cast<HWND>(lparam), reinterpret_cast<HDC>(wparam));
       }
       return FALSE;
     case WM_DESTROY:
@@ -296,6 +307,7 @@ void PlanDialog::Build() {
                    reinterpret_cast<LPARAM>(&item));
     }
     windows_[i] = tabs_;
+    PaintPageBrush();
   }
   const RECT area = PageArea();
   placed = plan_layout::Arrange(
@@ -505,8 +517,16 @@ void PlanDialog::Place() {
   // The tab control first; then the pages' controls in the area it leaves them.
   std::vector<plan_layout::Placed> placed =
       plan_layout::Arrange(figure_rows_, notice_shown_, width, height);
+  bool tabs_moved = false;
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    if (controls[i].kind == Kind::kPages) move(i, PixelsOf(controls[i], placed[i].rect));
+    if (controls[i].kind != Kind::kPages) continue;
+    tabs_moved = !(PixelsOf(controls[i], placed[i].rect) == placed_[i]);
+    move(i, PixelsOf(controls[i], placed[i].rect));
+  }
+  if (tabs_moved) {
+    // A larger body: the labels paint theirs from it again.
+    PaintPageBrush();
+    RedrawWindow(hwnd_.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
   const RECT area = PageArea();
   placed = plan_layout::Arrange(
@@ -521,6 +541,38 @@ void PlanDialog::Place() {
   }
   PlaceFigures();
   ShowPage(page_);
+}
+
+void PlanDialog::PaintPageBrush() {
+  page_brush_.Reset(nullptr);
+  page_body_.Reset(nullptr);
+  if (tabs_ == nullptr) return;
+  RECT client{};
+  GetClientRect(tabs_, &client);
+  if (client.right <= 0 || client.bottom <= 0) return;
+  HDC screen = GetDC(tabs_);
+  HDC dc = CreateCompatibleDC(screen);
+  page_body_.Reset(CreateCompatibleBitmap(screen, client.right, client.bottom));
+  if (dc != nullptr && page_body_) {
+    HGDIOBJ before = SelectObject(dc, page_body_.Get());
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    SendMessageW(tabs_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    SelectObject(dc, before);
+    page_brush_.Reset(CreatePatternBrush(page_body_.Get()));
+  }
+  if (dc != nullptr) DeleteDC(dc);
+  ReleaseDC(tabs_, screen);
+}
+
+INT_PTR PlanDialog::PageBrushFor(HWND control, HDC dc) const {
+  // The brush's pattern starts at the tab control's corner, wherever the label stands.
+  RECT box{};
+  GetWindowRect(control, &box);
+  POINT corner{0, 0};
+  ClientToScreen(tabs_, &corner);
+  SetBrushOrgEx(dc, corner.x - box.left, corner.y - box.top, nullptr);
+  SetBkMode(dc, TRANSPARENT);
+  return reinterpret_cast<INT_PTR>(page_brush_.Get());
 }
 
 void PlanDialog::PlaceFigures() {

@@ -91,6 +91,11 @@ class PlanDialog {
   // Every control where the layout puts it for the figures and the notice shown now.
   void Place();
   void PlaceFigures();
+  // The tab control's page body as a brush, for the labels on it: they paint their background
+  // as the body does (white under visual styles), not in the dialog's face colour.
+  void PaintPageBrush();
+  // The page brush set up for a label's device context; the label's own offset taken away.
+  INT_PTR PageBrushFor(HWND control, HDC dc) const;
   void FillList(HWND list, const TextTable& table) const;
   HWND Add(const wchar_t* window_class, const std::string& text, DWORD style, int id,
            const plan_layout::Rect& pixels, HFONT font, DWORD ex_style = 0) const;
@@ -125,6 +130,8 @@ class PlanDialog {
   bool notice_shown_ = false;
   // Declared before the dialog, so that they outlive its controls.
   PeriodChartWindow chart_;
+  ScopedGdiObject<HBITMAP> page_body_;
+  ScopedGdiObject<HBRUSH> page_brush_;
   ScopedFont dialog_font_;
   ScopedFont figure_font_;
   ScopedFont period_font_;
