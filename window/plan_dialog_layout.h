@@ -84,14 +84,15 @@ enum class FontRole {
   kPeriod,   // the cost line's font and colour (lblMoney1(0)): the period
 };
 
-// How a control follows the dialog's width when the dialog is wider than kClientWidth.
+// How a control follows the width of its area (the dialog's or its page's) when that is wider
+// than the table's.
 enum class Across {
   kFixed,    // stays where it is
   kStretch,  // keeps both margins and grows
   kRight,    // keeps its width and its right margin
 };
 
-// Where a control stands down the dialog.
+// Where a control stands down its area.
 enum class Down {
   kTop,     // at the top, where the table puts it; the figures' area as tall as its rows
   kFlow,    // below the top's controls, one under the other; the stretching ones take the rest
