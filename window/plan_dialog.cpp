@@ -191,8 +191,8 @@ std::vector<std::pair<std::string, std::string>> PeriodFigureRows(const PeriodFi
 }
 
 std::vector<std::string> DayRowTexts(const DayCharge& day, const Locale& locale) {
-  return {Date(day.date, locale), TrafficText(day.received, locale),
-          TrafficText(day.sent, locale), MoneyText(day.charged, locale)};
+  return {Date(day.date, locale), TrafficText(day.received, locale), TrafficText(day.sent, locale),
+          MoneyText(day.charged, locale)};
 }
 
 std::string ShortDateText(const LocalDate& date, const Locale& locale) {
@@ -209,7 +209,8 @@ PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string
   view.period = "Период: ";
   view.period += PeriodText(figures.period, locale);
 
-  view.figures = PeriodFigureRows(figures, interface_name, locale);
+  // Figured by its name, shown by the name people know it by.
+  view.figures = PeriodFigureRows(figures, ShownName(ledger, interface_name), locale);
   view.chart = MakePeriodChart(figures, plan, locale);
   view.days.headers.assign(std::begin(kDayHeaders), std::end(kDayHeaders));
   for (const DayCharge& day : figures.day_rows) view.days.rows.push_back(DayRowTexts(day, locale));
