@@ -318,8 +318,9 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   const Prices& prices = figures_.CurrentPrices();
   const ReadingSource source = meter_.CountedSource();
   // Kept by its name, shown by the name people know it by: the texts read that from the ledger.
-  if (ledger_)
+  if (ledger_) {
     ledger_->NoteShownName(record.InterfaceName(), ShownName(record, services_.table.Naming()));
+  }
   if (ledger_ &&
       ledger_->WouldCount(record.InterfaceName(), octets.received, octets.sent, now, source)) {
     ledger_->Count(record.InterfaceName(), octets.received, octets.sent, prices.in, prices.out,

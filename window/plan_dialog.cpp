@@ -191,8 +191,8 @@ std::vector<std::pair<std::string, std::string>> PeriodFigureRows(const PeriodFi
 }
 
 std::vector<std::string> DayRowTexts(const DayCharge& day, const Locale& locale) {
-  return {Date(day.date, locale), TrafficText(day.received, locale), TrafficText(day.sent, locale),
-          MoneyText(day.charged, locale)};
+  return {Date(day.date, locale), TrafficText(day.received, locale),
+          TrafficText(day.sent, locale), MoneyText(day.charged, locale)};
 }
 
 std::string ShortDateText(const LocalDate& date, const Locale& locale) {
