@@ -163,8 +163,9 @@ void Ledger::NoteShownName(const std::string& interface_name, const std::string&
   ++revision_;
   // The interface's day rows carry the name: all of them are written again.
   const auto days = content_.days.find(interface_name);
-  if (days != content_.days.end() && !days->second.empty())
+  if (days != content_.days.end() && !days->second.empty()) {
     NoteChanged(days->second.begin()->first);
+  }
 }
 
 void Ledger::Record(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,

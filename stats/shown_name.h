@@ -1,7 +1,7 @@
-// The name an interface is shown by: in the window's figures, the plan's dialog, the report and
-// the notices. The ledger and the chooser's stored choice keep the interface's name, which
-// stays the same while a description may change with a driver; what the user reads is the
-// text the system's own lists show for it.
+// The name an interface is shown by: in the plan's dialog, the report and the notices. The
+// ledger and the chooser's stored choice keep the interface's name, which stays the same while
+// a description may change with a driver; what the user reads is the text the system's own
+// lists show for it.
 #pragma once
 
 #include <string>
