@@ -232,6 +232,7 @@ Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const 
       }
     }
   }
+  if (!report.interface_name.empty()) report.shown_name = ShownName(ledger, report.interface_name);
   report.figures =
       CurrentPeriodFigures(ledger, report.interface_name, plan, day, prices.in, prices.out);
   if (which == Which::kPrevious) report.figures.projection.reset();
@@ -247,9 +248,8 @@ std::string ReportText(const Report& report, const Locale& locale) {
   out += '\n';
 
   // A name may hold terminal escapes (the kernel takes any name): shown, never acted on.
-  std::string interface_text = report.interface_name.empty()
-                                   ? std::string(kNoInterface)
-                                   : VisibleControls(report.interface_name);
+  std::string interface_text = report.interface_name.empty() ? std::string(kNoInterface)
+                                                             : VisibleControls(report.shown_name);
   if (!report.interface_name.empty() && !report.interface_chosen) interface_text += kBusiestNote;
   const std::vector<std::pair<std::string, std::string>> rows =
       PeriodFigureRows(figures, interface_text, locale);
@@ -284,7 +284,7 @@ std::string ReportText(const Report& report, const Locale& locale) {
 
 std::string ReportCsv(const Report& report) {
   const PeriodFigures& figures = report.figures;
-  const std::string name = CsvField(VisibleControls(report.interface_name));
+  const std::string name = CsvField(VisibleControls(report.shown_name));
   std::string out =
       "record,first,last,interface,received_octets,sent_octets,cost_roubles,projected_octets,"
       "projected_cost_roubles,included_left_mb,budget_left_roubles\n";
@@ -363,7 +363,7 @@ std::string ReportJson(const Report& report) {
   field("last", '"' + IsoText(figures.period.last) + '"');
   field("days", std::to_string(figures.days));
   field("elapsed_days", std::to_string(figures.elapsed_days));
-  field("interface", report.interface_name.empty() ? "null" : JsonString(report.interface_name));
+  field("interface", report.interface_name.empty() ? "null" : JsonString(report.shown_name));
   field("interface_chosen", report.interface_chosen ? "true" : "false");
   field("received_octets", std::to_string(figures.received));
   field("sent_octets", std::to_string(figures.sent));

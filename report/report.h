@@ -71,6 +71,7 @@ std::string VersionText(std::string_view program, std::string_view version);
 // One period's figures for one interface, and how they were chosen.
 struct Report {
   std::string interface_name;     // empty: the ledger holds no interface at all
+  std::string shown_name;         // the name it is shown by (ShownName), in every form
   bool interface_chosen = false;  // the window's chosen one; false: the busiest of the period
   Which which = Which::kCurrent;
   Plan plan;

@@ -11,6 +11,7 @@
 #include "ledger/plan_figures.h"
 #include "persist/module_function.h"
 #include "persist/settings.h"
+#include "stats/shown_name.h"
 #include "text/conversions.h"
 #include "window/display_texts.h"
 #include "window/guarded.h"
@@ -317,6 +318,10 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   const Prices prices = prices_.Read();
   const bool cost_moved = figures_.Show(octets, prices);
   const ReadingSource source = meter_.CountedSource();
+  // Kept by its name, shown by the name people know it by: the texts read that from the ledger.
+  if (ledger_) {
+    ledger_->NoteShownName(record.InterfaceName(), ShownName(record, services_.table.Naming()));
+  }
   if (ledger_ &&
       ledger_->WouldCount(record.InterfaceName(), octets.received, octets.sent, now, source)) {
     ledger_->Count(record.InterfaceName(), octets.received, octets.sent, prices.in, prices.out,

@@ -86,7 +86,8 @@ PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string
   view.period = "Период: ";
   view.period += PeriodText(figures.period, locale);
 
-  view.figures = PeriodFigureRows(figures, interface_name, locale);
+  // Figured by its name, shown by the name people know it by.
+  view.figures = PeriodFigureRows(figures, ShownName(ledger, interface_name), locale);
   view.chart = MakePeriodChart(figures, plan, locale);
   view.days.headers.assign(std::begin(kDayHeaders), std::end(kDayHeaders));
   for (const DayCharge& day : figures.day_rows) view.days.rows.push_back(DayRowTexts(day, locale));

@@ -128,7 +128,7 @@ TEST(PlanNoticesTest, ALedgerTroubleIsToldOnceAndItsEndOnce) {
 TEST(PlanNoticesTest, ADamagedFileCopiedAsideIsToldOnce) {
   NoticesFixture f;
   f.file.content =
-      std::string(kLedgerHeader) + "\r\n2026-12-13,eth0,100,200,0.5,,,,,,\r\ngarbage\r\n";
+      std::string(kLedgerHeader) + "\r\n2026-12-13,eth0,100,200,0.5,,,,,,,\r\ngarbage\r\n";
   LedgerStore ledger(f.file, f.boot, 0, LedgerSaving::kInline);
   ASSERT_TRUE(ledger.status().damaged);
   f.notices.TellLedgerTrouble(ledger, 0);

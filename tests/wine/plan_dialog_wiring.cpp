@@ -21,6 +21,7 @@
 
 #include "base/scoped_win32.h"
 #include "tests/support/chart_ledger.h"
+#include "tests/wine/system_table_form.h"
 #include "ui/win32/plan_dialog.h"
 #include "window/plan_dialog.h"
 
@@ -396,6 +397,22 @@ TEST_F(PlanDialogWiring, ShowsTheViewAndLeavesItsOwnerEnabled) {
   });
   EXPECT_TRUE(model_.applied.empty());
   EXPECT_EQ(model_.folders_opened, 0);
+}
+
+// Over the system's own table the dialog names the interface as the system's lists do (Wine
+// describes a host interface by the host's name for it), never by its device path.
+TEST_F(PlanDialogWiring, NamesTheInterfaceAsTheSystemsListsDo) {
+  testing::SystemTableForm system;
+  const testing::Loopback loopback = testing::FindLoopback(system.table);
+  ASSERT_GE(loopback.entry, 0) << "no loopback in the system's table";
+  ASSERT_EQ(loopback.name.rfind("\\DEVICE\\TCPIP_{", 0), 0u) << loopback.name;
+  system.Start(loopback.entry, loopback.name);
+  model_.view = system.DialogView();
+  Script script({Do([this] { Click(Control(IDCANCEL)); })});
+  Run(script, [this](win32::PlanDialog&) {
+    EXPECT_EQ(Text(Control(ids::kFirstFigure)), L"Интерфейс:");
+    EXPECT_EQ(Text(Control(ids::kFirstFigure + 1)), L"lo");
+  });
 }
 
 TEST_F(PlanDialogWiring, OkHandsTheEditedFieldsToTheModelAndCloses) {
