@@ -151,7 +151,7 @@ TEST(LedgerTextTest, NamesWithABlankAtEitherEndAreQuoted) {
     LedgerContent content;
     content.days[c.name][kDec14] = {1, 2, 0.5};
     const std::string text = LedgerText(content);
-    EXPECT_EQ(text, kBom + kHeader + "2026-12-14," + c.field + ",1,2,0.5,,,,,,\r\n" + kEnd);
+    EXPECT_EQ(text, kBom + kHeader + "2026-12-14," + c.field + ",1,2,0.5,,,,,,,\r\n" + kEnd);
     const LedgerParse parse = ParseLedgerText(text);
     EXPECT_FALSE(parse.damaged);
     EXPECT_EQ(parse.content, content);
