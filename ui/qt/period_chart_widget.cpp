@@ -188,9 +188,10 @@ QString PeriodChartWidget::TipAt(const QPoint& pixel) const {
 
 bool PeriodChartWidget::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
-    const auto* help = static_cast<QHelpEvent*>(event);
-    QToolTip::showText(help->globalPos(), TipAt(help->pos()), this);
-    return true;
+    if (const auto* help = dynamic_cast<QHelpEvent*>(event)) {
+      QToolTip::showText(help->globalPos(), TipAt(help->pos()), this);
+      return true;
+    }
   }
   return QWidget::event(event);
 }
