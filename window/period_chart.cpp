@@ -38,8 +38,6 @@ constexpr double kSegmentGap = 0.5;  // between the received and the sent part o
 constexpr double kKeyWidth = 6.0;
 constexpr double kKeyGap = 1.0;    // between a key and its name
 constexpr double kEntryGap = 4.0;  // between one key's name and the next key
-constexpr std::string_view kRoubles = "руб.";
-constexpr std::string_view kMegabytes = "Мб";
 constexpr std::string_view kDaysKey = "За день:";
 constexpr std::string_view kReceivedKey = "получено";
 constexpr std::string_view kSentKey = "отправлено";
@@ -265,10 +263,15 @@ int IntervalsFor(double height) {
   return std::clamp(static_cast<int>(height / kTickPitch), 1, kMostIntervals);
 }
 
+// The ticks' texts of both axes.
+struct Ticks {
+  std::vector<std::string> cost;
+  std::vector<std::string> traffic;
+};
+
 // The two plots, one over the other, and their scales: as many steps as their labels have room
 // for, the left margin as wide as the widest tick's label.
-void FramePlots(PeriodChart& chart, const Inputs& in, const Locale& locale,
-                std::vector<std::string>& cost_ticks, std::vector<std::string>& traffic_ticks) {
+Ticks FramePlots(PeriodChart& chart, const Inputs& in, const Locale& locale) {
   const double shared = kDayBottom - kCostTop - (kDayKeyAbove + kText + kDayKeyBelow);
   const double cost_height = shared * kCostShare;
   const double day_top = kCostTop + cost_height + kDayKeyAbove + kText + kDayKeyBelow;
@@ -280,12 +283,13 @@ void FramePlots(PeriodChart& chart, const Inputs& in, const Locale& locale,
   chart.cost_scale = RoundScale(highest, IntervalsFor(cost_height));
   chart.traffic_scale = RoundScale(busiest, IntervalsFor(kDayBottom - day_top));
 
-  cost_ticks = TickTexts(chart.cost_scale, kRoubles, locale);
-  traffic_ticks = TickTexts(chart.traffic_scale, kMegabytes, locale);
-  const double left = std::max(WidestOf(cost_ticks), WidestOf(traffic_ticks)) + kLabelGap;
+  Ticks ticks{TickTexts(chart.cost_scale, kRoublesWord, locale),
+              TickTexts(chart.traffic_scale, kMegabytesWord, locale)};
+  const double left = std::max(WidestOf(ticks.cost), WidestOf(ticks.traffic)) + kLabelGap;
   const double width = kChartWidth - left - kRightMargin;
   chart.plot = {left, kCostTop, width, cost_height};
   chart.day_plot = {left, day_top, width, kDayBottom - day_top};
+  return ticks;
 }
 
 double DayWidth(const PeriodChart& chart, const Inputs& in) {
@@ -577,11 +581,9 @@ ChartScale RoundScale(double value, int max_intervals) {
 PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, const Locale& locale) {
   const Inputs in(figures, plan);
   PeriodChart chart;
-  std::vector<std::string> cost_ticks;
-  std::vector<std::string> traffic_ticks;
-  FramePlots(chart, in, locale, cost_ticks, traffic_ticks);
-  AddAxis(chart, chart.plot, chart.cost_scale, cost_ticks);
-  AddAxis(chart, chart.day_plot, chart.traffic_scale, traffic_ticks);
+  const Ticks ticks = FramePlots(chart, in, locale);
+  AddAxis(chart, chart.plot, chart.cost_scale, ticks.cost);
+  AddAxis(chart, chart.day_plot, chart.traffic_scale, ticks.traffic);
   AddDayNumbers(chart, in);
   AddCostLines(chart, in);
   AddDayBars(chart, in);
