@@ -113,6 +113,17 @@ struct Candidate {
   double y;
 };
 
+// Places for a name beside a point of its line: just under it and just over it, then a unit
+// further each way, to the plot's edges.
+std::vector<Candidate> Sliding(ChartAlign align, double x, double y, const ChartBox& plot) {
+  std::vector<Candidate> places;
+  for (double away = 0.0; away <= plot.height; away += 1.0) {
+    places.push_back({align, x, y + 0.5 + away});
+    places.push_back({align, x, y - kText - 0.5 - away});
+  }
+  return places;
+}
+
 // A line's name in the plot: at the first of its places that lies within the plot and meets no
 // label placed and cuts no line; false when there is none.
 bool PlaceInPlot(PeriodChart& chart, const std::string& text, ChartInk ink,
@@ -418,17 +429,17 @@ void AddCostKeys(PeriodChart& chart, const Inputs& in, const Locale& locale) {
   if (in.elapsed > 0) {
     const std::string name = "За период " + MoneyText(in.cost, locale);
     if (!row.Add(cost_key, name)) {
-      const double x = today.x;
-      const double y = today.y;
-      PlaceInPlot(chart, name, ChartInk::kCost,
-                  {{ChartAlign::kRight, x - 1.0, y - kText - 0.5},
-                   {ChartAlign::kLeft, x + 1.0, y - kText - 0.5},
-                   {ChartAlign::kLeft, x + 1.0, y + 0.5},
-                   {ChartAlign::kRight, x - 1.0, y + 0.5},
-                   {ChartAlign::kRight, x - 1.0, y - 2.0 * kText - 1.5},
-                   {ChartAlign::kRight, x - 1.0, y + kText + 1.5},
-                   {ChartAlign::kLeft, chart.plot.left + 1.0, chart.plot.top + 0.5},
-                   {ChartAlign::kLeft, chart.plot.left + 1.0, chart.plot.Bottom() - kText - 0.5}});
+      // Beside today's end, before it or after it, as near as it is free.
+      const std::vector<Candidate> before =
+          Sliding(ChartAlign::kRight, today.x - 1.0, today.y, chart.plot);
+      const std::vector<Candidate> after =
+          Sliding(ChartAlign::kLeft, today.x + 1.0, today.y, chart.plot);
+      std::vector<Candidate> places;
+      for (std::size_t i = 0; i < before.size(); ++i) {
+        places.push_back(before[i]);
+        places.push_back(after[i]);
+      }
+      PlaceInPlot(chart, name, ChartInk::kCost, places);
     }
   }
   if (in.projected) {
@@ -436,14 +447,10 @@ void AddCostKeys(PeriodChart& chart, const Inputs& in, const Locale& locale) {
     projection_key.stroke = ChartStroke::kDashed;
     const std::string name = "Прогноз " + MoneyText(*in.projected, locale);
     if (!row.Add(projection_key, name)) {
-      const double right = chart.plot.Right() - 1.0;
-      const double y = CostY(chart, *in.projected);
+      // At the period's end, as near its line's end as it is free.
       PlaceInPlot(chart, name, ChartInk::kCost,
-                  {{ChartAlign::kRight, right, y + 0.5},
-                   {ChartAlign::kRight, right, y - kText - 0.5},
-                   {ChartAlign::kRight, right, chart.plot.Bottom() - kText - 0.5},
-                   {ChartAlign::kRight, right, chart.plot.top + 0.5},
-                   {ChartAlign::kLeft, chart.plot.left + 1.0, chart.plot.top + 0.5}});
+                  Sliding(ChartAlign::kRight, chart.plot.Right() - 1.0, CostY(chart, *in.projected),
+                          chart.plot));
     }
   }
 }

@@ -346,6 +346,23 @@ TEST(PeriodChartTest, AMonthOverItsBudget) {
         std::string("150 Мб"), std::string("100"), std::string("1"), std::string("31")}) {
     EXPECT_NE(LabelWith(chart, text), nullptr) << text;
   }
+  // The projection's name finds no room in the key: it stands in the plot by its line's end at
+  // the period's end, as near as it cuts no line.
+  const ChartLabel* projection_name = LabelWith(chart, "Прогноз 2" + kNbsp + "000,00 руб.");
+  ASSERT_NE(projection_name, nullptr);
+  EXPECT_TRUE(Inside(projection_name->box, chart.plot));
+  EXPECT_NEAR(projection_name->box.Right(), chart.plot.Right() - 1.0, kTolerance);
+  // The dashed line rises to the right, so the name stands under it where its left edge meets
+  // it; the budget's line runs just under that, so the nearest free place is just under the
+  // budget's line (places are tried a unit apart).
+  const auto dashed_y = [&](double x) {
+    const ChartPoint a = cost[1]->points[0];
+    const ChartPoint b = cost[1]->points[1];
+    return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+  };
+  EXPECT_GE(projection_name->box.top, dashed_y(projection_name->box.left));
+  EXPECT_GE(projection_name->box.top, half);
+  EXPECT_LE(projection_name->box.top, half + 1.5);
   // Nothing was sent: no key for it.
   EXPECT_EQ(LabelWith(chart, "отправлено"), nullptr);
   // The budget's name over the plot, beside a sample of its line.
