@@ -35,8 +35,8 @@
 #include "ledger/plan.h"
 #include "persist/settings_backend.h"
 #include "persist/settings_store.h"
+#include "report/report.h"
 #include "text/locale.h"
-#include "window/report.h"
 
 extern char** environ;
 

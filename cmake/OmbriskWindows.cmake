@@ -78,10 +78,23 @@ if(OMBRISK_GUI)
     COMMENT "Making res/ombrisk.ico from res/ombrisk.xpm and res/ombrisk.svg"
     VERBATIM)
   add_custom_target(ombrisk_icon DEPENDS ${ombrisk_ico})
+  # The version block and the manifest carry the project's version: "1.01.0006" in the block's
+  # texts for 1.1.0.6 (the minor, the patch and the tweak in two digits each).
+  set(ombrisk_version_parts)
+  foreach(part ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH} ${PROJECT_VERSION_TWEAK})
+    if(part LESS 10)
+      set(part 0${part})
+    endif()
+    list(APPEND ombrisk_version_parts ${part})
+  endforeach()
+  list(POP_FRONT ombrisk_version_parts ombrisk_minor ombrisk_patch ombrisk_tweak)
+  set(ombrisk_version_text ${PROJECT_VERSION_MAJOR}.${ombrisk_minor}.${ombrisk_patch}${ombrisk_tweak})
+  configure_file(res/ombrisk_version.h.in ${CMAKE_CURRENT_BINARY_DIR}/res/ombrisk_version.h @ONLY)
+  configure_file(res/ombrisk.manifest.in ${CMAKE_CURRENT_BINARY_DIR}/res/ombrisk.manifest @ONLY)
   # The resources: compiled on their own, without the C++ warning flags windres would refuse.
   add_library(ombrisk_resources OBJECT res/ombrisk.rc)
   set_source_files_properties(res/ombrisk.rc PROPERTIES
-    OBJECT_DEPENDS "${ombrisk_ico};${CMAKE_CURRENT_SOURCE_DIR}/res/ombrisk.manifest")
+    OBJECT_DEPENDS "${ombrisk_ico};${CMAKE_CURRENT_BINARY_DIR}/res/ombrisk.manifest;${CMAKE_CURRENT_BINARY_DIR}/res/ombrisk_version.h")
   target_include_directories(ombrisk_resources PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/res ${CMAKE_CURRENT_BINARY_DIR}/res)
   add_dependencies(ombrisk_resources ombrisk_icon)

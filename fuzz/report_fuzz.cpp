@@ -36,7 +36,7 @@
 #include "ledger/local_date.h"
 #include "ledger/plan.h"
 #include "persist/settings.h"
-#include "window/report.h"
+#include "report/report.h"
 
 namespace {
 

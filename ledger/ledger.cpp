@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "ledger/ledger_text.h"
+
 namespace ombrisk {
 namespace {
 
@@ -43,6 +45,11 @@ double CountedCost(std::uint64_t octets, double price) {
 }
 
 }  // namespace
+
+const std::string& ShownName(const LedgerContent& content, const std::string& interface_name) {
+  const auto shown = content.shown.find(interface_name);
+  return shown == content.shown.end() ? interface_name : shown->second;
+}
 
 bool AddTraffic(DayTraffic& row, const DayTraffic& add) {
   row.received = SaturatingAdd(row.received, add.received);
@@ -141,6 +148,24 @@ bool Ledger::WouldCount(const std::string& interface_name, std::uint64_t receive
   }
   read_at->second = now_ms;
   return false;
+}
+
+void Ledger::NoteShownName(const std::string& interface_name, const std::string& shown_name) {
+  const bool own = !shown_name.empty() && shown_name != interface_name &&
+                   shown_name.size() <= kLedgerMaxFieldBytes;
+  const auto kept = content_.shown.find(interface_name);
+  if (kept == content_.shown.end() ? !own : own && kept->second == shown_name) return;
+  if (own) {
+    content_.shown.insert_or_assign(interface_name, shown_name);
+  } else {
+    content_.shown.erase(kept);
+  }
+  ++revision_;
+  // The interface's day rows carry the name: all of them are written again.
+  const auto days = content_.days.find(interface_name);
+  if (days != content_.days.end() && !days->second.empty()) {
+    NoteChanged(days->second.begin()->first);
+  }
 }
 
 void Ledger::Record(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,

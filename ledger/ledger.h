@@ -65,13 +65,20 @@ struct LastCounters {
   friend bool operator==(const LastCounters&, const LastCounters&) = default;
 };
 
-// What the ledger's file holds.
+// What the ledger's file holds. Everything is kept by the interface's name, which readings,
+// the plan and the chooser's stored choice are matched with; beside it, the name people know
+// the interface by where that is another (Windows: its description), for the texts to show.
 struct LedgerContent {
   std::map<std::string, std::map<LocalDate, DayTraffic>> days;  // by interface name, then date
   std::map<std::string, LastCounters> last;                     // by interface name
+  std::map<std::string, std::string> shown = {};                // by interface name
 
   friend bool operator==(const LedgerContent&, const LedgerContent&) = default;
 };
+
+// The name `interface_name` is shown by: the one the ledger last noted for it, else the name
+// itself (a Linux interface, a file of an earlier version).
+const std::string& ShownName(const LedgerContent& content, const std::string& interface_name);
 
 // Adds `add` to `row`: octets and falls saturate at their type's top, a cost that would stop
 // being finite stays as it was. False when the cost could not be added.
@@ -102,6 +109,12 @@ class Ledger {
   // could have run after a restart is measured from the last reading, not the last change.
   bool WouldCount(const std::string& interface_name, std::uint64_t received_total,
                   std::uint64_t sent_total, std::int64_t now_ms, const ReadingSource& source = {});
+
+  // The name people know the interface by, as the window reads it now; the ledger keeps the
+  // newest, and one equal to the interface's name (or empty) is none of its own. A name past
+  // what the file's field holds is not kept: the interface's name serves. Every row of the
+  // interface carries it, so a change writes them again.
+  void NoteShownName(const std::string& interface_name, const std::string& shown_name);
 
   const LedgerContent& content() const { return content_; }
   // Grows by one at every change of the content: the store saves when it moved.

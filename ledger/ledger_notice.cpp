@@ -45,7 +45,8 @@ std::string LedgerTroubleText(const LedgerStatus& status, const std::string& pat
              ". Папка журнала должна принадлежать вам, и писать в неё не должен никто другой.";
     case LedgerTrouble::kNotRecorded:
       return "Другая копия программы ведёт " + TheLedger(path) + ", но не записывает трафик " +
-             "интерфейса " + status.interface_name +
+             "интерфейса " +
+             (status.shown_name.empty() ? status.interface_name : status.shown_name) +
              ". Он не сохраняется - закройте другую копию, и журнал поведёт эта.";
   }
   return {};

@@ -21,6 +21,7 @@ LedgerContent Merged(LedgerContent read, const LedgerContent& counted) {
     for (const auto& [date, row] : days) AddTraffic(read.days[name][date], row);
   }
   for (const auto& [name, last] : counted.last) read.last[name] = last;
+  for (const auto& [name, shown] : counted.shown) read.shown[name] = shown;
   return read;
 }
 
@@ -91,6 +92,8 @@ bool LedgerStore::Load() {
   }
   ledger_ = Ledger(std::move(parse.content), boot_);
   saved_revision_ = ledger_.revision();
+  // What this run saw is newer than the file: a writer saves it with the next change.
+  for (const auto& [name, shown] : noted_shown_) ledger_.NoteShownName(name, shown);
   return true;
 }
 
@@ -126,6 +129,13 @@ void LedgerStore::Count(const std::string& interface_name, std::uint64_t receive
   }
   ledger_.Count(interface_name, received_total, sent_total, price_in, price_out, now, now_ms,
                 source);
+}
+
+void LedgerStore::NoteShownName(const std::string& interface_name, const std::string& shown_name) {
+  const auto [noted, added] = noted_shown_.try_emplace(interface_name, shown_name);
+  if (!added && noted->second != shown_name) noted->second = shown_name;
+  // Also when noted before: the ledger may have been made anew since (a writer taking over).
+  ledger_.NoteShownName(interface_name, shown_name);
 }
 
 void LedgerStore::Tick(std::int64_t now_ms) {
@@ -197,6 +207,7 @@ void LedgerStore::Save() {
     SortDayRows(job.days);
   }
   job.last = content.last;
+  job.shown = content.shown;
   in_flight_revision_ = ledger_.revision();
   writer_has_rows_ = true;
   writer_.Start(std::move(job));
@@ -253,6 +264,7 @@ void LedgerStore::UpdateTrouble() {
   LedgerTrouble trouble = LedgerTrouble::kNone;
   std::string reason;
   std::string interface_name;
+  std::string shown_name;
   if (!status_.writer && status_.untrusted) {
     trouble = LedgerTrouble::kUntrusted;
     reason = lock_reason_;
@@ -271,11 +283,13 @@ void LedgerStore::UpdateTrouble() {
   } else if (!status_.writer && !unrecorded_.empty()) {
     trouble = LedgerTrouble::kNotRecorded;
     interface_name = unrecorded_;
+    shown_name = ShownName(ledger_.content(), unrecorded_);
   }
   if (trouble != status_.trouble) ++status_.trouble_changes;
   status_.trouble = trouble;
   status_.reason = std::move(reason);
   status_.interface_name = std::move(interface_name);
+  status_.shown_name = std::move(shown_name);
 }
 
 }  // namespace ombrisk

@@ -77,6 +77,7 @@ struct LedgerStatus {
   LedgerTrouble trouble = LedgerTrouble::kNone;
   std::string reason;          // the system's words for the trouble, when it gave any
   std::string interface_name;  // kNotRecorded: the interface whose traffic is not kept
+  std::string shown_name;      // kNotRecorded: the name it is shown by (ShownName)
   // Grows by one whenever `trouble` changes: the user is told once per change.
   std::uint64_t trouble_changes = 0;
 };
@@ -102,6 +103,10 @@ class LedgerStore {
   // False when Count would change nothing.
   bool WouldCount(const std::string& interface_name, std::uint64_t received_total,
                   std::uint64_t sent_total, std::int64_t now_ms, const ReadingSource& source = {});
+  // The name people know the interface by, as the window reads it now (Ledger::NoteShownName).
+  // The writer keeps it in the ledger; a reader shows it over what the file says, for its
+  // notices and its dialog, as long as it runs.
+  void NoteShownName(const std::string& interface_name, const std::string& shown_name);
   // Call every tick: once a minute the writer saves what changed (or reads again, while its
   // reads fail), and a reader takes over the writing if the lock is free, else re-reads.
   void Tick(std::int64_t now_ms);
@@ -168,6 +173,8 @@ class LedgerStore {
   // The last counters of the file as last read, every boot's: a reader compares them.
   std::map<std::string, LastCounters> file_last_;
   std::map<std::string, Watch> watches_;
+  // The shown names noted in this run, put over every ledger read.
+  std::map<std::string, std::string> noted_shown_;
   std::string unrecorded_;  // the first watched interface the writer does not record
 
   // The file's bytes as last read by the writer, for the next save to start the text from.

@@ -21,8 +21,10 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 // This version's columns; a newer version may write more after them.
-constexpr std::size_t kColumns = 11;
-// The version before's: no interface index, the readings column named for falls alone.
+constexpr std::size_t kColumns = 12;
+// The version before's: no shown names, read as strictly.
+constexpr std::size_t kIndexedColumns = 11;
+// The one before it: no interface index, the readings column named for falls alone.
 constexpr std::size_t kPreviousColumns = 10;
 // The version before that: no last_seen, no falls.
 constexpr std::size_t kOldColumns = 8;
@@ -31,6 +33,10 @@ constexpr std::size_t kBootColumn = 5;
 constexpr std::size_t kSeenColumn = 8;
 constexpr std::size_t kReadingsColumn = 9;
 constexpr std::size_t kIndexColumn = 10;
+constexpr std::size_t kShownColumn = 11;
+constexpr std::string_view kIndexedLedgerHeader =
+    "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
+    "last_sent_octets,last_seen,uncounted_readings,last_interface_index";
 constexpr std::string_view kPreviousLedgerHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
     "last_sent_octets,last_seen,uncounted_falls";
@@ -50,28 +56,18 @@ bool NeedsMark(std::string_view field) {
                             kFormulaStarts.find(field.front()) != std::string_view::npos);
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A reader that trims blanks around a bare field (many spreadsheets do) would lose them: a
+// field with a blank at either end is quoted, as is one that holds a separator or a quote.
 bool NeedsQuotes(std::string_view field) {
   if (field.empty()) return false;
-  if (field.front() == ' ' || field.back() == ' ') return true;
+  if (IsBlank(field.front()) || IsBlank(field.back())) return true;
   return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
-// A name or a boot: quoted as CSV quotes, and one that a spreadsheet would run as a formula
-// marked as text by a leading apostrophe, inside quotes as spreadsheets expect it.
-void AppendField(std::string& out, std::string_view field) {
-  const bool mark = NeedsMark(field);
-  if (!mark && !NeedsQuotes(field)) {
-    out += field;
-    return;
-  }
-  out += '"';
-  if (mark) out += kTextMark;
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
+// A name or a boot.
+void AppendField(std::string& out, std::string_view field) { out += CsvField(field); }
 
 // Fixed notation at its shortest exact form.
 void AppendCost(std::string& out, double cost) { out += ShortestFixedText(cost); }
@@ -217,6 +213,7 @@ struct Section {
   bool strict = false;
   std::size_t columns = 0;  // the header's, when strict
   bool marked = true;       // names and boots were written with text marks
+  bool shown = false;       // rows carry the shown name (this version's header)
   bool ended = false;       // the end row was read
 };
 
@@ -301,12 +298,26 @@ struct Rows {
   double left_out_cost = 0.0;
 };
 
+// The row's shown name as written, once its columns are known to be there: empty for none
+// (and under the headers before this one), nullopt when past the field limit.
+std::optional<std::string> ShownField(const Record& record, const Section& section) {
+  if (!section.shown) return std::string();
+  return TextField(record.fields[kShownColumn], section.marked);
+}
+
+// A sound row's shown name: the later row of an interface that has one counts.
+void NoteShown(LedgerContent& content, const std::string& name, std::string shown) {
+  if (!shown.empty()) content.shown.insert_or_assign(name, std::move(shown));
+}
+
 std::string TakeDayRow(const Record& record, const Section& section, Rows& rows) {
   const std::vector<std::string>& fields = record.fields;
   DayTraffic row;
   if (std::string fault = DayRowColumns(record, section, row); !fault.empty()) return fault;
   const auto name = TextField(fields[1], section.marked);
   if (!name) return "a name past 1024 bytes";
+  auto shown = ShownField(record, section);
+  if (!shown) return "a shown name past 1024 bytes";
   const auto date = ParseIsoDate(fields[0]);
   if (!date) return "a bad date";
   if (!ParseOctets(fields[2], row.received) || !ParseOctets(fields[3], row.sent)) {
@@ -315,14 +326,18 @@ std::string TakeDayRow(const Record& record, const Section& section, Rows& rows)
   if (!ParseCost(fields[4], row.cost)) return "a bad cost";
   auto& days = rows.content.days[*name];
   if (rows.keep != nullptr && !(*rows.keep)(*date, *name)) {
+    // Left out, but sound: its shown name still counts.
     rows.left_out_cost += row.cost;
+    NoteShown(rows.content, *name, std::move(*shown));
     return {};
   }
   const auto [where, added] = days.try_emplace(*date, row);
-  if (added) return {};
-  // A second row of the same day: added, unless the sum would no longer be a finite cost.
-  if (!std::isfinite(where->second.cost + row.cost)) return "a cost past what adds up";
-  AddTraffic(where->second, row);
+  if (!added) {
+    // A second row of the same day: added, unless the sum would no longer be a finite cost.
+    if (!std::isfinite(where->second.cost + row.cost)) return "a cost past what adds up";
+    AddTraffic(where->second, row);
+  }
+  NoteShown(rows.content, *name, std::move(*shown));
   return {};
 }
 
@@ -336,6 +351,8 @@ std::string TakeLastCounters(const Record& record, const Section& section, Ledge
   const auto name = TextField(fields[1], section.marked);
   auto boot = TextField(fields[kBootColumn], section.marked);
   if (!name || !boot) return "a name or boot past 1024 bytes";
+  auto shown = ShownField(record, section);
+  if (!shown) return "a shown name past 1024 bytes";
   LastCounters last;
   last.boot = std::move(*boot);
   if (!ParseOctets(fields[6], last.received) || !ParseOctets(fields[7], last.sent)) {
@@ -353,12 +370,16 @@ std::string TakeLastCounters(const Record& record, const Section& section, Ledge
     return "a bad interface index";
   }
   content.last[*name] = std::move(last);
+  NoteShown(content, *name, std::move(*shown));
   return {};
 }
 
 std::string TakeEndRow(const Record& record, Section& section) {
   if (record.columns != section.columns) return ColumnsFault(record, section);
-  if (!EmptyFrom(record.fields, 1, kColumns)) return "an end row with fields";
+  // Its own version's columns: what a newer one wrote after them is not ours.
+  if (!EmptyFrom(record.fields, 1, section.shown ? kColumns : kIndexedColumns)) {
+    return "an end row with fields";
+  }
   section.ended = true;
   return {};
 }
@@ -372,14 +393,18 @@ std::string Joined(const std::vector<std::string>& fields, std::size_t count) {
   return joined;
 }
 
-// Ours: this version's or the one before's, either with whatever a newer one added after it,
-// or the one before that's exactly.
+// Ours: this version's or one of the two before it, either with whatever a newer one added
+// after it, or the oldest exactly.
 std::optional<Section> HeaderOf(const Record& record) {
   // Every header begins with the date's column: a row (nearly every record) is told at once.
   if (!record.fault.empty() || record.fields.empty() || record.fields[0] != "date") {
     return std::nullopt;
   }
   if (record.columns >= kColumns && Joined(record.fields, kColumns) == kLedgerHeader) {
+    return Section{.strict = true, .columns = record.columns, .shown = true};
+  }
+  if (record.columns >= kIndexedColumns &&
+      Joined(record.fields, kIndexedColumns) == kIndexedLedgerHeader) {
     return Section{.strict = true, .columns = record.columns};
   }
   if (record.columns >= kPreviousColumns &&
@@ -415,10 +440,31 @@ void Damage(LedgerParse& parse, std::size_t line, std::string reason) {
 struct DayRowRef {
   const LocalDate* date;
   const std::string* interface_name;
+  std::string_view shown_name;
   const DayTraffic* traffic;
 };
 
+// The interface's shown name in `shown`, empty for none.
+std::string_view ShownOf(const std::map<std::string, std::string>& shown,
+                         const std::string& interface_name) {
+  const auto found = shown.find(interface_name);
+  return found == shown.end() ? std::string_view() : std::string_view(found->second);
+}
+
 }  // namespace
+
+std::string CsvField(std::string_view text) {
+  const bool mark = NeedsMark(text);
+  if (!mark && !NeedsQuotes(text)) return std::string(text);
+  std::string field = "\"";
+  if (mark) field += kTextMark;
+  for (const char c : text) {
+    if (c == '"') field += '"';
+    field += c;
+  }
+  field += '"';
+  return field;
+}
 
 void AppendLedgerHead(std::string& out) {
   out += kByteOrderMark;
@@ -427,7 +473,7 @@ void AppendLedgerHead(std::string& out) {
 }
 
 void AppendDayRow(std::string& out, const LocalDate& date, std::string_view interface_name,
-                  const DayTraffic& traffic) {
+                  std::string_view shown_name, const DayTraffic& traffic) {
   out += IsoText(date);
   out += ',';
   AppendField(out, interface_name);
@@ -439,11 +485,13 @@ void AppendDayRow(std::string& out, const LocalDate& date, std::string_view inte
   AppendCost(out, traffic.cost);
   out += ",,,,,";
   if (traffic.uncounted_readings != 0) out += std::to_string(traffic.uncounted_readings);
-  out += ',';
+  out += ",,";
+  AppendField(out, shown_name);
   out += kLineEnd;
 }
 
-void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters>& last_counters) {
+void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters>& last_counters,
+                      const std::map<std::string, std::string>& shown) {
   for (const auto& [name, last] : last_counters) {
     out += kLastCountersMarker;
     out += ',';
@@ -458,6 +506,8 @@ void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters
     if (last.seen) out += IsoMomentText(*last.seen);
     out += ",,";
     if (last.identity != 0) out += std::to_string(last.identity);
+    out += ',';
+    AppendField(out, ShownOf(shown, name));
     out += kLineEnd;
   }
   // The end row: without it the text was cut short, however whole its last line looks.
@@ -469,15 +519,18 @@ void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters
 std::string LedgerText(const LedgerContent& content) {
   std::vector<DayRowRef> rows;
   for (const auto& [name, days] : content.days) {
-    for (const auto& [date, traffic] : days) rows.push_back({&date, &name, &traffic});
+    const std::string_view shown = ShownOf(content.shown, name);
+    for (const auto& [date, traffic] : days) rows.push_back({&date, &name, shown, &traffic});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const DayRowRef& a, const DayRowRef& b) {
     return std::tie(*a.date, *a.interface_name) < std::tie(*b.date, *b.interface_name);
   });
   std::string out;
   AppendLedgerHead(out);
-  for (const DayRowRef& row : rows) AppendDayRow(out, *row.date, *row.interface_name, *row.traffic);
-  AppendLedgerTail(out, content.last);
+  for (const DayRowRef& row : rows) {
+    AppendDayRow(out, *row.date, *row.interface_name, row.shown_name, *row.traffic);
+  }
+  AppendLedgerTail(out, content.last, content.shown);
   return out;
 }
 

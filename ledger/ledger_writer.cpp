@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -78,7 +79,10 @@ void LedgerWriter::Run() {
   }
 }
 
-void LedgerWriter::Rebase(const std::string& bytes) {
+// The text of the file read, its rows carrying the shown names of the ledger as it is now (the
+// file's may be older).
+void LedgerWriter::Rebase(const std::string& bytes,
+                          const std::map<std::string, std::string>& shown) {
   const LedgerParse parse = ParseLedgerText(bytes);
   std::vector<LedgerDayRow> rows;
   for (const auto& [name, days] : parse.content.days) {
@@ -88,20 +92,25 @@ void LedgerWriter::Rebase(const std::string& bytes) {
   text_.clear();
   date_starts_.clear();
   AppendLedgerHead(text_);
-  for (const LedgerDayRow& row : rows) Append(row);
+  for (const LedgerDayRow& row : rows) Append(row, shown);
 }
 
-void LedgerWriter::Append(const LedgerDayRow& row) {
+void LedgerWriter::Append(const LedgerDayRow& row,
+                          const std::map<std::string, std::string>& shown) {
   if (date_starts_.empty() || date_starts_.rbegin()->first < row.date) {
     date_starts_.emplace_hint(date_starts_.end(), row.date, text_.size());
   }
-  AppendDayRow(text_, row.date, row.interface_name, row.traffic);
+  const auto shown_name = shown.find(row.interface_name);
+  AppendDayRow(
+      text_, row.date, row.interface_name,
+      shown_name == shown.end() ? std::string_view() : std::string_view(shown_name->second),
+      row.traffic);
 }
 
 LedgerSaveResult LedgerWriter::Save(LedgerSaveJob job) {
   LedgerSaveResult result;
   try {
-    if (job.base) Rebase(*job.base);
+    if (job.base) Rebase(*job.base, job.shown);
     if (job.changed_from) {
       // The rows before that date are as the text has them; those from it on come again.
       const auto from = date_starts_.lower_bound(*job.changed_from);
@@ -109,7 +118,7 @@ LedgerSaveResult LedgerWriter::Save(LedgerSaveJob job) {
         text_.resize(from->second);
         date_starts_.erase(from, date_starts_.end());
       }
-      for (const LedgerDayRow& row : job.days) Append(row);
+      for (const LedgerDayRow& row : job.days) Append(row, job.shown);
     }
   } catch (const std::exception& failure) {
     // Out of memory, most likely: the text is unsound now, so nothing is written and the
@@ -130,7 +139,7 @@ LedgerSaveResult LedgerWriter::Save(LedgerSaveJob job) {
   result.replace_tried = true;
   const std::size_t rows_end = text_.size();
   try {
-    AppendLedgerTail(text_, job.last);
+    AppendLedgerTail(text_, job.last, job.shown);
     result.replaced = file_.Replace(text_);
   } catch (const std::exception& failure) {
     result.replaced = {false, failure.what()};

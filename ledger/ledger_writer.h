@@ -48,6 +48,9 @@ struct LedgerSaveJob {
   std::optional<LocalDate> changed_from;
   std::vector<LedgerDayRow> days;
   std::map<std::string, LastCounters> last;
+  // Every interface's shown name (LedgerContent::shown): the rows written carry them. A change
+  // of one comes with its interface's rows, which the ledger counts as changed.
+  std::map<std::string, std::string> shown;
   bool keep_aside = false;  // copy the present file aside before it is first written over
 };
 
@@ -81,8 +84,8 @@ class LedgerWriter {
  private:
   void Run();
   LedgerSaveResult Save(LedgerSaveJob job);
-  void Rebase(const std::string& bytes);
-  void Append(const LedgerDayRow& row);
+  void Rebase(const std::string& bytes, const std::map<std::string, std::string>& shown);
+  void Append(const LedgerDayRow& row, const std::map<std::string, std::string>& shown);
 
   LedgerFile& file_;
   const LedgerSaving saving_;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ledger/ledger.h"
+#include "persist/settings.h"
 #include "text/number_format.h"
 
 namespace ombrisk {

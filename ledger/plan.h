@@ -3,16 +3,7 @@
 // period begins on the month's last day (start day 31: Jan 31, Feb 28 or 29, Mar 31, Apr 30).
 //
 // The plan lives in the settings store, section "Plan" of "Vellicor", numbers written with the
-// point:
-//
-//   key         holds                                                      default
-//   StartDay    the day of the month a period begins, 1..31                "1"
-//   Fee         the monthly fee in roubles, charged once a period          "0"
-//   IncludedMB  megabytes of 1048576 octets the fee includes, received     "0" (none)
-//               and sent together; traffic beyond them costs its price
-//   Budget      what the user means to spend in a period, in roubles       "0" (none)
-//   Warned      the budget and traffic warnings given in the latest        ""
-//               periods, by interface (plan_warnings.h)
+// point; its keys and defaults are declared with every other setting (persist/settings.h).
 //
 // A start day out of range or unreadable reads as 1; a fee, an amount or a budget that is not
 // a number from 0 to its limit (kMaxPlanRoubles, kMaxIncludedMb) reads as 0. The plan is set when
@@ -30,14 +21,6 @@
 #include "persist/settings_store.h"
 
 namespace ombrisk {
-
-namespace settings {
-inline constexpr Setting kPlanStartDay{"Plan", "StartDay", "1"};
-inline constexpr Setting kPlanFee{"Plan", "Fee", "0"};
-inline constexpr Setting kPlanIncludedMb{"Plan", "IncludedMB", "0"};
-inline constexpr Setting kPlanBudget{"Plan", "Budget", "0"};
-inline constexpr Setting kPlanWarned{"Plan", "Warned", ""};
-}  // namespace settings
 
 // What the plan takes at most: far beyond any tariff, and small enough that every figure
 // worked out from it stays a plain number.

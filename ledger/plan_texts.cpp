@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "text/amount_text.h"
 #include "text/conversions.h"
@@ -44,9 +46,39 @@ std::string WarningText(const PlanWarning& warning, const Locale& locale) {
   text += ' ';
   text += budget ? kRoublesWord : kMegabytesWord;
   text += " (";
-  text += DateToShortText(OleFromDate(warning.day), locale);
+  text += ShortDateText(warning.day, locale);
   text += ')';
   return text;
+}
+
+std::string ShortDateText(const LocalDate& date, const Locale& locale) {
+  return DateToShortText(OleFromDate(date), locale);
+}
+
+std::vector<std::pair<std::string, std::string>> PeriodFigureRows(const PeriodFigures& figures,
+                                                                  const std::string& interface_text,
+                                                                  const Locale& locale) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  rows.emplace_back("Интерфейс:", interface_text);
+  rows.emplace_back("Принято:", TrafficText(figures.received, locale));
+  rows.emplace_back("Отправлено:", TrafficText(figures.sent, locale));
+  rows.emplace_back("Стоимость за период:", MoneyText(figures.cost, locale));
+  if (figures.projection) {
+    rows.emplace_back("Прогноз до конца периода:", MoneyText(figures.projection->cost, locale));
+  }
+  if (figures.included_left_mb) {
+    rows.emplace_back("Осталось включённого трафика:",
+                      MegabytesText(*figures.included_left_mb, locale));
+  }
+  if (figures.budget_left) {
+    rows.emplace_back("Осталось бюджета:", MoneyText(*figures.budget_left, locale));
+  }
+  return rows;
+}
+
+std::vector<std::string> DayRowTexts(const DayCharge& day, const Locale& locale) {
+  return {ShortDateText(day.date, locale), TrafficText(day.received, locale),
+          TrafficText(day.sent, locale), MoneyText(day.charged, locale)};
 }
 
 }  // namespace ombrisk

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "persist/settings.h"
+
 namespace ombrisk {
 namespace {
 

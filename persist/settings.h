@@ -14,6 +14,20 @@
 //                           (an earlier version's): the user's separator now
 //   Config     AutoStart    "1" start at logon, "0" not                   "1"
 //   FirstRun   data         date of the first start, short date format    "0"
+//
+// The plan's (ledger/plan.h reads them), numbers written with the point:
+//
+//   section    key          holds                                         default
+//   Plan       StartDay     the day of the month a period begins, 1..31   "1"
+//   Plan       Fee          the monthly fee in roubles, charged once a    "0"
+//                           period
+//   Plan       IncludedMB   megabytes of 1048576 octets the fee includes, "0" (none)
+//                           received and sent together; traffic beyond
+//                           them costs its price
+//   Plan       Budget       what the user means to spend in a period, in  "0" (none)
+//                           roubles
+//   Plan       Warned       the budget and traffic warnings given in the  ""
+//                           latest periods, by interface (plan_warnings.h)
 #pragma once
 
 #include <string_view>
@@ -36,5 +50,11 @@ inline constexpr Setting kText1Separator{"Config", "text1.separator", ""};
 inline constexpr Setting kText2Separator{"Config", "text2.separator", ""};
 inline constexpr Setting kAutoStart{"Config", "AutoStart", "1"};
 inline constexpr Setting kFirstRun{"FirstRun", "data", "0"};
+
+inline constexpr Setting kPlanStartDay{"Plan", "StartDay", "1"};
+inline constexpr Setting kPlanFee{"Plan", "Fee", "0"};
+inline constexpr Setting kPlanIncludedMb{"Plan", "IncludedMB", "0"};
+inline constexpr Setting kPlanBudget{"Plan", "Budget", "0"};
+inline constexpr Setting kPlanWarned{"Plan", "Warned", ""};
 
 }  // namespace ombrisk::settings

@@ -1,5 +1,5 @@
 // What one reading of an interface's octet counters may count, the one rule the ledger and the
-// window's 32-bit carrying both follow.
+// meter's 32-bit carrying (octet_counter.h) both follow.
 //
 // A reading continues an interface only when it is the same interface: the same name and the
 // same identity the system gives it (Linux: its ifindex; Windows: its row's index). Then:

@@ -7,6 +7,11 @@
 //
 // The table's octet counters are 32 bits wide and wrap after 4 GiB. A source that also knows
 // the full 64-bit counters hands them beside the table it just filled, by interface index.
+//
+// A source also says which of a row's texts people know the interface by: a Linux name
+// ("eth0") is what its user reads everywhere, while Windows names an interface by a path of
+// its own ("\DEVICE\TCPIP_{...}") and shows the description ("Realtek PCIe GbE Family
+// Controller") in every list a user sees.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +28,9 @@ struct IfOctets64 {
   std::uint64_t out_octets = 0;
 };
 
+// Which text of a row people know the interface by.
+enum class InterfaceNaming { kByName, kByDescription };
+
 class IfTableQuery {
  public:
   virtual ~IfTableQuery() = default;
@@ -33,6 +41,8 @@ class IfTableQuery {
   // The full counters of the rows of the last table filled, as far as the source knows them;
   // an index missing here has none. Valid until the next GetIfTable call.
   virtual std::span<const IfOctets64> Octets64() const { return {}; }
+  // What people know this source's interfaces by (stats/shown_name.h).
+  virtual InterfaceNaming Naming() const { return InterfaceNaming::kByName; }
 
   // One refresh of the window reads the table twice (where the chosen interface stands, then its
   // record). Between these two calls a source may answer every read from one reading of the

@@ -16,6 +16,8 @@ class IfTableQueryWin32 final : public IfTableQuery {
   std::uint32_t GetIfTable(std::uint8_t* buffer, std::uint32_t* size, bool sort) override;
   std::string DecodeDescription(std::string_view bytes) const override;
   std::span<const IfOctets64> Octets64() const override { return octets64_; }
+  // The row's name is a device path; the description is what Windows shows for it.
+  InterfaceNaming Naming() const override { return InterfaceNaming::kByDescription; }
 
  private:
   void KeepOctets64(const std::uint8_t* table, std::uint32_t filled);

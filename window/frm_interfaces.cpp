@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "base/failure.h"
 #include "ledger/ledger_notice.h"
+#include "ledger/plan_figures.h"
 #include "persist/module_function.h"
 #include "persist/settings.h"
+#include "stats/shown_name.h"
 #include "text/conversions.h"
 #include "window/display_texts.h"
 #include "window/guarded.h"
@@ -311,11 +314,14 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   const std::int64_t now = services_.clock.MonotonicMs();
   const Octets octets = meter_.Read(*second, record, now);
   // The boxes are looked at on every refresh, so a typed price counts from the next tick; they
-  // are read again only when their texts changed.
-  const bool cost_moved = figures_.Show(octets, prices_.Price(PriceSaving::Box::kIncoming),
-                                        prices_.Price(PriceSaving::Box::kOutgoing));
-  const Prices& prices = figures_.CurrentPrices();
+  // are read here, once, for the captions, the ledger and the tip alike.
+  const Prices prices = prices_.Read();
+  const bool cost_moved = figures_.Show(octets, prices);
   const ReadingSource source = meter_.CountedSource();
+  // Kept by its name, shown by the name people know it by: the texts read that from the ledger.
+  if (ledger_) {
+    ledger_->NoteShownName(record.InterfaceName(), ShownName(record, services_.table.Naming()));
+  }
   if (ledger_ &&
       ledger_->WouldCount(record.InterfaceName(), octets.received, octets.sent, now, source)) {
     ledger_->Count(record.InterfaceName(), octets.received, octets.sent, prices.in, prices.out,
@@ -326,9 +332,15 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   // at every tick; without one the tip is the cost alone. They are the chosen interface's,
   // also while another stands in for it: the plan is the chosen one's.
   const bool plan_shown = ledger_ && plan_.IsSet();
+  const LocalDate today = DateFromOle(services_.clock.Today());
+  std::optional<PeriodFigures> period;
+  if (plan_shown) {
+    period = CurrentPeriodFigures(ledger_->content(), PlanInterface(), plan_, today, prices.in,
+                                  prices.out);
+    notices_.GiveWarnings(*period, plan_, PlanInterface(), today, now);
+  }
   if (figures_.TipDue(cost_moved, plan_shown)) {
-    TrayIcon_.SetTip(notices_.Tip(figures_.Total(), ledger_.get(), plan_, PlanInterface(),
-                                  DateFromOle(services_.clock.Today()), prices, now));
+    TrayIcon_.SetTip(notices_.Tip(figures_.Total(), period ? &*period : nullptr, plan_));
   }
   // Without an icon the tip waits in the record for the icon to be added again.
   if (tray_icon_shown_) services_.tray.Modify(TrayIcon_);

@@ -98,6 +98,21 @@ std::span<const std::string_view> TabOrder() { return kTabOrder; }
 
 const Control* Find(std::string_view name) { return FindNamed(Controls(), name); }
 
+Rect CaptionRoom(const Control& label) {
+  if (!label.auto_size) return label.rect;
+  const int top = label.rect.top;
+  const int bottom = top + label.rect.height;
+  int right = kClientWidth - label.rect.left;
+  for (const Control& other : Controls()) {
+    if (other.name == label.name || other.kind == Kind::kLine) continue;
+    const bool beside = other.rect.top < bottom && top < other.rect.top + other.rect.height;
+    if (beside && other.rect.left > label.rect.left && other.rect.left < right) {
+      right = other.rect.left;
+    }
+  }
+  return {label.rect.left, top, right - label.rect.left, label.rect.height};
+}
+
 int TwipsToPixels(int twips, double dpi) {
   // 1440 twips to the inch.
   return static_cast<int>(std::lround(static_cast<double>(twips) * dpi / 1440.0));

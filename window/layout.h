@@ -75,6 +75,12 @@ const Entry* FindNamed(std::span<const Entry> table, std::string_view name) {
   return nullptr;
 }
 
+// The room a label's caption may take, in twips. A label of fixed size has its box; one that
+// sizes itself to its caption runs right from its corner, on one line of its own height, up to
+// the first control beside it on its rows, or the window's edge less the label's own margin.
+// A front end draws a caption that needs more room smaller, never cut.
+Rect CaptionRoom(const Control& label);
+
 // Twips to pixels at the given dpi, rounded to the nearest pixel.
 int TwipsToPixels(int twips, double dpi);
 // Pixels at the given dpi to twips, unrounded: the mouse's position as the form takes it.

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ledger/local_date.h"
+#include "ledger/plan_texts.h"
 #include "text/amount_text.h"
-#include "text/conversions.h"
 #include "text/number_format.h"
 #include "text/utf.h"
 
@@ -53,11 +53,6 @@ double TextWidth(std::string_view text) {
 int DecimalsOf(double step) {
   if (step >= 1.0) return 0;
   return step >= 0.1 ? 1 : 2;
-}
-
-// The dates the chart writes: its tips and its words.
-std::string ChartDateText(const LocalDate& date, const Locale& locale) {
-  return DateToShortText(OleFromDate(date), locale);
 }
 
 bool Overlap(const ChartBox& a, const ChartBox& b) {
@@ -476,7 +471,7 @@ void AddDayKeys(PeriodChart& chart) {
 
 // "09.12.2026: получено 100 Мб, отправлено 0 Мб, 36,00 руб."
 std::string DayTip(const LocalDate& date, const DayTraffic& day, const Locale& locale) {
-  std::string tip = ChartDateText(date, locale);
+  std::string tip = ShortDateText(date, locale);
   tip += ": получено ";
   tip += MegabytesText(day.received / kMb, locale);
   tip += ", отправлено ";
@@ -503,9 +498,9 @@ void AddDayTips(PeriodChart& chart, const Inputs& in, const Locale& locale) {
 std::string Words(const Inputs& in, const Locale& locale) {
   const PeriodFigures& figures = in.figures;
   std::string words = "Расходы за период ";
-  words += ChartDateText(figures.period.first, locale);
+  words += ShortDateText(figures.period.first, locale);
   words += " - ";
-  words += ChartDateText(figures.period.last, locale);
+  words += ShortDateText(figures.period.last, locale);
   words += ": ";
   words += MoneyText(in.cost, locale);
   if (in.budget > 0.0) {
@@ -522,7 +517,7 @@ std::string Words(const Inputs& in, const Locale& locale) {
   }
   if (in.tally.allowance_day) {
     words += "; включённый трафик исчерпан ";
-    words += ChartDateText(
+    words += ShortDateText(
         AddDays(figures.period.first, static_cast<std::int64_t>(*in.tally.allowance_day)), locale);
   }
   words += "; день ";
@@ -536,7 +531,7 @@ std::string Words(const Inputs& in, const Locale& locale) {
     words += "; больше всего за день: ";
     words += MoneyText(busiest->charged, locale);
     words += " (";
-    words += ChartDateText(
+    words += ShortDateText(
         AddDays(figures.period.first, std::distance(in.tally.days.begin(), busiest)), locale);
     words += ")";
   }

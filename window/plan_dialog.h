@@ -12,6 +12,7 @@
 #include "ledger/local_date.h"
 #include "ledger/plan.h"
 #include "ledger/plan_figures.h"
+#include "ledger/plan_texts.h"
 #include "text/locale.h"
 #include "window/period_chart.h"
 
@@ -80,19 +81,6 @@ bool ParsePlanFields(const PlanFields& fields, const Locale& locale, Plan& plan,
 PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string& interface_name,
                                   const Plan& plan, const LocalDate& today, double price_in,
                                   double price_out, const Locale& locale);
-
-// A period's figures as label and value, in the order the dialog and the report show them:
-// the interface (as `interface_text` says it), received, sent, cost, and where there are such,
-// the projection, the allowance and the budget left. Numbers in the user's locale.
-std::vector<std::pair<std::string, std::string>> PeriodFigureRows(const PeriodFigures& figures,
-                                                                  const std::string& interface_text,
-                                                                  const Locale& locale);
-// A day of the period as the dialog's table and the report show it: the date, received, sent
-// and what the day cost, under kDayHeaders.
-inline constexpr std::string_view kDayHeaders[] = {"Дата", "Принято", "Отправлено", "Стоимость"};
-std::vector<std::string> DayRowTexts(const DayCharge& day, const Locale& locale);
-// A date as the user's short date format writes it.
-std::string ShortDateText(const LocalDate& date, const Locale& locale);
 
 // What the dialog asks of the program while it is open.
 class PlanDialogModel {

@@ -7,8 +7,8 @@
 namespace ombrisk::plan_layout {
 namespace {
 
-// The fields' rows: a box every 13 units from the top margin, its label two units lower than
-// the box, so that the label's text stands level with the box's.
+// The fields' rows on the plan's page: a box every 13 units from the top margin, its label two
+// units lower than the box, so that the label's text stands level with the box's.
 constexpr int kMargin = 6;
 constexpr int kFieldPitch = 13;
 constexpr int kLabelWidth = 100;
@@ -17,8 +17,17 @@ constexpr int kFieldWidth = 48;
 constexpr int kFieldHeight = 11;
 constexpr int kLabelDrop = 2;
 constexpr int kTextHeight = 8;
-constexpr int kWide = kClientWidth - 2 * kMargin;
+// A page's controls as wide as its area leaves inside its margins.
+constexpr int kWide = kPageArea.width - 2 * kMargin;
 static_assert(kChartWidth == kWide, "the chart's display list is worked out for its width here");
+// The page control from the dialog's corner, the buttons under it.
+constexpr int kEdge = 4;
+constexpr int kButtonTop = kClientHeight - kMargin - 12;
+constexpr Rect kPagesRect{kEdge, kEdge, kClientWidth - 2 * kEdge, kButtonTop - 8 - kEdge};
+static_assert(kPageArea.left > kPagesRect.left && kPageArea.top > kPagesRect.top &&
+                  kPageArea.left + kPageArea.width < kPagesRect.left + kPagesRect.width &&
+                  kPageArea.top + kPageArea.height < kPagesRect.top + kPagesRect.height,
+              "the page area lies inside the page control, under its tabs");
 
 constexpr Rect LabelRow(int row) {
   return {kMargin, kMargin + row * kFieldPitch + kLabelDrop, kLabelWidth, kTextHeight};
@@ -27,60 +36,77 @@ constexpr Rect FieldRow(int row) {
   return {kFieldLeft, kMargin + row * kFieldPitch, kFieldWidth, kFieldHeight};
 }
 
+constexpr std::array kPageList{
+    PageInfo{Page::kPlan, "План", "planPage"},
+    PageInfo{Page::kPeriod, "Период", "periodPage"},
+    PageInfo{Page::kPast, "Прошлые периоды", "pastPage"},
+};
+
 // Designated initialisers keep each row readable; every field left out keeps its default (the
-// dialog font, no id, fixed at the top, no group).
+// dialog itself, the dialog font, no id, fixed at the top, no group).
 constexpr std::array kControls{
+    // The plan's page: its four fields.
     Control{.name = "startDayLabel",
             .kind = Kind::kLabel,
             .text = plan_dialog::kStartDayLabel,
             .rect = LabelRow(0),
+            .page = Page::kPlan,
             .label_for = "startDay"},
     Control{.name = "startDay",
             .kind = Kind::kField,
             .text = "",
             .rect = FieldRow(0),
             .id = ids::kStartDay,
+            .page = Page::kPlan,
             .field = &PlanFields::start_day,
             .starts_group = true},
     Control{.name = "feeLabel",
             .kind = Kind::kLabel,
             .text = plan_dialog::kFeeLabel,
             .rect = LabelRow(1),
+            .page = Page::kPlan,
             .label_for = "fee"},
     Control{.name = "fee",
             .kind = Kind::kField,
             .text = "",
             .rect = FieldRow(1),
             .id = ids::kFee,
+            .page = Page::kPlan,
             .field = &PlanFields::fee},
     Control{.name = "includedMbLabel",
             .kind = Kind::kLabel,
             .text = plan_dialog::kIncludedLabel,
             .rect = LabelRow(2),
+            .page = Page::kPlan,
             .label_for = "includedMb"},
     Control{.name = "includedMb",
             .kind = Kind::kField,
             .text = "",
             .rect = FieldRow(2),
             .id = ids::kIncludedMb,
+            .page = Page::kPlan,
             .field = &PlanFields::included_mb},
     Control{.name = "budgetLabel",
             .kind = Kind::kLabel,
             .text = plan_dialog::kBudgetLabel,
             .rect = LabelRow(3),
+            .page = Page::kPlan,
             .label_for = "budget"},
     Control{.name = "budget",
             .kind = Kind::kField,
             .text = "",
             .rect = FieldRow(3),
             .id = ids::kBudget,
+            .page = Page::kPlan,
             .field = &PlanFields::budget},
-    // The current period and its figures, under the fields.
+    // The period's page: the period and its figures at the top, then the notice, the chart and
+    // the days, the days' table taking what is left.
     Control{.name = "period",
             .kind = Kind::kLabel,
             .text = "",
-            .rect = {kMargin, 62, kWide, 10},
+            .rect = {kMargin, kMargin, kWide, 10},
             .id = ids::kPeriod,
+            .page = Page::kPeriod,
             .font = FontRole::kPeriod,
             .view_text = &PlanDialogView::period,
             .across = Across::kStretch,
@@ -88,58 +114,38 @@ constexpr std::array kControls{
     Control{.name = "figures",
             .kind = Kind::kFigures,
             .text = "",
-            .rect = {kMargin, 74, kWide, kFullFigureRows* kFigureRows.pitch},
+            .rect = {kMargin, 18, kWide, kFullFigureRows* kFigureRows.pitch},
             .id = ids::kFirstFigure,
+            .page = Page::kPeriod,
             .font = FontRole::kFigures,
             .across = Across::kStretch},
-    // The buttons before the notice and the tables: Tab goes from the fields to the buttons,
-    // then the tables. Left to right, the order Tab walks them in.
-    Control{.name = "openFolder",
-            .kind = Kind::kButton,
-            .text = plan_dialog::kOpenFolder,
-            .rect = {kMargin, 346, 90, 12},
-            .id = ids::kOpenFolder,
-            .down = Down::kBottom,
-            .starts_group = true},
-    Control{.name = "ok",
-            .kind = Kind::kButton,
-            .text = plan_dialog::kOk,
-            .rect = {166, 346, 42, 12},
-            .id = ids::kOk,
-            .across = Across::kRight,
-            .down = Down::kBottom,
-            .default_button = true},
-    Control{.name = "cancel",
-            .kind = Kind::kButton,
-            .text = plan_dialog::kCancel,
-            .rect = {212, 346, 42, 12},
-            .id = ids::kCancel,
-            .across = Across::kRight,
-            .down = Down::kBottom},
-    // Why the ledger is not kept, when it is not: two lines above the tables.
+    // Why the ledger is not kept, when it is not: two lines above the chart.
     Control{.name = "ledgerNotice",
             .kind = Kind::kLabel,
             .text = "",
-            .rect = {kMargin, 141, kWide, 2 * kTextHeight},
+            .rect = {kMargin, 85, kWide, 2 * kTextHeight},
             .id = ids::kLedgerNotice,
+            .page = Page::kPeriod,
             .view_text = &PlanDialogView::ledger_notice,
             .across = Across::kStretch,
             .down = Down::kFlow,
             .word_wrap = true,
             .hidden_when_empty = true},
-    // The period drawn, above the tables, as large as its display list is worked out for.
+    // The period drawn, as large as its display list is worked out for.
     Control{.name = "chart",
             .kind = Kind::kChart,
             .text = "",
-            .rect = {kMargin, 159, kChartWidth, kChartHeight},
+            .rect = {kMargin, 103, kChartWidth, kChartHeight},
             .id = ids::kChart,
+            .page = Page::kPeriod,
             .across = Across::kStretch,
             .down = Down::kFlow},
     Control{.name = "daysTitle",
             .kind = Kind::kLabel,
             .text = plan_dialog::kDaysTitle,
-            .rect = {kMargin, 243, kWide, kTextHeight},
+            .rect = {kMargin, 187, kWide, kTextHeight},
             .id = ids::kDaysTitle,
+            .page = Page::kPeriod,
             .font = FontRole::kFigures,
             .across = Across::kStretch,
             .down = Down::kFlow,
@@ -147,34 +153,71 @@ constexpr std::array kControls{
     Control{.name = "days",
             .kind = Kind::kTable,
             .text = "",
-            .rect = {kMargin, 251, kWide, 38},
+            .rect = {kMargin, 195, kWide, 33},
             .id = ids::kDays,
+            .page = Page::kPeriod,
             .view_table = &PlanDialogView::days,
             .across = Across::kStretch,
             .down = Down::kFlow,
             .stretch = 1},
+    // The past periods' page: their table, as tall as the page leaves it.
     Control{.name = "periodsTitle",
             .kind = Kind::kLabel,
             .text = plan_dialog::kPeriodsTitle,
-            .rect = {kMargin, 293, kWide, kTextHeight},
+            .rect = {kMargin, kMargin, kWide, kTextHeight},
             .id = ids::kPeriodsTitle,
+            .page = Page::kPast,
             .font = FontRole::kFigures,
             .across = Across::kStretch,
-            .down = Down::kFlow,
             .starts_group = true},
     Control{.name = "periods",
             .kind = Kind::kTable,
             .text = "",
-            .rect = {kMargin, 301, kWide, 39},
+            .rect = {kMargin, 14, kWide, 214},
             .id = ids::kPeriods,
+            .page = Page::kPast,
             .view_table = &PlanDialogView::periods,
             .across = Across::kStretch,
             .down = Down::kFlow,
             .stretch = 1},
+    // The buttons, on every page, left to right, the order Tab walks them in.
+    Control{.name = "openFolder",
+            .kind = Kind::kButton,
+            .text = plan_dialog::kOpenFolder,
+            .rect = {kMargin, kButtonTop, 90, 12},
+            .id = ids::kOpenFolder,
+            .down = Down::kBottom,
+            .starts_group = true},
+    Control{.name = "ok",
+            .kind = Kind::kButton,
+            .text = plan_dialog::kOk,
+            .rect = {kClientWidth - kMargin - 88, kButtonTop, 42, 12},
+            .id = ids::kOk,
+            .across = Across::kRight,
+            .down = Down::kBottom,
+            .default_button = true},
+    Control{.name = "cancel",
+            .kind = Kind::kButton,
+            .text = plan_dialog::kCancel,
+            .rect = {kClientWidth - kMargin - 42, kButtonTop, 42, 12},
+            .id = ids::kCancel,
+            .across = Across::kRight,
+            .down = Down::kBottom},
+    // The page control around the pages, taking the dialog's height down to the buttons.
+    Control{.name = "pages",
+            .kind = Kind::kPages,
+            .text = "",
+            .rect = kPagesRect,
+            .id = ids::kPages,
+            .across = Across::kStretch,
+            .down = Down::kFlow,
+            .stretch = 1,
+            .starts_group = true},
 };
 
-constexpr std::array<std::string_view, 9> kTabOrder{
-    "startDay", "fee", "includedMb", "budget", "openFolder", "ok", "cancel", "days", "periods"};
+constexpr std::array<std::string_view, 10> kTabOrder{"startDay", "fee",     "includedMb", "budget",
+                                                     "days",     "periods", "openFolder", "ok",
+                                                     "cancel",   "pages"};
 
 int Bottom(const Rect& rect) { return rect.top + rect.height; }
 
@@ -205,6 +248,15 @@ int Unscale(int pixels, int base_unit, int units_per_base, double dpi) {
 
 std::span<const Control> Controls() { return kControls; }
 
+std::span<const PageInfo> Pages() { return kPageList; }
+
+int IndexOf(Page page) {
+  for (std::size_t i = 0; i < kPageList.size(); ++i) {
+    if (kPageList[i].page == page) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 std::span<const std::string_view> TabOrder() { return kTabOrder; }
 
 const Control* Find(std::string_view name) { return layout::FindNamed(Controls(), name); }
@@ -232,19 +284,29 @@ FigureRow FigureRowAt(const Rect& area, int row) {
            kFigureRows.height}};
 }
 
-std::vector<Placed> Arrange(int figure_rows, bool notice_shown, int client_width,
-                            int client_height) {
-  const int wider = client_width - kClientWidth;
-  const int taller = client_height - kClientHeight;
-  std::vector<Placed> placed;
-  placed.reserve(kControls.size());
+Size PageSize(int client_width, int client_height) {
+  return {std::max(0, kPageArea.width + client_width - kClientWidth),
+          std::max(0, kPageArea.height + client_height - kClientHeight)};
+}
+
+namespace {
+
+// The controls of one area (the dialog's client area or a page's) placed in it: `table` is the
+// area's size in the table, `now` its size now.
+void ArrangeArea(std::vector<Placed>& placed, Page page, Size table, Size now, int figure_rows,
+                 bool notice_shown) {
+  const int wider = now.width - table.width;
+  const int taller = now.height - table.height;
   // Across, and the top's and the bottom's controls down. In the table, the top's lowest edge
   // and the bottom's highest one frame the flow between them.
   int top_end = 0;
   int top_end_now = 0;
-  int bottom_start = kClientHeight;
-  for (const Control& control : kControls) {
-    Rect rect = control.rect;
+  int bottom_start = table.height;
+  std::vector<Placed*> flow;
+  for (Placed& item : placed) {
+    const Control& control = *item.control;
+    if (control.page != page) continue;
+    Rect& rect = item.rect;
     if (control.across == Across::kStretch) rect.width = std::max(0, rect.width + wider);
     if (control.across == Across::kRight) rect.left += wider;
     if (control.kind == Kind::kFigures) rect.height = std::max(0, figure_rows) * kFigureRows.pitch;
@@ -256,17 +318,13 @@ std::vector<Placed> Arrange(int figure_rows, bool notice_shown, int client_width
       bottom_start = std::min(bottom_start, control.rect.top);
       rect.top += taller;
     }
-    const bool shown = !control.hidden_when_empty || notice_shown;
-    placed.push_back({&control, rect, shown});
+    if (control.down == Down::kFlow) flow.push_back(&item);
+    item.shown = !control.hidden_when_empty || notice_shown;
   }
 
   // The flow, top to bottom as the table has it: each control keeps the gap the table leaves
   // under it, and one that is not shown takes neither its height nor its gap.
-  std::vector<Placed*> flow;
-  for (Placed& item : placed) {
-    if (item.control->down == Down::kFlow) flow.push_back(&item);
-  }
-  if (flow.empty()) return placed;
+  if (flow.empty()) return;
   std::stable_sort(flow.begin(), flow.end(), [](const Placed* a, const Placed* b) {
     return a->control->rect.top < b->control->rect.top;
   });
@@ -300,6 +358,22 @@ std::vector<Placed> Arrange(int figure_rows, bool notice_shown, int client_width
       item.rect.height = std::max(0, item.rect.height + extra);
     }
     y += item.rect.height + gap_under(i);
+  }
+}
+
+}  // namespace
+
+std::vector<Placed> Arrange(int figure_rows, bool notice_shown, int client_width, int client_height,
+                            std::optional<Size> page) {
+  std::vector<Placed> placed;
+  placed.reserve(kControls.size());
+  for (const Control& control : kControls) placed.push_back({&control, control.rect, true});
+  ArrangeArea(placed, Page::kNone, {kClientWidth, kClientHeight}, {client_width, client_height},
+              figure_rows, notice_shown);
+  const Size page_now = page.value_or(PageSize(client_width, client_height));
+  for (const PageInfo& info : kPageList) {
+    ArrangeArea(placed, info.page, {kPageArea.width, kPageArea.height}, page_now, figure_rows,
+                notice_shown);
   }
   return placed;
 }

@@ -1,10 +1,15 @@
 // The plan's dialog laid out once, for both front ends: every control with its kind, text,
-// rectangle in dialog units, font, the id the Windows front end gives it, and how it follows
-// the dialog when the figures, the notice or the dialog's size change. The rectangles are those
-// of the fullest dialog (every figure a view can have, the notice shown) at its client size;
-// Arrange() works out the rectangles of any other state, so that neither front end keeps
-// numbers of its own. The figure rows come and go with the view: the table gives their area
-// and pitch, and the front end makes a row for each figure there.
+// rectangle in dialog units, font, the id the Windows front end gives it, the page it stands on
+// and how it follows the dialog when the figures, the notice or the dialog's size change. The
+// dialog is three pages (the plan's fields; the period's figures, chart and days; the past
+// periods) in a page control, with the buttons below it on every page. A control on a page has
+// its rectangle in the page's own area, from its top left corner; the page control and the
+// buttons have theirs in the dialog's client area. The rectangles are those of the fullest
+// dialog (every figure a view can have, the notice shown) at its client size, with the page
+// area the page control leaves at kPageArea; Arrange() works out the rectangles of any other
+// state, so that neither front end keeps numbers of its own. The figure rows come and go with
+// the view: the table gives their area and pitch, and the front end makes a row for each figure
+// there.
 //
 // A dialog unit is a quarter of the dialog's base width across and an eighth of its base height
 // down. The base units are fixed at Windows' standard 8 x 16 pixels at 96 dpi (two pixels a
@@ -43,6 +48,7 @@ inline constexpr int kDaysTitle = 131;
 inline constexpr int kPeriodsTitle = 132;
 inline constexpr int kLedgerNotice = 133;
 inline constexpr int kChart = 134;
+inline constexpr int kPages = 135;
 inline constexpr int kFirstFigure = 200;
 }  // namespace ids
 
@@ -53,6 +59,22 @@ enum class Kind {
   kTable,    // a read-only table of texts, whole rows selected
   kChart,    // the view's chart (PlanDialogView::chart), drawn from its display list
   kButton,
+  kPages,  // the page control: a tab for each page over the page area
+};
+
+// Where a control stands: on the dialog itself (the page control and the buttons, seen on every
+// page) or on one of the pages, shown while its page is.
+enum class Page {
+  kNone,
+  kPlan,    // the plan's fields
+  kPeriod,  // the period now: its figures, its chart, its days
+  kPast,    // the periods before
+};
+
+struct PageInfo {
+  Page page;
+  std::string_view caption;  // its tab's text
+  std::string_view name;     // the Qt front end's object name of the page's widget
 };
 
 // The fonts and colours are the main window's, so that the dialog reads as part of it.
@@ -62,14 +84,15 @@ enum class FontRole {
   kPeriod,   // the cost line's font and colour (lblMoney1(0)): the period
 };
 
-// How a control follows the dialog's width when the dialog is wider than kClientWidth.
+// How a control follows the width of its area (the dialog's or its page's) when that is wider
+// than the table's.
 enum class Across {
   kFixed,    // stays where it is
   kStretch,  // keeps both margins and grows
   kRight,    // keeps its width and its right margin
 };
 
-// Where a control stands down the dialog.
+// Where a control stands down its area.
 enum class Down {
   kTop,     // at the top, where the table puts it; the figures' area as tall as its rows
   kFlow,    // below the top's controls, one under the other; the stretching ones take the rest
@@ -87,6 +110,7 @@ struct Control {
   std::string_view text;  // its fixed text; empty where the view gives it
   Rect rect;              // in the fullest dialog at kClientWidth x kClientHeight
   int id = ids::kNone;
+  Page page = Page::kNone;
   FontRole font = FontRole::kDialog;
   // A label: the field it names, just after it in the table. A screen reader names the field by
   // it, and a Qt label forwards its mnemonic there.
@@ -118,19 +142,32 @@ inline constexpr FigureRowMetrics kFigureRows{9, 8, 104, 4};
 // the budget left when the plan has them.
 inline constexpr int kFullFigureRows = 7;
 
-inline constexpr int kClientWidth = 260;   // dialog units: 520 pixels at 96 dpi
-inline constexpr int kClientHeight = 364;  // 728 pixels
+// Small enough for a 1366 x 768 screen at 100 % and a 1920 x 1080 one at 150 %, each with a
+// panel of 48 pixels and the window's frame around it.
+inline constexpr int kClientWidth = 272;   // dialog units: 544 pixels at 96 dpi
+inline constexpr int kClientHeight = 280;  // 560 pixels
+// The page area inside the page control of the table's dialog, below its tabs and inside its
+// frame: a front end puts a page's controls in the area its page control leaves, which is near
+// this. It grows with the dialog.
+inline constexpr Rect kPageArea{6, 18, 260, 234};
 // Around a table cell's text, across.
 inline constexpr int kTableCellPadding = 8;
 // The dialog's base units at 96 dpi, in pixels: four dialog units across, eight down.
 inline constexpr int kBaseUnitX = 8;
 inline constexpr int kBaseUnitY = 16;
 
-// Every control, in the order the front ends make them: each field label just before its field,
-// the controls that take the focus in the tab order.
+// Every control, in the order the front ends make them: page by page, each field label just
+// before its field, then the buttons and last the page control (the Windows front end's
+// z-order, under which the page control stands below the pages' controls); the controls that
+// take the focus in the tab order.
 std::span<const Control> Controls();
-// The controls that take the focus, in the order Tab walks them: the four fields, the buttons,
-// then the tables (for scrolling them from the keyboard).
+// The pages, in the order of their tabs; the first is the one the dialog opens on.
+std::span<const PageInfo> Pages();
+// The index of a page in Pages(), or -1 for Page::kNone.
+int IndexOf(Page page);
+// The controls that take the focus, in the order Tab walks them: those of the page shown (the
+// four fields, or a table, for scrolling it from the keyboard), the buttons, the page control.
+// A front end skips those of the pages not shown.
 std::span<const std::string_view> TabOrder();
 // The control of that name, or nullptr.
 const Control* Find(std::string_view name);
@@ -156,13 +193,24 @@ struct Placed {
   Rect rect;
   bool shown;
 };
+struct Size {
+  int width, height;  // dialog units
+  friend bool operator==(const Size&, const Size&) = default;
+};
+// The page area of a dialog of that client size: kPageArea's, grown as the dialog is.
+Size PageSize(int client_width, int client_height);
+
 // Every control of Controls(), in its order, where it stands with that many figure rows, the
-// notice shown or not, in a client area of that size (dialog units). The notice, when not
-// shown, takes no room; the controls below the figures move up into what the figures and the
-// notice leave, and the tables share what is left to spare. In the fullest dialog at the
-// table's size every control stands where the table says.
+// notice shown or not, in a client area of that size (dialog units), the pages' controls in a
+// page area of `page` (by default PageSize() of the client area), from its corner. The notice,
+// when not shown, takes no room; the controls below the figures move up into what the figures
+// and the notice leave, and the tables share what is left to spare; the page control takes
+// what the buttons leave. In the fullest dialog at the table's size every control stands where
+// the table says. `shown` says whether the view leaves the control shown at all: a front end
+// shows a page's controls only while that page is the current one.
 std::vector<Placed> Arrange(int figure_rows, bool notice_shown, int client_width = kClientWidth,
-                            int client_height = kClientHeight);
+                            int client_height = kClientHeight,
+                            std::optional<Size> page = std::nullopt);
 
 // Dialog units to pixels at a dpi, rounded to the nearest pixel (half a pixel up).
 int ToPixelsX(int units, double dpi);

@@ -28,12 +28,15 @@ std::string WarningKey(const Period& period, const std::string& interface_name,
 PlanNotices::PlanNotices(SettingsStore& settings, TrayHost& tray, const Locale& locale)
     : settings_(settings), tray_(tray), locale_(locale) {}
 
-std::string PlanNotices::Tip(double total, const LedgerStore* ledger, const Plan& plan,
-                             const std::string& interface_name, const LocalDate& today,
-                             const Prices& prices, std::int64_t now_ms) {
-  if (ledger == nullptr || !plan.IsSet()) return TipText(total, locale_);
-  const PeriodFigures figures =
-      CurrentPeriodFigures(ledger->content(), interface_name, plan, today, prices.in, prices.out);
+std::string PlanNotices::Tip(double total, const PeriodFigures* period, const Plan& plan) const {
+  if (period == nullptr || !plan.IsSet()) return TipText(total, locale_);
+  return TwoLineTipText(total, PeriodTipLine(period->cost, plan, locale_), locale_);
+}
+
+void PlanNotices::GiveWarnings(const PeriodFigures& figures, const Plan& plan,
+                               const std::string& interface_name, const LocalDate& today,
+                               std::int64_t now_ms) {
+  if (!plan.IsSet()) return;
   for (const PlanWarning& warning :
        warnings_.Due(settings_, plan, figures, interface_name, today, now_ms)) {
     const Period period = figures.period;
@@ -49,7 +52,6 @@ std::string PlanNotices::Tip(double total, const LedgerStore* ledger, const Plan
                });
   }
   queue_.Pump(tray_, now_ms);
-  return TwoLineTipText(total, PeriodTipLine(figures.cost, plan, locale_), locale_);
 }
 
 void PlanNotices::TellLedgerTrouble(const LedgerStore& ledger, std::int64_t now_ms) {

@@ -10,6 +10,7 @@
 #include "ledger/ledger_store.h"
 #include "ledger/local_date.h"
 #include "ledger/plan.h"
+#include "ledger/plan_figures.h"
 #include "ledger/plan_warnings.h"
 #include "persist/settings_store.h"
 #include "stats/traffic_cost.h"
@@ -26,13 +27,18 @@ class PlanNotices {
   // The store, the tray and the locale outlive this.
   PlanNotices(SettingsStore& settings, TrayHost& tray, const Locale& locale);
 
-  // The tip for the session's cost `total`. Without a ledger or a plan the cost alone; with
-  // both, a second line for the period of `interface_name` (the plan's interface: the chosen
-  // one, whatever stands in for it) at `prices` on `today`, and the plan's warnings that came
-  // due for it are queued (a warning counts as given once it was seen).
-  std::string Tip(double total, const LedgerStore* ledger, const Plan& plan,
-                  const std::string& interface_name, const LocalDate& today, const Prices& prices,
-                  std::int64_t now_ms);
+  // The tip for the session's cost `total`: the cost alone, or with a plan (`period` not null:
+  // its interface's current period, worked out once a tick by the caller) a second line for
+  // the period's cost. It tells the user nothing.
+  std::string Tip(double total, const PeriodFigures* period, const Plan& plan) const;
+
+  // Queues the plan's warnings that came due for `period`, the current period of
+  // `interface_name` (the plan's interface: the chosen one, whatever stands in for it) on
+  // `today` (a warning counts as given once it was seen), and hands the next queued
+  // notification to the tray when its turn has come. Nothing without a plan. Called at every
+  // tick that reads the interface.
+  void GiveWarnings(const PeriodFigures& period, const Plan& plan,
+                    const std::string& interface_name, const LocalDate& today, std::int64_t now_ms);
 
   // Tells the user once when the ledger cannot be kept, and once when it can again, and hands
   // the next queued notification to the tray when its turn has come; a notification the tray

@@ -1,50 +1,18 @@
 #include "window/prices.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "text/price_parse.h"
+#include "persist/settings.h"
+#include "persist/settings_store.h"
+#include "persist/stored_prices.h"
+#include "stats/traffic_cost.h"
+#include "text/locale.h"
+#include "window/controls.h"
 
 namespace ombrisk {
-namespace {
-
-// Whether a stored text can be the separator a number was typed with: a digit, a sign or a blank
-// in it would change where the numbers it reads end, so such a text is taken for no separator.
-bool SoundSeparator(std::string_view separator) {
-  return !separator.empty() && std::ranges::none_of(separator, [](char c) {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' ' || c == '\t' || c == '\n';
-  });
-}
-
-}  // namespace
-
-std::string SeparatorOf(const Locale& locale) {
-  // A locale without a separator reads the point alone, as the point's own locale does.
-  return locale.decimal_separator.empty() ? std::string(".") : locale.decimal_separator;
-}
-
-double PriceOf(const TypedPrice& price) {
-  Locale typed_under;
-  typed_under.decimal_separator = price.separator;
-  return ParsePrice(price.text, typed_under);
-}
-
-Prices ReadPrices(const TypedPrice& incoming, const TypedPrice& outgoing) {
-  return Prices{PriceOf(incoming), PriceOf(outgoing)};
-}
-
-TypedPrice StoredPrice(const SettingsStore& settings, const settings::Setting& text,
-                       const settings::Setting& separator, const Locale& current) {
-  TypedPrice price{settings.Read(text), settings.Read(separator)};
-  if (!SoundSeparator(price.separator)) price.separator = SeparatorOf(current);
-  return price;
-}
-
-Prices ReadStoredPrices(const SettingsStore& settings, const Locale& current) {
-  return ReadPrices(StoredPrice(settings, settings::kText1, settings::kText1Separator, current),
-                    StoredPrice(settings, settings::kText2, settings::kText2Separator, current));
-}
 
 PriceSaving::PriceSaving(TextBox& incoming, TextBox& outgoing, SettingsStore& settings,
                          const Locale& locale)
@@ -69,6 +37,18 @@ TypedPrice PriceSaving::PriceIn(const Slot& slot) const {
 TypedPrice PriceSaving::Price(Box box) const { return PriceIn(Of(box)); }
 
 Prices PriceSaving::Current() const { return ReadPrices(PriceIn(incoming_), PriceIn(outgoing_)); }
+
+const Prices& PriceSaving::Read() {
+  TypedPrice in = PriceIn(incoming_);
+  TypedPrice out = PriceIn(outgoing_);
+  if (!read_once_ || in != read_in_ || out != read_out_) {
+    read_ = ReadPrices(in, out);
+    read_in_ = std::move(in);
+    read_out_ = std::move(out);
+    read_once_ = true;
+  }
+  return read_;
+}
 
 void PriceSaving::Typed(Box box, std::int64_t now_ms) {
   Slot& slot = Of(box);

@@ -2,11 +2,8 @@
 // stored as typed when typing pauses, when the focus leaves a box, and at the session's end.
 //
 // A box's text is read with the decimal separator of the settings it was typed under, which is
-// stored beside the text: "1,5" typed under Russian settings is one and a half roubles to the
-// window started under C, to the report run from cron and to the Windows program alike, and
-// "1,5" typed where the point is the separator is 1 everywhere. Settings of earlier versions hold
-// only the texts: they are read with the user's separator of the moment, as they always were,
-// and the separator goes with the text from the next store on.
+// stored beside the text (stats/traffic_cost.h reads a typed price, persist/stored_prices.h the
+// stored ones).
 #pragma once
 
 #include <cstdint>
@@ -19,30 +16,6 @@
 #include "window/controls.h"
 
 namespace ombrisk {
-
-// A price box's text and the decimal separator it was typed with: what the price is depends on
-// these two alone.
-struct TypedPrice {
-  std::string text;
-  std::string separator;  // never empty: the point where the locale has no separator of its own
-
-  bool operator==(const TypedPrice&) const = default;
-};
-
-// The separator a text typed under `locale` is read with.
-std::string SeparatorOf(const Locale& locale);
-
-// The lenient parse (ParsePrice) with the price's own separator, and the point.
-double PriceOf(const TypedPrice& price);
-Prices ReadPrices(const TypedPrice& incoming, const TypedPrice& outgoing);
-
-// A box's stored text with the separator stored beside it; without one (an earlier version's
-// settings), or with one that no typed number could hold (a digit, a sign, a blank), the
-// separator of `current`.
-TypedPrice StoredPrice(const SettingsStore& settings, const settings::Setting& text,
-                       const settings::Setting& separator, const Locale& current);
-// Both stored prices, as the window prices them when it starts with these settings.
-Prices ReadStoredPrices(const SettingsStore& settings, const Locale& current);
 
 // The two boxes' prices: restored from the settings, priced with the separator each was typed
 // with, and stored with it. A typed price is stored when typing has paused, so no keystroke
@@ -65,6 +38,9 @@ class PriceSaving {
   TypedPrice Price(Box box) const;
   // What both boxes are priced at now.
   Prices Current() const;
+  // The same, read once a refresh for everything the refresh prices: the texts are parsed again
+  // only when they or the separators they are read with changed since the last read.
+  const Prices& Read();
 
   // A key came in the box at `now_ms`: its text is typed under the locale of the moment.
   void Typed(Box box, std::int64_t now_ms);
@@ -96,6 +72,11 @@ class PriceSaving {
   Slot outgoing_;
   SettingsStore& settings_;
   const Locale& locale_;
+  // What Read last parsed, and the prices it read from them.
+  bool read_once_ = false;
+  TypedPrice read_in_;
+  TypedPrice read_out_;
+  Prices read_;
 };
 
 }  // namespace ombrisk

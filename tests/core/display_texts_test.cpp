@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "stats/traffic_cost.h"
-#include "window/prices.h"
 
 namespace ombrisk {
 namespace {

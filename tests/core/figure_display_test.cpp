@@ -1,6 +1,6 @@
 // The window's figures: each caption is set only when its figure moved, the cost when the
-// octets or the boxes' texts moved, and the tip is worked out again when the cost moved or a
-// period line is or was in it.
+// octets or the prices moved, and the tip is worked out again when the cost moved or a period
+// line is or was in it.
 #include "window/figure_display.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,6 @@ namespace ombrisk {
 namespace {
 
 constexpr std::uint64_t kMiB = 1048576;
-
-// A price typed under Russian settings.
-TypedPrice Typed(const char* text) { return TypedPrice{text, ","}; }
 
 struct DisplayFixture {
   Label received;
@@ -33,37 +30,42 @@ struct DisplayFixture {
 
 TEST(FigureDisplayTest, OnlyWhatMovedIsFormattedAgain) {
   DisplayFixture f;
-  EXPECT_TRUE(f.display.Show({2 * kMiB, kMiB}, Typed("1"), Typed("0,5")));
+  EXPECT_TRUE(f.display.Show({2 * kMiB, kMiB}, Prices{1.0, 0.5}));
   EXPECT_EQ(f.received.Caption(), "Принято: 2, Мб.");
   EXPECT_EQ(f.sent.Caption(), "Отправлено: 1024, Кб.");  // a megabyte still counts in Kb
   EXPECT_EQ(f.cost.Caption(), "Стоимость за сессию: 2,5 руб.");
   EXPECT_EQ(f.display.Total(), 2.5);
 
   // Nothing moved.
-  EXPECT_FALSE(f.display.Show({2 * kMiB, kMiB}, Typed("1"), Typed("0,5")));
+  EXPECT_FALSE(f.display.Show({2 * kMiB, kMiB}, Prices{1.0, 0.5}));
   // Only the sent octets: the received caption stays, the cost is worked out again.
-  EXPECT_TRUE(f.display.Show({2 * kMiB, 3 * kMiB}, Typed("1"), Typed("0,5")));
+  EXPECT_TRUE(f.display.Show({2 * kMiB, 3 * kMiB}, Prices{1.0, 0.5}));
   EXPECT_EQ(f.received_sets, 1);
   EXPECT_EQ(f.sent_sets, 2);
   EXPECT_EQ(f.cost.Caption(), "Стоимость за сессию: 3,5 руб.");
-  // Only a box's text: no figure caption, a new cost.
-  EXPECT_TRUE(f.display.Show({2 * kMiB, 3 * kMiB}, Typed("2"), Typed("0,5")));
+  // Only a price: no figure caption, a new cost.
+  EXPECT_TRUE(f.display.Show({2 * kMiB, 3 * kMiB}, Prices{2.0, 0.5}));
   EXPECT_EQ(f.received_sets, 1);
   EXPECT_EQ(f.sent_sets, 2);
   EXPECT_EQ(f.cost_sets, 3);
   EXPECT_EQ(f.display.Total(), 5.5);
 }
 
-TEST(FigureDisplayTest, APriceIsReadWithTheSeparatorItWasTypedWith) {
-  DisplayFixture f;  // the captions in Russian whatever the prices were typed under
-  EXPECT_TRUE(f.display.Show({2 * kMiB, 0}, TypedPrice{"1,5", ","}, TypedPrice{"0", "."}));
+// A price that moves and comes back moves the cost each time; the same prices again do not.
+TEST(FigureDisplayTest, ThePricesMoveTheCost) {
+  DisplayFixture f;
+  EXPECT_TRUE(f.display.Show({2 * kMiB, 0}, Prices{1.5, 0.0}));
   EXPECT_EQ(f.display.Total(), 3.0);
   EXPECT_EQ(f.cost.Caption(), "Стоимость за сессию: 3, руб.");
-  // The same text typed where the comma is no separator: one rouble a megabyte.
-  EXPECT_TRUE(f.display.Show({2 * kMiB, 0}, TypedPrice{"1,5", "."}, TypedPrice{"0", "."}));
+  EXPECT_TRUE(f.display.Show({2 * kMiB, 0}, Prices{1.0, 0.0}));
   EXPECT_EQ(f.display.Total(), 2.0);
-  EXPECT_EQ(f.display.CurrentPrices().in, 1.0);
-  EXPECT_EQ(f.cost_sets, 2);
+  EXPECT_FALSE(f.display.Show({2 * kMiB, 0}, Prices{1.0, 0.0}));
+  // The outgoing price alone moves the cost too, though nothing was sent.
+  EXPECT_TRUE(f.display.Show({2 * kMiB, 0}, Prices{1.0, 7.0}));
+  EXPECT_EQ(f.display.Total(), 2.0);
+  EXPECT_TRUE(f.display.Show({2 * kMiB, 0}, Prices{1.5, 7.0}));
+  EXPECT_EQ(f.cost.Caption(), "Стоимость за сессию: 3, руб.");
+  EXPECT_EQ(f.cost_sets, 4);
 }
 
 TEST(FigureDisplayTest, TheTipFollowsTheCostAndThePeriodLine) {

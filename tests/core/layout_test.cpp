@@ -130,6 +130,45 @@ TEST(LayoutTest, OverlapsAreFoundBetweenAreasThatShareATwip) {
   }
 }
 
+// The room each caption may take, worked out by hand from the table: a label that sizes
+// itself runs up to the control beside it on its rows (the buttons at 2640, the price boxes at
+// 3000, the cost at 2160) or to the window's edge less its 120-twip margin; a fixed box is
+// its own room.
+TEST(LayoutTest, EachCaptionsRoomEndsAtTheControlBesideIt) {
+  struct Case {
+    std::string_view label;
+    Rect room;
+  };
+  const std::vector<Case> cases{
+      {"Label3", {120, 480, 2520, 210}},         {"Label4", {120, 720, 2520, 210}},
+      {"Label8", {120, 1080, 2880, 195}},        {"Label7", {120, 1320, 2880, 195}},
+      {"lblMoney1(0)", {2160, 1680, 2175, 480}}, {"Label1(0)", {120, 1965, 2040, 195}},
+      {"Label1(1)", {120, 2160, 4185, 195}},
+  };
+  std::size_t labels = 0;
+  for (const Control& control : Controls()) labels += control.kind == Kind::kLabel ? 1U : 0U;
+  EXPECT_EQ(cases.size(), labels) << "a label without its room here";
+  const Area client{0, 0, kClientWidth, kClientHeight};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label));
+    const Control* label = Find(c.label);
+    ASSERT_NE(label, nullptr);
+    const Rect room = CaptionRoom(*label);
+    EXPECT_EQ(room.left, c.room.left);
+    EXPECT_EQ(room.top, c.room.top);
+    EXPECT_EQ(room.width, c.room.width);
+    EXPECT_EQ(room.height, c.room.height);
+    // The room holds the caption's box as drawn, and crosses no other control.
+    const Area area = testing::AreaOf(room);
+    EXPECT_TRUE(Within(AreaOf(*label), area));
+    EXPECT_TRUE(Within(area, client));
+    for (const Control& other : Controls()) {
+      if (other.name == label->name) continue;
+      EXPECT_TRUE(Empty(Overlap(area, AreaOf(other)))) << "crosses " << other.name;
+    }
+  }
+}
+
 TEST(LayoutTest, EveryNameIsUniqueAndFindsItsControl) {
   std::set<std::string_view> seen;
   for (const Control& control : Controls()) {

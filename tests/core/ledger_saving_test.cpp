@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -213,11 +214,16 @@ TEST(LedgerSavingTest, ADamagedFileIsKeptAsideOffTheThreadBeforeItIsWrittenOver)
 // Against the model of the truth, the whole text LedgerText writes of the ledger as it is:
 // a history read at the start (sometimes only after a failed read, so that what was counted
 // meanwhile is added to it), readings on today and on days before (a clock set back, a gap
-// spread over days), several interfaces, failed replaces, both ways of running saves. After
-// every save that went through with nothing counted since, the file is the whole text.
+// spread over days), several interfaces, failed replaces, both ways of running saves, shown
+// names in the history and noted anew (renamed, dropped, noted again), which every row of their
+// interface carries. After every save that went through with nothing counted since, the file is
+// the whole text, and the ledger shows each interface by the name noted last.
 TEST(LedgerSavingTest, EverySaveWritesTheWholeLedgerWhateverChanged) {
   std::mt19937 random(20270104);
+  // Its own draws, so that the counting above draws what it always drew.
+  std::mt19937 naming(1111);
   const std::vector<std::string> names{"eth0", "wlan0", "ppp0", "=x"};
+  const std::vector<std::string> shown_names{"", "Adapter A", "Adapter B, \"2\"", "'=C", "eth0"};
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
     const LedgerSaving saving =
@@ -233,11 +239,16 @@ TEST(LedgerSavingTest, EverySaveWritesTheWholeLedgerWhateverChanged) {
         }
       }
     }
+    for (const std::string& name : names) {
+      const std::string& shown = shown_names[naming() % shown_names.size()];
+      if (!shown.empty() && shown != name) history.shown[name] = shown;
+    }
     if (round % 3 != 0) file.content = LedgerText(history);
     if (round % 5 == 0) file.failing_reads = 1;
     FakeBootIdentity boot("boot-A");
     LedgerStore store(file, boot, 0, saving);
     std::vector<Counter> counters(names.size());
+    std::map<std::string, std::string> noted;  // the name each was last noted shown by
     std::int64_t now_ms = 0;
     for (int step = 0; step < 25; ++step) {
       const int readings = static_cast<int>(random() % 6);
@@ -246,6 +257,12 @@ TEST(LedgerSavingTest, EverySaveWritesTheWholeLedgerWhateverChanged) {
         // mostly today, sometimes a day before it or after
         const int shift = random() % 3 == 0 ? static_cast<int>(random() % 50) - 45 : 0;
         counters[which].Count(store, random() % (10 * kMb), AddDays(kDec14, shift), names[which]);
+      }
+      if (naming() % 3 == 0) {
+        const std::string& name = names[naming() % names.size()];
+        const std::string& shown = shown_names[naming() % shown_names.size()];
+        store.NoteShownName(name, shown);
+        noted[name] = shown.empty() ? name : shown;
       }
       file.fail_replace = random() % 5 == 0;
       now_ms += kMinute;
@@ -261,6 +278,9 @@ TEST(LedgerSavingTest, EverySaveWritesTheWholeLedgerWhateverChanged) {
     store.Flush();
     ASSERT_TRUE(file.content.has_value());
     EXPECT_EQ(*file.content, LedgerText(store.content()));
+    for (const auto& [name, shown] : noted) {
+      EXPECT_EQ(ShownName(store.content(), name), shown) << name;
+    }
   }
 }
 

@@ -31,7 +31,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 const double kMax = std::numeric_limits<double>::max();
 
-// A restart is judged by the bound the window's 32-bit carrying uses.
+// A restart is judged by the bound the meter's 32-bit carrying uses.
 
 struct Reading {
   std::uint64_t received;

@@ -29,9 +29,14 @@ using namespace std::string_literals;
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
-    "last_sent_octets,last_seen,uncounted_readings,last_interface_index\r\n";
+    "last_sent_octets,last_seen,uncounted_readings,last_interface_index,shown_name\r\n";
 // The end row that closes this version's text.
-const std::string kEnd = "end,,,,,,,,,,\r\n";
+const std::string kEnd = "end,,,,,,,,,,,\r\n";
+// The version before's: read as strictly, no shown names.
+const std::string kIndexedHeader =
+    "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
+    "last_sent_octets,last_seen,uncounted_readings,last_interface_index\r\n";
+const std::string kIndexedEnd = "end,,,,,,,,,,\r\n";
 // The version before's: no interface index, the readings named for falls.
 const std::string kPreviousHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
@@ -55,20 +60,23 @@ TEST(LedgerTextTest, TheTextAsASpreadsheetOpensIt) {
   content.last["Wi-Fi, 2"] = {"boot, \"two\"", 18446744073709551615u, 0, std::nullopt,
                               18446744073709551615u};
   content.last["=2+5"] = {"-1", 0, 1, LocalMoment{{1, 1, 1}, 0}};  // no index known
+  // shown names on every row of their interface, written as names are; eth0 has none
+  content.shown["Wi-Fi, 2"] = "Intel(R) Wi-Fi 6 AX201 \"160MHz\"";
+  content.shown["=2+5"] = "-Realtek PCIe GbE";
   // day rows by date, then by name (in byte order: "=" before "W" before "e"); then the
   // counters
   const std::string expected =
       kBom + kHeader +
-      "2026-12-12,eth0,1,0,0.0000001,,,,,,\r\n"
-      "2026-12-13,\"'=2+5\",0,0,0,,,,,4294967295,\r\n"
-      "2026-12-13,\"Wi-Fi, 2\",300,0,0.1,,,,,,\r\n"
-      "2026-12-14,\"Wi-Fi, 2\",0,7,0,,,,,,\r\n"
-      "2026-12-14,eth0,1048576,524288,1.5,,,,,2,\r\n"
-      "last,\"'=2+5\",,,,\"'-1\",0,1,0001-01-01T00:00:00,,\r\n"
+      "2026-12-12,eth0,1,0,0.0000001,,,,,,,\r\n"
+      "2026-12-13,\"'=2+5\",0,0,0,,,,,4294967295,,\"'-Realtek PCIe GbE\"\r\n"
+      "2026-12-13,\"Wi-Fi, 2\",300,0,0.1,,,,,,,\"Intel(R) Wi-Fi 6 AX201 \"\"160MHz\"\"\"\r\n"
+      "2026-12-14,\"Wi-Fi, 2\",0,7,0,,,,,,,\"Intel(R) Wi-Fi 6 AX201 \"\"160MHz\"\"\"\r\n"
+      "2026-12-14,eth0,1048576,524288,1.5,,,,,2,,\r\n"
+      "last,\"'=2+5\",,,,\"'-1\",0,1,0001-01-01T00:00:00,,,\"'-Realtek PCIe GbE\"\r\n"
       "last,\"Wi-Fi, 2\",,,,\"boot, \"\"two\"\"\",18446744073709551615,0,,,"
-      "18446744073709551615\r\n"
-      "last,eth0,,,,b1,123,456,2026-12-14T18:05:09,,2\r\n"
-      "end,,,,,,,,,,\r\n";
+      "18446744073709551615,\"Intel(R) Wi-Fi 6 AX201 \"\"160MHz\"\"\"\r\n"
+      "last,eth0,,,,b1,123,456,2026-12-14T18:05:09,,2,\r\n"
+      "end,,,,,,,,,,,\r\n";
   EXPECT_EQ(LedgerText(content), expected);
   const LedgerParse parse = ParseLedgerText(expected);
   EXPECT_FALSE(parse.damaged);
@@ -107,10 +115,43 @@ TEST(LedgerTextTest, NamesASpreadsheetWouldRunAreWrittenAsText) {
     LedgerContent content;
     content.days[c.name][kDec14] = {1, 2, 0.5};
     content.last[c.name] = {c.name, 3, 4, std::nullopt, 5};
+    if (!c.name.empty()) content.shown[c.name] = c.name;  // an empty one is none
     const std::string text = LedgerText(content);
-    const std::string day_row = "2026-12-14," + c.field + ",1,2,0.5,,,,,,\r\n";
-    const std::string last_row = "last," + c.field + ",,,," + c.field + ",3,4,,,5\r\n";
+    const std::string day_row = "2026-12-14," + c.field + ",1,2,0.5,,,,,,," + c.field + "\r\n";
+    const std::string last_row =
+        "last," + c.field + ",,,," + c.field + ",3,4,,,5," + c.field + "\r\n";
     EXPECT_EQ(text, kBom + kHeader + day_row + last_row + kEnd);
+    const LedgerParse parse = ParseLedgerText(text);
+    EXPECT_FALSE(parse.damaged);
+    EXPECT_EQ(parse.content, content);
+  }
+}
+
+// A reader that trims the blanks around a bare field (spreadsheets, many CSV libraries) would
+// lose them: a name with a space or a tab at either end is written quoted, one with blanks
+// only inside is left bare, and every one reads back as it was. The report's CSV writes its
+// names with the same writer.
+TEST(LedgerTextTest, NamesWithABlankAtEitherEndAreQuoted) {
+  struct Case {
+    std::string name;
+    std::string field;
+  };
+  const std::vector<Case> cases{
+      {"eth0\t", "\"eth0\t\""},
+      {"eth0 ", "\"eth0 \""},
+      {" eth0", "\" eth0\""},
+      {"a\tb", "a\tb"},
+      {"Wi Fi", "Wi Fi"},
+      // a tab first is a formula's start as well
+      {"\t", "\"'\t\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CsvField(c.name), c.field);
+    LedgerContent content;
+    content.days[c.name][kDec14] = {1, 2, 0.5};
+    const std::string text = LedgerText(content);
+    EXPECT_EQ(text, kBom + kHeader + "2026-12-14," + c.field + ",1,2,0.5,,,,,,,\r\n" + kEnd);
     const LedgerParse parse = ParseLedgerText(text);
     EXPECT_FALSE(parse.damaged);
     EXPECT_EQ(parse.content, content);
@@ -382,14 +423,14 @@ TEST(LedgerTextTest, CountersRowsAreRead) {
                                                                      {"a,b", {"", 7, 8}}}));
 }
 
-// ---- this version's header: strict ----
+// ---- the header with the interface's index: strict, as this version's is ----
 
-const std::string kSound13 = "2026-12-13,eth0,10,20,1.25,,,,,,\r\n";
+const std::string kIndexedSound13 = "2026-12-13,eth0,10,20,1.25,,,,,,\r\n";
 
-// Every row under this version's header has exactly its columns and every field its form: the
-// forms of the versions before are not taken under it (a counters row cut inside its sent
+// Every row under the header with the index has exactly its columns and every field its form:
+// the forms of the versions before are not taken under it (a counters row cut inside its sent
 // counter has the look of an eight-column one), and each skipped row is named by its line.
-TEST(LedgerTextTest, UnderThisHeaderEveryRowHasExactlyItsColumnsAndForm) {
+TEST(LedgerTextTest, UnderTheIndexedHeaderEveryRowHasExactlyItsColumnsAndForm) {
   struct Case {
     std::string row;
     std::string reason;
@@ -428,7 +469,8 @@ TEST(LedgerTextTest, UnderThisHeaderEveryRowHasExactlyItsColumnsAndForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    const LedgerParse parse = ParseLedgerText(kBom + kHeader + c.row + "\r\n" + kSound13 + kEnd);
+    const LedgerParse parse =
+        ParseLedgerText(kBom + kIndexedHeader + c.row + "\r\n" + kIndexedSound13 + kIndexedEnd);
     EXPECT_TRUE(parse.damaged);
     EXPECT_EQ(parse.damage, (std::vector<LedgerDamage>{{2, c.reason}}));
     EXPECT_EQ(parse.content, Rows({{kDec13, {10, 20, 1.25}}}));
@@ -456,40 +498,49 @@ TEST(LedgerTextTest, ACutFileIsDamagedAndItsCutRowNeverRead) {
   const std::string cut = "skipped: cut short, no line end";
   const std::string no_end = "no end row: cut short, later rows may be missing";
   const std::vector<Case> cases{
-      {"whole", kHeader + day + last + kEnd, whole, {}},
+      {"whole", kIndexedHeader + day + last + kIndexedEnd, whole, {}},
       {"inside the sent counter",
-       kHeader + day + "last,eth0,,,,b,5000000,430255938,54",
+       kIndexedHeader + day + "last,eth0,,,,b,5000000,430255938,54",
        day_only,
        {{3, cut}}},
-      {"inside the index", kHeader + day + last.substr(0, last.size() - 3), day_only, {{3, cut}}},
-      {"inside the cost", kHeader + "2026-12-13,eth0,10,20,987.6", {}, {{2, cut}}},
+      {"inside the index",
+       kIndexedHeader + day + last.substr(0, last.size() - 3),
+       day_only,
+       {{3, cut}}},
+      {"inside the cost", kIndexedHeader + "2026-12-13,eth0,10,20,987.6", {}, {{2, cut}}},
       {"before the line end of the last row",
-       kHeader + day + last.substr(0, last.size() - 2),
+       kIndexedHeader + day + last.substr(0, last.size() - 2),
        day_only,
        {{3, cut}}},
-      {"between CR and LF", kHeader + day + last.substr(0, last.size() - 1), day_only, {{3, cut}}},
-      {"after the last row", kHeader + day + last, whole, {{4, no_end}}},
-      {"after the day row", kHeader + day, day_only, {{3, no_end}}},
-      {"after the header", kHeader, {}, {{2, no_end}}},
-      {"inside the header", kHeader.substr(0, 30), {}, {{1, cut}}},
-      {"inside the end row", kHeader + day + last + "end,,,,,", whole, {{4, cut}}},
+      {"between CR and LF",
+       kIndexedHeader + day + last.substr(0, last.size() - 1),
+       day_only,
+       {{3, cut}}},
+      {"after the last row", kIndexedHeader + day + last, whole, {{4, no_end}}},
+      {"after the day row", kIndexedHeader + day, day_only, {{3, no_end}}},
+      {"after the header", kIndexedHeader, {}, {{2, no_end}}},
+      {"inside the header", kIndexedHeader.substr(0, 30), {}, {{1, cut}}},
+      {"inside the end row", kIndexedHeader + day + last + "end,,,,,", whole, {{4, cut}}},
       {"inside the end row's line end",
-       kHeader + day + last + "end,,,,,,,,,,\r",
+       kIndexedHeader + day + last + "end,,,,,,,,,,\r",
        whole,
        {{4, cut}}},
       {"inside a quoted name whose lines look like rows",
-       kHeader + day + "last,\"odd\r\nlast,eth0,,,,b,1,2,,,\r\nend,,,,,,,,,,\r\n",
+       kIndexedHeader + day + "last,\"odd\r\nlast,eth0,,,,b,1,2,,,\r\nend,,,,,,,,,,\r\n",
        day_only,
        {{3, "skipped: cut short, an unclosed quote"}}},
       {"a row after the end row",
-       kHeader + day + kEnd + last,
+       kIndexedHeader + day + kIndexedEnd + last,
        day_only,
        {{4, "skipped: after the end row"}}},
       {"a second ledger without its end",
-       kHeader + day + kHeader + last + kEnd,
+       kIndexedHeader + day + kIndexedHeader + last + kIndexedEnd,
        whole,
        {{3, no_end}}},
-      {"a second ledger, both whole", kHeader + day + kEnd + kHeader + last + kEnd, whole, {}},
+      {"a second ledger, both whole",
+       kIndexedHeader + day + kIndexedEnd + kIndexedHeader + last + kIndexedEnd,
+       whole,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -516,12 +567,12 @@ TEST(LedgerTextTest, UnderTheHeadersBeforeACutLastLineIsSkipped) {
 // The line a fault is named at is the line a text editor shows: a name with line breaks in it
 // takes lines of its own, and blank lines count.
 TEST(LedgerTextTest, FaultsAreNamedByTheLineTheyBeginOn) {
-  const std::string text = kHeader + "2026-12-12,\"two\r\nlines\",1,2,0.5,,,,,,\r\n" +
+  const std::string text = kIndexedHeader + "2026-12-12,\"two\r\nlines\",1,2,0.5,,,,,,\r\n" +
                            "\r\n" +                                     // line 4
                            "2026-12-12,eth0,1,2,0.5,,,\r\n" +           // line 5
                            "2026-12-12,\"a\nb\rc\",1,2,x,,,,,,\r\n" +   // lines 6 to 8
                            "2026-12-12,\"unclosed,1,2,0.5,,,,,,\r\n" +  // line 9
-                           kSound13 + kEnd;
+                           kIndexedSound13 + kIndexedEnd;
   const LedgerParse parse = ParseLedgerText(text);
   // a quote this version's text never leaves open: it was cut inside a quoted field, whose
   // lines are not rows
@@ -537,7 +588,7 @@ TEST(LedgerTextTest, FaultsAreNamedByTheLineTheyBeginOn) {
 // A newer version's header adds columns after ours: its rows have as many, and what they hold
 // there is not ours to read.
 TEST(LedgerTextTest, UnderANewerHeaderRowsHaveItsColumnsAndTheExtraAreIgnored) {
-  const std::string newer = kHeader.substr(0, kHeader.size() - 2) + ",peak_rate\r\n";
+  const std::string newer = kIndexedHeader.substr(0, kIndexedHeader.size() - 2) + ",peak_rate\r\n";
   const LedgerParse parse = ParseLedgerText(newer +
                                             "2026-12-13,eth0,10,20,1.25,,,,,3,,99\r\n"
                                             "2026-12-14,eth0,1,2,0.5,,,,,,\r\n"  // one short
@@ -550,8 +601,8 @@ TEST(LedgerTextTest, UnderANewerHeaderRowsHaveItsColumnsAndTheExtraAreIgnored) {
   EXPECT_EQ(parse.content, expected);
 }
 
-// A ledger of awkward rows written by this version: interfaces whose names need quotes and
-// marks, counters of every length up to 2^64 - 1, indexes known and unknown.
+// A ledger of awkward rows written by this version: interfaces whose names and shown names
+// need quotes and marks, counters of every length up to 2^64 - 1, indexes known and unknown.
 LedgerContent GeneratedLedger(std::uint64_t seed) {
   std::uint64_t state = seed * 0x9E3779B97F4A7C15u + 1;
   const auto next = [&state] {
@@ -564,6 +615,13 @@ LedgerContent GeneratedLedger(std::uint64_t seed) {
       "eth0", "Wi-Fi, 2", "=1", "a\r\nb", "say \"hi\"", "ppp0",
       // lines inside a name that look like rows of their own
       "x\r\nlast,eth0,,,,b,1,2,,,\r\n2026-12-12,eth0,1,2,3,,,,,,\r\nend,,,,,,,,,,\r\n"};
+  const std::vector<std::string> shown_names{
+      "",
+      "Intel(R) Ethernet Connection I219-V",
+      "Wi-Fi \"5\", 2",
+      "=cmd|' /C calc'!A0",
+      "Беспроводная сеть",
+      "y\r\n2026-12-12,eth0,1,2,3,,,,,,,\r\nend,,,,,,,,,,,\r\n"};
   LedgerContent content;
   const auto interfaces = static_cast<std::size_t>(1 + next() % 3);
   for (std::size_t i = 0; i < interfaces; ++i) {
@@ -579,6 +637,8 @@ LedgerContent GeneratedLedger(std::uint64_t seed) {
         next() % 2 == 0 ? std::optional<LocalMoment>(LocalMoment{kDec14, 3723}) : std::nullopt;
     content.last[name] = {"boot-" + std::to_string(next() % 100), next() >> (next() % 64),
                           next() >> (next() % 64), seen, next() % 2 == 0 ? 0 : next() % 5000};
+    const std::string& shown = shown_names[static_cast<std::size_t>(next() % shown_names.size())];
+    if (!shown.empty()) content.shown[name] = shown;
   }
   return content;
 }
@@ -613,6 +673,11 @@ TEST(LedgerTextTest, ALedgerCutAtAnyByteNeverReadsOtherFiguresThanWritten) {
           ASSERT_EQ(row, written.days.at(name).at(date)) << "cut at " << size << " of " << text;
         }
       }
+      // a shown name read is the whole of the one written, never a cut one
+      for (const auto& [name, shown] : parse.content.shown) {
+        ASSERT_TRUE(written.shown.contains(name)) << name;
+        ASSERT_EQ(shown, written.shown.at(name)) << "cut at " << size << " of " << text;
+      }
     }
   }
   // every cut but the whole text's
@@ -641,6 +706,113 @@ TEST(LedgerTextTest, AFileOfThePreviousVersionCutAtAnyByteNeverReadsOtherFigures
       EXPECT_EQ(days, written.days.at(name)) << "cut at " << size;
     }
   }
+}
+
+// ---- this version's header: the shown name ----
+
+const std::string kSound13 = "2026-12-13,eth0,10,20,1.25,,,,,,,\r\n";
+
+// Under this version's header every row has exactly its twelve columns, and a shown name may
+// stand in any row but the end row.
+TEST(LedgerTextTest, UnderThisHeaderEveryRowHasExactlyItsColumnsAndForm) {
+  struct Case {
+    std::string row;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      // the forms of the versions before, and one column too many
+      {"2026-12-12,eth0,1,2,0.5", "skipped: 5 columns, not 12"},
+      {"2026-12-12,eth0,1,2,0.5,,,", "skipped: 8 columns, not 12"},
+      {"2026-12-12,eth0,1,2,0.5,,,,,", "skipped: 10 columns, not 12"},
+      {"2026-12-12,eth0,1,2,0.5,,,,,,", "skipped: 11 columns, not 12"},
+      {"2026-12-12,eth0,1,2,0.5,,,,,,,Intel,", "skipped: 13 columns, not 12"},
+      {"last,eth0,,,,b,1,2,,,3", "skipped: 11 columns, not 12"},
+      {"last,eth0,,,,b,1,2,,,3,Intel,", "skipped: 13 columns, not 12"},
+      {"end,,,,,,,,,,", "skipped: 11 columns, not 12"},
+      // fields out of their form, a shown name beside them or not
+      {"2026-12-12,eth0,1,2,0.5,,,,,,3,Intel", "skipped: counters in a day row"},
+      {"2026-12-12,eth0,1,2,0.5,b,,,,,,Intel", "skipped: counters in a day row"},
+      {"2026-12-12,eth0,1,2,x,,,,,,,Intel", "skipped: a bad cost"},
+      {"2026-12-12,eth0,1,2,0.5,,,,,x,,", "skipped: a bad count of uncounted readings"},
+      {"last,eth0,,,,b,1,2,,,x,Intel", "skipped: a bad interface index"},
+      {"last,eth0,,,,b,1,,,,,Intel", "skipped: a bad counter"},
+      {"2026-12-12,eth0,1,2,0.5,,,,,,," + std::string(kLedgerMaxFieldBytes + 1, 's'),
+       "skipped: a field past 1024 bytes"},
+      {"2026-12-12,eth0,1,2,0.5,,,,,,,\"Intel\"x", "skipped: text after a closing quote"},
+      {"end,,,,,,,,,,,Intel", "skipped: an end row with fields"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const LedgerParse parse = ParseLedgerText(kBom + kHeader + c.row + "\r\n" + kSound13 + kEnd);
+    EXPECT_TRUE(parse.damaged);
+    EXPECT_EQ(parse.damage, (std::vector<LedgerDamage>{{2, c.reason}}));
+    EXPECT_EQ(parse.content, Rows({{kDec13, {10, 20, 1.25}}}));
+  }
+}
+
+// Each sound row says what its interface is shown by; of rows that say different things the
+// last in the text counts, an empty column says nothing, a row skipped says nothing at all, and
+// an interface no row names is shown by its name.
+TEST(LedgerTextTest, TheShownNameIsTheLastSoundRowsThatSaysOne) {
+  const std::string id = "\\DEVICE\\TCPIP_{00000006-0000-0000-0000-000000000000}";
+  const std::string text = kBom + kHeader +                                                     //
+                           "2026-12-12," + id + ",1,2,0.5,,,,,,,Realtek PCIe GbE\r\n" +         //
+                           "2026-12-13," + id + ",1,2,0.5,,,,,,,\"Realtek PCIe GbE, 2\"\r\n" +  //
+                           "2026-12-13,eth0,1,2,0.5,,,,,,,\r\n" +                               //
+                           "2026-12-14," + id + ",1,2,0.5,,,,,,,\r\n" +          // says nothing
+                           "2026-12-14,wlan0,1,2,nan,,,,,,,Skipped Wi-Fi\r\n" +  // skipped
+                           "last," + id + ",,,,b,7,8,,,6,\"'=Marked\"\r\n" +     //
+                           "last,ppp0,,,,b,7,8,,,9,USB modem\r\n" +              //
+                           kEnd + kIndexedHeader + "2026-12-15," + id + ",1,2,0.5,,,,,,\r\n" +
+                           kIndexedEnd;
+  const LedgerParse parse = ParseLedgerText(text);
+  EXPECT_EQ(parse.damage, (std::vector<LedgerDamage>{{6, "skipped: a bad cost"}}));
+  EXPECT_EQ(parse.content.shown,
+            (std::map<std::string, std::string>{{id, "=Marked"}, {"ppp0", "USB modem"}}));
+  EXPECT_EQ(ShownName(parse.content, id), "=Marked");
+  EXPECT_EQ(ShownName(parse.content, "eth0"), "eth0");
+  EXPECT_EQ(ShownName(parse.content, "wlan0"), "wlan0");
+  EXPECT_EQ(ShownName(parse.content, "nowhere"), "nowhere");
+
+  // a reader that keeps only some days still learns the names from the rows it leaves out
+  const LedgerParse kept = ParseLedgerText(
+      text, [](const LocalDate& date, const std::string&) { return date == kDec13; });
+  EXPECT_EQ(kept.content.shown, parse.content.shown);
+  EXPECT_EQ(kept.content.days.at(id).size(), 1u);
+}
+
+// A file of the version before holds no shown names: every interface is shown by its name, as
+// it was, and written again the file says so in an empty column that reads back the same.
+TEST(LedgerTextTest, AFileWithoutShownNamesShowsTheNamesAsBefore) {
+  const std::string id = "\\DEVICE\\TCPIP_{00000006-0000-0000-0000-000000000000}";
+  const LedgerParse parse =
+      ParseLedgerText(kBom + kIndexedHeader + "2026-12-13," + id + ",1,2,0.5,,,,,,\r\n" + "last," +
+                      id + ",,,,b,7,8,,,6\r\n" + kIndexedEnd);
+  EXPECT_FALSE(parse.damaged);
+  EXPECT_TRUE(parse.content.shown.empty());
+  EXPECT_EQ(ShownName(parse.content, id), id);
+  EXPECT_EQ(parse.content.days.at(id).at(kDec13), (DayTraffic{1, 2, 0.5}));
+  EXPECT_EQ(parse.content.last.at(id), (LastCounters{"b", 7, 8, std::nullopt, 6}));
+  const std::string again = LedgerText(parse.content);
+  EXPECT_EQ(again, kBom + kHeader + "2026-12-13," + id + ",1,2,0.5,,,,,,,\r\n" + "last," + id +
+                       ",,,,b,7,8,,,6,\r\n" + kEnd);
+  EXPECT_EQ(ParseLedgerText(again).content, parse.content);
+}
+
+// A newer version's columns after the shown name are not ours: ignored, as after any header.
+TEST(LedgerTextTest, ColumnsANewerVersionAddsAfterTheShownNameAreIgnored) {
+  const std::string newer = kHeader.substr(0, kHeader.size() - 2) + ",peak_rate\r\n";
+  const LedgerParse parse = ParseLedgerText(newer +
+                                            "2026-12-13,eth0,10,20,1.25,,,,,3,,Intel,99\r\n"
+                                            "2026-12-14,eth0,1,2,0.5,,,,,,,Intel\r\n"  // short
+                                            "last,eth0,,,,b,7,8,,,4,Intel 2,x\r\n"
+                                            "end,,,,,,,,,,,,\r\n");
+  EXPECT_EQ(parse.damage, (std::vector<LedgerDamage>{{3, "skipped: 12 columns, not 13"}}));
+  LedgerContent expected;
+  expected.days["eth0"][kDec13] = {10, 20, 1.25, 3};
+  expected.last["eth0"] = {"b", 7, 8, std::nullopt, 4};
+  expected.shown["eth0"] = "Intel 2";
+  EXPECT_EQ(parse.content, expected);
 }
 
 }  // namespace

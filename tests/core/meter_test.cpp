@@ -1,6 +1,6 @@
 // The metered interface's full counts: the source's 64-bit counters as they are, 32-bit ones
 // carried past 2^32, and a count of its own for each interface.
-#include "window/meter.h"
+#include "stats/meter.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

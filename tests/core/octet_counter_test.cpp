@@ -1,7 +1,7 @@
 // A 32-bit octet counter made whole across readings: a fall that a wrap and a restart both
 // explain goes on past 2^32 by the smaller count, one only a restart explains starts the count
 // again, and a reading nothing explains is the new base.
-#include "window/octet_counter.h"
+#include "stats/octet_counter.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

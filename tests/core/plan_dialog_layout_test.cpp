@@ -1,13 +1,17 @@
-// The plan's dialog's layout table as both front ends use it: every control inside the client
-// area and none on top of another, in every state the dialog can be in; names that find their
-// control; a tab order of exactly the controls that take the focus, the fields first; each
-// field's label on its row, left of it and just before it; the texts, fonts and ids the front
-// ends show and look up; and dialog units that turn into the right pixels.
+// The plan's dialog's layout table as both front ends use it: its three pages, every control
+// inside its page's area or the client area and none on top of another on the same page, in
+// every state the dialog can be in, at its smallest and larger; a dialog that fits the small
+// screens people have; names that find their control; a tab order of exactly the controls that
+// take the focus, the fields first; each field's label on its row, left of it and just before
+// it; the texts, fonts and ids the front ends show and look up; and dialog units that turn into
+// the right pixels.
 #include "window/plan_dialog_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,7 +30,8 @@ using testing::Overlap;
 using testing::Within;
 
 bool TakesFocus(Kind kind) {
-  return kind == Kind::kField || kind == Kind::kButton || kind == Kind::kTable;
+  return kind == Kind::kField || kind == Kind::kButton || kind == Kind::kTable ||
+         kind == Kind::kPages;
 }
 
 const Control& Named(std::string_view name) {
@@ -36,57 +41,167 @@ const Control& Named(std::string_view name) {
   return control != nullptr ? *control : kNothing;
 }
 
-// Shown controls inside the client area and none over another; the figure rows inside their
-// area and on top of nothing else either.
-void ExpectInsideAndApart(const std::vector<Placed>& placed, int rows, int width, int height) {
-  const Area client{0, 0, width, height};
-  std::vector<std::pair<std::string, Area>> areas;
+// Shown controls inside their area (the client area for the dialog's own, the page's area for
+// a page's) and none over another on the same page or on the dialog itself; the figure rows
+// inside their area and on top of nothing else either. The page area, where the table's dialog
+// has it, inside the page control.
+void ExpectInsideAndApart(const std::vector<Placed>& placed, int rows, int width, int height,
+                          Size page) {
+  std::map<Page, std::vector<std::pair<std::string, Area>>> areas;
   for (const Placed& item : placed) {
     if (!item.shown) continue;
     const Area area = AreaOf(item.rect);
     const std::string name(item.control->name);
-    EXPECT_TRUE(Within(area, client))
-        << name << " at " << Describe(area) << " is not inside " << Describe(client);
+    const Area outer = item.control->page == Page::kNone ? Area{0, 0, width, height}
+                                                         : Area{0, 0, page.width, page.height};
+    EXPECT_TRUE(Within(area, outer))
+        << name << " at " << Describe(area) << " is not inside " << Describe(outer);
+    auto& on_its_page = areas[item.control->page];
+    if (item.control->kind == Kind::kPages) {
+      const Size nominal = PageSize(width, height);
+      const Area page_area{kPageArea.left, kPageArea.top, kPageArea.left + nominal.width,
+                           kPageArea.top + nominal.height};
+      EXPECT_TRUE(Within(page_area, area))
+          << "the page area " << Describe(page_area) << " is not inside " << Describe(area);
+    }
     if (item.control->kind != Kind::kFigures) {
       EXPECT_FALSE(Empty(area)) << name << " has no room";
-      areas.emplace_back(name, area);
+      on_its_page.emplace_back(name, area);
       continue;
     }
     for (int row = 0; row < rows; ++row) {
       const FigureRow figure = FigureRowAt(item.rect, row);
       EXPECT_TRUE(Within(AreaOf(figure.label), area)) << "figure label " << row;
       EXPECT_TRUE(Within(AreaOf(figure.value), area)) << "figure value " << row;
-      areas.emplace_back("figure label " + std::to_string(row), AreaOf(figure.label));
-      areas.emplace_back("figure value " + std::to_string(row), AreaOf(figure.value));
+      on_its_page.emplace_back("figure label " + std::to_string(row), AreaOf(figure.label));
+      on_its_page.emplace_back("figure value " + std::to_string(row), AreaOf(figure.value));
     }
   }
-  for (std::size_t i = 0; i < areas.size(); ++i) {
-    for (std::size_t j = i + 1; j < areas.size(); ++j) {
-      const Area overlap = Overlap(areas[i].second, areas[j].second);
-      EXPECT_TRUE(Empty(overlap)) << areas[i].first << " and " << areas[j].first << " overlap at "
-                                  << Describe(overlap);
+  for (const auto& [where, list] : areas) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      for (std::size_t j = i + 1; j < list.size(); ++j) {
+        const Area overlap = Overlap(list[i].second, list[j].second);
+        EXPECT_TRUE(Empty(overlap))
+            << list[i].first << " and " << list[j].first << " overlap at " << Describe(overlap);
+      }
     }
   }
 }
 
-TEST(PlanDialogLayoutTest, EveryControlLiesInsideTheClientAreaAndNoneOverAnother) {
+TEST(PlanDialogLayoutTest, EveryControlLiesInsideItsAreaAndNoneOverAnother) {
+  const Size nominal{kPageArea.width, kPageArea.height};
   // The table itself: the fullest dialog.
-  ExpectInsideAndApart(Arrange(kFullFigureRows, true), kFullFigureRows, kClientWidth,
-                       kClientHeight);
+  ExpectInsideAndApart(Arrange(kFullFigureRows, true), kFullFigureRows, kClientWidth, kClientHeight,
+                       nominal);
   std::vector<Placed> as_the_table;
   for (const Control& control : Controls()) as_the_table.push_back({&control, control.rect, true});
-  ExpectInsideAndApart(as_the_table, kFullFigureRows, kClientWidth, kClientHeight);
-  // Every state a view can put it in, at the table's size and at a larger one (the Qt dialog
-  // can be made larger).
-  for (const auto& [width, height] : {std::pair{kClientWidth, kClientHeight},
-                                      std::pair{kClientWidth + 70, kClientHeight + 150}}) {
+  ExpectInsideAndApart(as_the_table, kFullFigureRows, kClientWidth, kClientHeight, nominal);
+  // Every state a view can put it in: at its smallest, at larger sizes (both front ends let the
+  // user make it larger), and with a page area a little smaller or larger than the table's, as
+  // a toolkit's page control may leave it at the smallest size.
+  struct Sizes {
+    int width, height;
+    std::optional<Size> page;
+  };
+  const std::vector<Sizes> sizes{
+      {kClientWidth, kClientHeight, std::nullopt},
+      {kClientWidth + 70, kClientHeight + 150, std::nullopt},
+      {kClientWidth + 1, kClientHeight + 1, std::nullopt},
+      {kClientWidth * 2, kClientHeight * 2, std::nullopt},
+      {kClientWidth, kClientHeight, Size{kPageArea.width - 4, kPageArea.height - 8}},
+      {kClientWidth, kClientHeight, Size{kPageArea.width + 2, kPageArea.height + 4}},
+  };
+  for (const Sizes& size : sizes) {
     for (int rows = 0; rows <= kFullFigureRows; ++rows) {
       for (bool notice : {false, true}) {
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", " +
-                     std::to_string(rows) + " figures, notice " + (notice ? "shown" : "hidden"));
-        ExpectInsideAndApart(Arrange(rows, notice, width, height), rows, width, height);
+        SCOPED_TRACE(
+            std::to_string(size.width) + " x " + std::to_string(size.height) + ", page " +
+            (size.page
+                 ? std::to_string(size.page->width) + " x " + std::to_string(size.page->height)
+                 : std::string("as the dialog's")) +
+            ", " + std::to_string(rows) + " figures, notice " + (notice ? "shown" : "hidden"));
+        const Size page = size.page.value_or(PageSize(size.width, size.height));
+        ExpectInsideAndApart(Arrange(rows, notice, size.width, size.height, size.page), rows,
+                             size.width, size.height, page);
       }
     }
+  }
+}
+
+// The dialog at its smallest, with its frame and caption (at most 8 pixels a side and a caption
+// of 32, at 100 %; scaled with the screen), stands inside the work area of the small screens
+// people have: 1366 x 768 at 100 % and 1920 x 1080 at 150 %, each with a panel of 48 pixels; and
+// it is no larger than 600 x 560 pixels at 100 %.
+TEST(PlanDialogLayoutTest, TheSmallestDialogFitsTheSmallScreens) {
+  EXPECT_LE(ToPixelsX(kClientWidth, 96), 600);
+  EXPECT_LE(ToPixelsY(kClientHeight, 96), 560);
+  struct Screen {
+    int width, height;
+    double dpi;
+  };
+  for (const Screen& screen : {Screen{1366, 768, 96}, Screen{1920, 1080, 144},
+                               Screen{1280, 720, 96}, Screen{1024, 768, 96}}) {
+    SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height) + " at " +
+                 std::to_string(screen.dpi));
+    const double scale = screen.dpi / 96.0;
+    const int frame_across = static_cast<int>(std::ceil(2 * 8 * scale));
+    const int frame_down = static_cast<int>(std::ceil((32 + 8 + 8) * scale));
+    EXPECT_LE(ToPixelsX(kClientWidth, screen.dpi) + frame_across, screen.width);
+    EXPECT_LE(ToPixelsY(kClientHeight, screen.dpi) + frame_down, screen.height - 48);
+  }
+}
+
+// Three pages, in their tabs' order; every control of a page is on one the dialog has, the
+// table makes them page by page in that order and the dialog's own last; each page has a
+// control to take the focus when the user turns to it; the buttons and the page control stand
+// on the dialog, seen on every page.
+TEST(PlanDialogLayoutTest, ThePagesHoldTheirControlsAndTheButtonsStandOutside) {
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 3U);
+  EXPECT_EQ(pages[0].page, Page::kPlan);
+  EXPECT_EQ(pages[0].caption, "План");
+  EXPECT_EQ(pages[1].page, Page::kPeriod);
+  EXPECT_EQ(pages[1].caption, "Период");
+  EXPECT_EQ(pages[2].page, Page::kPast);
+  EXPECT_EQ(pages[2].caption, "Прошлые периоды");
+  EXPECT_EQ(IndexOf(Page::kPlan), 0);
+  EXPECT_EQ(IndexOf(Page::kPeriod), 1);
+  EXPECT_EQ(IndexOf(Page::kPast), 2);
+  EXPECT_EQ(IndexOf(Page::kNone), -1);
+  std::set<std::string_view> page_names;
+  for (const PageInfo& page : pages) {
+    EXPECT_TRUE(page_names.insert(page.name).second) << page.name;
+    EXPECT_EQ(Find(page.name), nullptr) << page.name << " is also a control's name";
+  }
+
+  const std::map<std::string_view, Page> expected{
+      {"startDayLabel", Page::kPlan},   {"startDay", Page::kPlan},
+      {"feeLabel", Page::kPlan},        {"fee", Page::kPlan},
+      {"includedMbLabel", Page::kPlan}, {"includedMb", Page::kPlan},
+      {"budgetLabel", Page::kPlan},     {"budget", Page::kPlan},
+      {"period", Page::kPeriod},        {"figures", Page::kPeriod},
+      {"ledgerNotice", Page::kPeriod},  {"chart", Page::kPeriod},
+      {"daysTitle", Page::kPeriod},     {"days", Page::kPeriod},
+      {"periodsTitle", Page::kPast},    {"periods", Page::kPast},
+      {"openFolder", Page::kNone},      {"ok", Page::kNone},
+      {"cancel", Page::kNone},          {"pages", Page::kNone},
+  };
+  std::map<std::string_view, Page> seen;
+  std::vector<int> order;  // the page index of each control in the table's order; 3 the dialog's
+  for (const Control& control : Controls()) {
+    seen.emplace(control.name, control.page);
+    order.push_back(control.page == Page::kNone ? 3 : IndexOf(control.page));
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_EQ(Controls().back().kind, Kind::kPages);
+  for (const PageInfo& page : pages) {
+    const auto order_of_tab = TabOrder();
+    const bool has_focus = std::any_of(order_of_tab.begin(), order_of_tab.end(), [&](auto name) {
+      const Control* control = Find(name);
+      return control != nullptr && control->page == page.page;
+    });
+    EXPECT_TRUE(has_focus) << page.caption << " has nothing to take the focus";
   }
 }
 
@@ -123,7 +238,7 @@ TEST(PlanDialogLayoutTest, EveryNameIsUniqueAndFindsItsControl) {
   // The names the Qt front end's widgets answer to, every one in the table.
   for (std::string_view name :
        {"startDay", "fee", "includedMb", "budget", "period", "figures", "ledgerNotice", "chart",
-        "days", "periods", "daysTitle", "periodsTitle", "openFolder", "ok", "cancel"}) {
+        "days", "periods", "daysTitle", "periodsTitle", "openFolder", "ok", "cancel", "pages"}) {
     EXPECT_NE(Find(name), nullptr) << name;
   }
   for (std::string_view name : {"", "StartDay", "startday", "fee ", "figure", "Label3"}) {
@@ -131,11 +246,11 @@ TEST(PlanDialogLayoutTest, EveryNameIsUniqueAndFindsItsControl) {
   }
 }
 
-TEST(PlanDialogLayoutTest, TabOrderIsTheFieldsThenTheButtonsThenTheTables) {
+TEST(PlanDialogLayoutTest, TabOrderIsThePagesControlsThenTheButtonsThenThePageControl) {
   const auto order = TabOrder();
   EXPECT_EQ(std::vector<std::string_view>(order.begin(), order.end()),
-            (std::vector<std::string_view>{"startDay", "fee", "includedMb", "budget", "openFolder",
-                                           "ok", "cancel", "days", "periods"}));
+            (std::vector<std::string_view>{"startDay", "fee", "includedMb", "budget", "days",
+                                           "periods", "openFolder", "ok", "cancel", "pages"}));
   for (std::string_view name : order) {
     const Control* control = Find(name);
     ASSERT_NE(control, nullptr) << name;
@@ -295,13 +410,14 @@ TEST(PlanDialogLayoutTest, TheFullDialogStandsAsTheTableSays) {
 }
 
 // Where the figures, the notice and the dialog's size move things, worked out by hand from the
-// table: the figures 9 units a row from 74; 4 units below them the notice (16 tall), 2 below
-// that the chart (80 tall, as its display list), 4 below it the days' title (8), the days'
-// table under it, 4 below that the periods' title (8), the periods' table under it, 6 above the
-// buttons at 346 (buttons 12 tall, 6 from the bottom of 364).
+// table. On the period's page: the figures 9 units a row from 18; 4 units below them the notice
+// (16 tall), 2 below that the chart (80 tall, as its display list), 4 below it the days' title
+// (8), the days' table under it down to 6 above the page's bottom at 234. On the past page the
+// periods' title at 6 and their table from 14 down to 228. On the dialog the page control from
+// 4 down to 8 above the buttons at 262 (12 tall, 6 from the bottom of 280).
 TEST(PlanDialogLayoutTest, TheTablesTakeWhatTheFiguresAndTheNoticeLeave) {
   struct Expected {
-    Rect figures, notice, chart, days_title, days, periods_title, periods, ok;
+    Rect figures, notice, chart, days_title, days, periods, ok, pages;
     bool notice_shown;
   };
   struct Case {
@@ -309,93 +425,115 @@ TEST(PlanDialogLayoutTest, TheTablesTakeWhatTheFiguresAndTheNoticeLeave) {
     int rows;
     bool notice;
     int width, height;
+    std::optional<Size> page;
     Expected expected;
   };
   const std::vector<Case> cases{
-      // 7 rows end at 137, the notice at 141..157, the chart at 159..239; the tables as the
-      // table has them.
+      // 7 rows end at 81, the notice at 85..101, the chart at 103..183, the days' title at 187,
+      // their table 195..228.
       {"full",
        7,
        true,
-       260,
-       364,
-       {{6, 74, 248, 63},
-        {6, 141, 248, 16},
-        {6, 159, 248, 80},
-        {6, 243, 248, 8},
-        {6, 251, 248, 38},
-        {6, 293, 248, 8},
-        {6, 301, 248, 39},
-        {166, 346, 42, 12},
+       272,
+       280,
+       std::nullopt,
+       {{6, 18, 248, 63},
+        {6, 85, 248, 16},
+        {6, 103, 248, 80},
+        {6, 187, 248, 8},
+        {6, 195, 248, 33},
+        {6, 14, 248, 214},
+        {178, 262, 42, 12},
+        {4, 4, 264, 250},
         true}},
-      // 4 rows end at 110; no notice: the chart at 114..194, the days' title at 198. From 114 to
-      // 346 are 232 units, of which the chart, the titles, the tables' own heights and the gaps
-      // take 80 + 4 + 8 + 38 + 4 + 8 + 39 + 6 = 187: the 45 to spare go 22 to the days and 23 to
-      // the periods.
+      // 4 rows end at 54; no notice: the chart at 58..138, the days' title at 142, the table from
+      // 150 to 228: 78 units, the 33 of the table and the 45 the figures and the notice left.
       {"four figures, no notice",
        4,
        false,
-       260,
-       364,
-       {{6, 74, 248, 36},
-        {6, 114, 248, 16},
-        {6, 114, 248, 80},
-        {6, 198, 248, 8},
-        {6, 206, 248, 60},
-        {6, 270, 248, 8},
-        {6, 278, 248, 62},
-        {166, 346, 42, 12},
+       272,
+       280,
+       std::nullopt,
+       {{6, 18, 248, 36},
+        {6, 58, 248, 16},
+        {6, 58, 248, 80},
+        {6, 142, 248, 8},
+        {6, 150, 248, 78},
+        {6, 14, 248, 214},
+        {178, 262, 42, 12},
+        {4, 4, 264, 250},
         false}},
-      // 4 rows and the notice at 114..130, the chart at 132..212: 27 to spare, 13 and 14.
+      // 4 rows and the notice at 58..74, the chart at 76..156, the title at 160, the table
+      // 168..228.
       {"four figures and the notice",
        4,
        true,
-       260,
-       364,
-       {{6, 74, 248, 36},
-        {6, 114, 248, 16},
-        {6, 132, 248, 80},
-        {6, 216, 248, 8},
-        {6, 224, 248, 51},
-        {6, 279, 248, 8},
-        {6, 287, 248, 53},
-        {166, 346, 42, 12},
+       272,
+       280,
+       std::nullopt,
+       {{6, 18, 248, 36},
+        {6, 58, 248, 16},
+        {6, 76, 248, 80},
+        {6, 160, 248, 8},
+        {6, 168, 248, 60},
+        {6, 14, 248, 214},
+        {178, 262, 42, 12},
+        {4, 4, 264, 250},
         true}},
-      // 7 rows, no notice: the chart moves up into its place, the 18 units it took go 9 and 9.
+      // 7 rows, no notice: the chart moves up into its place, the days get its 18 units.
       {"full but for the notice",
        7,
        false,
-       260,
-       364,
-       {{6, 74, 248, 63},
-        {6, 141, 248, 16},
-        {6, 141, 248, 80},
-        {6, 225, 248, 8},
-        {6, 233, 248, 47},
-        {6, 284, 248, 8},
-        {6, 292, 248, 48},
-        {166, 346, 42, 12},
+       272,
+       280,
+       std::nullopt,
+       {{6, 18, 248, 63},
+        {6, 85, 248, 16},
+        {6, 85, 248, 80},
+        {6, 169, 248, 8},
+        {6, 177, 248, 51},
+        {6, 14, 248, 214},
+        {178, 262, 42, 12},
+        {4, 4, 264, 250},
         false}},
       // 40 units wider and 50 taller: the wide ones grow by 40 (the chart too), OK moves right by
-      // 40, the buttons down by 50, and the 50 go 25 and 25; the chart keeps its height.
+      // 40, the buttons down by 50, and both tables take the 50; the chart keeps its height.
       {"larger",
        7,
        true,
-       300,
-       414,
-       {{6, 74, 288, 63},
-        {6, 141, 288, 16},
-        {6, 159, 288, 80},
-        {6, 243, 288, 8},
-        {6, 251, 288, 63},
-        {6, 318, 288, 8},
-        {6, 326, 288, 64},
-        {206, 396, 42, 12},
+       312,
+       330,
+       std::nullopt,
+       {{6, 18, 288, 63},
+        {6, 85, 288, 16},
+        {6, 103, 288, 80},
+        {6, 187, 288, 8},
+        {6, 195, 288, 83},
+        {6, 14, 288, 264},
+        {218, 312, 42, 12},
+        {4, 4, 304, 300},
+        true}},
+      // A page control that leaves 8 units less down and 4 less across than the table's: the
+      // tables give up the 8.
+      {"a smaller page area",
+       7,
+       true,
+       272,
+       280,
+       Size{256, 226},
+       {{6, 18, 244, 63},
+        {6, 85, 244, 16},
+        {6, 103, 244, 80},
+        {6, 187, 244, 8},
+        {6, 195, 244, 25},
+        {6, 14, 244, 206},
+        {178, 262, 42, 12},
+        {4, 4, 264, 250},
         true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<Placed> placed = Arrange(c.rows, c.notice, c.width, c.height);
+    const std::vector<Placed> placed = Arrange(c.rows, c.notice, c.width, c.height, c.page);
     const auto at = [&placed](std::string_view name) {
       for (const Placed& item : placed) {
         if (item.control->name == name) return item;
@@ -410,12 +548,15 @@ TEST(PlanDialogLayoutTest, TheTablesTakeWhatTheFiguresAndTheNoticeLeave) {
     EXPECT_TRUE(at("chart").shown);
     EXPECT_EQ(at("daysTitle").rect, c.expected.days_title);
     EXPECT_EQ(at("days").rect, c.expected.days);
-    EXPECT_EQ(at("periodsTitle").rect, c.expected.periods_title);
     EXPECT_EQ(at("periods").rect, c.expected.periods);
     EXPECT_EQ(at("ok").rect, c.expected.ok);
+    EXPECT_EQ(at("pages").rect, c.expected.pages);
     // What stands at the top and on the left does not move.
     EXPECT_EQ(at("budget").rect, Named("budget").rect);
+    EXPECT_EQ(at("periodsTitle").rect.top, Named("periodsTitle").rect.top);
     EXPECT_EQ(at("openFolder").rect.left, Named("openFolder").rect.left);
+    EXPECT_EQ(at("cancel").rect.left + at("cancel").rect.width, c.width - 6);
+    EXPECT_EQ(at("cancel").rect.top + at("cancel").rect.height, c.height - 6);
   }
 }
 
@@ -460,16 +601,16 @@ TEST(PlanDialogLayoutTest, FigureRowsStandAtTheirPitchLabelBeforeValue) {
   };
   // Labels from the area's left edge, 100 wide; values 4 further on, to its right edge.
   const std::vector<Case> cases{
-      {0, {{6, 74, 100, 8}, {110, 74, 144, 8}}},
-      {1, {{6, 83, 100, 8}, {110, 83, 144, 8}}},
-      {6, {{6, 128, 100, 8}, {110, 128, 144, 8}}},
+      {0, {{6, 18, 100, 8}, {110, 18, 144, 8}}},
+      {1, {{6, 27, 100, 8}, {110, 27, 144, 8}}},
+      {6, {{6, 72, 100, 8}, {110, 72, 144, 8}}},
   };
   for (const Case& c : cases) {
     const FigureRow row = FigureRowAt(area, c.row);
     EXPECT_EQ(row.label, c.expected.label) << c.row;
     EXPECT_EQ(row.value, c.expected.value) << c.row;
   }
-  // The values line up with the fields' boxes above them.
+  // The values line up with the fields' boxes on the plan's page.
   EXPECT_EQ(FigureRowAt(area, 0).value.left, Named("fee").rect.left);
 }
 
@@ -490,9 +631,9 @@ TEST(PlanDialogLayoutTest, DialogUnitsToPixels) {
     EXPECT_EQ(ToPixelsX(c.units, c.dpi), c.across) << c.units << " at " << c.dpi;
     EXPECT_EQ(ToPixelsY(c.units, c.dpi), c.down) << c.units << " at " << c.dpi;
   }
-  // The dialog: 520 x 728 pixels at 96 dpi.
-  EXPECT_EQ(ToPixelsX(kClientWidth, 96), 520);
-  EXPECT_EQ(ToPixelsY(kClientHeight, 96), 728);
+  // The dialog: 544 x 560 pixels at 96 dpi.
+  EXPECT_EQ(ToPixelsX(kClientWidth, 96), 544);
+  EXPECT_EQ(ToPixelsY(kClientHeight, 96), 560);
 
   // Back: the whole units that fit.
   const std::vector<std::pair<std::pair<int, double>, int>> back{

@@ -5,6 +5,7 @@
 #include "window/plan_notices.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,20 @@ struct NoticesFixture {
   FakeBootIdentity boot{"boot-A"};
 };
 
+// The period figures the form works out once a tick: the ledger's current period for eth0 at a
+// rouble a megabyte received.
+std::unique_ptr<PeriodFigures> Now(const LedgerStore& ledger, const Plan& plan) {
+  return std::make_unique<PeriodFigures>(
+      CurrentPeriodFigures(ledger.content(), "eth0", plan, kDec13, 1, 0));
+}
+
 TEST(PlanNoticesTest, WithoutAPlanOrALedgerTheTipIsTheCostAlone) {
   NoticesFixture f;
   LedgerStore ledger(f.file, f.boot, 0, LedgerSaving::kInline);
   const Plan budget_only{1, 0.0, 0.0, 10.0};
-  EXPECT_EQ(f.notices.Tip(2.5, nullptr, budget_only, "eth0", kDec13, {1, 0}, 0), "2,5 руб.\0"s);
-  EXPECT_EQ(f.notices.Tip(2.5, &ledger, Plan{}, "eth0", kDec13, {1, 0}, 0), "2,5 руб.\0"s);
+  EXPECT_EQ(f.notices.Tip(2.5, nullptr, budget_only), "2,5 руб.\0"s);
+  EXPECT_EQ(f.notices.Tip(2.5, Now(ledger, Plan{}).get(), Plan{}), "2,5 руб.\0"s);
+  f.notices.GiveWarnings(*Now(ledger, Plan{}), Plan{}, "eth0", kDec13, 0);
   EXPECT_TRUE(f.journal.empty());
 }
 
@@ -53,13 +62,35 @@ TEST(PlanNoticesTest, ThePeriodLineAndAWarningGivenOnce) {
   ledger.Count("eth0", 0, 0, 1, 0, kNoon, 0);
   ledger.Count("eth0", 9 * kMiB, 0, 1, 0, kNoon, 200);  // 9 roubles of a budget of 10
   const Plan plan{1, 0.0, 0.0, 10.0};
-  const std::string tip = f.notices.Tip(9.0, &ledger, plan, "eth0", kDec13, {1, 0}, 200);
+  const std::string tip = f.notices.Tip(9.0, Now(ledger, plan).get(), plan);
   EXPECT_EQ(tip, "9, руб.\nЗа период: 9, руб. из 10,\0"s);
+  f.notices.GiveWarnings(*Now(ledger, plan), plan, "eth0", kDec13, 200);
   const std::vector<std::string> warned{
       "Notify:Ombrisk|Израсходовано 80 % бюджета: 9,00 из 10,00 руб. (13.12.2026)"};
   EXPECT_EQ(f.journal, warned);
-  f.notices.Tip(9.0, &ledger, plan, "eth0", kDec13, {1, 0}, 400);
+  f.notices.GiveWarnings(*Now(ledger, plan), plan, "eth0", kDec13, 400);
   EXPECT_EQ(f.journal, warned);
+}
+
+// Working the tip out, however often, tells the user nothing and marks nothing as given: the
+// warning due comes when it is given, once, and the tip reads the same before and after.
+TEST(PlanNoticesTest, TheTipTellsNothing) {
+  NoticesFixture f;
+  LedgerStore ledger(f.file, f.boot, 0, LedgerSaving::kInline);
+  ledger.Count("eth0", 0, 0, 1, 0, kNoon, 0);
+  ledger.Count("eth0", 12 * kMiB, 0, 1, 0, kNoon, 200);  // 12 roubles: past the whole budget
+  const Plan plan{1, 0.0, 0.0, 10.0};
+  const std::string before = f.notices.Tip(12.0, Now(ledger, plan).get(), plan);
+  EXPECT_EQ(before, "12, руб.\nЗа период: 12, руб. из 10,\0"s);
+  for (int tick = 0; tick < 3; ++tick) {
+    EXPECT_EQ(f.notices.Tip(12.0, Now(ledger, plan).get(), plan), before);
+  }
+  EXPECT_TRUE(f.journal.empty());
+  EXPECT_TRUE(f.backend.writes.empty());
+  f.notices.GiveWarnings(*Now(ledger, plan), plan, "eth0", kDec13, 400);
+  ASSERT_EQ(f.journal.size(), 1u);
+  EXPECT_NE(f.journal[0].find("100 %"), std::string::npos) << f.journal[0];
+  EXPECT_EQ(f.notices.Tip(12.0, Now(ledger, plan).get(), plan), before);
 }
 
 TEST(PlanNoticesTest, ALedgerTroubleIsToldOnceAndItsEndOnce) {
@@ -97,7 +128,7 @@ TEST(PlanNoticesTest, ALedgerTroubleIsToldOnceAndItsEndOnce) {
 TEST(PlanNoticesTest, ADamagedFileCopiedAsideIsToldOnce) {
   NoticesFixture f;
   f.file.content =
-      std::string(kLedgerHeader) + "\r\n2026-12-13,eth0,100,200,0.5,,,,,,\r\ngarbage\r\n";
+      std::string(kLedgerHeader) + "\r\n2026-12-13,eth0,100,200,0.5,,,,,,,\r\ngarbage\r\n";
   LedgerStore ledger(f.file, f.boot, 0, LedgerSaving::kInline);
   ASSERT_TRUE(ledger.status().damaged);
   f.notices.TellLedgerTrouble(ledger, 0);
@@ -133,7 +164,8 @@ TEST(PlanNoticesTest, ALedgerNoticeWaitingItsTurnFollowsTheLedger) {
   LedgerStore troubled(troubled_file, f.boot, 0, LedgerSaving::kInline);
   ASSERT_NE(troubled.status().trouble, LedgerTrouble::kNone);
 
-  f.notices.Tip(9.0, &healthy, Plan{1, 0.0, 0.0, 10.0}, "eth0", kDec13, {1, 0}, 200);
+  f.notices.GiveWarnings(*Now(healthy, Plan{1, 0.0, 0.0, 10.0}), Plan{1, 0.0, 0.0, 10.0}, "eth0",
+                         kDec13, 200);
   ASSERT_EQ(f.journal.size(), 1u);  // the budget's 80 %, on screen
   f.notices.TellLedgerTrouble(troubled, 400);
   EXPECT_EQ(f.journal.size(), 1u);

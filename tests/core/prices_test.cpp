@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "persist/stored_prices.h"
+#include "stats/traffic_cost.h"
 #include "tests/support/memory_settings.h"
 
 namespace ombrisk {
@@ -266,6 +268,63 @@ TEST(StoredPricesTest, GeneratedPricesMeanTheSameUnderEveryLocale) {
       window.Restore(Box::kIncoming);
       ASSERT_EQ(shown.Text(), text);
       ASSERT_EQ(window.Current().in, meant) << text;
+    }
+  }
+}
+
+// What a refresh prices at: each box with the separator it was typed with, read again as soon
+// as its text or that separator changes, whichever locale reads it.
+TEST(PricesTest, AReadFollowsTheTextsAndTheirSeparators) {
+  SavingFixture f;  // Russian settings
+  f.incoming.SetText("1,5");
+  f.saving.Typed(Box::kIncoming, 0);
+  f.outgoing.SetText("2,25");  // never typed: read with the separator of the moment
+  EXPECT_EQ(f.saving.Read().in, 1.5);
+  EXPECT_EQ(f.saving.Read().out, 2.25);
+  // The same price typed again under settings where the comma ends the number: one rouble.
+  f.locale = Locale::English();
+  f.saving.Typed(Box::kIncoming, 200);
+  EXPECT_EQ(f.saving.Read().in, 1.0);
+  EXPECT_EQ(f.saving.Read().out, 2.0);
+  // Back under Russian settings: the typed box keeps its point, the other reads the comma.
+  f.locale = Locale::Russian();
+  EXPECT_EQ(f.saving.Read().in, 1.0);
+  EXPECT_EQ(f.saving.Read().out, 2.25);
+  f.incoming.SetText("3");
+  EXPECT_EQ(f.saving.Read().in, 3.0);
+}
+
+// Generated runs of typing, text set from code and locales changing: every read is what the
+// boxes read now, as a read from scratch gives it.
+TEST(PricesTest, GeneratedRunsReadWhatTheBoxesHoldNow) {
+  const std::vector<Locale> locales = {Locale::Russian(), Locale::English(), CLocale(), Locale{}};
+  const char* const texts[] = {"1,5", "1.5", "2", "0,25", "abc", "-1,5", "1,5.3", ""};
+  std::mt19937 random(20270104);  // fixed: the same cases every run
+  for (int run = 0; run < 50; ++run) {
+    SavingFixture f;
+    for (int step = 0; step < 40; ++step) {
+      const bool incoming = random() % 2 == 0;
+      TextBox& box = incoming ? f.incoming : f.outgoing;
+      const Box which = incoming ? Box::kIncoming : Box::kOutgoing;
+      switch (random() % 4) {
+        case 0:
+          box.SetText(texts[random() % std::size(texts)]);
+          f.saving.Typed(which, step);
+          break;
+        case 1:
+          box.SetText(texts[random() % std::size(texts)]);
+          break;
+        case 2:
+          f.locale = locales[random() % locales.size()];
+          break;
+        default:
+          break;  // a quiet tick
+      }
+      const Prices model{PriceOf(f.saving.Price(Box::kIncoming)),
+                         PriceOf(f.saving.Price(Box::kOutgoing))};
+      const Prices& read = f.saving.Read();
+      ASSERT_EQ(read.in, model.in) << "run " << run << ", step " << step;
+      ASSERT_EQ(read.out, model.out) << "run " << run << ", step " << step;
     }
   }
 }

@@ -15,8 +15,8 @@
 
 #include "ledger/ledger.h"
 #include "stats/c_interfaces.h"
+#include "stats/meter.h"
 #include "tests/support/fake_ledger_file.h"
-#include "window/meter.h"
 
 namespace ombrisk {
 namespace {

@@ -13,10 +13,10 @@
 #include "ledger/ledger_text.h"
 #include "ledger/plan.h"
 #include "persist/settings.h"
+#include "persist/stored_prices.h"
+#include "report/report.h"
 #include "tests/support/fake_ledger_file.h"
 #include "tests/support/memory_settings.h"
-#include "window/prices.h"
-#include "window/report.h"
 
 namespace ombrisk {
 namespace {

@@ -2,7 +2,7 @@
 // and a fixed day, the interface it picks, the previous period, an empty ledger, the escaping
 // of names, and the run over a ledger file that is missing, unreadable or damaged, which it
 // only ever reads.
-#include "window/report.h"
+#include "report/report.h"
 
 #include <cmath>
 #include <cstdint>

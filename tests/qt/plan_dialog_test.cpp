@@ -1,6 +1,7 @@
 // The plan's dialog on Qt, over a model of its own: the view's texts where the user reads them,
-// the fields handed back on OK and only then, the message of a refused plan, the folder button
-// and the keyboard. Last, the dialog as the pop-up menu opens it over the real form.
+// on their pages; the pages laid out without overlaps at the smallest size and larger; the
+// fields handed back on OK and only then, the message of a refused plan, the folder button and
+// the keyboard (Tab, Ctrl+Tab). Last, the dialog as the pop-up menu opens it over the real form.
 
 #include "window/plan_dialog.h"
 
@@ -8,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +27,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +41,7 @@
 #include "ui/qt/front_end.h"
 #include "ui/qt/period_chart_widget.h"
 #include "ui/qt/plan_dialog.h"
+#include "window/plan_dialog_layout.h"
 
 namespace ombrisk {
 namespace {
@@ -106,6 +111,14 @@ class PlanDialogTest : public ::testing::Test {
     return found;
   }
   QLineEdit* Field(const char* name) { return Child<QLineEdit>(name); }
+  // The user clicks the page's tab.
+  void TurnTo(int page) {
+    auto* pages = Child<QTabWidget>("pages");
+    ASSERT_NE(pages, nullptr);
+    QTabBar* tabs = pages->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+    ASSERT_EQ(pages->currentIndex(), page);
+  }
   // The label that names the widget.
   QString LabelOf(const QWidget* widget) {
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
@@ -363,17 +376,150 @@ TEST_F(PlanDialogTest, TheFolderButtonOpensTheLedgersFolder) {
 }
 
 // The focus starts in the first field; Tab takes it through the fields in order, then the
-// buttons, then the tables, and round again.
+// buttons, then the pages' tabs, and round again. On the period's page it goes from the days'
+// table to the buttons and the tabs.
 TEST_F(PlanDialogTest, TabGoesThroughTheFieldsThenTheButtons) {
   PlanDialogQt& shown = Open();
   ASSERT_NE(shown.focusWidget(), nullptr);
-  QStringList seen{shown.focusWidget()->objectName()};
-  for (int i = 0; i < 9; ++i) {
-    QTest::keyClick(shown.focusWidget(), Qt::Key_Tab);
-    seen.append(shown.focusWidget()->objectName());
+  const auto walk = [&shown](int presses) {
+    QStringList seen{shown.focusWidget()->objectName()};
+    for (int i = 0; i < presses; ++i) {
+      QTest::keyClick(shown.focusWidget(), Qt::Key_Tab);
+      seen.append(shown.focusWidget()->objectName());
+    }
+    return seen;
+  };
+  EXPECT_EQ(walk(8), (QStringList{"startDay", "fee", "includedMb", "budget", "openFolder", "ok",
+                                  "cancel", "pageTabs", "startDay"}));
+  TurnTo(1);
+  Child<QTableWidget>("days")->setFocus();
+  EXPECT_EQ(walk(5), (QStringList{"days", "openFolder", "ok", "cancel", "pageTabs", "days"}));
+}
+
+// Three pages under their tabs, the plan's first and shown first; each control on its page,
+// the buttons outside the pages and shown on every one of them.
+TEST_F(PlanDialogTest, ShowsThreePagesWithTheButtonsOutside) {
+  PlanDialogQt& shown = Open();
+  auto* pages = Child<QTabWidget>("pages");
+  ASSERT_NE(pages, nullptr);
+  ASSERT_EQ(pages->count(), 3);
+  EXPECT_EQ(pages->tabText(0), QString::fromUtf8("План"));
+  EXPECT_EQ(pages->tabText(1), QString::fromUtf8("Период"));
+  EXPECT_EQ(pages->tabText(2), QString::fromUtf8("Прошлые периоды"));
+  EXPECT_EQ(pages->currentIndex(), 0);
+  const std::vector<std::pair<const char*, std::vector<const char*>>> on_pages{
+      {"planPage", {"startDay", "fee", "includedMb", "budget", "startDayLabel", "budgetLabel"}},
+      {"periodPage", {"period", "figures", "ledgerNotice", "chart", "daysTitle", "days"}},
+      {"pastPage", {"periodsTitle", "periods"}},
+  };
+  for (std::size_t index = 0; index < on_pages.size(); ++index) {
+    const auto& [page_name, names] = on_pages[index];
+    auto* page = Child<QWidget>(page_name);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(pages->widget(static_cast<int>(index)), page);
+    for (const char* name : names) EXPECT_TRUE(page->isAncestorOf(Child<QWidget>(name))) << name;
   }
-  EXPECT_EQ(seen, (QStringList{"startDay", "fee", "includedMb", "budget", "openFolder", "ok",
-                               "cancel", "days", "periods", "startDay"}));
+  for (int index = 0; index < 3; ++index) {
+    TurnTo(index);
+    for (const char* name : {"openFolder", "ok", "cancel"}) {
+      SCOPED_TRACE(name);
+      auto* button = Child<QPushButton>(name);
+      EXPECT_FALSE(pages->isAncestorOf(button));
+      EXPECT_TRUE(button->isVisible());
+      EXPECT_FALSE(button->geometry().intersects(pages->geometry()));
+      EXPECT_TRUE(shown.rect().contains(button->geometry()));
+    }
+  }
+}
+
+// Ctrl+Tab turns to the next page and Ctrl+Shift+Tab to the one before, round at either end,
+// from a field and from a button alike; the focus follows onto the new page when it was on the
+// page left, and stays on a button.
+TEST_F(PlanDialogTest, CtrlTabTurnsThePages) {
+  PlanDialogQt& shown = Open();
+  auto* pages = Child<QTabWidget>("pages");
+  ASSERT_NE(pages, nullptr);
+  const auto press = [&shown](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(shown.focusWidget(), key, modifiers);
+  };
+  std::vector<std::pair<int, QString>> seen;
+  const auto note = [&] {
+    seen.emplace_back(pages->currentIndex(), shown.focusWidget()->objectName());
+  };
+  note();
+  press(Qt::Key_Tab, Qt::ControlModifier);
+  note();
+  press(Qt::Key_Tab, Qt::ControlModifier);
+  note();
+  press(Qt::Key_Tab, Qt::ControlModifier);
+  note();
+  press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  note();
+  Child<QPushButton>("ok")->setFocus();
+  press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  note();
+  press(Qt::Key_Tab, Qt::ControlModifier);
+  note();
+  const std::vector<std::pair<int, QString>> expected{
+      {0, "startDay"}, {1, "days"}, {2, "periods"}, {0, "startDay"},
+      {2, "periods"},  {1, "ok"},   {2, "ok"},
+  };
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(model.applied.empty());
+  EXPECT_TRUE(shown.isVisible());
+}
+
+// Every page's widgets inside the page and none over another, the buttons inside the dialog and
+// clear of the page control, at the smallest size (no larger than 600 x 560 at 96 dpi) and at
+// a larger one, where the days' and the periods' tables take the room gained.
+TEST_F(PlanDialogTest, ThePagesFitAtTheSmallestSizeAndGrow) {
+  model.view.ledger_notice = "Журнал не записывается: нет места на диске.";
+  model.view.figures.resize(plan_layout::kFullFigureRows, {"Принято:", "2 Мб."});
+  PlanDialogQt& shown = Open();
+  EXPECT_LE(shown.minimumWidth(), 600);
+  EXPECT_LE(shown.minimumHeight(), 560);
+  EXPECT_EQ(shown.size(), shown.minimumSize());
+  auto* pages = Child<QTabWidget>("pages");
+  ASSERT_NE(pages, nullptr);
+  std::map<std::string, int> table_heights;
+  for (const QSize& size : {shown.minimumSize(), shown.minimumSize() + QSize(120, 200)}) {
+    shown.resize(size);
+    QTest::qWait(0);
+    for (int index = 0; index < pages->count(); ++index) {
+      TurnTo(index);
+      QWidget* page = pages->widget(index);
+      SCOPED_TRACE(page->objectName().toStdString() + " at " + std::to_string(size.width()) +
+                   " x " + std::to_string(size.height()));
+      std::vector<QWidget*> shown_widgets;
+      for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) shown_widgets.push_back(child);
+      }
+      EXPECT_GE(shown_widgets.size(), 2U);
+      for (std::size_t i = 0; i < shown_widgets.size(); ++i) {
+        const QRect area = shown_widgets[i]->geometry();
+        const std::string name = shown_widgets[i]->objectName().toStdString();
+        EXPECT_TRUE(page->rect().contains(area)) << name;
+        EXPECT_FALSE(area.isEmpty()) << name;
+        for (std::size_t j = i + 1; j < shown_widgets.size(); ++j) {
+          EXPECT_FALSE(area.intersects(shown_widgets[j]->geometry()))
+              << name << " and " << shown_widgets[j]->objectName().toStdString();
+        }
+      }
+    }
+    for (const char* name : {"openFolder", "ok", "cancel"}) {
+      const QRect button = Child<QPushButton>(name)->geometry();
+      EXPECT_TRUE(shown.rect().contains(button)) << name;
+      EXPECT_FALSE(button.intersects(pages->geometry())) << name;
+    }
+    EXPECT_TRUE(shown.rect().contains(pages->geometry()));
+    for (const char* name : {"days", "periods"}) {
+      const int height = Child<QTableWidget>(name)->height();
+      if (table_heights.count(name) != 0) {
+        EXPECT_GE(height, table_heights[name] + 190) << name << " did not take the room";
+      }
+      table_heights[name] = height;
+    }
+  }
 }
 
 // The user clicks the second row's third cell, then double-clicks it, presses F2 and types a
@@ -402,8 +548,10 @@ TableTry ClickAndTryToEdit(QTableWidget& table) {
 // nor F2 nor typing opens an editor.
 TEST_F(PlanDialogTest, TablesSelectWholeRowsAndAreNotEdited) {
   Open();
+  int page = 1;
   for (const auto& [name, cell] : {std::pair{"days", "256 Кб."}, std::pair{"periods", "80 Мб."}}) {
     SCOPED_TRACE(name);
+    TurnTo(page++);
     auto* table = Child<QTableWidget>(name);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rowCount(), 2);
@@ -542,6 +690,7 @@ class PlanDialogChartTest : public PlanDialogTest {
 
 TEST_F(PlanDialogChartTest, TheBarsStandWhereTheDaysHaveTraffic) {
   Open();
+  TurnTo(1);
   auto* chart = Child<PeriodChartWidget>("chart");
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());

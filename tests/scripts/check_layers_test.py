@@ -46,6 +46,8 @@ GOOD_TREE = {
     "ui/win32/main.cpp": ('#include <windows.h>\n#include <commctrl.h>\n'
                           '#include "ui/win32/widgets.h"\n#include "window/clock_win32.h"\n'
                           '#include "res/resource.h"\n'),
+    # the program's own list of layers
+    "cmake/layers.txt": (ROOT / "cmake" / "layers.txt").read_text(encoding="utf-8"),
 }
 
 # (case, files added to or replaced in the good tree, the faults check-layers reports)

@@ -40,6 +40,8 @@ class Tidy(unittest.TestCase):
         (self.root / "scripts").mkdir()
         shutil.copy2(ROOT / "scripts" / "tidy", self.root / "scripts" / "tidy")
         shutil.copy2(ROOT / ".clang-tidy", self.root / ".clang-tidy")
+        (self.root / "cmake").mkdir()
+        shutil.copy2(ROOT / "cmake" / "layers.txt", self.root / "cmake" / "layers.txt")
         (self.root / "base").mkdir()
         (self.root / "build").mkdir()
 

@@ -154,6 +154,8 @@ class SequencedIfTableQuery : public IfTableQuery {
   int snapshots_outside_refresh = 0;
   // Says the source answers a whole refresh from one reading (as the Linux one does).
   bool one_reading_per_refresh = false;
+  // What the interfaces are known by: by description, as the Windows source says.
+  InterfaceNaming naming = InterfaceNaming::kByName;
 
   // One table for every snapshot from now on.
   void SetRows(std::vector<IfRow> rows);
@@ -167,6 +169,7 @@ class SequencedIfTableQuery : public IfTableQuery {
   void BeginRefresh() override { ++refreshes_begun; }
   void EndRefresh() override { ++refreshes_ended; }
   bool OneReadingPerRefresh() const override { return one_reading_per_refresh; }
+  InterfaceNaming Naming() const override { return naming; }
 
  private:
   ScriptedIfTableQuery scripted_;

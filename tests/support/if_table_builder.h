@@ -78,10 +78,13 @@ class ScriptedIfTableQuery : public IfTableQuery {
   std::optional<std::uint32_t> filled_size;
   std::vector<IfOctets64> octets64;
   std::vector<Call> calls;
+  // What the interfaces are known by: the Linux source's way unless a test says otherwise.
+  InterfaceNaming naming = InterfaceNaming::kByName;
 
   std::uint32_t GetIfTable(std::uint8_t* buffer, std::uint32_t* size, bool sort) override;
   std::string DecodeDescription(std::string_view bytes) const override;
   std::span<const IfOctets64> Octets64() const override;
+  InterfaceNaming Naming() const override { return naming; }
 
  private:
   bool filled_ = false;

@@ -302,9 +302,10 @@ TEST_F(ShellTest, BalloonsGoOneAfterAnotherEachOnceSeen) {
   clock_.monotonic_ms += 200;  // the time a link needs to carry them, and more
   table_.SetRows({testing::Row("Ethernet adapter", 12 * kMiB, kMiB)});
   Tick();
-  const std::string budget = "Израсходовано 100 % бюджета: 4.00 из 3.00 руб. (12/13/2026)";
+  // Each with the no-break space that keeps its last letters clear of the balloon's edge.
+  const std::string budget = "Израсходовано 100 % бюджета: 4.00 из 3.00 руб. (12/13/2026)\u00A0";
   const std::string included =
-      "Израсходовано 100 % включённого трафика: 9.0 из 5.0 Мб (12/13/2026)";
+      "Израсходовано 100 % включённого трафика: 9.0 из 5.0 Мб (12/13/2026)\u00A0";
   ASSERT_EQ(shell_.Balloons(), std::vector<std::string>{budget});
   for (int i = 0; i < 5; ++i) Tick();
   EXPECT_EQ(shell_.Balloons(), std::vector<std::string>{budget});

@@ -1,7 +1,9 @@
 // The plan's dialog on a real window under Wine, over a model faked with a view written out by
 // hand: the dialog shows the view's texts, hands the user's fields to the model on OK and
 // nothing on Cancel, keeps the user's text when the model refuses it, opens the ledger's
-// folder, walks its controls with Tab, and shows the model's new view by itself. Runs on a
+// folder, walks its controls with Tab, turns its pages by their tabs and with Ctrl+Tab, lays
+// each page out inside the tab control at its smallest size and larger, sizes the tables'
+// columns to their headers and cells, and shows the model's new view by itself. Runs on a
 // virtual display (with-xvfb.sh).
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +21,7 @@
 
 #include "base/scoped_win32.h"
 #include "tests/support/chart_ledger.h"
+#include "tests/wine/system_table_form.h"
 #include "ui/win32/plan_dialog.h"
 #include "window/plan_dialog.h"
 
@@ -187,6 +190,41 @@ void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
 void Key(UINT key) { PostMessageW(GetFocus(), WM_KEYDOWN, key, 0); }
 
+// Holds Ctrl (and Shift) down as the thread's keyboard state says, for the keys posted next.
+void Hold(bool control, bool shift) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = control ? 0x80 : 0;
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+// The user clicks a tab of the tab control.
+void ClickTab(HWND tabs, int index) {
+  RECT item{};
+  SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(tabs, WM_LBUTTONUP, 0, at);
+}
+
+RECT ClientRectIn(HWND window, HWND parent) {
+  RECT box{};
+  GetWindowRect(window, &box);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&box), 2);
+  return box;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+  RECT both{};
+  return IntersectRect(&both, &a, &b) != FALSE;
+}
+
 class PlanDialogWiring : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -258,11 +296,33 @@ TEST_F(PlanDialogWiring, ShowsTheViewAndLeavesItsOwnerEnabled) {
     // Nothing to say about the ledger: no notice.
     EXPECT_FALSE(IsWindowVisible(dialog.Control(ids::kLedgerNotice)));
     EXPECT_TRUE(IsWindowVisible(hwnd));
-    // 520 x 728 pixels at 96 dpi.
+    // 544 x 560 pixels at 96 dpi.
     RECT client{};
     GetClientRect(hwnd, &client);
-    EXPECT_EQ(client.right, 520);
-    EXPECT_EQ(client.bottom, 728);
+    EXPECT_EQ(client.right, 544);
+    EXPECT_EQ(client.bottom, 560);
+    // Three pages under their tabs, the plan's shown: its fields, not the tables.
+    HWND tabs = dialog.Control(ids::kPages);
+    wchar_t tabs_class[64] = {};
+    GetClassNameW(tabs, tabs_class, 64);
+    EXPECT_EQ(std::wstring(tabs_class), WC_TABCONTROLW);
+    ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
+    const std::vector<std::wstring> captions{L"План", L"Период", L"Прошлые периоды"};
+    for (int page = 0; page < 3; ++page) {
+      wchar_t caption[64] = {};
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = caption;
+      item.cchTextMax = 64;
+      SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(page), reinterpret_cast<LPARAM>(&item));
+      EXPECT_EQ(std::wstring(caption), captions[static_cast<std::size_t>(page)]);
+    }
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(dialog.CurrentPage(), 0);
+    EXPECT_TRUE(IsWindowVisible(fields_[0]));
+    for (int id : {ids::kDays, ids::kPeriods, ids::kChart, ids::kPeriod, ids::kFirstFigure}) {
+      EXPECT_FALSE(IsWindowVisible(dialog.Control(id))) << id;
+    }
 
     // Each field with its label just before it, the first one with the focus.
     EXPECT_EQ(FieldTexts(), (std::vector<std::wstring>{L"15", L"350,5", L"2048", L"600"}));
@@ -292,10 +352,12 @@ TEST_F(PlanDialogWiring, ShowsTheViewAndLeavesItsOwnerEnabled) {
     EXPECT_EQ(Text(Control(ids::kDaysTitle)), L"По дням");
     HWND days = Control(ids::kDays);
     ASSERT_EQ(Columns(days), 4);
-    EXPECT_EQ(Header(days, 0), L"Дата");
-    EXPECT_EQ(Header(days, 1), L"Принято");
-    EXPECT_EQ(Header(days, 2), L"Отправлено");
-    EXPECT_EQ(Header(days, 3), L"Стоимость");
+    // Each header's text with a space after it, which keeps its last letter inside the header's
+    // clip.
+    EXPECT_EQ(Header(days, 0), L"Дата ");
+    EXPECT_EQ(Header(days, 1), L"Принято ");
+    EXPECT_EQ(Header(days, 2), L"Отправлено ");
+    EXPECT_EQ(Header(days, 3), L"Стоимость ");
     ASSERT_EQ(Rows(days), 2);
     EXPECT_EQ(Cell(days, 0, 0), L"15.11.2026");
     EXPECT_EQ(Cell(days, 0, 1), L"100 Мб.");
@@ -307,8 +369,8 @@ TEST_F(PlanDialogWiring, ShowsTheViewAndLeavesItsOwnerEnabled) {
     EXPECT_EQ(Text(Control(ids::kPeriodsTitle)), L"Последние периоды");
     HWND periods = Control(ids::kPeriods);
     ASSERT_EQ(Columns(periods), 4);
-    EXPECT_EQ(Header(periods, 0), L"Период");
-    EXPECT_EQ(Header(periods, 3), L"Стоимость");
+    EXPECT_EQ(Header(periods, 0), L"Период ");
+    EXPECT_EQ(Header(periods, 3), L"Стоимость ");
     ASSERT_EQ(Rows(periods), 1);
     EXPECT_EQ(Cell(periods, 0, 0), L"15.10.2026 - 14.11.2026");
     EXPECT_EQ(Cell(periods, 0, 1), L"2100 Мб.");
@@ -335,6 +397,22 @@ TEST_F(PlanDialogWiring, ShowsTheViewAndLeavesItsOwnerEnabled) {
   });
   EXPECT_TRUE(model_.applied.empty());
   EXPECT_EQ(model_.folders_opened, 0);
+}
+
+// Over the system's own table the dialog names the interface as the system's lists do (Wine
+// describes a host interface by the host's name for it), never by its device path.
+TEST_F(PlanDialogWiring, NamesTheInterfaceAsTheSystemsListsDo) {
+  testing::SystemTableForm system;
+  const testing::Loopback loopback = testing::FindLoopback(system.table);
+  ASSERT_GE(loopback.entry, 0) << "no loopback in the system's table";
+  ASSERT_EQ(loopback.name.rfind("\\DEVICE\\TCPIP_{", 0), 0u) << loopback.name;
+  system.Start(loopback.entry, loopback.name);
+  model_.view = system.DialogView();
+  Script script({Do([this] { Click(Control(IDCANCEL)); })});
+  Run(script, [this](win32::PlanDialog&) {
+    EXPECT_EQ(Text(Control(ids::kFirstFigure)), L"Интерфейс:");
+    EXPECT_EQ(Text(Control(ids::kFirstFigure + 1)), L"lo");
+  });
 }
 
 TEST_F(PlanDialogWiring, OkHandsTheEditedFieldsToTheModelAndCloses) {
@@ -439,22 +517,377 @@ TEST_F(PlanDialogWiring, TheFolderButtonOpensTheLedgersFolderAndTheDialogStays) 
 TEST_F(PlanDialogWiring, TabWalksTheFieldsThenTheButtonsThenTheLists) {
   std::vector<int> focus;  // the focused control's id, at the start and after each Tab
   std::vector<Script::Step> steps;
-  for (int press = 0; press <= 9; ++press) {
+  for (int press = 0; press <= 8; ++press) {
     steps.push_back(Do([&focus, press] {
       focus.push_back(GetDlgCtrlID(GetFocus()));
-      if (press < 9) Key(VK_TAB);
+      if (press < 8) Key(VK_TAB);
+    }));
+  }
+  // On the period's page: from its table to the buttons and the tabs.
+  steps.push_back(Do([this] { ClickTab(Control(ids::kPages), 1); }));
+  steps.push_back([this] { return IsWindowVisible(Control(ids::kDays)) != FALSE; });
+  steps.push_back(Do([this] { SetFocus(Control(ids::kDays)); }));
+  for (int press = 0; press <= 5; ++press) {
+    steps.push_back(Do([&focus, press] {
+      focus.push_back(GetDlgCtrlID(GetFocus()));
+      if (press < 5) Key(VK_TAB);
     }));
   }
   steps.push_back(Do([this] { Click(Control(IDCANCEL)); }));
   Script script(std::move(steps));
   Run(script);
 
-  // Nine presses: the whole round and back to the first field.
-  const std::vector<int> expected{ids::kStartDay,   ids::kFee,     ids::kIncludedMb, ids::kBudget,
-                                  ids::kOpenFolder, IDOK,          IDCANCEL,         ids::kDays,
-                                  ids::kPeriods,    ids::kStartDay};
+  // Eight presses: the whole round and back to the first field; then five on the period's page.
+  const std::vector<int> expected{ids::kStartDay,   ids::kFee,   ids::kIncludedMb, ids::kBudget,
+                                  ids::kOpenFolder, IDOK,        IDCANCEL,         ids::kPages,
+                                  ids::kStartDay,   ids::kDays,  ids::kOpenFolder, IDOK,
+                                  IDCANCEL,         ids::kPages, ids::kDays};
   EXPECT_EQ(focus, expected);
   EXPECT_TRUE(model_.applied.empty());
+}
+
+// A click on a tab shows its page; Ctrl+Tab turns to the next page and Ctrl+Shift+Tab to the one
+// before, round at either end, the focus following onto the new page when it was on the page
+// left and staying on a button. Only the page's own controls are shown, the buttons always.
+TEST_F(PlanDialogWiring, ThePagesTurnByTheirTabsAndCtrlTab) {
+  win32::PlanDialog* shown_dialog = nullptr;
+  std::vector<std::pair<int, int>> seen;  // the page and the focused control's id
+  std::vector<std::vector<bool>> visible;
+  const std::vector<int> probes{ids::kStartDay, ids::kPeriod,    ids::kFirstFigure,
+                                ids::kChart,    ids::kDays,      ids::kPeriods,
+                                IDOK,           ids::kOpenFolder};
+  const auto note = [&] {
+    seen.emplace_back(shown_dialog->CurrentPage(), GetDlgCtrlID(GetFocus()));
+    std::vector<bool> row;
+    for (int id : probes) row.push_back(IsWindowVisible(Control(id)) != FALSE);
+    visible.push_back(row);
+  };
+  const auto on_page = [&](int page) {
+    return [&, page] { return shown_dialog->CurrentPage() == page; };
+  };
+  Script script({
+      Do([&] { ClickTab(Control(ids::kPages), 2); }),
+      on_page(2),
+      Do([&] {
+        note();
+        SetFocus(Control(ids::kPeriods));
+        Hold(true, false);
+        Key(VK_TAB);
+      }),
+      on_page(0),
+      Do([&] {
+        note();
+        Key(VK_TAB);
+      }),
+      on_page(1),
+      Do([&] {
+        note();
+        Hold(true, true);
+        Key(VK_TAB);
+      }),
+      on_page(0),
+      Do([&] {
+        note();
+        SetFocus(Control(IDOK));
+        Key(VK_TAB);
+      }),
+      on_page(2),
+      Do([&] {
+        note();
+        Hold(false, false);
+        Click(Control(IDCANCEL));
+      }),
+  });
+  Run(script, [&](win32::PlanDialog& dialog) { shown_dialog = &dialog; });
+  Hold(false, false);
+  const std::vector<std::pair<int, int>> expected{
+      {2, ids::kPages}, {0, ids::kStartDay}, {1, ids::kDays}, {0, ids::kStartDay}, {2, IDOK}};
+  EXPECT_EQ(seen, expected);
+  //                                start  period figure chart  days   periods OK    folder
+  const std::vector<std::vector<bool>> expected_visible{
+      {false, false, false, false, false, true, true, true},
+      {true, false, false, false, false, false, true, true},
+      {false, true, true, true, true, false, true, true},
+      {true, false, false, false, false, false, true, true},
+      {false, false, false, false, false, true, true, true},
+  };
+  EXPECT_EQ(visible, expected_visible);
+  EXPECT_TRUE(model_.applied.empty());
+}
+
+// Each page's shown controls inside the area the tab control leaves and none over another, the
+// tab control and the buttons inside the dialog and apart, at the smallest size and drawn
+// larger by the user, where the tables take the room; smaller than the smallest, it stays.
+TEST_F(PlanDialogWiring, ThePagesFitAtTheSmallestSizeAndGrow) {
+  model_.view.ledger_notice = "Журнал не записывается: нет места на диске.";
+  model_.view.figures.push_back({"Прогноз до конца периода:", "420 руб."});
+  win32::PlanDialog* shown_dialog = nullptr;
+  std::vector<std::string> faults;
+  std::vector<int> days_heights;
+  std::vector<int> periods_heights;
+  std::vector<SIZE> frames;
+  const auto check = [&] {
+    HWND dialog = shown_dialog->Handle();
+    RECT client{};
+    GetClientRect(dialog, &client);
+    HWND tabs = Control(ids::kPages);
+    const RECT tab_box = ClientRectIn(tabs, dialog);
+    RECT area = tab_box;
+    SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    if (!Inside(tab_box, client)) faults.push_back("the tab control is outside the dialog");
+    for (int id : {ids::kOpenFolder, IDOK, IDCANCEL}) {
+      const RECT button = ClientRectIn(Control(id), dialog);
+      if (!Inside(button, client) || Overlap(button, tab_box) || !IsWindowVisible(Control(id))) {
+        faults.push_back("button " + std::to_string(id) + " is not clear in the dialog");
+      }
+    }
+    std::vector<std::pair<int, RECT>> shown;
+    for (HWND child = GetWindow(tabs, GW_HWNDFIRST); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      const int id = GetDlgCtrlID(child);
+      if (child == tabs || id == IDOK || id == IDCANCEL || id == ids::kOpenFolder) continue;
+      if (IsWindowVisible(child) == FALSE) continue;
+      shown.emplace_back(id, ClientRectIn(child, dialog));
+    }
+    if (shown.size() < 2) faults.push_back("the page shows nothing");
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const std::string name = "control " + std::to_string(shown[i].first) + " on page " +
+                               std::to_string(shown_dialog->CurrentPage());
+      if (!Inside(shown[i].second, area)) faults.push_back(name + " is outside the page");
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        if (Overlap(shown[i].second, shown[j].second)) {
+          faults.push_back(name + " overlaps " + std::to_string(shown[j].first));
+        }
+      }
+    }
+  };
+  const auto heights = [&] {
+    days_heights.push_back(ClientRectIn(Control(ids::kDays), shown_dialog->Handle()).bottom -
+                           ClientRectIn(Control(ids::kDays), shown_dialog->Handle()).top);
+    periods_heights.push_back(ClientRectIn(Control(ids::kPeriods), shown_dialog->Handle()).bottom -
+                              ClientRectIn(Control(ids::kPeriods), shown_dialog->Handle()).top);
+  };
+  const auto frame = [&] {
+    RECT box{};
+    GetWindowRect(shown_dialog->Handle(), &box);
+    frames.push_back({box.right - box.left, box.bottom - box.top});
+  };
+  const auto every_page = [&] {
+    for (int page = 0; page < 3; ++page) {
+      shown_dialog->TurnPage(page == 0 ? 0 : 1);
+      check();
+    }
+    shown_dialog->TurnPage(1);  // back to the first
+  };
+  Script script({
+      Do([&] {
+        frame();
+        every_page();
+        heights();
+        SetWindowPos(shown_dialog->Handle(), nullptr, 0, 0, frames[0].cx + 120, frames[0].cy + 200,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }),
+      Do([&] {
+        every_page();
+        heights();
+        SetWindowPos(shown_dialog->Handle(), nullptr, 0, 0, 300, 300,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }),
+      Do([&] {
+        frame();
+        Click(Control(IDCANCEL));
+      }),
+  });
+  Run(script, [&](win32::PlanDialog& dialog) { shown_dialog = &dialog; });
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  ASSERT_EQ(days_heights.size(), 2U);
+  EXPECT_GE(days_heights[1], days_heights[0] + 190);
+  EXPECT_GE(periods_heights[1], periods_heights[0] + 190);
+  ASSERT_EQ(frames.size(), 2U);
+  EXPECT_GE(frames[1].cx, frames[0].cx);
+  EXPECT_GE(frames[1].cy, frames[0].cy);
+}
+
+// The dark pixels of a window's drawing of itself (WM_PRINTCLIENT) in a rectangle of its
+// client area, or of a text drawn whole in the window's font on white.
+class Ink {
+ public:
+  Ink(int width, int height) : width_(width), height_(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+    dc_ = CreateCompatibleDC(nullptr);
+    previous_ = SelectObject(dc_, bitmap_.Get());
+    RECT all{0, 0, width, height};
+    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  Ink(const Ink&) = delete;
+  Ink& operator=(const Ink&) = delete;
+  ~Ink() {
+    SelectObject(dc_, previous_);
+    DeleteDC(dc_);
+  }
+  HDC Dc() const { return dc_; }
+  // The pixels darker than mid-grey in the rectangle.
+  int Dark(const RECT& box) const {
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits_);
+    int dark = 0;
+    for (LONG y = std::max(0L, box.top); y < std::min<LONG>(height_, box.bottom); ++y) {
+      for (LONG x = std::max(0L, box.left); x < std::min<LONG>(width_, box.right); ++x) {
+        const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * width_ + x];
+        if (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 128) ++dark;
+      }
+    }
+    return dark;
+  }
+
+ private:
+  int width_;
+  int height_;
+  void* bits_ = nullptr;
+  win32::ScopedGdiObject<HBITMAP> bitmap_;
+  HDC dc_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+};
+
+// Each header's text drawn whole: as many dark pixels in its item as the same text has drawn
+// in the header's font with nothing to clip it ("Датɛ" and "Отправленс" are not).
+TEST_F(PlanDialogWiring, TheHeadersDrawTheirTextsWhole) {
+  std::vector<std::string> faults;
+  Script script({Do([this] { Click(Control(IDCANCEL)); })});
+  Run(script, [&](win32::PlanDialog& dialog) {
+    for (int id : {ids::kDays, ids::kPeriods}) {
+      HWND list = dialog.Control(id);
+      auto* header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+      RECT client{};
+      GetClientRect(header, &client);
+      const Ink drawn(client.right, client.bottom);
+      SendMessageW(header, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(drawn.Dc()), PRF_CLIENT);
+      for (int column = 0; column < Columns(list); ++column) {
+        RECT item{};
+        SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column),
+                     reinterpret_cast<LPARAM>(&item));
+        // The item's inside, clear of its edges and divider.
+        RECT inside{item.left + 3, item.top + 1, item.right - 3, item.bottom - 1};
+        std::wstring text = Header(list, column);
+        const Ink whole(400, client.bottom);
+        SelectObject(whole.Dc(), reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
+        SetBkMode(whole.Dc(), TRANSPARENT);
+        RECT free{20, 0, 380, client.bottom};
+        DrawTextW(whole.Dc(), text.c_str(), -1, &free,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+        const int expected = whole.Dark({0, 0, 400, client.bottom});
+        const int seen = drawn.Dark(inside);
+        if (seen < expected) {
+          faults.push_back("list " + std::to_string(id) + " column " + std::to_string(column) +
+                           ": " + std::to_string(seen) + " of " + std::to_string(expected) +
+                           " dark pixels");
+        }
+      }
+    }
+  });
+  EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// The labels on a page paint their background as the page's body is painted (white under the
+// visual styles, where the dialog's face colour would stand out as a grey box on it): the
+// label's right end, past its text, is the colour of the body beside the controls.
+TEST_F(PlanDialogWiring, TheLabelsStandOnThePagesBody) {
+  std::vector<std::string> faults;
+  Script script({Do([this] { Click(Control(IDCANCEL)); })});
+  Run(script, [&](win32::PlanDialog& dialog) {
+    HWND hwnd = dialog.Handle();
+    HWND tabs = dialog.Control(ids::kPages);
+    const auto pixel = [hwnd](HWND window, int x, int y) {
+      POINT at{x, y};
+      MapWindowPoints(window, hwnd, &at, 1);
+      HDC dc = GetDC(hwnd);
+      const COLORREF colour = GetPixel(dc, at.x, at.y);
+      ReleaseDC(hwnd, dc);
+      return colour;
+    };
+    for (int page = 0; page < 2; ++page) {
+      if (page == 1) dialog.TurnPage(1);
+      RedrawWindow(hwnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      RECT area{};
+      GetClientRect(tabs, &area);
+      SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+      // The body at the page's bottom left, where no control stands.
+      const COLORREF body = pixel(tabs, area.left + 4, area.bottom - 4);
+      const std::vector<HWND> labels =
+          page == 0 ? std::vector<HWND>{GetWindow(fields_[0], GW_HWNDPREV),
+                                        GetWindow(fields_[3], GW_HWNDPREV)}
+                    : std::vector<HWND>{
+                          dialog.Control(ids::kPeriod), dialog.Control(ids::kFirstFigure),
+                          dialog.Control(ids::kFirstFigure + 1), dialog.Control(ids::kDaysTitle)};
+      for (HWND label : labels) {
+        RECT box{};
+        GetClientRect(label, &box);
+        const COLORREF behind = pixel(label, box.right - 2, box.bottom / 2);
+        if (behind != body) {
+          faults.push_back("control " + std::to_string(GetDlgCtrlID(label)) + " on page " +
+                           std::to_string(page) + ": " + std::to_string(behind) + " on a body of " +
+                           std::to_string(body));
+        }
+      }
+    }
+  });
+  EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// Each column at least as wide as its header's text in the header's font with the header's
+// margins (three edges a side) and as its widest cell's text in the list's font with room
+// around it: no header or cell is cut, "Отправлено" and the dates whole.
+TEST_F(PlanDialogWiring, TheColumnsFitTheirHeadersAndCells) {
+  model_.view.days.rows.push_back(
+      {"30.11.2026", "12\u00A0345,67 Мб.", "1\u00A0234,56 Мб.", "9\u00A0999\u00A0999,99 руб."});
+  std::vector<std::string> faults;
+  Script script({Do([this] { Click(Control(IDCANCEL)); })});
+  Run(script, [&](win32::PlanDialog& dialog) {
+    for (int id : {ids::kDays, ids::kPeriods}) {
+      HWND list = dialog.Control(id);
+      auto* header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+      HDC dc = GetDC(list);
+      const auto width_of = [dc](HWND window, const std::wstring& text) {
+        HGDIOBJ before =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, before);
+        return static_cast<int>(size.cx);
+      };
+      for (int column = 0; column < Columns(list); ++column) {
+        RECT item{};
+        SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column),
+                     reinterpret_cast<LPARAM>(&item));
+        const int width = item.right - item.left;
+        const std::string where =
+            "list " + std::to_string(id) + " column " + std::to_string(column);
+        const int header_needs =
+            width_of(header, Header(list, column)) + 2 * 3 * GetSystemMetrics(SM_CXEDGE);
+        if (width < header_needs) {
+          faults.push_back(where + ": " + std::to_string(width) + " for a header of " +
+                           std::to_string(header_needs));
+        }
+        for (int row = 0; row < Rows(list); ++row) {
+          const int cell_needs = width_of(list, Cell(list, row, column)) + 12;
+          if (width < cell_needs) {
+            faults.push_back(where + " row " + std::to_string(row) + ": " + std::to_string(width) +
+                             " for a cell of " + std::to_string(cell_needs));
+          }
+        }
+      }
+      ReleaseDC(list, dc);
+    }
+  });
+  EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 // The model's view moves on (a day's traffic, a new row, a figure that appears, a notice): a
@@ -478,6 +911,7 @@ TEST_F(PlanDialogWiring, ARefreshShowsTheNewViewButNotOverTheUsersFields) {
   };
   Script script({
       Do([&] {
+        shown_dialog->TurnPage(1);  // the period's page, where the notice and the days are
         Type({L"15", L"999"});
         HWND days = Control(ids::kDays);
         LVITEMW select{};
@@ -621,6 +1055,7 @@ TEST_F(PlanDialogWiring, TheChartDrawsEveryDayWithTraffic) {
   const ChartBox cost = model_.view.chart.plot;
   Script script({Do([this] { Click(Control(IDCANCEL)); })});
   Run(script, [&](win32::PlanDialog& dialog) {
+    dialog.TurnPage(1);  // the period's page
     HWND chart = dialog.Control(ids::kChart);
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(IsWindowVisible(chart));
@@ -700,6 +1135,7 @@ TEST_F(PlanDialogWiring, TheChartScalesAndDoesNotEraseItsBackground) {
   const ChartBox cost = model_.view.chart.plot;
   Script script({Do([this] { Click(Control(IDCANCEL)); })});
   Run(script, [&](win32::PlanDialog& dialog) {
+    dialog.TurnPage(1);  // the period's page
     HWND chart = dialog.Control(ids::kChart);
     ASSERT_NE(chart, nullptr);
     EXPECT_NE(SendMessageW(chart, WM_ERASEBKGND, 0, 0), 0);

@@ -10,9 +10,9 @@
 #include "ledger/local_date.h"
 #include "persist/settings_backend_qt.h"
 #include "persist/settings_store.h"
+#include "report/report.h"
 #include "text/locale_qt.h"
 #include "window/clock_linux.h"
-#include "window/report.h"
 
 namespace ombrisk {
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,13 +12,18 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 
 #include "ui/qt/program_icon.h"
 #include "ui/qt/qt_text.h"
@@ -36,8 +42,43 @@ QFont DialogFont() {
   return font;
 }
 
+namespace {
+
+// Faces the layout names that a Linux system often lacks, with the files of a stand-in drawn to
+// the face's widths that a package puts where fontconfig does not look: Wine's Tahoma
+// (fonts-wine). fontconfig's own substitute for Tahoma, DejaVu Sans, is far wider than the
+// face the layout was measured for.
+struct StandIn {
+  const char* face = nullptr;
+  std::initializer_list<const char*> files;
+};
+
+const StandIn kStandIns[] = {
+    {"Tahoma", {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}},
+};
+
+// Makes the face known to Qt from its stand-in's files when the system has no font of that
+// name; once per face and run.
+void ProvideFace(const QString& face) {
+  static QStringList asked;
+  if (asked.contains(face)) return;
+  asked.append(face);
+  if (QFontDatabase::hasFamily(face)) return;
+  for (const StandIn& stand_in : kStandIns) {
+    if (face != QLatin1String(stand_in.face)) continue;
+    for (const char* file : stand_in.files) {
+      if (QFile::exists(QLatin1String(file)))
+        QFontDatabase::addApplicationFont(QLatin1String(file));
+    }
+  }
+}
+
+}  // namespace
+
 QFont ToQFont(const layout::Font& layout_font) {
-  QFont font(ToQString(layout_font.face));
+  const QString face = ToQString(layout_font.face);
+  ProvideFace(face);
+  QFont font(face);
   font.setPointSizeF(layout_font.points);
   font.setBold(layout_font.bold);
   return font;
@@ -75,23 +116,59 @@ Qt::CheckState ToCheckState(int value) {
   }
 }
 
-// A label that sizes itself to its caption is measured when its window is shown: measuring the
-// text is the dearest part of a caption, and no one sees the size of a hidden window's label.
-constexpr char kSizeWhenShown[] = "ombriskSizeWhenShown";
+// The smallest step a caption's font shrinks by, and the least it shrinks to.
+constexpr double kShrinkStepPoints = 0.25;
+constexpr double kSmallestPoints = 1.0;
 
-void SizeToCaption(QLabel* widget) {
-  if (widget->isVisible()) {
-    widget->adjustSize();
-  } else {
-    widget->setProperty(kSizeWhenShown, true);
+// Whether the caption, in that font, fits the room as the label lays it out: on one line for a
+// label that sizes itself, wrapped at its words within the box for one that wraps.
+bool CaptionFits(const QLabel& label, const QFont& font, const QRect& room, bool auto_size) {
+  const QFontMetrics metrics(font, &label);
+  const int align = static_cast<int>(label.alignment());
+  if (auto_size) {
+    return metrics.boundingRect(QRect(0, 0, room.width(), room.height()), align, label.text())
+               .width() <= room.width();
   }
+  const int flags = align | (label.wordWrap() ? Qt::TextWordWrap : 0);
+  const QRect box(0, 0, room.width(), room.height());
+  return box.contains(metrics.boundingRect(box, flags, label.text()));
 }
 
-void MirrorLabel(QLabel* widget, const Label& model, bool auto_size) {
+// A caption is measured when its window is shown: measuring the text is the dearest part of a
+// caption, and no one sees a hidden window's label.
+constexpr char kFitWhenShown[] = "ombriskFitWhenShown";
+
+// Draws the caption in the layout's font, or as much smaller as it needs to fit its room (a
+// face the system lacks is drawn wider than the layout measured it, and the cost and the
+// counters grow with no bound); never cut. A label that sizes itself then takes its caption's
+// size.
+void FitCaption(QLabel* widget, const layout::Control& spec, const QRect& room) {
+  if (!widget->isVisible()) {
+    widget->setProperty(kFitWhenShown, true);
+    return;
+  }
+  QFont font = spec.font ? ToQFont(*spec.font) : widget->parentWidget()->font();
+  while (font.pointSizeF() - kShrinkStepPoints >= kSmallestPoints &&
+         !CaptionFits(*widget, font, room, spec.auto_size)) {
+    font.setPointSizeF(font.pointSizeF() - kShrinkStepPoints);
+  }
+  if (widget->font() != font) widget->setFont(font);
+  if (spec.auto_size) widget->adjustSize();
+}
+
+// The room of a label's caption in the window's pixels.
+QRect RoomOf(const FormWindow& window, const layout::Control& spec) {
+  const layout::Rect room = layout::CaptionRoom(spec);
+  return {window.ToPixelsX(room.left), window.ToPixelsY(room.top), window.ToPixelsX(room.width),
+          window.ToPixelsY(room.height)};
+}
+
+void MirrorLabel(QLabel* widget, const Label& model, const layout::Control& spec,
+                 const QRect& room) {
   const QString caption = ToQString(model.Caption());
   if (widget->text() == caption) return;
   widget->setText(caption);
-  if (auto_size) SizeToCaption(widget);
+  FitCaption(widget, spec, room);
 }
 
 void MirrorTextBox(QLineEdit* widget, const TextBox& model) {
@@ -168,6 +245,18 @@ void Forward(const std::function<void()>& call) {
 
 bool InForwardedCall() { return ForwardDepth() > 0; }
 
+namespace {
+
+// The window's colours as its design took them for granted: dark text on a light dialog face.
+// The navy link and the purple cost were chosen against that face, so the window keeps it
+// under a dark palette or a dark desktop theme, where they would be all but unreadable.
+QPalette DesignPalette() {
+  // Every role derived from the face: black text on it, white boxes, grey when disabled.
+  return {QColor(240, 240, 240)};
+}
+
+}  // namespace
+
 FormWindow::FormWindow()
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint) {
@@ -177,6 +266,7 @@ FormWindow::FormWindow()
   // also go, in all its sizes, to the tray icon's own window, which nobody sees.
   setWindowIcon(ProgramIcon());
   setFont(DialogFont());
+  setPalette(DesignPalette());
   setFixedSize(ToPixelsX(layout::kClientWidth), ToPixelsY(layout::kClientHeight));
 }
 
@@ -273,7 +363,7 @@ void FormWindow::Build() {
     widget->setGeometry(ToPixelsX(spec.rect.left), ToPixelsY(spec.rect.top),
                         ToPixelsX(spec.rect.width), height);
     if (spec.kind == layout::Kind::kLabel) {
-      if (spec.auto_size) SizeToCaption(qobject_cast<QLabel*>(widget));
+      FitCaption(qobject_cast<QLabel*>(widget), spec, RoomOf(*this, spec));
       // Labels lie beneath the other controls, as windowless labels do.
       widget->lower();
     }
@@ -308,10 +398,12 @@ void FormWindow::BindWidgets(frmInterfaces& form) {
     const ControlBinding binding = BindControl(form, control.name);
     if (Label* caption = binding.label) {
       auto* label = dynamic_cast<ClickLabel*>(widget);
-      const bool auto_size = control.auto_size;
-      caption->on_change = [label, caption, auto_size] { MirrorLabel(label, *caption, auto_size); };
+      const QRect room = RoomOf(*this, control);
+      caption->on_change = [label, caption, &control, room] {
+        MirrorLabel(label, *caption, control, room);
+      };
       if (binding.click) label->on_click = [click = binding.click] { Forward(click); };
-      MirrorLabel(label, *caption, auto_size);
+      MirrorLabel(label, *caption, control, room);
     } else if (TextBox* box = binding.text_box) {
       auto* edit = qobject_cast<QLineEdit*>(widget);
       box->on_change = [edit, box] { MirrorTextBox(edit, *box); };
@@ -394,13 +486,14 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 
 void FormWindow::showEvent(QShowEvent* event) {
   EnsureBuilt();  // shown by other means than ShowWindow
-  for (QLabel* label : findChildren<QLabel*>()) {
-    if (label->property(kSizeWhenShown).toBool()) {
-      label->setProperty(kSizeWhenShown, false);
-      label->adjustSize();
-    }
-  }
+  // Shown now, so the captions deferred while hidden are measured.
   QWidget::showEvent(event);
+  for (const layout::Control& spec : layout::Controls()) {
+    auto* label = qobject_cast<QLabel*>(Find(spec.name));
+    if (label == nullptr || !label->property(kFitWhenShown).toBool()) continue;
+    label->setProperty(kFitWhenShown, false);
+    FitCaption(label, spec, RoomOf(*this, spec));
+  }
 }
 
 void FormWindow::mouseMoveEvent(QMouseEvent* event) {

@@ -1,8 +1,11 @@
 #include "ui/qt/plan_dialog.h"
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QFormLayout>
@@ -13,6 +16,9 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRect>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include "base/app_title.h"
@@ -98,7 +104,62 @@ void FillTable(QTableWidget& table, const TextTable& texts) {
   }
 }
 
+// A page of the dialog, which has its controls placed again whenever its size changes (the
+// page control gives its pages their size only once it lays itself out).
+class PageWidget : public QWidget {
+ public:
+  PageWidget(QWidget* parent, std::function<void()> resized)
+      : QWidget(parent), resized_(std::move(resized)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (resized_) resized_();
+  }
+
+ private:
+  std::function<void()> resized_;
+};
+
 }  // namespace
+
+void PlanDialogQt::MakePages() {
+  pages_ = new QTabWidget(this);
+  pages_->tabBar()->setObjectName(QStringLiteral("pageTabs"));
+  for (const plan_layout::PageInfo& info : plan_layout::Pages()) {
+    auto* page = new PageWidget(pages_, [this] { Place(); });
+    page->setObjectName(ToQString(info.name));
+    pages_->addTab(page, ToQString(info.caption));
+    page_widgets_.push_back(page);
+  }
+  // Ctrl+Tab and Ctrl+Shift+Tab wherever the focus is, the buttons too.
+  const auto turn = [this](const QKeySequence& keys, int step) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, step] { TurnPage(step); });
+  };
+  turn(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+  turn(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+  turn(QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1);
+}
+
+void PlanDialogQt::TurnPage(int step) {
+  const int count = pages_->count();
+  if (count == 0) return;
+  QWidget* left = pages_->currentWidget();
+  const bool focus_on_it = left != nullptr && left->isAncestorOf(focusWidget());
+  const int index = ((pages_->currentIndex() + step) % count + count) % count;
+  pages_->setCurrentIndex(index);
+  if (!focus_on_it) return;
+  QWidget* page = pages_->widget(index);
+  for (std::string_view name : plan_layout::TabOrder()) {
+    QWidget* widget = Widget(name);
+    if (widget != nullptr && page->isAncestorOf(widget)) {
+      widget->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
 
 PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -110,42 +171,45 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
   setFont(DialogFont());
   const PlanDialogView view = model_->View();
   notice_shown_ = !view.ledger_notice.empty();
+  MakePages();
 
-  // A widget for each control of the table, in its order.
+  // A widget for each control of the table, in its order, on its page or on the dialog.
   for (const plan_layout::Control& control : plan_layout::Controls()) {
     const std::string_view text = plan_layout::TextOf(control, view);
+    const int page = plan_layout::IndexOf(control.page);
+    QWidget* holder = page >= 0 ? page_widgets_[static_cast<std::size_t>(page)] : this;
     QWidget* widget = nullptr;
     switch (control.kind) {
       case Kind::kLabel: {
-        QLabel* label = PlainLabel(text, this);
+        QLabel* label = PlainLabel(text, holder);
         label->setWordWrap(control.word_wrap);
         if (control.word_wrap) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget = label;
         break;
       }
       case Kind::kField:
-        widget = new QLineEdit(ToQString(text), this);
+        widget = new QLineEdit(ToQString(text), holder);
         break;
       case Kind::kFigures:
         // The rows take the area's font; they are made with the view's figures below.
-        figures_box_ = new QWidget(this);
+        figures_box_ = new QWidget(holder);
         figures_ = new QFormLayout(figures_box_);
         widget = figures_box_;
         break;
       case Kind::kTable: {
-        QTableWidget* table = ReadOnlyTable(this);
+        QTableWidget* table = ReadOnlyTable(holder);
         if (control.view_table != nullptr) FillTable(*table, view.*control.view_table);
         widget = table;
         break;
       }
       case Kind::kChart: {
-        auto* chart = new PeriodChartWidget(this);
+        auto* chart = new PeriodChartWidget(holder);
         chart->SetChart(view.chart);
         widget = chart;
         break;
       }
       case Kind::kButton: {
-        auto* button = new QPushButton(ToQString(text), this);
+        auto* button = new QPushButton(ToQString(text), holder);
         // Enter in a field is OK.
         button->setDefault(control.default_button);
         if (control.id == plan_layout::ids::kOk) {
@@ -160,6 +224,9 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
         widget = button;
         break;
       }
+      case Kind::kPages:
+        widget = pages_;
+        break;
     }
     widget->setObjectName(ToQString(control.name));
     SetFontOf(*widget, control.font);
@@ -187,7 +254,8 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
                                plan_layout::ToPixelsY(plan_layout::kFigureRows.height, dpi_y));
   ShowFigures(view);
 
-  // The fields, then the buttons; the tables last, for scrolling them from the keyboard.
+  // The page's controls (the fields, or a table, for scrolling it from the keyboard), the
+  // buttons, the page control's tabs.
   QWidget* previous = nullptr;
   for (std::string_view name : plan_layout::TabOrder()) {
     QWidget* next = Widget(name);
@@ -224,15 +292,33 @@ QLineEdit* PlanDialogQt::FirstField() const {
 }
 
 void PlanDialogQt::Place() {
+  // Placing the page control resizes its pages, which place again: once is enough.
+  if (placing_ || figures_ == nullptr) return;
+  placing_ = true;
   const double dpi_x = logicalDpiX();
   const double dpi_y = logicalDpiY();
-  const std::vector<plan_layout::Placed> placed = plan_layout::Arrange(
-      figures_->rowCount(), notice_shown_, plan_layout::FromPixelsX(width(), dpi_x),
-      plan_layout::FromPixelsY(height(), dpi_y));
-  for (std::size_t i = 0; i < placed.size() && i < widgets_.size(); ++i) {
-    widgets_[i]->setGeometry(ToQRect(plan_layout::ToPixels(placed[i].rect, dpi_x, dpi_y)));
-    if (placed[i].control->hidden_when_empty) widgets_[i]->setVisible(placed[i].shown);
+  const int width_now = plan_layout::FromPixelsX(width(), dpi_x);
+  const int height_now = plan_layout::FromPixelsY(height(), dpi_y);
+  const auto place = [&](bool on_pages, std::optional<plan_layout::Size> page) {
+    const std::vector<plan_layout::Placed> placed =
+        plan_layout::Arrange(figures_->rowCount(), notice_shown_, width_now, height_now, page);
+    for (std::size_t i = 0; i < placed.size() && i < widgets_.size(); ++i) {
+      if ((placed[i].control->page != plan_layout::Page::kNone) != on_pages) continue;
+      widgets_[i]->setGeometry(ToQRect(plan_layout::ToPixels(placed[i].rect, dpi_x, dpi_y)));
+      if (placed[i].control->hidden_when_empty) widgets_[i]->setVisible(placed[i].shown);
+    }
+  };
+  // The page control and the buttons first; then the pages' controls in the area the page
+  // control leaves them, once it has laid itself out (until then, the table's).
+  place(false, std::nullopt);
+  std::optional<plan_layout::Size> page;
+  if (const QWidget* first = page_widgets_.empty() ? nullptr : page_widgets_.front();
+      first != nullptr && !first->size().isEmpty()) {
+    page = plan_layout::Size{plan_layout::FromPixelsX(first->width(), dpi_x),
+                             plan_layout::FromPixelsY(first->height(), dpi_y)};
   }
+  place(true, page);
+  placing_ = false;
 }
 
 void PlanDialogQt::ShowFigures(const PlanDialogView& view) {

@@ -3,7 +3,9 @@
 // window go on while it is open, and it reads the model again every second for its figures,
 // chart and tables.
 // Its widgets stand where the core's layout table (window/plan_dialog_layout.h) puts them,
-// dialog units scaled by the screen's dpi; made larger, the dialog gives the room to its tables.
+// dialog units scaled by the screen's dpi, on the three pages of a QTabWidget with the buttons
+// below it; made larger, the dialog gives the room to its tables. Ctrl+Tab and Ctrl+Shift+Tab
+// turn the pages from anywhere in the dialog.
 #pragma once
 
 #include <string_view>
@@ -16,13 +18,15 @@
 
 class QFormLayout;
 class QLineEdit;
+class QTabWidget;
 
 namespace ombrisk {
 
 // The dialog over the model's view. Its widgets are named as in the layout table for whoever
 // looks for them: "startDay", "fee", "includedMb", "budget" and their labels, "period",
 // "figures" (the figures' form), "ledgerNotice", "chart" (a PeriodChartWidget), "daysTitle",
-// "days", "periodsTitle", "periods", "openFolder", "ok", "cancel".
+// "days", "periodsTitle", "periods", "openFolder", "ok", "cancel", and "pages" (the
+// QTabWidget) with its pages "planPage", "periodPage" and "pastPage".
 class PlanDialogQt : public QDialog {
  public:
   static constexpr int kRefreshIntervalMs = 1000;
@@ -43,6 +47,9 @@ class PlanDialogQt : public QDialog {
   void Detach();
   // Runs Refresh while the dialog is shown.
   const QTimer& RefreshTimer() const { return refresh_; }
+  // Turns to the next page (step 1) or the one before (-1), round from the last to the first;
+  // the focus goes to the new page's first control when it was on the page left.
+  void TurnPage(int step);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -50,6 +57,7 @@ class PlanDialogQt : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void MakePages();
   void ShowFigures(const PlanDialogView& view);
   // Every widget where the layout table puts it for the figures and the notice shown now, in
   // the dialog's size now.
@@ -60,6 +68,9 @@ class PlanDialogQt : public QDialog {
 
   PlanDialogModel* model_;
   std::vector<QWidget*> widgets_;  // one a control of the layout table, in its order
+  QTabWidget* pages_ = nullptr;
+  std::vector<QWidget*> page_widgets_;  // one a page of the layout, in its order
+  bool placing_ = false;
   QWidget* figures_box_ = nullptr;
   QFormLayout* figures_ = nullptr;
   bool notice_shown_ = false;

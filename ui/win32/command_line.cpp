@@ -14,9 +14,9 @@
 #include "ledger/local_date.h"
 #include "persist/settings_backend_win32.h"
 #include "persist/settings_store.h"
+#include "report/report.h"
 #include "text/locale_win32.h"
 #include "window/clock_win32.h"
-#include "window/report.h"
 
 namespace ombrisk::win32 {
 namespace {

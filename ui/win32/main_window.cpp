@@ -527,14 +527,16 @@ NotifyResult MainWindow::Notify(const std::string& title, const std::string& tex
   data.uID = tray_id_;
   data.uFlags = NIF_INFO;
   data.dwInfoFlags = NIIF_INFO;
+  // Fitted to the fields by whole words: the shell would cut them wherever they fall.
   const auto copy = [](const std::string& from, wchar_t* to, std::size_t size) {
-    const std::wstring wide = WideFromUtf8(from);
-    const std::size_t length = std::min(wide.size(), size - 1);
-    std::copy_n(wide.data(), length, to);
-    to[length] = L'\0';
+    const std::u16string fitted = BalloonText(from, size - 1);
+    std::copy(fitted.begin(), fitted.end(), to);
+    to[fitted.size()] = L'\0';
   };
-  copy(title, data.szInfoTitle, sizeof data.szInfoTitle / sizeof data.szInfoTitle[0]);
-  copy(text, data.szInfo, sizeof data.szInfo / sizeof data.szInfo[0]);
+  static_assert(sizeof data.szInfoTitle / sizeof data.szInfoTitle[0] == kBalloonTitleUnits + 1);
+  static_assert(sizeof data.szInfo / sizeof data.szInfo[0] == kBalloonTextUnits + 1);
+  copy(title, data.szInfoTitle, kBalloonTitleUnits + 1);
+  copy(text, data.szInfo, kBalloonTextUnits + 1);
   if (!shell_(NIM_MODIFY, data)) return NotifyResult::kNotShown;
   balloon_up_ = true;
   balloon_since_ms_ = GetTickCount64();

@@ -20,7 +20,8 @@ using plan_layout::Kind;
 
 constexpr UINT_PTR kRefreshTimer = 1;
 
-constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+// A frame the user can draw larger, down to the table's size.
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME;
 
 // The template of an empty dialog: its frame and caption only. The controls are made once the
 // dialog exists, from the layout table at the screen's dpi.
@@ -37,10 +38,17 @@ std::vector<WORD> EmptyTemplate(std::string_view caption) {
   return words;
 }
 
-int TextWidth(HWND list, const std::string& text) {
+// A text's width in the font selected into the device context.
+int TextWidth(HDC dc, const std::string& text) {
   const std::wstring wide = WideFromUtf8(text);
-  return static_cast<int>(
-      SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(wide.c_str())));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  return size.cx;
+}
+
+HFONT FontOfWindow(HWND window) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): WM_GETFONT answers with the handle as an integer
+  return reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
 }
 
 bool IsTabStop(std::string_view name) {
@@ -54,6 +62,8 @@ const wchar_t* ClassOf(Kind kind) {
       return WC_EDITW;
     case Kind::kTable:
       return WC_LISTVIEWW;
+    case Kind::kPages:
+      return WC_TABCONTROLW;
     case Kind::kButton:
       return WC_BUTTONW;
     case Kind::kLabel:
@@ -80,6 +90,9 @@ DWORD StyleOf(const plan_layout::Control& control) {
       return style | LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS;
     case Kind::kButton:
       return style | (control.default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    case Kind::kPages:
+      // Under the pages' controls in the z-order, and painting none of them over.
+      return style | WS_CLIPSIBLINGS | TCS_TABS;
     case Kind::kFigures:
     case Kind::kChart:
       break;
@@ -131,8 +144,38 @@ void PlanDialog::Show() {
 }
 
 bool PlanDialog::PreTranslate(MSG& message) {
+  if (!hwnd_) return false;
+  // Ctrl+Tab and Ctrl+Shift+Tab turn the pages, wherever in the dialog the focus is.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 &&
+      (message.hwnd == hwnd_.Get() || IsChild(hwnd_.Get(), message.hwnd) != FALSE)) {
+    TurnPage(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+    return true;
+  }
   // Tab, Enter, Esc and the rest of the dialog keyboard.
-  return hwnd_ && IsDialogMessageW(hwnd_.Get(), &message) != FALSE;
+  return IsDialogMessageW(hwnd_.Get(), &message) != FALSE;
+}
+
+void PlanDialog::TurnPage(int step) {
+  const auto count = static_cast<int>(plan_layout::Pages().size());
+  if (!hwnd_ || tabs_ == nullptr || count == 0) return;
+  HWND focus = GetFocus();
+  const int left = page_;
+  const int page = ((page_ + step) % count + count) % count;
+  SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+  ShowPage(page);
+  // The focus was on the page left: to the new page's first control that takes it.
+  const auto controls = plan_layout::Controls();
+  bool was_on_it = false;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (windows_[i] == focus && plan_layout::IndexOf(controls[i].page) == left) was_on_it = true;
+  }
+  if (!was_on_it) return;
+  for (std::string_view name : plan_layout::TabOrder()) {
+    const plan_layout::Control* control = plan_layout::Find(name);
+    if (control == nullptr || plan_layout::IndexOf(control->page) != page) continue;
+    SendMessageW(hwnd_.Get(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(control->id)), TRUE);
+    return;
+  }
 }
 
 void PlanDialog::Close() {
@@ -182,19 +225,49 @@ INT_PTR PlanDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         }
       }
       return TRUE;
+    case WM_NOTIFY: {
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): the notice comes as an integer
+      const auto* notice = reinterpret_cast<const NMHDR*>(lparam);
+      if (notice != nullptr && notice->hwndFrom == tabs_ && notice->code == TCN_SELCHANGE) {
+        ShowPage(static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0)));
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED && !windows_.empty()) Place();
+      return TRUE;
+    case WM_GETMINMAXINFO: {
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): the record comes as an integer
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      const SIZE smallest = SmallestFrame();
+      info->ptMinTrackSize = {smallest.cx, smallest.cy};
+      return TRUE;
+    }
     case WM_CTLCOLORSTATIC:
-      // A label in a colour of its own (the period, in the cost line's): that colour on the
-      // dialog's background.
+      // A label on a page on the page's body; one in a colour of its own (the period, in the
+      // cost line's) in that colour.
       for (std::size_t i = 0; i < windows_.size(); ++i) {
         // NOLINTNEXTLINE(performance-no-int-to-ptr): the handles come as integers
         if (windows_[i] == nullptr || windows_[i] != reinterpret_cast<HWND>(lparam)) continue;
-        const auto colour = plan_layout::ColourOf(plan_layout::Controls()[i].font);
-        if (!colour) break;
+        const plan_layout::Control& control = plan_layout::Controls()[i];
         // NOLINTNEXTLINE(performance-no-int-to-ptr)
         auto* const dc = reinterpret_cast<HDC>(wparam);
-        SetTextColor(dc, RGB(colour->r, colour->g, colour->b));
+        const auto colour = plan_layout::ColourOf(control.font);
+        if (colour) SetTextColor(dc, RGB(colour->r, colour->g, colour->b));
+        if (control.page != plan_layout::Page::kNone && page_brush_) {
+          return PageBrushFor(windows_[i], dc);
+        }
+        if (!colour) break;
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      // The figures' rows stand on the period's page.
+      // NOLINTNEXTLINE(performance-no-int-to-ptr)
+      if (const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lparam));
+          id >= ids::kFirstFigure && id < ids::kFirstFigure + 2 * figure_rows_ && page_brush_) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
+        return PageBrushFor(reinterpret_cast<HWND>(lparam), reinterpret_cast<HDC>(wparam));
       }
       return FALSE;
     case WM_DESTROY:
@@ -212,13 +285,41 @@ void PlanDialog::Build() {
   figure_rows_ = static_cast<int>(view_.figures.size());
   notice_shown_ = !view_.ledger_notice.empty();
   const auto controls = plan_layout::Controls();
-  const std::vector<plan_layout::Placed> placed = plan_layout::Arrange(figure_rows_, notice_shown_);
+  std::vector<plan_layout::Placed> placed = plan_layout::Arrange(figure_rows_, notice_shown_);
   windows_.assign(controls.size(), nullptr);
   placed_.assign(controls.size(), plan_layout::Rect{});
+  shown_.assign(controls.size(), true);
+  // The tab control first, for the area it leaves the pages; it goes under them in the z-order
+  // once they are made.
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const plan_layout::Control& control = controls[i];
+    if (control.kind != Kind::kPages) continue;
+    placed_[i] = PixelsOf(control, placed[i].rect);
+    tabs_ = Add(ClassOf(control.kind), "", StyleOf(control), control.id, placed_[i],
+                dialog_font_.Get());
+    int index = 0;
+    for (const plan_layout::PageInfo& page : plan_layout::Pages()) {
+      std::wstring caption = WideFromUtf8(page.caption);
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = caption.data();
+      SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(index++),
+                   reinterpret_cast<LPARAM>(&item));
+    }
+    windows_[i] = tabs_;
+    PaintPageBrush();
+  }
+  const RECT area = PageArea();
+  placed = plan_layout::Arrange(
+      figure_rows_, notice_shown_, plan_layout::kClientWidth, plan_layout::kClientHeight,
+      plan_layout::Size{plan_layout::FromPixelsX(area.right - area.left, dpi_),
+                        plan_layout::FromPixelsY(area.bottom - area.top, dpi_)});
   HWND last = nullptr;
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const plan_layout::Control& control = controls[i];
-    placed_[i] = placed[i].rect;
+    if (control.kind == Kind::kPages) continue;
+    placed_[i] = PixelsOf(control, placed[i].rect);
+    shown_[i] = placed[i].shown;
     if (control.kind == Kind::kFigures) {
       // The rows just after the control before them, in the z-order as on the screen.
       figures_area_ = placed[i].rect;
@@ -230,8 +331,8 @@ void PlanDialog::Build() {
       // Drawn by the dialog's own chart window, after the controls before it in the z-order.
       if (!chart_.Create(hwnd_.Get(), control.id, dialog_font_.Get(), dpi_)) continue;
       HWND window = chart_.Handle();
-      const plan_layout::Rect pixels = plan_layout::ToPixels(placed[i].rect, dpi_, dpi_);
-      MoveWindow(window, pixels.left, pixels.top, pixels.width, pixels.height, FALSE);
+      MoveWindow(window, placed_[i].left, placed_[i].top, placed_[i].width, placed_[i].height,
+                 FALSE);
       chart_.SetChart(view_.chart);
       windows_[i] = window;
       last = window;
@@ -239,24 +340,71 @@ void PlanDialog::Build() {
     }
     // Each label just before its box in the z-order: screen readers name the box by it.
     HWND window = Add(ClassOf(control.kind), std::string(plan_layout::TextOf(control, view_)),
-                      StyleOf(control), control.id, placed[i].rect, FontOf(control.font),
+                      StyleOf(control), control.id, placed_[i], FontOf(control.font),
                       ExStyleOf(control.kind));
     if (control.view_table != nullptr) SetUpTable(window, view_.*control.view_table);
-    if (!placed[i].shown) ShowWindow(window, SW_HIDE);
     windows_[i] = window;
     last = window;
   }
+  if (tabs_ != nullptr) {
+    SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  ShowPage(0);
   SendMessageW(hwnd_.Get(), DM_SETDEFID, IDOK, 0);
+}
+
+bool PlanDialog::Shows(const plan_layout::Control& control, bool shown) const {
+  return shown &&
+         (control.page == plan_layout::Page::kNone || plan_layout::IndexOf(control.page) == page_);
+}
+
+void PlanDialog::ShowPage(int page) {
+  page_ = page;
+  const auto controls = plan_layout::Controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const bool shown = Shows(controls[i], shown_[i]);
+    if (windows_[i] != nullptr) ShowWindow(windows_[i], shown ? SW_SHOWNA : SW_HIDE);
+    if (controls[i].kind == Kind::kFigures) {
+      for (int id = ids::kFirstFigure; id < ids::kFirstFigure + 2 * figure_rows_; ++id) {
+        ShowWindow(Control(id), shown ? SW_SHOWNA : SW_HIDE);
+      }
+    }
+  }
+}
+
+RECT PlanDialog::PageArea() const {
+  RECT area{};
+  if (tabs_ == nullptr) return area;
+  GetClientRect(tabs_, &area);
+  SendMessageW(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  MapWindowPoints(tabs_, hwnd_.Get(), reinterpret_cast<POINT*>(&area), 2);
+  return area;
+}
+
+plan_layout::Rect PlanDialog::PixelsOf(const plan_layout::Control& control,
+                                       const plan_layout::Rect& units) const {
+  plan_layout::Rect pixels = plan_layout::ToPixels(units, dpi_, dpi_);
+  if (control.page != plan_layout::Page::kNone) {
+    const RECT area = PageArea();
+    pixels.left += area.left;
+    pixels.top += area.top;
+  }
+  return pixels;
+}
+
+SIZE PlanDialog::SmallestFrame() const {
+  RECT frame{0, 0, plan_layout::ToPixelsX(plan_layout::kClientWidth, dpi_),
+             plan_layout::ToPixelsY(plan_layout::kClientHeight, dpi_)};
+  AdjustWindowRectEx(&frame, kStyle, FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(hwnd_.Get(), GWL_EXSTYLE)));
+  return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
 void PlanDialog::PlaceWindow() const {
   HWND dialog = hwnd_.Get();
-  RECT frame{0, 0, plan_layout::ToPixelsX(plan_layout::kClientWidth, dpi_),
-             plan_layout::ToPixelsY(plan_layout::kClientHeight, dpi_)};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
+  const SIZE frame = SmallestFrame();
+  const int width = frame.cx;
+  const int height = frame.cy;
   // Over the owner when it is on the screen, else in the middle of the work area; kept
   // within the work area.
   RECT area{};
@@ -274,8 +422,7 @@ void PlanDialog::PlaceWindow() const {
 }
 
 HWND PlanDialog::Add(const wchar_t* window_class, const std::string& text, DWORD style, int id,
-                     const plan_layout::Rect& box, HFONT font, DWORD ex_style) const {
-  const plan_layout::Rect pixels = plan_layout::ToPixels(box, dpi_, dpi_);
+                     const plan_layout::Rect& pixels, HFONT font, DWORD ex_style) const {
   // NOLINTBEGIN(performance-no-int-to-ptr): a child's id goes as its menu, and the instance
   // is kept as the window's integer
   HWND control = CreateWindowExW(
@@ -302,7 +449,8 @@ HFONT PlanDialog::FontOf(plan_layout::FontRole role) const {
 
 void PlanDialog::AddFigures() {
   const plan_layout::Control* area = plan_layout::Find("figures");
-  HFONT font = FontOf(area != nullptr ? area->font : plan_layout::FontRole::kFigures);
+  if (area == nullptr) return;
+  HFONT font = FontOf(area->font);
   int id = ids::kFirstFigure;
   int row = 0;
   // Each row just after the one before it in the z-order, the first after the control the
@@ -314,11 +462,18 @@ void PlanDialog::AddFigures() {
     }
     after = control;
   };
+  // Shown only while their page is.
+  const bool shown = Shows(*area, true);
   for (const auto& [label, value] : view_.figures) {
     const plan_layout::FigureRow box = plan_layout::FigureRowAt(figures_area_, row++);
-    placed(Add(WC_STATICW, label, SS_LEFTNOWORDWRAP | SS_NOPREFIX, id++, box.label, font));
-    placed(Add(WC_STATICW, value, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, id++, box.value,
-               font));
+    HWND name = Add(WC_STATICW, label, SS_LEFTNOWORDWRAP | SS_NOPREFIX, id++,
+                    PixelsOf(*area, box.label), font);
+    HWND figure = Add(WC_STATICW, value, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS, id++,
+                      PixelsOf(*area, box.value), font);
+    for (HWND made : {name, figure}) {
+      if (!shown) ShowWindow(made, SW_HIDE);
+      placed(made);
+    }
   }
   figure_rows_ = static_cast<int>(view_.figures.size());
 }
@@ -350,16 +505,87 @@ void PlanDialog::SetText(HWND control, const std::string& text) const {
 
 void PlanDialog::Place() {
   const auto controls = plan_layout::Controls();
-  const std::vector<plan_layout::Placed> placed = plan_layout::Arrange(figure_rows_, notice_shown_);
+  RECT client{};
+  GetClientRect(hwnd_.Get(), &client);
+  const int width = plan_layout::FromPixelsX(client.right, dpi_);
+  const int height = plan_layout::FromPixelsY(client.bottom, dpi_);
+  const auto move = [this](std::size_t i, const plan_layout::Rect& pixels) {
+    if (windows_[i] == nullptr || pixels == placed_[i]) return;
+    MoveWindow(windows_[i], pixels.left, pixels.top, pixels.width, pixels.height, TRUE);
+    placed_[i] = pixels;
+  };
+  // The tab control first; then the pages' controls in the area it leaves them.
+  std::vector<plan_layout::Placed> placed =
+      plan_layout::Arrange(figure_rows_, notice_shown_, width, height);
+  bool tabs_moved = false;
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    HWND window = windows_[i];
-    if (window == nullptr) continue;  // the figures' rows stay where they were made
-    if (!(placed[i].rect == placed_[i])) {
-      const plan_layout::Rect pixels = plan_layout::ToPixels(placed[i].rect, dpi_, dpi_);
+    if (controls[i].kind != Kind::kPages) continue;
+    tabs_moved = !(PixelsOf(controls[i], placed[i].rect) == placed_[i]);
+    move(i, PixelsOf(controls[i], placed[i].rect));
+  }
+  if (tabs_moved) {
+    // A larger body: the labels paint theirs from it again.
+    PaintPageBrush();
+    RedrawWindow(hwnd_.Get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+  const RECT area = PageArea();
+  placed = plan_layout::Arrange(
+      figure_rows_, notice_shown_, width, height,
+      plan_layout::Size{plan_layout::FromPixelsX(area.right - area.left, dpi_),
+                        plan_layout::FromPixelsY(area.bottom - area.top, dpi_)});
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == Kind::kPages) continue;
+    if (controls[i].kind == Kind::kFigures) figures_area_ = placed[i].rect;
+    move(i, PixelsOf(controls[i], placed[i].rect));
+    shown_[i] = placed[i].shown;
+  }
+  PlaceFigures();
+  ShowPage(page_);
+}
+
+void PlanDialog::PaintPageBrush() {
+  page_brush_.Reset(nullptr);
+  page_body_.Reset(nullptr);
+  if (tabs_ == nullptr) return;
+  RECT client{};
+  GetClientRect(tabs_, &client);
+  if (client.right <= 0 || client.bottom <= 0) return;
+  HDC screen = GetDC(tabs_);
+  HDC dc = CreateCompatibleDC(screen);
+  page_body_.Reset(CreateCompatibleBitmap(screen, client.right, client.bottom));
+  if (dc != nullptr && page_body_) {
+    HGDIOBJ before = SelectObject(dc, page_body_.Get());
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    SendMessageW(tabs_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    SelectObject(dc, before);
+    page_brush_.Reset(CreatePatternBrush(page_body_.Get()));
+  }
+  if (dc != nullptr) DeleteDC(dc);
+  ReleaseDC(tabs_, screen);
+}
+
+INT_PTR PlanDialog::PageBrushFor(HWND control, HDC dc) const {
+  // The brush's pattern starts at the tab control's corner, wherever the label stands.
+  RECT box{};
+  GetWindowRect(control, &box);
+  POINT corner{0, 0};
+  ClientToScreen(tabs_, &corner);
+  SetBrushOrgEx(dc, corner.x - box.left, corner.y - box.top, nullptr);
+  SetBkMode(dc, TRANSPARENT);
+  return reinterpret_cast<INT_PTR>(page_brush_.Get());
+}
+
+void PlanDialog::PlaceFigures() {
+  const plan_layout::Control* area = plan_layout::Find("figures");
+  if (area == nullptr) return;
+  for (int row = 0; row < figure_rows_; ++row) {
+    const plan_layout::FigureRow box = plan_layout::FigureRowAt(figures_area_, row);
+    const int id = ids::kFirstFigure + 2 * row;
+    for (const auto& [window, units] :
+         {std::pair{Control(id), box.label}, std::pair{Control(id + 1), box.value}}) {
+      const plan_layout::Rect pixels = PixelsOf(*area, units);
       MoveWindow(window, pixels.left, pixels.top, pixels.width, pixels.height, TRUE);
-      placed_[i] = placed[i].rect;
     }
-    if (controls[i].hidden_when_empty) ShowWindow(window, placed[i].shown ? SW_SHOWNA : SW_HIDE);
   }
 }
 
@@ -384,7 +610,9 @@ void PlanDialog::SetUpTable(HWND list, const TextTable& table) const {
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (std::size_t column = 0; column < table.headers.size(); ++column) {
-    std::wstring header = WideFromUtf8(table.headers[column]);
+    // A space after the text: a header clips its text to the text's measured width, and Wine
+    // draws some letters a pixel or two past what it measures ("Датɛ", "Отправленс").
+    std::wstring header = WideFromUtf8(table.headers[column]) + L' ';
     LVCOLUMNW item{};
     item.mask = LVCF_FMT | LVCF_TEXT | LVCF_SUBITEM;
     // The first column names the row (a date, a period); the figures line up on the right.
@@ -422,16 +650,34 @@ void PlanDialog::FillList(HWND list, const TextTable& table) const {
 }
 
 void PlanDialog::FitColumns(HWND list, const TextTable& table) const {
-  // Each column as wide as its widest text, the room to spare shared out among them. The rows
-  // are in: the client area has left room for the scroll bar if they need one.
+  // Each column as wide as the wider of its header's text, in the header's font inside the
+  // header's margins, and its widest cell in the list's font with the cell's padding; the room
+  // to spare shared out among them. The rows are in: the client area has left room for the
+  // scroll bar if they need one.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): LVM_GETHEADER answers with the handle
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  HFONT list_font = FontOfWindow(list);
+  HFONT header_font = header != nullptr ? FontOfWindow(header) : nullptr;
+  if (header_font == nullptr) header_font = list_font;
+  // The header keeps three edges' widths clear on either side of its text.
+  const int header_margins = 2 * 3 * GetSystemMetrics(SM_CXEDGE);
+  const int cell_padding = plan_layout::ToPixelsX(plan_layout::kTableCellPadding, dpi_);
+  HDC dc = GetDC(list);
+  HGDIOBJ before = SelectObject(dc, header_font);
   std::vector<int> widths;
-  for (std::size_t column = 0; column < table.headers.size(); ++column) {
-    int width = TextWidth(list, table.headers[column]);
-    for (const auto& row : table.rows) {
-      if (column < row.size()) width = std::max(width, TextWidth(list, row[column]));
-    }
-    widths.push_back(width + plan_layout::ToPixelsX(plan_layout::kTableCellPadding, dpi_));
+  for (const std::string& text : table.headers) {
+    widths.push_back(TextWidth(dc, text) + header_margins + cell_padding / 2);
   }
+  SelectObject(dc, list_font);
+  for (std::size_t column = 0; column < widths.size(); ++column) {
+    for (const auto& row : table.rows) {
+      if (column < row.size()) {
+        widths[column] = std::max(widths[column], TextWidth(dc, row[column]) + cell_padding);
+      }
+    }
+  }
+  SelectObject(dc, before);
+  ReleaseDC(list, dc);
   RECT client{};
   GetClientRect(list, &client);
   int spare = client.right;

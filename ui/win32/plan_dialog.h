@@ -3,8 +3,11 @@
 // it is open, and the dialog reads the model again every second for its figures, chart and
 // tables. A dialog-manager window (#32770) made from an empty in-memory template, its controls
 // made from the core's layout table (window/plan_dialog_layout.h), dialog units turned into
-// pixels at the screen's dpi, in the main window's fonts and colours; the program's message
-// loop hands it its messages (PreTranslate), so Tab, Enter and Esc work as in any dialog.
+// pixels at the screen's dpi, in the main window's fonts and colours: a tab control over three
+// pages, whose controls are the dialog's own children shown while their page is, and the
+// buttons below it. The user may make it larger; the tables take the room. The program's
+// message loop hands it its messages (PreTranslate), so Tab, Enter and Esc work as in any
+// dialog, and Ctrl+Tab and Ctrl+Shift+Tab turn the pages.
 #pragma once
 
 #include <functional>
@@ -56,6 +59,11 @@ class PlanDialog {
   HWND Control(int id) const { return GetDlgItem(hwnd_.Get(), id); }
   // The tooltip that says the chart's figures.
   HWND ChartTooltip() const { return chart_.Tooltip(); }
+  // The page shown, as an index of plan_layout::Pages().
+  int CurrentPage() const { return page_; }
+  // Turns to the next page (step 1) or the one before (-1), round from the last to the first;
+  // the focus goes to the new page's first control when it was on the page left.
+  void TurnPage(int step);
 
  private:
   static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -65,6 +73,16 @@ class PlanDialog {
   // order Tab walks.
   void Build();
   void PlaceWindow() const;
+  // The dialog's frame around the table's client area at the screen's dpi.
+  SIZE SmallestFrame() const;
+  // The pages' controls of the page shown, the others hidden.
+  void ShowPage(int page);
+  bool Shows(const plan_layout::Control& control, bool shown) const;
+  // Where the tab control leaves the pages' area, in the dialog's pixels.
+  RECT PageArea() const;
+  // A control's rectangle in the dialog's pixels: a page's from the pages' area's corner.
+  plan_layout::Rect PixelsOf(const plan_layout::Control& control,
+                             const plan_layout::Rect& units) const;
   void AddFigures();
   // The view's figures into their rows; true when the rows were made again (a figure came or
   // went) and what lies below has to move.
@@ -72,9 +90,15 @@ class PlanDialog {
   void SetText(HWND control, const std::string& text) const;
   // Every control where the layout puts it for the figures and the notice shown now.
   void Place();
+  void PlaceFigures();
+  // The tab control's page body as a brush, for the labels on it: they paint their background
+  // as the body does (white under visual styles), not in the dialog's face colour.
+  void PaintPageBrush();
+  // The page brush set up for a label's device context; the label's own offset taken away.
+  INT_PTR PageBrushFor(HWND control, HDC dc) const;
   void FillList(HWND list, const TextTable& table) const;
   HWND Add(const wchar_t* window_class, const std::string& text, DWORD style, int id,
-           const plan_layout::Rect& box, HFONT font, DWORD ex_style = 0) const;
+           const plan_layout::Rect& pixels, HFONT font, DWORD ex_style = 0) const;
   void SetUpTable(HWND list, const TextTable& table) const;
   void FitColumns(HWND list, const TextTable& table) const;
   HFONT FontOf(plan_layout::FontRole role) const;
@@ -93,16 +117,21 @@ class PlanDialog {
   PlanDialogModel* model_;  // null once closed
   PlanDialogView view_;
   double dpi_ = 96.0;
-  // One window a control of the layout table, in its order (none for the figures' area), and
-  // where each stands now.
+  // One window a control of the layout table, in its order (none for the figures' area), where
+  // each stands now in pixels, and whether the view shows it (the notice only when there is one).
   std::vector<HWND> windows_;
   std::vector<plan_layout::Rect> placed_;
-  plan_layout::Rect figures_area_{};
-  HWND before_figures_ = nullptr;  // the figure rows come just after it in the z-order
+  std::vector<bool> shown_;
+  HWND tabs_ = nullptr;
+  int page_ = 0;
+  plan_layout::Rect figures_area_{};  // in the period's page's units
+  HWND before_figures_ = nullptr;     // the figure rows come just after it in the z-order
   int figure_rows_ = 0;
   bool notice_shown_ = false;
   // Declared before the dialog, so that they outlive its controls.
   PeriodChartWindow chart_;
+  ScopedGdiObject<HBITMAP> page_body_;
+  ScopedGdiObject<HBRUSH> page_brush_;
   ScopedFont dialog_font_;
   ScopedFont figure_font_;
   ScopedFont period_font_;

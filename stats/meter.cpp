@@ -1,4 +1,4 @@
-#include "window/meter.h"
+#include "stats/meter.h"
 
 namespace ombrisk {
 

@@ -10,7 +10,7 @@
 #include "stats/c_interface.h"
 #include "stats/c_interfaces.h"
 #include "stats/counter_reading.h"
-#include "window/octet_counter.h"
+#include "stats/octet_counter.h"
 
 namespace ombrisk {
 

@@ -1,6 +1,6 @@
 // The command-line report: what `ombrisk --report` prints for scripts and status bars. It reads
 // the command line, works out one billing period's figures for one interface from the ledger,
-// the plan and the window's prices (the plan dialog's figures, never computed a second way),
+// the plan and the window's stored prices (the plan dialog's figures, never computed a second way),
 // and writes them as aligned text in the user's locale, as CSV or as JSON (both locale-free:
 // the point as decimal separator, octets as whole numbers, dates as YYYY-MM-DD).
 //
@@ -71,6 +71,7 @@ std::string VersionText(std::string_view program, std::string_view version);
 // One period's figures for one interface, and how they were chosen.
 struct Report {
   std::string interface_name;     // empty: the ledger holds no interface at all
+  std::string shown_name;         // the name it is shown by (ShownName), in every form
   bool interface_chosen = false;  // the window's chosen one; false: the busiest of the period
   Which which = Which::kCurrent;
   Plan plan;
@@ -96,11 +97,6 @@ std::string ReportJson(const Report& report);
 // characters escaped, and bytes that are not UTF-8 replaced with U+FFFD so the output stays
 // valid JSON.
 std::string JsonString(std::string_view text);
-// A CSV field as the ledger's file writes one: quoted when it holds a comma, a quote, a line
-// break or a blank at either end; a value a spreadsheet would take for a formula (= + - @, a
-// tab or a carriage return first), or one starting with an apostrophe, gets an apostrophe and
-// quotes.
-std::string CsvField(std::string_view text);
 
 struct Outcome {
   int status = kStatusOk;

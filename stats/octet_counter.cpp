@@ -1,4 +1,4 @@
-#include "window/octet_counter.h"
+#include "stats/octet_counter.h"
 
 #include "stats/counter_reading.h"
 

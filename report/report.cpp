@@ -1,4 +1,4 @@
-#include "window/report.h"
+#include "report/report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "ledger/ledger_text.h"
+#include "ledger/plan_texts.h"
 #include "persist/settings.h"
+#include "persist/stored_prices.h"
 #include "text/conversions.h"
 #include "text/escapes.h"
 #include "text/number_format.h"
 #include "text/utf.h"
-#include "window/display_texts.h"
-#include "window/plan_dialog.h"
-#include "window/prices.h"
 
 namespace ombrisk::report {
 namespace {
@@ -233,6 +232,7 @@ Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const 
       }
     }
   }
+  if (!report.interface_name.empty()) report.shown_name = ShownName(ledger, report.interface_name);
   report.figures =
       CurrentPeriodFigures(ledger, report.interface_name, plan, day, prices.in, prices.out);
   if (which == Which::kPrevious) report.figures.projection.reset();
@@ -248,9 +248,8 @@ std::string ReportText(const Report& report, const Locale& locale) {
   out += '\n';
 
   // A name may hold terminal escapes (the kernel takes any name): shown, never acted on.
-  std::string interface_text = report.interface_name.empty()
-                                   ? std::string(kNoInterface)
-                                   : VisibleControls(report.interface_name);
+  std::string interface_text = report.interface_name.empty() ? std::string(kNoInterface)
+                                                             : VisibleControls(report.shown_name);
   if (!report.interface_name.empty() && !report.interface_chosen) interface_text += kBusiestNote;
   const std::vector<std::pair<std::string, std::string>> rows =
       PeriodFigureRows(figures, interface_text, locale);
@@ -283,28 +282,9 @@ std::string ReportText(const Report& report, const Locale& locale) {
   return out;
 }
 
-std::string CsvField(std::string_view text) {
-  const bool formula =
-      !text.empty() &&
-      (text.front() == '=' || text.front() == '+' || text.front() == '-' || text.front() == '@' ||
-       text.front() == '\t' || text.front() == '\r' || text.front() == '\'');
-  const bool quoted = formula || text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                      (!text.empty() && (text.front() == ' ' || text.back() == ' ' ||
-                                         text.front() == '\t' || text.back() == '\t'));
-  if (!quoted) return std::string(text);
-  std::string field = "\"";
-  if (formula) field += '\'';
-  for (const char c : text) {
-    if (c == '"') field += '"';
-    field += c;
-  }
-  field += '"';
-  return field;
-}
-
 std::string ReportCsv(const Report& report) {
   const PeriodFigures& figures = report.figures;
-  const std::string name = CsvField(VisibleControls(report.interface_name));
+  const std::string name = CsvField(VisibleControls(report.shown_name));
   std::string out =
       "record,first,last,interface,received_octets,sent_octets,cost_roubles,projected_octets,"
       "projected_cost_roubles,included_left_mb,budget_left_roubles\n";
@@ -383,7 +363,7 @@ std::string ReportJson(const Report& report) {
   field("last", '"' + IsoText(figures.period.last) + '"');
   field("days", std::to_string(figures.days));
   field("elapsed_days", std::to_string(figures.elapsed_days));
-  field("interface", report.interface_name.empty() ? "null" : JsonString(report.interface_name));
+  field("interface", report.interface_name.empty() ? "null" : JsonString(report.shown_name));
   field("interface_chosen", report.interface_chosen ? "true" : "false");
   field("received_octets", std::to_string(figures.received));
   field("sent_octets", std::to_string(figures.sent));
