@@ -5,30 +5,43 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ledger/local_date.h"
 #include "ledger/plan_texts.h"
 #include "text/amount_text.h"
-#include "text/conversions.h"
 #include "text/number_format.h"
 #include "text/utf.h"
 
 namespace ombrisk {
 namespace {
 
-constexpr int kMaxIntervals = 4;
-constexpr double kTitleBottom = kChartTextHeight;
-// The plot's top leaves room for half the top tick's label under the titles, its bottom for the
-// day numbers.
-constexpr double kPlotTop = kTitleBottom + kChartTextHeight / 2.0 + 1.0;
-constexpr double kPlotBottom = kChartHeight - kChartTextHeight - 2.0;
-constexpr double kLabelGap = 1.5;  // between a label and its axis or another label
-constexpr double kBarShare = 0.7;  // of a day's width
-constexpr std::string_view kCostTitle = "руб. за период";
-constexpr std::string_view kDayTitle = "руб. за день";
-constexpr std::string_view kAllowanceText = "Включённый трафик исчерпан";
+constexpr double kText = kChartTextHeight;
+constexpr double kMb = 1048576.0;
+constexpr int kMostIntervals = 4;
+// From the top: the key of the cost's plot, the plot, the key of the days' plot, the days' plot,
+// the day numbers. The plots share what is left between the keys in this proportion.
+constexpr double kCostTop = kText + 1.0;
+constexpr double kDayBottom = kChartHeight - kText - 2.0;
+constexpr double kDayKeyAbove = 1.0;
+constexpr double kDayKeyBelow = 1.5;
+constexpr double kCostShare = 0.56;
+constexpr double kTickPitch = kText + 0.25;  // the least room between two ticks' labels
+constexpr double kLabelGap = 1.5;            // between a label and its axis or another label
+constexpr double kRightMargin = 3.0;
+constexpr double kBarShare = 0.7;    // of a day's width
+constexpr double kLeastBar = 1.5;    // a day with any traffic stands at least this tall
+constexpr double kSegmentGap = 0.5;  // between the received and the sent part of a bar
+constexpr double kKeyWidth = 6.0;
+constexpr double kKeyGap = 1.0;    // between a key and its name
+constexpr double kEntryGap = 4.0;  // between one key's name and the next key
+constexpr std::string_view kDaysKey = "За день:";
+constexpr std::string_view kReceivedKey = "получено";
+constexpr std::string_view kSentKey = "отправлено";
+constexpr std::string_view kPaidKey = "платно";
 
 double Sane(double value) { return std::isfinite(value) ? value : 0.0; }
 
@@ -51,6 +64,34 @@ bool Inside(const ChartBox& inner, const ChartBox& outer) {
          inner.Bottom() <= outer.Bottom();
 }
 
+// Whether any of the segment from a to b lies inside the box (its edges not counted): the
+// segment clipped to the box's slabs, one axis after the other, leaves something.
+bool Cuts(ChartPoint a, ChartPoint b, const ChartBox& box) {
+  constexpr double kEdge = 1e-6;
+  double from = 0.0;
+  double to = 1.0;
+  const auto clip = [&](double start, double delta, double low, double high) {
+    if (std::fabs(delta) < 1e-12) return start > low + kEdge && start < high - kEdge;
+    double enter = (low + kEdge - start) / delta;
+    double leave = (high - kEdge - start) / delta;
+    if (enter > leave) std::swap(enter, leave);
+    from = std::max(from, enter);
+    to = std::min(to, leave);
+    return from < to;
+  };
+  return clip(a.x, b.x - a.x, box.left, box.Right()) &&
+         clip(a.y, b.y - a.y, box.top, box.Bottom()) && from < to;
+}
+
+bool CutsAny(const std::vector<ChartLine>& lines, const ChartBox& box) {
+  return std::any_of(lines.begin(), lines.end(), [&](const ChartLine& line) {
+    for (std::size_t i = 1; i < line.points.size(); ++i) {
+      if (Cuts(line.points[i - 1], line.points[i], box)) return true;
+    }
+    return false;
+  });
+}
+
 // A box of a text's size, its anchor at (x, y): the box's left, centre or right edge at x as
 // the alignment says, its top at y.
 ChartBox BoxAt(std::string_view text, ChartAlign align, double x, double y) {
@@ -58,7 +99,7 @@ ChartBox BoxAt(std::string_view text, ChartAlign align, double x, double y) {
   double left = x;
   if (align == ChartAlign::kCentre) left = x - width / 2.0;
   if (align == ChartAlign::kRight) left = x - width;
-  return {left, y, width, kChartTextHeight};
+  return {left, y, width, kText};
 }
 
 struct Candidate {
@@ -67,52 +108,117 @@ struct Candidate {
   double y;
 };
 
-// The labels placed so far; a new one goes to the first of its places that lies within its
-// area and meets none of them nor any bar, or nowhere.
-class Labels {
- public:
-  Labels(std::vector<ChartLabel>& labels, const std::vector<ChartBar>& bars)
-      : labels_(labels), bars_(bars) {}
+// Places for a name beside a point of its line: just under it and just over it, then a unit
+// further each way, to the plot's edges.
+std::vector<Candidate> Sliding(ChartAlign align, double x, double y, const ChartBox& plot) {
+  std::vector<Candidate> places;
+  for (double away = 0.0; away <= plot.height; away += 1.0) {
+    places.push_back({align, x, y + 0.5 + away});
+    places.push_back({align, x, y - kText - 0.5 - away});
+  }
+  return places;
+}
 
-  bool Place(const std::string& text, ChartInk ink, const ChartBox& within,
-             const std::vector<Candidate>& candidates) {
-    for (const Candidate& candidate : candidates) {
-      const ChartBox box = BoxAt(text, candidate.align, candidate.x, candidate.y);
-      if (!Inside(box, within)) continue;
-      const bool free =
-          std::none_of(labels_.begin(), labels_.end(),
-                       [&](const ChartLabel& label) { return Overlap(label.box, box); }) &&
-          std::none_of(bars_.begin(), bars_.end(),
-                       [&](const ChartBar& bar) { return Overlap(bar.box, box); });
-      if (!free) continue;
-      labels_.push_back({box, text, candidate.align, ink, true});
-      return true;
+// A line's name in the plot: at the first of its places that lies within the plot and meets no
+// label placed and cuts no line; false when there is none.
+bool PlaceInPlot(PeriodChart& chart, const std::string& text, ChartInk ink,
+                 const std::vector<Candidate>& candidates) {
+  for (const Candidate& candidate : candidates) {
+    const ChartBox box = BoxAt(text, candidate.align, candidate.x, candidate.y);
+    if (!Inside(box, chart.plot) || CutsAny(chart.lines, box)) continue;
+    if (std::any_of(chart.labels.begin(), chart.labels.end(),
+                    [&](const ChartLabel& label) { return Overlap(label.box, box); })) {
+      continue;
     }
-    return false;
+    chart.labels.push_back({box, text, candidate.align, ink, true});
+    return true;
+  }
+  return false;
+}
+
+// A row of keys, each a sample and its name, left to right from where it starts.
+class KeyRow {
+ public:
+  KeyRow(PeriodChart& chart, double left, double top) : chart_(chart), x_(left), top_(top) {}
+
+  // A name with no sample.
+  bool Title(std::string_view text) {
+    const double width = TextWidth(text);
+    if (x_ + width > kChartWidth) return false;
+    chart_.labels.push_back({{x_, top_, width, kText}, std::string(text)});
+    x_ += width + kKeyGap;
+    return true;
+  }
+
+  // The key and its name, when the row has room left for them.
+  bool Add(ChartKey key, std::string_view text) {
+    const double width = TextWidth(text);
+    if (x_ + kKeyWidth + kKeyGap + width > kChartWidth) return false;
+    const double height = key.line ? kText : kText / 2.0;
+    key.box = {x_, top_ + (kText - height) / 2.0, kKeyWidth, height};
+    chart_.keys.push_back(key);
+    chart_.labels.push_back({{x_ + kKeyWidth + kKeyGap, top_, width, kText}, std::string(text)});
+    x_ += kKeyWidth + kKeyGap + width + kEntryGap;
+    return true;
   }
 
  private:
-  std::vector<ChartLabel>& labels_;
-  const std::vector<ChartBar>& bars_;
+  PeriodChart& chart_;
+  double x_;
+  double top_;
 };
 
-// What each day added, the period's cost at each day's end, and the day the included traffic
-// ran out.
+// One day of the period: its traffic, its cost at the prices of its time and what of it was
+// charged beyond the included traffic.
+struct DayTraffic {
+  double received = 0.0;  // octets
+  double sent = 0.0;
+  double cost = 0.0;
+  double charged = 0.0;
+  bool any = false;  // a row for it
+  double Octets() const { return received + sent; }
+  // The share of its traffic that cost money.
+  double PaidShare() const {
+    if (cost > 0.0) return std::clamp(charged / cost, 0.0, 1.0);
+    return charged > 0.0 ? 1.0 : 0.0;
+  }
+};
+
+// The days, the period's cost at each day's end, and the day the included traffic ran out.
 struct Tally {
-  std::vector<double> charged;
+  std::vector<DayTraffic> days;
   std::vector<double> cumulative;
   std::optional<std::size_t> allowance_day;
 };
 
+// What the chart is drawn from, worked out once from the figures and the plan.
+struct Inputs {
+  Inputs(const PeriodFigures& period_figures, const Plan& plan);
+
+  const PeriodFigures& figures;
+  std::size_t days = 1;
+  std::size_t elapsed = 0;
+  double fee = 0.0;
+  double budget = 0.0;
+  double cost = 0.0;
+  std::optional<double> projected;  // while there are days to come
+  Tally tally;
+};
+
 Tally TallyDays(const PeriodFigures& figures, const Plan& plan, std::size_t days,
                 std::size_t elapsed, double fee) {
-  Tally tally{std::vector<double>(days, 0.0), std::vector<double>(days, fee), std::nullopt};
+  Tally tally{std::vector<DayTraffic>(days), std::vector<double>(days, fee), std::nullopt};
   const double included = plan.IncludedOctets();
   double octets = 0.0;
   for (const DayCharge& row : figures.day_rows) {
     const std::int64_t index = DaysBetween(figures.period.first, row.date);
     if (index < 0 || index >= static_cast<std::int64_t>(days)) continue;
-    tally.charged[static_cast<std::size_t>(index)] += std::max(0.0, Sane(row.charged));
+    DayTraffic& day = tally.days[static_cast<std::size_t>(index)];
+    day.received += static_cast<double>(row.received);
+    day.sent += static_cast<double>(row.sent);
+    day.cost += std::max(0.0, Sane(row.cost));
+    day.charged += std::max(0.0, Sane(row.charged));
+    day.any = true;
     octets += static_cast<double>(row.received) + static_cast<double>(row.sent);
     if (included > 0.0 && !tally.allowance_day && octets > included) {
       tally.allowance_day = static_cast<std::size_t>(index);
@@ -120,54 +226,339 @@ Tally TallyDays(const PeriodFigures& figures, const Plan& plan, std::size_t days
   }
   double sum = fee;
   for (std::size_t day = 0; day < days; ++day) {
-    if (day < elapsed) sum += tally.charged[day];
+    if (day < elapsed) sum += tally.days[day].charged;
     tally.cumulative[day] = sum;
   }
   return tally;
 }
 
+Inputs::Inputs(const PeriodFigures& period_figures, const Plan& plan)
+    : figures(period_figures),
+      days(static_cast<std::size_t>(std::max<std::int64_t>(1, figures.days))),
+      elapsed(static_cast<std::size_t>(
+          std::clamp<std::int64_t>(figures.elapsed_days, 0, static_cast<std::int64_t>(days)))),
+      fee(std::max(0.0, Sane(plan.fee))),
+      budget(std::max(0.0, Sane(plan.budget))),
+      cost(std::max(0.0, Sane(figures.cost))),
+      tally(TallyDays(figures, plan, days, elapsed, fee)) {
+  // Drawn up to the period's end while there are days to come.
+  if (figures.projection && elapsed < days) {
+    projected = std::max(cost, Sane(figures.projection->cost));
+  }
+}
+
+// The ticks' texts of an axis, its unit after the top one.
+std::vector<std::string> TickTexts(const ChartScale& scale, std::string_view unit,
+                                   const Locale& locale) {
+  std::vector<std::string> texts;
+  for (int tick = 0; tick <= scale.intervals; ++tick) {
+    texts.push_back(FormatGrouped(tick * scale.step, DecimalsOf(scale.step), locale));
+  }
+  texts.back() += ' ';
+  texts.back() += unit;
+  return texts;
+}
+
+double WidestOf(const std::vector<std::string>& texts) {
+  double widest = 0.0;
+  for (const std::string& text : texts) widest = std::max(widest, TextWidth(text));
+  return widest;
+}
+
+int IntervalsFor(double height) {
+  return std::clamp(static_cast<int>(height / kTickPitch), 1, kMostIntervals);
+}
+
+// The ticks' texts of both axes.
+struct Ticks {
+  std::vector<std::string> cost;
+  std::vector<std::string> traffic;
+};
+
+// The two plots, one over the other, and their scales: as many steps as their labels have room
+// for, the left margin as wide as the widest tick's label.
+Ticks FramePlots(PeriodChart& chart, const Inputs& in, const Locale& locale) {
+  const double shared = kDayBottom - kCostTop - (kDayKeyAbove + kText + kDayKeyBelow);
+  const double cost_height = shared * kCostShare;
+  const double day_top = kCostTop + cost_height + kDayKeyAbove + kText + kDayKeyBelow;
+
+  double highest = std::max({in.fee, in.cost, in.budget, in.tally.cumulative.back()});
+  if (in.projected) highest = std::max(highest, *in.projected);
+  double busiest = 0.0;
+  for (const DayTraffic& day : in.tally.days) busiest = std::max(busiest, day.Octets() / kMb);
+  chart.cost_scale = RoundScale(highest, IntervalsFor(cost_height));
+  chart.traffic_scale = RoundScale(busiest, IntervalsFor(kDayBottom - day_top));
+
+  Ticks ticks{TickTexts(chart.cost_scale, kRoublesWord, locale),
+              TickTexts(chart.traffic_scale, kMegabytesWord, locale)};
+  const double left = std::max(WidestOf(ticks.cost), WidestOf(ticks.traffic)) + kLabelGap;
+  const double width = kChartWidth - left - kRightMargin;
+  chart.plot = {left, kCostTop, width, cost_height};
+  chart.day_plot = {left, day_top, width, kDayBottom - day_top};
+  return ticks;
+}
+
+double DayWidth(const PeriodChart& chart, const Inputs& in) {
+  return chart.plot.width / static_cast<double>(in.days);
+}
+double DayX(const PeriodChart& chart, const Inputs& in, std::size_t day) {
+  return chart.plot.left + static_cast<double>(day) * DayWidth(chart, in);
+}
+double CostY(const PeriodChart& chart, double roubles) {
+  return chart.plot.Bottom() - roubles / chart.cost_scale.Top() * chart.plot.height;
+}
+
+// An axis' grid lines over its plot and its ticks' labels to the left of it, level with them.
+void AddAxis(PeriodChart& chart, const ChartBox& plot, const ChartScale& scale,
+             const std::vector<std::string>& ticks) {
+  for (int tick = 0; tick <= scale.intervals; ++tick) {
+    const double y = plot.Bottom() - tick * scale.step / scale.Top() * plot.height;
+    if (tick > 0) chart.grid.push_back({{{plot.left, y}, {plot.Right(), y}}, ChartInk::kGrid});
+    const std::string& text = ticks[static_cast<std::size_t>(tick)];
+    chart.labels.push_back({BoxAt(text, ChartAlign::kRight, plot.left - kLabelGap, y - kText / 2.0),
+                            text, ChartAlign::kRight});
+  }
+  chart.lines.push_back({{{plot.left, plot.Bottom()}, {plot.Right(), plot.Bottom()}}});
+}
+
+// The day numbers under the days' plot, every day's where they fit, else every second, fifth...
+void AddDayNumbers(PeriodChart& chart, const Inputs& in) {
+  const double day_width = DayWidth(chart, in);
+  const double number_width = TextWidth("31") + kLabelGap;
+  std::size_t every = 1;
+  for (const std::size_t step : {1, 2, 5, 7, 10, 15}) {
+    every = step;
+    if (static_cast<double>(step) * day_width >= number_width) break;
+  }
+  for (std::size_t day = 0; day < in.days; day += every) {
+    const LocalDate date = AddDays(in.figures.period.first, static_cast<std::int64_t>(day));
+    const std::string number = std::to_string(date.day);
+    chart.labels.push_back(
+        {BoxAt(number, ChartAlign::kCentre, DayX(chart, in, day) + day_width / 2.0,
+               chart.day_plot.Bottom() + kLabelGap),
+         number, ChartAlign::kCentre});
+  }
+}
+
+// The room over the budget hatched, the budget's line, the cost to the end of today and the
+// projection on from there.
+void AddCostLines(PeriodChart& chart, const Inputs& in) {
+  const ChartBox& plot = chart.plot;
+  if (in.budget > 0.0) {
+    const double y = CostY(chart, in.budget);
+    if (in.budget < chart.cost_scale.Top()) {
+      chart.bands.push_back({{plot.left, plot.top, plot.width, y - plot.top}});
+    }
+    chart.lines.push_back(
+        {{{plot.left, y}, {plot.Right(), y}}, ChartInk::kBudget, ChartStroke::kSolid, 0.75});
+  }
+  if (in.elapsed > 0) {
+    ChartLine line{{{plot.left, CostY(chart, in.fee)}}, ChartInk::kCost, ChartStroke::kSolid, 1.0};
+    for (std::size_t day = 0; day < in.elapsed; ++day) {
+      line.points.push_back({DayX(chart, in, day + 1), CostY(chart, in.tally.cumulative[day])});
+    }
+    chart.lines.push_back(std::move(line));
+  }
+  if (in.projected) {
+    chart.lines.push_back({{{DayX(chart, in, in.elapsed), CostY(chart, in.cost)},
+                            {plot.Right(), CostY(chart, *in.projected)}},
+                           ChartInk::kCost,
+                           ChartStroke::kDashed,
+                           1.0});
+  }
+}
+
+// A day's bar: its received part below its sent part with a gap between them, the share that
+// cost money hatched at the top; at least kLeastBar tall, room for both parts and their gap.
+void AddDayBar(PeriodChart& chart, const Inputs& in, std::size_t index) {
+  const DayTraffic& day = in.tally.days[index];
+  const ChartBox& plot = chart.day_plot;
+  const double total = day.Octets();
+  const double height = std::max(kLeastBar, total / kMb / chart.traffic_scale.Top() * plot.height);
+  const double slot = DayWidth(chart, in);
+  const double left = DayX(chart, in, index) + slot * (1.0 - kBarShare) / 2.0;
+  const double share = day.PaidShare();
+  const double paid_from = share > 0.0 ? height * (1.0 - share) : height;  // up from the bottom
+  const auto add = [&](ChartInk ink, double from, double to) {
+    // The part's solid stretch below where the paid share begins, hatched above.
+    const std::array<std::pair<double, double>, 2> pieces{
+        {{from, std::min(to, paid_from)}, {std::max(from, paid_from), to}}};
+    for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+      const auto [low, high] = pieces[piece];
+      if (high - low <= 1e-9) continue;
+      chart.bars.push_back({{left, plot.Bottom() - high, slot * kBarShare, high - low},
+                            ink,
+                            piece == 0 ? ChartFill::kSolid : ChartFill::kHatched,
+                            static_cast<int>(index)});
+    }
+  };
+  if (day.received <= 0.0) {
+    add(ChartInk::kSent, 0.0, height);
+  } else if (day.sent <= 0.0) {
+    add(ChartInk::kReceived, 0.0, height);
+  } else {
+    // Each part a gap's height at least, the gap taken from the sent part.
+    const double boundary =
+        std::clamp(height * day.received / total, kSegmentGap, height - 2.0 * kSegmentGap);
+    add(ChartInk::kReceived, 0.0, boundary);
+    add(ChartInk::kSent, boundary + kSegmentGap, height);
+  }
+}
+
+void AddDayBars(PeriodChart& chart, const Inputs& in) {
+  for (std::size_t day = 0; day < in.days; ++day) {
+    if (in.tally.days[day].Octets() > 0.0) AddDayBar(chart, in, day);
+  }
+}
+
+// The cost's plot's key over it: the budget's first, so that it always has its room, then the
+// cost so far and the projection; a name with no room there goes beside its line.
+void AddCostKeys(PeriodChart& chart, const Inputs& in, const Locale& locale) {
+  KeyRow row(chart, chart.plot.left, 0.0);
+  if (in.budget > 0.0) {
+    row.Add({{}, ChartInk::kBudget, true, ChartStroke::kSolid, ChartFill::kSolid, 0.75},
+            "Бюджет " + MoneyText(in.budget, locale));
+  }
+  const ChartKey cost_key{{}, ChartInk::kCost, true, ChartStroke::kSolid, ChartFill::kSolid, 1.0};
+  const ChartPoint today{DayX(chart, in, in.elapsed), CostY(chart, in.cost)};
+  if (in.elapsed > 0) {
+    const std::string name = "За период " + MoneyText(in.cost, locale);
+    if (!row.Add(cost_key, name)) {
+      // Beside today's end, before it or after it, as near as it is free.
+      const std::vector<Candidate> before =
+          Sliding(ChartAlign::kRight, today.x - 1.0, today.y, chart.plot);
+      const std::vector<Candidate> after =
+          Sliding(ChartAlign::kLeft, today.x + 1.0, today.y, chart.plot);
+      std::vector<Candidate> places;
+      for (std::size_t i = 0; i < before.size(); ++i) {
+        places.push_back(before[i]);
+        places.push_back(after[i]);
+      }
+      PlaceInPlot(chart, name, ChartInk::kCost, places);
+    }
+  }
+  if (in.projected) {
+    ChartKey projection_key = cost_key;
+    projection_key.stroke = ChartStroke::kDashed;
+    const std::string name = "Прогноз " + MoneyText(*in.projected, locale);
+    if (!row.Add(projection_key, name)) {
+      // At the period's end, as near its line's end as it is free.
+      PlaceInPlot(chart, name, ChartInk::kCost,
+                  Sliding(ChartAlign::kRight, chart.plot.Right() - 1.0, CostY(chart, *in.projected),
+                          chart.plot));
+    }
+  }
+}
+
+// The days' plot's key between the plots: what its bars' parts are, those that show.
+void AddDayKeys(PeriodChart& chart) {
+  if (chart.bars.empty()) return;
+  const auto any = [&](auto&& holds) {
+    return std::any_of(chart.bars.begin(), chart.bars.end(), holds);
+  };
+  KeyRow row(chart, chart.plot.left, chart.plot.Bottom() + kDayKeyAbove);
+  row.Title(kDaysKey);
+  if (any([](const ChartBar& bar) { return bar.ink == ChartInk::kReceived; })) {
+    row.Add({{}, ChartInk::kReceived}, kReceivedKey);
+  }
+  if (any([](const ChartBar& bar) { return bar.ink == ChartInk::kSent; })) {
+    row.Add({{}, ChartInk::kSent}, kSentKey);
+  }
+  if (any([](const ChartBar& bar) { return bar.fill == ChartFill::kHatched; })) {
+    row.Add({{}, ChartInk::kReceived, false, ChartStroke::kSolid, ChartFill::kHatched}, kPaidKey);
+  }
+}
+
+// "09.12.2026: получено 100 Мб, отправлено 0 Мб, 36,00 руб."
+std::string DayTip(const LocalDate& date, const DayTraffic& day, const Locale& locale) {
+  std::string tip = ShortDateText(date, locale);
+  tip += ": получено ";
+  tip += MegabytesText(day.received / kMb, locale);
+  tip += ", отправлено ";
+  tip += MegabytesText(day.sent / kMb, locale);
+  tip += ", ";
+  tip += MoneyText(day.charged, locale);
+  return tip;
+}
+
+void AddDayTips(PeriodChart& chart, const Inputs& in, const Locale& locale) {
+  for (std::size_t index = 0; index < in.days; ++index) {
+    const DayTraffic& day = in.tally.days[index];
+    if (!day.any) continue;
+    const LocalDate date = AddDays(in.figures.period.first, static_cast<std::int64_t>(index));
+    chart.days.push_back({{DayX(chart, in, index), chart.plot.top, DayWidth(chart, in),
+                           chart.day_plot.Bottom() - chart.plot.top},
+                          DayTip(date, day, locale),
+                          static_cast<int>(index)});
+  }
+}
+
 // The chart in words: the cost against the budget, the projection, the allowance's day, how far
 // into the period, and the costliest day.
-std::string Words(const PeriodFigures& figures, const Tally& tally, double cost, double budget,
-                  std::optional<double> projected, std::size_t elapsed, const Locale& locale) {
+std::string Words(const Inputs& in, const Locale& locale) {
+  const PeriodFigures& figures = in.figures;
   std::string words = "Расходы за период ";
   words += ShortDateText(figures.period.first, locale);
   words += " - ";
   words += ShortDateText(figures.period.last, locale);
   words += ": ";
-  words += MoneyText(cost, locale);
-  if (budget > 0.0) {
+  words += MoneyText(in.cost, locale);
+  if (in.budget > 0.0) {
     words += " из бюджета ";
-    words += MoneyText(budget, locale);
-    if (cost > budget) {
+    words += MoneyText(in.budget, locale);
+    if (in.cost > in.budget) {
       words += ", бюджет превышен на ";
-      words += MoneyText(cost - budget, locale);
+      words += MoneyText(in.cost - in.budget, locale);
     }
   }
-  if (projected) {
+  if (in.projected) {
     words += "; прогноз до конца периода: ";
-    words += MoneyText(*projected, locale);
+    words += MoneyText(*in.projected, locale);
   }
-  if (tally.allowance_day) {
+  if (in.tally.allowance_day) {
     words += "; включённый трафик исчерпан ";
     words += ShortDateText(
-        AddDays(figures.period.first, static_cast<std::int64_t>(*tally.allowance_day)), locale);
+        AddDays(figures.period.first, static_cast<std::int64_t>(*in.tally.allowance_day)), locale);
   }
   words += "; день ";
-  words += std::to_string(elapsed);
+  words += std::to_string(in.elapsed);
   words += " из ";
-  words += std::to_string(tally.charged.size());
-  const auto busiest = std::max_element(tally.charged.begin(), tally.charged.end());
-  if (*busiest > 0.0) {
+  words += std::to_string(in.days);
+  const auto busiest = std::max_element(
+      in.tally.days.begin(), in.tally.days.end(),
+      [](const DayTraffic& a, const DayTraffic& b) { return a.charged < b.charged; });
+  if (busiest->charged > 0.0) {
     words += "; больше всего за день: ";
-    words += MoneyText(*busiest, locale);
+    words += MoneyText(busiest->charged, locale);
     words += " (";
     words += ShortDateText(
-        AddDays(figures.period.first, std::distance(tally.charged.begin(), busiest)), locale);
+        AddDays(figures.period.first, std::distance(in.tally.days.begin(), busiest)), locale);
     words += ")";
   }
   words += ".";
   return words;
+}
+
+layout::Rgb Toward(layout::Rgb from, layout::Rgb to, double share) {
+  const auto mix = [share](std::uint8_t a, std::uint8_t b) {
+    return static_cast<std::uint8_t>(std::lround(a + (b - a) * share));
+  };
+  return {mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b)};
+}
+
+// The hue taken toward black or white, whichever stands further from the background, in steps
+// of a twentieth until it stands `ratio` from it.
+layout::Rgb Readable(layout::Rgb hue, layout::Rgb background, double ratio) {
+  constexpr layout::Rgb kBlack{0, 0, 0};
+  constexpr layout::Rgb kWhite{255, 255, 255};
+  const layout::Rgb extreme =
+      ContrastRatio(kBlack, background) >= ContrastRatio(kWhite, background) ? kBlack : kWhite;
+  constexpr int kSteps = 20;
+  for (int step = 0; step < kSteps; ++step) {
+    const layout::Rgb colour = Toward(hue, extreme, step / static_cast<double>(kSteps));
+    if (ContrastRatio(colour, background) >= ratio) return colour;
+  }
+  return extreme;
 }
 
 }  // namespace
@@ -189,292 +580,58 @@ ChartScale RoundScale(double value, int max_intervals) {
   return {value, 1};
 }
 
-namespace {
-
-// What the chart draws, worked out from the figures and the plan, sane whatever they hold.
-struct Drawn {
-  std::size_t days = 1;
-  std::size_t elapsed = 0;  // days of the period over, today's included
-  double fee = 0.0;
-  double budget = 0.0;
-  Tally tally;
-  double cost = 0.0;
-  bool projects = false;  // drawn up to the period's end while there are days to come
-  double projected = 0.0;
-};
-
-Drawn DrawnFigures(const PeriodFigures& figures, const Plan& plan) {
-  Drawn drawn;
-  drawn.days = static_cast<std::size_t>(std::max<std::int64_t>(1, figures.days));
-  drawn.elapsed = static_cast<std::size_t>(
-      std::clamp<std::int64_t>(figures.elapsed_days, 0, static_cast<std::int64_t>(drawn.days)));
-  drawn.fee = std::max(0.0, Sane(plan.fee));
-  drawn.budget = std::max(0.0, Sane(plan.budget));
-  drawn.tally = TallyDays(figures, plan, drawn.days, drawn.elapsed, drawn.fee);
-  drawn.cost = std::max(0.0, Sane(figures.cost));
-  drawn.projects = figures.projection && drawn.elapsed < drawn.days;
-  drawn.projected = drawn.projects ? std::max(drawn.cost, Sane(figures.projection->cost)) : 0.0;
-  return drawn;
-}
-
-// Where a cost and a day are in the plot.
-struct Frame {
-  ChartBox plot;
-  double cost_top = 1.0;  // the cost scale's top
-  double day_width = 0.0;
-
-  double CostY(double value) const { return plot.Bottom() - value / cost_top * plot.height; }
-  double DayX(std::size_t day) const { return plot.left + static_cast<double>(day) * day_width; }
-};
-
-// The scales: the period's on the left, a day's on the right over the same grid lines.
-void SetScales(PeriodChart& chart, const Drawn& drawn) {
-  const double highest = std::max(
-      {drawn.fee, drawn.cost, drawn.projected, drawn.budget, drawn.tally.cumulative.back()});
-  chart.cost_scale = RoundScale(highest, kMaxIntervals);
-  const std::vector<double>& charged = drawn.tally.charged;
-  const double busiest = *std::max_element(charged.begin(), charged.end());
-  chart.day_scale = RoundScale(busiest, chart.cost_scale.intervals);
-  chart.day_scale.intervals = chart.cost_scale.intervals;
-}
-
-// The ticks' texts on both sides.
-struct Ticks {
-  std::vector<std::string> cost;
-  std::vector<std::string> day;
-};
-
-// The ticks' texts, and the plot between them as wide as their labels and the titles leave it.
-Ticks PlaceThePlot(PeriodChart& chart, const Locale& locale) {
-  Ticks ticks;
-  double left_width = TextWidth(kCostTitle) / 2.0;
-  double right_width = TextWidth(kDayTitle) / 2.0;
-  for (int tick = 0; tick <= chart.cost_scale.intervals; ++tick) {
-    ticks.cost.push_back(
-        FormatGrouped(tick * chart.cost_scale.step, DecimalsOf(chart.cost_scale.step), locale));
-    ticks.day.push_back(
-        FormatGrouped(tick * chart.day_scale.step, DecimalsOf(chart.day_scale.step), locale));
-    left_width = std::max(left_width, TextWidth(ticks.cost.back()));
-    right_width = std::max(right_width, TextWidth(ticks.day.back()));
-  }
-  chart.plot = {left_width + kLabelGap, kPlotTop,
-                kChartWidth - left_width - right_width - 2.0 * kLabelGap, kPlotBottom - kPlotTop};
-  return ticks;
-}
-
-// The room over the budget, hatched.
-void HatchOverBudget(PeriodChart& chart, const Drawn& drawn, const Frame& frame) {
-  const ChartBox& plot = frame.plot;
-  if (drawn.budget > 0.0 && drawn.budget < chart.cost_scale.Top()) {
-    chart.bands.push_back(
-        {{plot.left, plot.top, plot.width, frame.CostY(drawn.budget) - plot.top}});
-  }
-}
-
-// The grid at the ticks, their labels on both sides, the axis' titles over them.
-void DrawGrid(PeriodChart& chart, const Ticks& ticks, const Frame& frame) {
-  const ChartBox& plot = frame.plot;
-  std::vector<ChartLabel>& labels = chart.labels;
-  labels.push_back(
-      {BoxAt(kCostTitle, ChartAlign::kLeft, 0.0, 0.0), std::string(kCostTitle), ChartAlign::kLeft});
-  labels.push_back({BoxAt(kDayTitle, ChartAlign::kRight, kChartWidth, 0.0), std::string(kDayTitle),
-                    ChartAlign::kRight});
-  for (int tick = 0; tick <= chart.cost_scale.intervals; ++tick) {
-    const double y = frame.CostY(tick * chart.cost_scale.step);
-    if (tick > 0) {
-      chart.grid.push_back({{{plot.left, y}, {plot.Right(), y}}, ChartInk::kGrid});
-    }
-    const double top = y - kChartTextHeight / 2.0;
-    const auto index = static_cast<std::size_t>(tick);
-    labels.push_back({BoxAt(ticks.cost[index], ChartAlign::kRight, plot.left - kLabelGap, top),
-                      ticks.cost[index], ChartAlign::kRight});
-    labels.push_back({BoxAt(ticks.day[index], ChartAlign::kLeft, plot.Right() + kLabelGap, top),
-                      ticks.day[index], ChartAlign::kLeft});
-  }
-}
-
-// The day numbers under the days, every day's where they fit, else every second, fifth...
-void NumberTheDays(PeriodChart& chart, const PeriodFigures& figures, const Drawn& drawn,
-                   const Frame& frame) {
-  const double number_width = TextWidth("31") + kLabelGap;
-  std::size_t every = 1;
-  for (const std::size_t step : {1, 2, 5, 7, 10, 15}) {
-    every = step;
-    if (static_cast<double>(step) * frame.day_width >= number_width) break;
-  }
-  for (std::size_t day = 0; day < drawn.days; day += every) {
-    const LocalDate date = AddDays(figures.period.first, static_cast<std::int64_t>(day));
-    const std::string number = std::to_string(date.day);
-    chart.labels.push_back(
-        {BoxAt(number, ChartAlign::kCentre, frame.DayX(day) + frame.day_width / 2.0,
-               frame.plot.Bottom() + kLabelGap),
-         number, ChartAlign::kCentre});
-  }
-}
-
-// A bar a day that added to the cost, up to today; hatched once the cost is over the budget.
-void DrawBars(PeriodChart& chart, const Drawn& drawn, const Frame& frame) {
-  const ChartBox& plot = frame.plot;
-  const std::vector<double>& charged = drawn.tally.charged;
-  for (std::size_t day = 0; day < drawn.elapsed; ++day) {
-    if (charged[day] <= 0.0) continue;
-    const double height = charged[day] / chart.day_scale.Top() * plot.height;
-    const bool over = drawn.budget > 0.0 && drawn.tally.cumulative[day] > drawn.budget;
-    chart.bars.push_back({{frame.DayX(day) + frame.day_width * (1.0 - kBarShare) / 2.0,
-                           plot.Bottom() - height, frame.day_width * kBarShare, height},
-                          over ? ChartInk::kDayOver : ChartInk::kDay,
-                          over ? ChartFill::kHatched : ChartFill::kSolid,
-                          static_cast<int>(day)});
-  }
-}
-
-// The axis, the budget, the cost to the end of today and the projection on from there.
-void DrawLines(PeriodChart& chart, const Drawn& drawn, const Frame& frame) {
-  const ChartBox& plot = frame.plot;
-  chart.lines.push_back({{{plot.left, plot.Bottom()}, {plot.Right(), plot.Bottom()}}});
-  if (drawn.budget > 0.0) {
-    chart.lines.push_back(
-        {{{plot.left, frame.CostY(drawn.budget)}, {plot.Right(), frame.CostY(drawn.budget)}},
-         ChartInk::kBudget,
-         ChartStroke::kSolid,
-         0.75});
-  }
-  if (drawn.elapsed > 0) {
-    ChartLine line{
-        {{plot.left, frame.CostY(drawn.fee)}}, ChartInk::kCost, ChartStroke::kSolid, 1.0};
-    for (std::size_t day = 0; day < drawn.elapsed; ++day) {
-      line.points.push_back({frame.DayX(day + 1), frame.CostY(drawn.tally.cumulative[day])});
-    }
-    chart.lines.push_back(std::move(line));
-  }
-  if (drawn.projects) {
-    const ChartPoint today{frame.DayX(drawn.elapsed), frame.CostY(drawn.cost)};
-    chart.lines.push_back({{today, {plot.Right(), frame.CostY(drawn.projected)}},
-                           ChartInk::kCost,
-                           ChartStroke::kDashed,
-                           1.0});
-  }
-  if (drawn.tally.allowance_day) {
-    const double x = frame.DayX(*drawn.tally.allowance_day) + frame.day_width / 2.0;
-    chart.lines.push_back(
-        {{{x, plot.top}, {x, plot.Bottom()}}, ChartInk::kAllowance, ChartStroke::kDotted, 0.75});
-    chart.marks.push_back({{x, plot.top}});
-  }
-}
-
-// What the lines stand for, where there is room in the plot, in this order: the budget's
-// under its line first, clear of the hatching; the day the allowance ran out at the top over
-// its mark; the projection at the period's end; the cost so far beside today's end.
-void NameTheLines(PeriodChart& chart, const Drawn& drawn, const Frame& frame,
-                  const Locale& locale) {
-  const ChartBox& plot = frame.plot;
-  Labels placed(chart.labels, chart.bars);
-  const double text = kChartTextHeight;
-  const double top = plot.top + 0.5;
-  const double second_row = plot.top + text + 1.0;
-  if (drawn.budget > 0.0) {
-    const double y = frame.CostY(drawn.budget);
-    std::string name = "Бюджет ";
-    name += MoneyText(drawn.budget, locale);
-    placed.Place(name, ChartInk::kBudget, plot,
-                 {{ChartAlign::kLeft, plot.left + 1.0, y + 0.5},
-                  {ChartAlign::kLeft, plot.left + 1.0, y - text - 0.5},
-                  {ChartAlign::kRight, plot.Right() - 1.0, y + 0.5},
-                  {ChartAlign::kRight, plot.Right() - 1.0, y - text - 0.5}});
-  }
-  if (drawn.tally.allowance_day) {
-    const double x = frame.DayX(*drawn.tally.allowance_day) + frame.day_width / 2.0;
-    const std::string name(kAllowanceText);
-    // Over its mark between the axes' titles, or beside it in the plot.
-    const ChartBox title_row{0.0, 0.0, kChartWidth, kTitleBottom};
-    if (!placed.Place(name, ChartInk::kAllowance, title_row,
-                      {{ChartAlign::kCentre, x, 0.0},
-                       {ChartAlign::kLeft, x - 2.0, 0.0},
-                       {ChartAlign::kRight, x + 2.0, 0.0}})) {
-      placed.Place(name, ChartInk::kAllowance, plot,
-                   {{ChartAlign::kLeft, x + 2.0, top},
-                    {ChartAlign::kRight, x - 2.0, top},
-                    {ChartAlign::kLeft, x + 2.0, second_row},
-                    {ChartAlign::kRight, x - 2.0, second_row},
-                    {ChartAlign::kLeft, x + 2.0, plot.Bottom() - text - 0.5},
-                    {ChartAlign::kRight, x - 2.0, plot.Bottom() - text - 0.5}});
-    }
-  }
-  if (drawn.projects) {
-    const double y = frame.CostY(drawn.projected);
-    std::string name = "Прогноз ";
-    name += MoneyText(drawn.projected, locale);
-    placed.Place(name, ChartInk::kCost, plot,
-                 {{ChartAlign::kRight, plot.Right() - 1.0, y - text - 0.5},
-                  {ChartAlign::kRight, plot.Right() - 1.0, y + 0.5},
-                  {ChartAlign::kRight, plot.Right() - 1.0, top},
-                  {ChartAlign::kRight, plot.Right() - 1.0, second_row},
-                  {ChartAlign::kRight, plot.Right() - 1.0, plot.Bottom() - text - 0.5}});
-  }
-  if (drawn.elapsed > 0) {
-    const ChartPoint today{frame.DayX(drawn.elapsed), frame.CostY(drawn.cost)};
-    // Beside the end of its line; where there is no room there, named, in a corner.
-    const bool beside =
-        placed.Place(MoneyText(drawn.cost, locale), ChartInk::kCost, plot,
-                     {{ChartAlign::kRight, today.x - 1.0, today.y - text - 0.5},
-                      {ChartAlign::kLeft, today.x + 1.0, today.y - text - 0.5},
-                      {ChartAlign::kLeft, today.x + 1.0, today.y + 0.5},
-                      {ChartAlign::kRight, today.x - 1.0, today.y + 0.5},
-                      {ChartAlign::kLeft, today.x + 1.0, today.y - 2.0 * text - 1.5},
-                      {ChartAlign::kLeft, today.x + 1.0, today.y + text + 1.5},
-                      {ChartAlign::kRight, today.x - 1.0, today.y - 2.0 * text - 1.5},
-                      {ChartAlign::kRight, today.x - 1.0, today.y + text + 1.5}});
-    if (!beside) {
-      std::string name = "За период ";
-      name += MoneyText(drawn.cost, locale);
-      placed.Place(name, ChartInk::kCost, plot,
-                   {{ChartAlign::kLeft, plot.left + 1.0, top},
-                    {ChartAlign::kLeft, plot.left + 1.0, second_row}});
-    }
-  }
-}
-
-}  // namespace
-
 PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, const Locale& locale) {
+  const Inputs in(figures, plan);
   PeriodChart chart;
-  const Drawn drawn = DrawnFigures(figures, plan);
-  SetScales(chart, drawn);
-  const Ticks ticks = PlaceThePlot(chart, locale);
-  const Frame frame{chart.plot, chart.cost_scale.Top(),
-                    chart.plot.width / static_cast<double>(drawn.days)};
-  HatchOverBudget(chart, drawn, frame);
-  DrawGrid(chart, ticks, frame);
-  NumberTheDays(chart, figures, drawn, frame);
-  DrawBars(chart, drawn, frame);
-  DrawLines(chart, drawn, frame);
-  NameTheLines(chart, drawn, frame, locale);
-  // The same in words.
-  chart.description = Words(figures, drawn.tally, drawn.cost, drawn.budget,
-                            drawn.projects ? std::optional<double>(drawn.projected) : std::nullopt,
-                            drawn.elapsed, locale);
+  const Ticks ticks = FramePlots(chart, in, locale);
+  AddAxis(chart, chart.plot, chart.cost_scale, ticks.cost);
+  AddAxis(chart, chart.day_plot, chart.traffic_scale, ticks.traffic);
+  AddDayNumbers(chart, in);
+  AddCostLines(chart, in);
+  AddDayBars(chart, in);
+  AddCostKeys(chart, in, locale);
+  AddDayKeys(chart);
+  AddDayTips(chart, in, locale);
+  chart.description = Words(in, locale);
   return chart;
 }
 
-std::optional<layout::Rgb> InkColour(ChartInk ink) {
+double RelativeLuminance(layout::Rgb colour) {
+  const auto linear = [](std::uint8_t channel) {
+    const double value = channel / 255.0;
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b);
+}
+
+double ContrastRatio(layout::Rgb a, layout::Rgb b) {
+  const double la = RelativeLuminance(a);
+  const double lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+layout::Rgb InkColour(ChartInk ink, const ChartPalette& palette) {
+  // Lines and the names written in their ink as text is; bars and hatching as graphics are.
+  constexpr double kTextRatio = 4.5;
+  constexpr double kGraphicsRatio = 3.0;
   // The Okabe-Ito colours, told apart by people who see red and green alike.
   switch (ink) {
-    case ChartInk::kDay:
-      return layout::Rgb{86, 180, 233};  // sky blue
-    case ChartInk::kDayOver:
-      return layout::Rgb{230, 159, 0};  // orange
     case ChartInk::kCost:
-      return layout::Rgb{0, 114, 178};  // blue
+      return Readable({0, 114, 178}, palette.background, kTextRatio);  // blue
     case ChartInk::kBudget:
+      return Readable({213, 94, 0}, palette.background, kTextRatio);  // vermillion
     case ChartInk::kOverBudget:
-      return layout::Rgb{213, 94, 0};  // vermillion
-    case ChartInk::kAllowance:
-      return layout::Rgb{204, 121, 167};  // reddish purple
-    case ChartInk::kText:
+      return Readable({213, 94, 0}, palette.background, kGraphicsRatio);
+    case ChartInk::kReceived:
+      return Readable({86, 180, 233}, palette.background, kGraphicsRatio);  // sky blue
+    case ChartInk::kSent:
+      return Readable({230, 159, 0}, palette.background, kGraphicsRatio);  // orange
     case ChartInk::kGrid:
+      return Toward(palette.background, palette.text, 0.3);
+    case ChartInk::kText:
       break;
   }
-  return std::nullopt;
+  return palette.text;
 }
 
 }  // namespace ombrisk

@@ -1,11 +1,12 @@
 // The chart of the current period in the plan's dialog, worked out once for both front ends as
-// a display list: a bar a day for what the day added to the period's cost (the days still to
-// come empty), the period's cost day by day as a line from the fee up, the budget as a
-// horizontal line with the room above it hatched, the projection to the period's end as a
-// dashed line, and the day the included traffic ran out marked; the axes in roubles (the
-// period's cost on the left, a day's on the right, both scaled in steps of 1, 2 or 5 times a
-// power of ten and sharing their grid lines) and day numbers. Without a plan it is the month's
-// days with their cost, as the figures give them.
+// a display list of two plots over one day axis, so that no value is read against an axis not
+// its own. Above, in roubles for the period: the period's cost day by day as a line from the fee
+// up, its projection to the period's end dashed, the budget as a horizontal line with the room
+// above it hatched. Beneath, in megabytes a day: a bar a day with traffic, what was received
+// below and what was sent above it, the part that cost money (beyond the included traffic)
+// hatched; a day with any traffic at all shows, however little. Each plot names what it draws
+// in a key over it (the budget's name always), the lines' names that find no room there beside
+// their lines where they cut none; every day with traffic says its figures in a tip.
 //
 // Everything stands in the chart's own coordinates: dialog units from its top left corner, in a
 // chart of kChartWidth x kChartHeight (the layout table gives the dialog's chart that size). A
@@ -13,9 +14,12 @@
 // label is a box for its text, worked out from kChartCharWidth a character and kChartTextHeight
 // a line (wide for the dialog's font at 8 points), so that no two labels meet; a front end
 // draws each text inside its box, aligned as the label says, in its dialog font.
+//
+// Colours are roles (ChartInk) until the front end draws: InkColour works each out from the
+// palette it passes (its window's background and text), dark or light, so that every line, bar
+// and label stands apart from the background it is drawn on.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,24 +52,27 @@ struct ChartBox {
   double Bottom() const { return top + height; }
 };
 
-// What a part of the chart is drawn as; InkColour() gives its colour.
+// What a part of the chart is drawn as; InkColour() gives its colour under a palette.
 enum class ChartInk {
-  kText,        // labels and the axis: the theme's text colour
-  kGrid,        // the grid: a mid tone of the theme's
-  kDay,         // a day's bar
-  kDayOver,     // a day's bar once the period's cost is over the budget (hatched too)
+  kText,        // labels, keys' names and the axes: the palette's text colour
+  kGrid,        // the grid: a faint tone between the text's colour and the background's
   kCost,        // the period's cost and its projection
   kBudget,      // the budget's line
-  kOverBudget,  // the hatched room above the budget's line
-  kAllowance,   // the day the included traffic ran out
+  kOverBudget,  // the hatching of the room above the budget's line
+  kReceived,    // a day's received megabytes
+  kSent,        // a day's sent megabytes
 };
-enum class ChartFill { kSolid, kHatched };  // hatched: lines across as well as the colour
+// Hatched: stripes of the background's colour across the ink, so that they stand apart from
+// the ink as much as the ink does from the background. A bar's hatching marks the traffic
+// that cost money; the room over the budget is hatched in lines of its ink over the background.
+enum class ChartFill { kSolid, kHatched };
 enum class ChartStroke { kSolid, kDashed, kDotted };
 enum class ChartAlign { kLeft, kCentre, kRight };
 
+// A part of a day's bar; a day's parts stand on each other, received below, sent above.
 struct ChartBar {
   ChartBox box;
-  ChartInk ink = ChartInk::kDay;
+  ChartInk ink = ChartInk::kReceived;
   ChartFill fill = ChartFill::kSolid;
   int day = 0;  // in the period, its first day 0
 };
@@ -83,11 +90,15 @@ struct ChartLine {
   double width = 0.5;  // dialog units
 };
 
-// A small triangle pointing down at `at`, `size` units wide and tall.
-struct ChartMark {
-  ChartPoint at;
-  double size = 3.0;
-  ChartInk ink = ChartInk::kAllowance;
+// A key's sample before its name: a line across the box's middle drawn as `stroke`, or the box
+// filled as a bar is.
+struct ChartKey {
+  ChartBox box;
+  ChartInk ink = ChartInk::kText;
+  bool line = false;
+  ChartStroke stroke = ChartStroke::kSolid;
+  ChartFill fill = ChartFill::kSolid;
+  double width = 0.5;  // a line's
 };
 
 struct ChartLabel {
@@ -95,8 +106,15 @@ struct ChartLabel {
   std::string text;
   ChartAlign align = ChartAlign::kLeft;
   ChartInk ink = ChartInk::kText;
-  // Drawn on a box of the background's colour, over the hatching and the lines it stands on.
+  // Drawn on a box of the background's colour, over the hatching and the grid it stands on.
   bool backed = false;
+};
+
+// A day with traffic: its slot across both plots and what its tip says.
+struct ChartDay {
+  ChartBox box;
+  std::string tip;
+  int day = 0;  // in the period, its first day 0
 };
 
 // An axis from 0 to step x intervals.
@@ -106,18 +124,21 @@ struct ChartScale {
   double Top() const { return step * intervals; }
 };
 
-// The display list, drawn in the order of its members: bands, grid, bars, lines, marks, labels.
+// The display list, drawn in the order of its members: bands, grid, bars, lines, keys, labels.
 struct PeriodChart {
-  ChartBox plot;          // the area the days stand in, between the axes' labels
-  ChartScale cost_scale;  // the left axis: the period's cost, the budget, the projection
-  ChartScale day_scale;   // the right axis: a day's cost
+  ChartBox plot;             // the period's cost, the budget and the projection stand in it
+  ChartBox day_plot;         // beneath it, the days' traffic: the same days across
+  ChartScale cost_scale;     // roubles for the period
+  ChartScale traffic_scale;  // megabytes a day
   std::vector<ChartBand> bands;
   std::vector<ChartLine> grid;
   std::vector<ChartBar> bars;
   std::vector<ChartLine> lines;
-  std::vector<ChartMark> marks;
+  std::vector<ChartKey> keys;
   std::vector<ChartLabel> labels;
-  // The chart in words, for screen readers: the cost, the budget, the projection and the days.
+  std::vector<ChartDay> days;
+  // The chart in words, for screen readers: the cost, the budget and how far it was passed,
+  // the projection and the days.
   std::string description;
 };
 
@@ -129,9 +150,22 @@ ChartScale RoundScale(double value, int max_intervals);
 // The chart of the period the figures give, with the plan they were worked out with.
 PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, const Locale& locale);
 
-// The colour of an ink, which reads on light and dark backgrounds and apart from the others
-// without telling red from green (blues against oranges); none for the theme's own text colour
-// (kText) and a mid tone of it (kGrid).
-std::optional<layout::Rgb> InkColour(ChartInk ink);
+// What the chart is drawn over and in: the window's background and its text colour.
+struct ChartPalette {
+  layout::Rgb background;
+  layout::Rgb text;
+};
+inline constexpr ChartPalette kLightChartPalette{{240, 240, 240}, {0, 0, 0}};
+
+// The relative luminance of an sRGB colour (0 black to 1 white) and the contrast ratio of two
+// colours (1 to 21), as accessibility guidelines measure them.
+double RelativeLuminance(layout::Rgb colour);
+double ContrastRatio(layout::Rgb a, layout::Rgb b);
+
+// The colour of an ink under a palette: a hue told apart by people who see red and green alike
+// (blues against oranges), darkened on a light background and lightened on a dark one until it
+// stands 4.5 : 1 from the background (lines, whose names may be written in their ink) or 3 : 1
+// (bars and hatching); the palette's text for kText, and for kGrid a faint tone of it.
+layout::Rgb InkColour(ChartInk ink, const ChartPalette& palette);
 
 }  // namespace ombrisk

@@ -5,6 +5,7 @@
 
 #include "window/plan_dialog.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTabBar>
@@ -638,9 +640,10 @@ TEST_F(PlanDialogTest, TheDialogRefreshesItselfWhileShown) {
 
 // The chart drawn for the ledger of tests/support/chart_ledger.h, looked at pixel by pixel in
 // a grab of its widget. Worked out from the figures: 2010 MB so far over 20 of 31 days project
-// 1105.5 MB more at a rouble each, 2391.5 roubles in all: the period's axis to 3000 in steps
-// of 1000, and the day's in the same three steps to 150 (the 14th's 150 the busiest). A bar
-// stands in the middle 70 % of its day's slot of the plot, from the plot's bottom up.
+// 1105.5 MB more at a rouble each, 2391.5 roubles in all: the period's axis to 3000 with the
+// budget of 1000 a third of the way up; the days' axis to 150 MB (the 14th's, the busiest). A
+// bar stands in the middle 70 % of its day's slot of the days' plot, from its bottom up: 120 MB
+// on each of the 1st to the 8th, within the allowance, as many megabytes as roubles after.
 class PlanDialogChartTest : public PlanDialogTest {
  protected:
   PlanDialogChartTest() { model.view = ChartView(testing::ChartLedger()); }
@@ -655,10 +658,10 @@ class PlanDialogChartTest : public PlanDialogTest {
     const QPointF pixel = chart.ToPixels({x, y});
     return image.pixelColor(static_cast<int>(pixel.x()), static_cast<int>(pixel.y()));
   }
-  static bool Is(const QColor& colour, ChartInk ink) {
-    const auto rgb = InkColour(ink);
-    return std::abs(colour.red() - rgb->r) <= 8 && std::abs(colour.green() - rgb->g) <= 8 &&
-           std::abs(colour.blue() - rgb->b) <= 8;
+  static bool Is(const QColor& colour, const PeriodChartWidget& chart, ChartInk ink) {
+    const layout::Rgb rgb = InkColour(ink, chart.Palette());
+    return std::abs(colour.red() - rgb.r) <= 8 && std::abs(colour.green() - rgb.g) <= 8 &&
+           std::abs(colour.blue() - rgb.b) <= 8;
   }
   // Whether the ink is anywhere in a small square around the point (a hatched bar's colour
   // shows between its hatching).
@@ -668,16 +671,24 @@ class PlanDialogChartTest : public PlanDialogTest {
     for (int dx = -3; dx <= 3; ++dx) {
       for (int dy = -3; dy <= 3; ++dy) {
         if (Is(image.pixelColor(static_cast<int>(pixel.x()) + dx, static_cast<int>(pixel.y()) + dy),
-               ink)) {
+               chart, ink)) {
           return true;
         }
       }
     }
     return false;
   }
+  static double MegabytesOf(int day) {
+    if (day <= 8) return 120.0;
+    if (day == 9) return 100.0;
+    for (const auto& [paid_day, roubles] : testing::ChartPaidDays()) {
+      if (paid_day == day) return roubles;
+    }
+    return 0.0;
+  }
 };
 
-TEST_F(PlanDialogChartTest, TheBarsStandWhereTheDaysCostSomething) {
+TEST_F(PlanDialogChartTest, TheBarsStandWhereTheDaysHaveTraffic) {
   Open();
   TurnTo(1);
   auto* chart = Child<PeriodChartWidget>("chart");
@@ -687,42 +698,35 @@ TEST_F(PlanDialogChartTest, TheBarsStandWhereTheDaysCostSomething) {
   EXPECT_LE(chart->geometry().bottom(), Child<QLabel>("daysTitle")->geometry().top());
   EXPECT_GE(chart->geometry().top(), Child<QWidget>("figures")->geometry().top());
   const QImage image = chart->grab().toImage();
-  const ChartBox plot = chart->Chart().plot;
+  const ChartBox plot = chart->Chart().day_plot;
   const double slot = plot.width / 31.0;
-  const std::vector<std::pair<int, double>> paid = testing::ChartPaidDays();
-  const auto cost_of = [&paid](int day) {
-    for (const auto& [paid_day, roubles] : paid) {
-      if (paid_day == day) return roubles;
-    }
-    return 0.0;
-  };
   for (int day = 1; day <= 31; ++day) {
     SCOPED_TRACE("December " + std::to_string(day));
     const double centre = plot.left + (day - 0.5) * slot;
-    const double roubles = cost_of(day);
-    const double height = roubles / 150.0 * plot.height;
-    if (roubles == 0.0) {
-      // The free days, the 12th and the days to come: no bar just above the axis.
-      const double low = plot.Bottom() - 3.0;
-      EXPECT_FALSE(NearIs(image, *chart, centre, low, ChartInk::kDay));
-      EXPECT_FALSE(NearIs(image, *chart, centre, low, ChartInk::kDayOver));
+    const double mb = MegabytesOf(day);
+    const double height = mb / 150.0 * plot.height;
+    if (mb == 0.0) {
+      // The 12th and the days to come: no bar just above the axis.
+      EXPECT_FALSE(NearIs(image, *chart, centre, plot.Bottom() - 1.5, ChartInk::kReceived));
       continue;
     }
-    // Blue to the 16th, orange and hatched once the period's cost is over the budget.
-    const ChartInk ink = day >= 17 ? ChartInk::kDayOver : ChartInk::kDay;
-    EXPECT_TRUE(NearIs(image, *chart, centre, plot.Bottom() - height / 2.0, ink));
-    if (ink == ChartInk::kDay) {
-      // A little left of the middle: the 9th's has the allowance's dotted line down it.
-      const double x = centre - 0.2 * slot;
-      EXPECT_TRUE(Is(At(image, *chart, x, plot.Bottom() - height / 2.0), ink));
-      EXPECT_TRUE(Is(At(image, *chart, x, plot.Bottom() - height + 1.0), ink));
-      // Nothing of it above its height, nor between it and the next day's.
-      EXPECT_FALSE(Is(At(image, *chart, x, plot.Bottom() - height - 2.0), ink));
-      EXPECT_FALSE(Is(At(image, *chart, plot.left + day * slot, plot.Bottom() - 2.0), ink));
+    // Every day with traffic, the free ones too, in the received ink (hatched from the 9th).
+    EXPECT_TRUE(NearIs(image, *chart, centre, plot.Bottom() - height / 2.0, ChartInk::kReceived));
+    if (day <= 8) {
+      // Solid: its ink through its height, nothing of it above it nor between it and the next.
+      EXPECT_TRUE(
+          Is(At(image, *chart, centre, plot.Bottom() - height / 2.0), *chart, ChartInk::kReceived));
+      EXPECT_TRUE(
+          Is(At(image, *chart, centre, plot.Bottom() - height + 0.5), *chart, ChartInk::kReceived));
+      EXPECT_FALSE(
+          Is(At(image, *chart, centre, plot.Bottom() - height - 1.5), *chart, ChartInk::kReceived));
+      EXPECT_FALSE(Is(At(image, *chart, plot.left + day * slot, plot.Bottom() - 2.0), *chart,
+                      ChartInk::kReceived));
     }
   }
-  // The budget's line a third of the way up, over the empty days to come.
-  EXPECT_TRUE(NearIs(image, *chart, plot.left + 25.5 * slot, plot.Bottom() - plot.height / 3.0,
+  // The budget's line a third of the way up the cost's plot, over the empty days to come.
+  const ChartBox cost = chart->Chart().plot;
+  EXPECT_TRUE(NearIs(image, *chart, cost.left + 25.5 * slot, cost.Bottom() - cost.height / 3.0,
                      ChartInk::kBudget));
 }
 
@@ -736,23 +740,23 @@ TEST_F(PlanDialogChartTest, TheBarsAreSharpAtTwiceTheScale) {
   image.setDevicePixelRatio(2.0);
   image.fill(Qt::white);
   chart->render(&image);
-  const ChartBox plot = chart->Chart().plot;
+  const ChartBox plot = chart->Chart().day_plot;
   const double slot = plot.width / 31.0;
   const auto pixel = [&](double x, double y) {
     const QPointF at = chart->ToPixels({x, y}) * 2.0;
     return image.pixelColor(static_cast<int>(at.x()), static_cast<int>(at.y()));
   };
-  // The 14th's bar (150 roubles, the whole plot's height): its left edge at 0.15 of the slot.
-  const double left = plot.left + (13.0 + 0.15) * slot;
-  const double middle = plot.Bottom() - plot.height / 2.0;
+  // The 3rd's bar (120 MB, solid): its left edge at 0.15 of its slot, its top 0.8 up.
+  const double left = plot.left + (2.0 + 0.15) * slot;
+  const double middle = plot.Bottom() - plot.height * 0.4;
   const double half_pixel = 0.5 / (2.0 * chart->width() / kChartWidth);
-  EXPECT_TRUE(Is(pixel(left + 3.0 * half_pixel, middle), ChartInk::kDay));
-  EXPECT_FALSE(Is(pixel(left - 3.0 * half_pixel, middle), ChartInk::kDay));
-  // The 10th's (60 roubles): its top at 60/150 of the plot.
-  const double top = plot.Bottom() - 0.4 * plot.height;
-  const double x = plot.left + 9.4 * slot;
-  EXPECT_TRUE(Is(pixel(x, top + 3.0 * half_pixel), ChartInk::kDay));
-  EXPECT_FALSE(Is(pixel(x, top - 3.0 * half_pixel), ChartInk::kDay));
+  EXPECT_TRUE(Is(pixel(left + 3.0 * half_pixel, middle), *chart, ChartInk::kReceived));
+  EXPECT_FALSE(Is(pixel(left - 3.0 * half_pixel, middle), *chart, ChartInk::kReceived));
+  const double top = plot.Bottom() - 0.8 * plot.height;
+  const double x = plot.left + 2.5 * slot;
+  const double half_pixel_down = 0.5 / (2.0 * chart->height() / kChartHeight);
+  EXPECT_TRUE(Is(pixel(x, top + 3.0 * half_pixel_down), *chart, ChartInk::kReceived));
+  EXPECT_FALSE(Is(pixel(x, top - 3.0 * half_pixel_down), *chart, ChartInk::kReceived));
 }
 
 TEST_F(PlanDialogChartTest, ScreenReadersHearTheFigures) {
@@ -772,6 +776,15 @@ TEST_F(PlanDialogChartTest, ScreenReadersHearTheFigures) {
                                "больше всего за день: 150,00 руб. (14.12.2026).");
   EXPECT_EQ(chart->accessibleDescription(), expected);
   EXPECT_EQ(chart->toolTip(), expected);
+  // Over a day with traffic the tip is that day's; over a day without, the chart's.
+  const ChartBox plot = chart->Chart().day_plot;
+  const double slot = plot.width / 31.0;
+  const auto tip_at = [&](double x, double y) {
+    return chart->TipAt(chart->ToPixels({x, y}).toPoint());
+  };
+  EXPECT_EQ(tip_at(plot.left + 8.5 * slot, plot.Bottom() - 2.0),
+            QString::fromUtf8("09.12.2026: получено 100 Мб, отправлено 0,0 Мб, 36,00 руб."));
+  EXPECT_EQ(tip_at(plot.left + 11.5 * slot, plot.Bottom() - 2.0), expected);
 }
 
 // The next day's traffic: a refresh draws its bar.
@@ -779,18 +792,68 @@ TEST_F(PlanDialogChartTest, ARefreshDrawsTheNewDay) {
   Open();
   auto* chart = Child<PeriodChartWidget>("chart");
   ASSERT_NE(chart, nullptr);
-  const ChartBox plot = chart->Chart().plot;
+  const ChartBox plot = chart->Chart().day_plot;
   const double centre = plot.left + 20.5 * plot.width / 31.0;  // the 21st's
   EXPECT_FALSE(
-      NearIs(chart->grab().toImage(), *chart, centre, plot.Bottom() - 3.0, ChartInk::kDayOver));
+      NearIs(chart->grab().toImage(), *chart, centre, plot.Bottom() - 1.0, ChartInk::kReceived));
   LedgerContent ledger = testing::ChartLedger();
   ledger.days["eth0"][LocalDate{2026, 12, 21}] = {50 * 1048576ULL, 0, 50.0};
   model.view = MakePlanDialogView(ledger, "eth0", testing::kChartPlan, {2026, 12, 21}, 1.0, 1.0,
                                   Locale::Russian());
   dialog->Refresh();
   EXPECT_TRUE(
-      NearIs(chart->grab().toImage(), *chart, centre, plot.Bottom() - 3.0, ChartInk::kDayOver));
+      NearIs(chart->grab().toImage(), *chart, centre, plot.Bottom() - 1.0, ChartInk::kReceived));
   EXPECT_NE(chart->accessibleDescription().indexOf(QString::fromUtf8("день 21 из 31")), -1);
+}
+
+// The chart alone, offscreen, under a light and a dark palette and at two sizes (the layout's
+// at 100 % and at 200 %): drawn over the palette's window colour, its lines and bars in the
+// inks worked out for that palette where the display list puts them.
+TEST(PeriodChartWidgetTest, DrawsUnderLightAndDarkPalettesAtTwoSizes) {
+  const PlanDialogView view =
+      MakePlanDialogView(testing::ChartLedger(), "eth0", testing::kChartPlan, testing::kChartToday,
+                         1.0, 1.0, Locale::Russian());
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  QPalette light;
+  light.setColor(QPalette::Window, QColor(240, 240, 240));
+  light.setColor(QPalette::WindowText, Qt::black);
+  for (const QPalette& palette : {light, dark}) {
+    for (const double scale : {1.5, 3.0}) {
+      SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString() + " at " +
+                   std::to_string(scale));
+      PeriodChartWidget chart;
+      chart.setPalette(palette);
+      chart.SetChart(view.chart);
+      chart.resize(static_cast<int>(kChartWidth * scale), static_cast<int>(kChartHeight * scale));
+      const QImage image = chart.grab().toImage();
+      ASSERT_EQ(image.size(), chart.size());
+      const auto at = [&](double x, double y) {
+        const QPointF pixel = chart.ToPixels({x, y});
+        return image.pixelColor(static_cast<int>(pixel.x()), static_cast<int>(pixel.y()));
+      };
+      const auto is = [&](const QColor& colour, const layout::Rgb& rgb) {
+        return std::abs(colour.red() - rgb.r) <= 8 && std::abs(colour.green() - rgb.g) <= 8 &&
+               std::abs(colour.blue() - rgb.b) <= 8;
+      };
+      const ChartPalette inks = chart.Palette();
+      EXPECT_EQ(inks.background.r, 53 + (palette == light ? 187 : 0));
+      // The empty right-hand corner under the day numbers is the window's colour.
+      EXPECT_TRUE(is(at(kChartWidth - 1.0, kChartHeight - 0.5), inks.background));
+      // The 3rd's bar, solid, in the received ink.
+      const ChartBox& days = view.chart.day_plot;
+      const double slot = days.width / 31.0;
+      EXPECT_TRUE(is(at(days.left + 2.5 * slot, days.Bottom() - 2.0),
+                     InkColour(ChartInk::kReceived, inks)));
+      // The budget's sample in its key, in the budget's ink.
+      const auto key = std::find_if(view.chart.keys.begin(), view.chart.keys.end(),
+                                    [](const ChartKey& k) { return k.ink == ChartInk::kBudget; });
+      ASSERT_NE(key, view.chart.keys.end());
+      EXPECT_TRUE(is(at(key->box.left + key->box.width / 2.0, key->box.top + key->box.height / 2.0),
+                     InkColour(ChartInk::kBudget, inks)));
+    }
+  }
 }
 
 // The user at the pop-up menu picks "&Plan...".

@@ -1032,8 +1032,8 @@ class ChartPicture {
     return false;
   }
   static COLORREF Colour(ChartInk ink) {
-    const auto rgb = InkColour(ink);
-    return RGB(rgb->r, rgb->g, rgb->b);
+    const layout::Rgb rgb = InkColour(ink, win32::SystemChartPalette());
+    return RGB(rgb.r, rgb.g, rgb.b);
   }
 
  private:
@@ -1044,12 +1044,15 @@ class ChartPicture {
 
 // The chart drawn for the ledger of tests/support/chart_ledger.h. Worked out from the figures:
 // 2010 MB so far over 20 of 31 days project 1105.5 MB more at a rouble each, 2391.5 roubles:
-// the period's axis to 3000, the day's to 150 in the same three steps. A bar stands in the
-// middle 70 % of its day's slot of the plot, from the plot's bottom up.
-TEST_F(PlanDialogWiring, TheChartDrawsTheDaysWhereTheyCostSomething) {
+// the period's axis to 3000 with the budget of 1000 a third of the way up; the days' axis to
+// 150 MB (the 14th's, the busiest). A bar stands in the middle 70 % of its day's slot of the
+// days' plot, from its bottom up: 120 MB on each of the 1st to the 8th, within the allowance,
+// solid; as many megabytes as roubles after, hatched.
+TEST_F(PlanDialogWiring, TheChartDrawsEveryDayWithTraffic) {
   model_.view = MakePlanDialogView(testing::ChartLedger(), "eth0", testing::kChartPlan,
                                    testing::kChartToday, 1.0, 1.0, Locale::Russian());
-  const ChartBox plot = model_.view.chart.plot;
+  const ChartBox plot = model_.view.chart.day_plot;
+  const ChartBox cost = model_.view.chart.plot;
   Script script({Do([this] { Click(Control(IDCANCEL)); })});
   Run(script, [&](win32::PlanDialog& dialog) {
     dialog.TurnPage(1);  // the period's page
@@ -1067,33 +1070,29 @@ TEST_F(PlanDialogWiring, TheChartDrawsTheDaysWhereTheyCostSomething) {
     ASSERT_EQ(picture.Height(), 160);
 
     const double slot = plot.width / 31.0;
-    const std::vector<std::pair<int, double>> paid = testing::ChartPaidDays();
+    const COLORREF received = ChartPicture::Colour(ChartInk::kReceived);
     for (int day = 1; day <= 31; ++day) {
       SCOPED_TRACE("December " + std::to_string(day));
-      double roubles = 0.0;
-      for (const auto& [paid_day, cost] : paid) {
-        if (paid_day == day) roubles = cost;
+      double mb = day <= 8 ? 120.0 : (day == 9 ? 100.0 : 0.0);
+      for (const auto& [paid_day, roubles] : testing::ChartPaidDays()) {
+        if (paid_day == day && day != 9) mb = roubles;
       }
-      // A little left of the day's middle: the 9th's has the allowance's dotted line down it.
-      const double x = plot.left + (day - 0.5) * slot - 0.2 * slot;
-      if (roubles == 0.0) {
-        EXPECT_FALSE(picture.Near(x, plot.Bottom() - 2.0, ChartInk::kDay));
-        EXPECT_FALSE(picture.Near(x, plot.Bottom() - 2.0, ChartInk::kDayOver));
+      const double x = plot.left + (day - 0.5) * slot;
+      if (mb == 0.0) {
+        EXPECT_FALSE(picture.Near(x, plot.Bottom() - 2.0, ChartInk::kReceived));
         continue;
       }
-      const double height = roubles / 150.0 * plot.height;
-      const ChartInk ink = day >= 17 ? ChartInk::kDayOver : ChartInk::kDay;
-      EXPECT_TRUE(picture.Near(x, plot.Bottom() - height / 2.0, ink));
-      if (ink == ChartInk::kDay) {
-        EXPECT_EQ(picture.At(x, plot.Bottom() - height / 2.0), ChartPicture::Colour(ink));
-        EXPECT_EQ(picture.At(x, plot.Bottom() - height + 1.0), ChartPicture::Colour(ink));
-        EXPECT_NE(picture.At(x, plot.Bottom() - height - 2.0), ChartPicture::Colour(ink));
-        EXPECT_NE(picture.At(plot.left + day * slot, plot.Bottom() - 2.0),
-                  ChartPicture::Colour(ink));
+      const double height = mb / 150.0 * plot.height;
+      EXPECT_TRUE(picture.Near(x, plot.Bottom() - height / 2.0, ChartInk::kReceived));
+      if (day <= 8) {
+        EXPECT_EQ(picture.At(x, plot.Bottom() - height / 2.0), received);
+        EXPECT_EQ(picture.At(x, plot.Bottom() - height + 1.0), received);
+        EXPECT_NE(picture.At(x, plot.Bottom() - height - 2.0), received);
+        EXPECT_NE(picture.At(plot.left + day * slot, plot.Bottom() - 2.0), received);
       }
     }
-    // The budget's line a third of the way up, over the days to come.
-    EXPECT_TRUE(picture.Near(plot.left + 25.5 * slot, plot.Bottom() - plot.height / 3.0,
+    // The budget's line a third of the way up the cost's plot, over the days to come.
+    EXPECT_TRUE(picture.Near(cost.left + 25.5 * slot, cost.Bottom() - cost.height / 3.0,
                              ChartInk::kBudget));
 
     // The tooltip over the chart says its figures.
@@ -1111,6 +1110,18 @@ TEST_F(PlanDialogWiring, TheChartDrawsTheDaysWhereTheyCostSomething) {
               L"1\u00A0000,00 руб., бюджет превышен на 286,00 руб.; прогноз до конца периода: "
               L"2\u00A0391,50 руб.; включённый трафик исчерпан 09.12.2026; день 20 из 31; больше "
               L"всего за день: 150,00 руб. (14.12.2026).");
+    // The mouse over the 9th's bar: the tip says that day; over the 12th, the chart's again.
+    const auto point_at = [&](double x, double y) {
+      const POINT at{static_cast<LONG>(x * 2.0), static_cast<LONG>(y * 2.0)};
+      SendMessageW(chart, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+      text[0] = L'\0';
+      SendMessageW(tooltip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+      return std::wstring(text);
+    };
+    EXPECT_EQ(point_at(plot.left + 8.5 * slot, plot.Bottom() - 2.0),
+              L"09.12.2026: получено 100 Мб, отправлено 0,0 Мб, 36,00 руб.");
+    EXPECT_EQ(point_at(plot.left + 11.5 * slot, plot.Bottom() - 2.0).rfind(L"Расходы за период", 0),
+              0U);
   });
 }
 
@@ -1120,7 +1131,8 @@ TEST_F(PlanDialogWiring, TheChartDrawsTheDaysWhereTheyCostSomething) {
 TEST_F(PlanDialogWiring, TheChartScalesAndDoesNotEraseItsBackground) {
   model_.view = MakePlanDialogView(testing::ChartLedger(), "eth0", testing::kChartPlan,
                                    testing::kChartToday, 1.0, 1.0, Locale::Russian());
-  const ChartBox plot = model_.view.chart.plot;
+  const ChartBox plot = model_.view.chart.day_plot;
+  const ChartBox cost = model_.view.chart.plot;
   Script script({Do([this] { Click(Control(IDCANCEL)); })});
   Run(script, [&](win32::PlanDialog& dialog) {
     dialog.TurnPage(1);  // the period's page
@@ -1132,20 +1144,20 @@ TEST_F(PlanDialogWiring, TheChartScalesAndDoesNotEraseItsBackground) {
     ASSERT_EQ(picture.Width(), 992);
     const double slot = plot.width / 31.0;
     const double pixel = 248.0 / 992.0;  // a pixel in dialog units
-    // The 14th's bar (the whole plot's height): its left edge at 0.15 of its slot.
-    const double left = plot.left + (13.0 + 0.15) * slot;
-    const double middle = plot.Bottom() - plot.height / 2.0;
-    EXPECT_EQ(picture.At(left + 1.5 * pixel, middle), ChartPicture::Colour(ChartInk::kDay));
-    EXPECT_NE(picture.At(left - 1.5 * pixel, middle), ChartPicture::Colour(ChartInk::kDay));
-    // The 10th's (60 roubles): its top at 60/150 of the plot.
-    const double top = plot.Bottom() - 0.4 * plot.height;
-    const double x = plot.left + 9.4 * slot;
-    EXPECT_EQ(picture.At(x, top + 1.5 * pixel), ChartPicture::Colour(ChartInk::kDay));
-    EXPECT_NE(picture.At(x, top - 1.5 * pixel), ChartPicture::Colour(ChartInk::kDay));
+    const COLORREF received = ChartPicture::Colour(ChartInk::kReceived);
+    // The 3rd's bar (120 MB, solid): its left edge at 0.15 of its slot, its top 0.8 up.
+    const double left = plot.left + (2.0 + 0.15) * slot;
+    const double middle = plot.Bottom() - plot.height * 0.4;
+    EXPECT_EQ(picture.At(left + 1.5 * pixel, middle), received);
+    EXPECT_NE(picture.At(left - 1.5 * pixel, middle), received);
+    const double top = plot.Bottom() - 0.8 * plot.height;
+    const double x = plot.left + 2.5 * slot;
+    EXPECT_EQ(picture.At(x, top + 1.5 * pixel), received);
+    EXPECT_NE(picture.At(x, top - 1.5 * pixel), received);
     // The budget's line, 0.75 units thick: three pixels at four a unit.
     int budget_rows = 0;
     for (int row = 0; row < picture.Height(); ++row) {
-      if (picture.At(plot.left + 25.5 * slot, (row + 0.5) * 80.0 / picture.Height()) ==
+      if (picture.At(cost.left + 25.5 * slot, (row + 0.5) * 80.0 / picture.Height()) ==
           ChartPicture::Colour(ChartInk::kBudget)) {
         ++budget_rows;
       }
@@ -1158,14 +1170,14 @@ TEST_F(PlanDialogWiring, TheChartScalesAndDoesNotEraseItsBackground) {
 TEST_F(PlanDialogWiring, TheChartFollowsTheFigures) {
   model_.view = MakePlanDialogView(testing::ChartLedger(), "eth0", testing::kChartPlan,
                                    testing::kChartToday, 1.0, 1.0, Locale::Russian());
-  const ChartBox plot = model_.view.chart.plot;
+  const ChartBox plot = model_.view.chart.day_plot;
   const double x = plot.left + 20.5 * plot.width / 31.0;  // the 21st's middle
   bool before = true;
   bool after = false;
   Script script(
       {Do([&] {
          HWND chart = Control(ids::kChart);
-         before = ChartPicture(chart).Near(x, plot.Bottom() - 2.0, ChartInk::kDayOver);
+         before = ChartPicture(chart).Near(x, plot.Bottom() - 2.0, ChartInk::kReceived);
          LedgerContent ledger = testing::ChartLedger();
          ledger.days["eth0"][LocalDate{2026, 12, 21}] = {50 * 1048576ULL, 0, 50.0};
          model_.view = MakePlanDialogView(ledger, "eth0", testing::kChartPlan, {2026, 12, 21}, 1.0,
@@ -1174,7 +1186,7 @@ TEST_F(PlanDialogWiring, TheChartFollowsTheFigures) {
        [&] {
          // The dialog's own refresh, within a second or two.
          after =
-             ChartPicture(Control(ids::kChart)).Near(x, plot.Bottom() - 2.0, ChartInk::kDayOver);
+             ChartPicture(Control(ids::kChart)).Near(x, plot.Bottom() - 2.0, ChartInk::kReceived);
          return after;
        },
        Do([this] { Click(Control(IDCANCEL)); })});

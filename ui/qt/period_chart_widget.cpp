@@ -1,18 +1,31 @@
 #include "ui/qt/period_chart_widget.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 #include <QBrush>
 #include <QColor>
+#include <QHelpEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 #include <QPen>
 #include <QPolygonF>
 #include <QRectF>
+#include <QToolTip>
 
 #include "ui/qt/qt_text.h"
 
 namespace ombrisk {
 namespace {
+
+// A bar's hatching: stripes of the background across it, this far apart and this wide, whole
+// pixels (smoothed, thin stripes would blend with the ink into a pale tone of it); the room over
+// the budget: thin smoothed lines of its ink, further apart, over the background.
+constexpr double kBarHatchSpacing = 2.5;  // dialog units
+constexpr double kBarHatchWidth = 0.6;
+constexpr double kBandHatchSpacing = 6.0;
+constexpr double kBandHatchWidth = 0.35;
 
 Qt::PenStyle StyleOf(ChartStroke stroke) {
   switch (stroke) {
@@ -38,6 +51,106 @@ Qt::Alignment AlignmentOf(ChartAlign align) {
   return Qt::AlignLeft;
 }
 
+layout::Rgb RgbOf(const QColor& colour) {
+  return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+          static_cast<std::uint8_t>(colour.blue())};
+}
+
+// Draws the display list in the widget's pixels.
+class Drawing {
+ public:
+  Drawing(QPainter& painter, const QSize& size, const ChartPalette& palette)
+      : painter_(painter),
+        across_(size.width() / static_cast<double>(kChartWidth)),
+        down_(size.height() / static_cast<double>(kChartHeight)),
+        palette_(palette) {}
+
+  QColor Colour(ChartInk ink) const {
+    const layout::Rgb rgb = InkColour(ink, palette_);
+    return {rgb.r, rgb.g, rgb.b};
+  }
+  QColor Background() const {
+    return {palette_.background.r, palette_.background.g, palette_.background.b};
+  }
+  QRectF Box(const ChartBox& box) const {
+    return {box.left * across_, box.top * down_, box.width * across_, box.height * down_};
+  }
+  QPointF Point(const ChartPoint& point) const { return {point.x * across_, point.y * down_}; }
+
+  // Lines up to the right across a rectangle.
+  void Hatch(const QRectF& rect, const QColor& ink, double spacing, double width, bool smooth) {
+    painter_.save();
+    painter_.setClipRect(rect);
+    painter_.setRenderHint(QPainter::Antialiasing, smooth);
+    painter_.setPen(QPen(ink, std::max(1.0, width * down_), Qt::SolidLine, Qt::FlatCap));
+    const double step = spacing * down_;
+    for (double x = rect.left() - rect.height(); x < rect.right(); x += step) {
+      painter_.drawLine(QPointF(x, rect.bottom()), QPointF(x + rect.height(), rect.top()));
+    }
+    painter_.restore();
+  }
+
+  void Fill(const ChartBox& box, ChartInk ink, ChartFill fill) {
+    const QRectF rect = Box(box);
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.fillRect(rect, Colour(ink));
+    if (fill == ChartFill::kHatched) {
+      Hatch(rect, Background(), kBarHatchSpacing, kBarHatchWidth, false);
+    }
+  }
+
+  // Smoothed where it slants; level and upright lines on whole pixels, so that they stay sharp
+  // and of their ink.
+  void Line(const std::vector<ChartPoint>& points, ChartInk ink, ChartStroke stroke, double width) {
+    bool slants = false;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      slants = slants || (points[i].x != points[i - 1].x && points[i].y != points[i - 1].y);
+    }
+    painter_.setRenderHint(QPainter::Antialiasing, slants);
+    painter_.setBrush(Qt::NoBrush);
+    painter_.setPen(QPen(Colour(ink), width * down_, StyleOf(stroke), Qt::FlatCap, Qt::RoundJoin));
+    QPolygonF polygon;
+    for (const ChartPoint& point : points) polygon << Point(point);
+    painter_.drawPolyline(polygon);
+  }
+
+  void Draw(const PeriodChart& chart) {
+    painter_.fillRect(QRectF(0.0, 0.0, kChartWidth * across_, kChartHeight * down_), Background());
+    for (const ChartBand& band : chart.bands) {
+      if (band.fill == ChartFill::kHatched) {
+        Hatch(Box(band.box), Colour(band.ink), kBandHatchSpacing, kBandHatchWidth, true);
+      } else {
+        painter_.fillRect(Box(band.box), Colour(band.ink));
+      }
+    }
+    for (const ChartLine& line : chart.grid) Line(line.points, line.ink, line.stroke, line.width);
+    for (const ChartBar& bar : chart.bars) Fill(bar.box, bar.ink, bar.fill);
+    for (const ChartLine& line : chart.lines) Line(line.points, line.ink, line.stroke, line.width);
+    for (const ChartKey& key : chart.keys) {
+      if (key.line) {
+        const double middle = key.box.top + key.box.height / 2.0;
+        Line({{key.box.left, middle}, {key.box.Right(), middle}}, key.ink, key.stroke, key.width);
+      } else {
+        Fill(key.box, key.ink, key.fill);
+      }
+    }
+    for (const ChartLabel& label : chart.labels) {
+      if (label.backed) painter_.fillRect(Box(label.box), Background());
+      painter_.setPen(Colour(label.ink));
+      painter_.drawText(
+          Box(label.box),
+          static_cast<int>(AlignmentOf(label.align) | Qt::AlignVCenter | Qt::TextDontClip),
+          ToQString(label.text));
+    }
+  }
+
+ private:
+  QPainter& painter_;
+  double across_;
+  double down_;
+  ChartPalette palette_;
+};
+
 }  // namespace
 
 PeriodChartWidget::PeriodChartWidget(QWidget* parent) : QWidget(parent) {
@@ -58,80 +171,35 @@ QPointF PeriodChartWidget::ToPixels(const ChartPoint& point) const {
   return {point.x * width() / kChartWidth, point.y * height() / kChartHeight};
 }
 
+ChartPalette PeriodChartWidget::Palette() const {
+  return {RgbOf(palette().color(QPalette::Window)), RgbOf(palette().color(QPalette::WindowText))};
+}
+
+QString PeriodChartWidget::TipAt(const QPoint& pixel) const {
+  const double x = pixel.x() * static_cast<double>(kChartWidth) / std::max(1, width());
+  const double y = pixel.y() * static_cast<double>(kChartHeight) / std::max(1, height());
+  for (const ChartDay& day : chart_.days) {
+    if (x >= day.box.left && x < day.box.Right() && y >= day.box.top && y < day.box.Bottom()) {
+      return ToQString(day.tip);
+    }
+  }
+  return toolTip();
+}
+
+bool PeriodChartWidget::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    if (const auto* help = dynamic_cast<QHelpEvent*>(event)) {
+      QToolTip::showText(help->globalPos(), TipAt(help->pos()), this);
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
 void PeriodChartWidget::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  const double across = width() / static_cast<double>(kChartWidth);
-  const double down = height() / static_cast<double>(kChartHeight);
-  const auto box = [&](const ChartBox& b) {
-    return QRectF(b.left * across, b.top * down, b.width * across, b.height * down);
-  };
-  const auto colour = [this](ChartInk ink) {
-    if (const auto rgb = InkColour(ink)) return QColor(rgb->r, rgb->g, rgb->b);
-    return palette().color(ink == ChartInk::kGrid ? QPalette::Mid : QPalette::WindowText);
-  };
-  // Lines up to the right across a rectangle, 4 dialog units apart, 0.5 wide.
-  const auto hatch = [&](const QRectF& rect, QColor ink) {
-    painter.save();
-    painter.setClipRect(rect);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(ink, 0.5 * down, Qt::SolidLine, Qt::FlatCap));
-    const double spacing = 4.0 * down;
-    for (double x = rect.left() - rect.height(); x < rect.right(); x += spacing) {
-      painter.drawLine(QPointF(x, rect.bottom()), QPointF(x + rect.height(), rect.top()));
-    }
-    painter.restore();
-  };
-  const auto draw_lines = [&](const std::vector<ChartLine>& lines) {
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
-    for (const ChartLine& line : lines) {
-      QPen pen(colour(line.ink), line.width * down, StyleOf(line.stroke), Qt::FlatCap,
-               Qt::RoundJoin);
-      painter.setPen(pen);
-      QPolygonF points;
-      for (const ChartPoint& point : line.points) points << ToPixels(point);
-      painter.drawPolyline(points);
-    }
-  };
-
-  for (const ChartBand& band : chart_.bands) {
-    // Light, so that what stands over it reads.
-    QColor ink = colour(band.ink);
-    ink.setAlpha(110);
-    if (band.fill == ChartFill::kHatched) {
-      hatch(box(band.box), ink);
-    } else {
-      painter.fillRect(box(band.box), ink);
-    }
-  }
-  draw_lines(chart_.grid);
-  // The bars unsmoothed, so that their edges fall on whole pixels.
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  for (const ChartBar& bar : chart_.bars) {
-    const QRectF rect = box(bar.box);
-    painter.fillRect(rect, colour(bar.ink));
-    if (bar.fill == ChartFill::kHatched) hatch(rect, colour(ChartInk::kOverBudget));
-  }
-  draw_lines(chart_.lines);
-  painter.setPen(Qt::NoPen);
-  for (const ChartMark& mark : chart_.marks) {
-    painter.setBrush(colour(mark.ink));
-    const QPointF at = ToPixels(mark.at);
-    const double half = mark.size * down / 2.0;
-    painter.drawPolygon(
-        QPolygonF{{at.x() - half, at.y() - 2.0 * half}, {at.x() + half, at.y() - 2.0 * half}, at});
-  }
   painter.setFont(font());
-  QColor backing = palette().color(QPalette::Window);
-  backing.setAlpha(200);
-  for (const ChartLabel& label : chart_.labels) {
-    if (label.backed) painter.fillRect(box(label.box), backing);
-    painter.setPen(colour(label.ink));
-    painter.drawText(
-        box(label.box),
-        static_cast<int>(AlignmentOf(label.align) | Qt::AlignVCenter | Qt::TextDontClip),
-        ToQString(label.text));
-  }
+  Drawing(painter, size(), Palette()).Draw(chart_);
 }
 
 }  // namespace ombrisk

@@ -1,7 +1,9 @@
 // The plan's dialog's chart on Qt: draws the core's display list (window/period_chart.h) with
 // QPainter, scaled from the chart's dialog units to the widget's pixels, in the dialog's font
-// and the palette's text colour, and tells screen readers the chart's figures (its accessible
-// name and description, and its tooltip).
+// and in the inks the core works out from the widget's palette (its window and text colours),
+// so that a dark theme draws it as readably as a light one. It tells screen readers the chart's
+// figures (its accessible name and description, and its tooltip); over a day with traffic the
+// tooltip says that day's figures instead.
 #pragma once
 
 #include <QWidget>
@@ -20,8 +22,13 @@ class PeriodChartWidget : public QWidget {
 
   // A point of the chart's coordinates in the widget's pixels, as the chart is drawn now.
   QPointF ToPixels(const ChartPoint& point) const;
+  // What the chart is drawn over and in: the palette's window and text colours.
+  ChartPalette Palette() const;
+  // The tip for a point of the widget: the day's there, else the chart's description.
+  QString TipAt(const QPoint& pixel) const;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

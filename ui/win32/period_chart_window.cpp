@@ -35,18 +35,25 @@ bool RegisterChartClass(HINSTANCE instance, WNDPROC procedure) {
   return RegisterClassExW(&window_class) != 0;
 }
 
-COLORREF ColourOf(ChartInk ink) {
-  if (const auto rgb = InkColour(ink)) return RGB(rgb->r, rgb->g, rgb->b);
-  return GetSysColor(ink == ChartInk::kGrid ? COLOR_BTNSHADOW : COLOR_BTNTEXT);
+layout::Rgb RgbOf(COLORREF colour) {
+  return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
 }
 
-// Halfway to the dialog's background: light, so that what stands over it reads.
-COLORREF Faded(COLORREF colour) {
-  const COLORREF back = GetSysColor(COLOR_BTNFACE);
-  const auto mix = [](int a, int b) { return static_cast<BYTE>((a + b) / 2); };
-  return RGB(mix(GetRValue(colour), GetRValue(back)), mix(GetGValue(colour), GetGValue(back)),
-             mix(GetBValue(colour), GetBValue(back)));
+COLORREF ColourOf(ChartInk ink, const ChartPalette& palette) {
+  const layout::Rgb rgb = InkColour(ink, palette);
+  return RGB(rgb.r, rgb.g, rgb.b);
 }
+
+COLORREF BackgroundOf(const ChartPalette& palette) {
+  return RGB(palette.background.r, palette.background.g, palette.background.b);
+}
+
+// A bar's hatching: stripes of the background across it, this far apart and this wide, at
+// least a pixel; the room over the budget: thin lines of its ink, further apart.
+constexpr double kBarHatchSpacing = 2.5;  // dialog units
+constexpr double kBarHatchWidth = 0.6;
+constexpr double kBandHatchSpacing = 6.0;
+constexpr double kBandHatchWidth = 0.35;
 
 // The chart's coordinates in the window's pixels.
 class Scale {
@@ -87,29 +94,47 @@ ScopedGdiObject<HPEN> MakePen(const Scale& scale, COLORREF colour, double width,
       ExtCreatePen(style | PS_USERSTYLE, pixels, &brush, pattern.size(), pattern.data()));
 }
 
-// Lines up to the right across the rectangle, 4 dialog units apart, 0.5 wide.
-void Hatch(HDC dc, const RECT& rect, COLORREF colour, const Scale& scale) {
+// Lines up to the right across the rectangle.
+void Hatch(HDC dc, const RECT& rect, COLORREF colour, const Scale& scale, double spacing,
+           double width) {
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-  const ScopedGdiObject<HPEN> pen = MakePen(scale, colour, 0.5, ChartStroke::kSolid);
+  const ScopedGdiObject<HPEN> pen = MakePen(scale, colour, width, ChartStroke::kSolid);
   const Selection selected(dc, pen.Get());
   const int height = rect.bottom - rect.top;
-  for (int x = rect.left - height; x < rect.right; x += static_cast<int>(scale.Length(4.0))) {
+  const auto step = static_cast<int>(scale.Length(spacing));
+  for (int x = rect.left - height; x < rect.right; x += step) {
     MoveToEx(dc, x, rect.bottom, nullptr);
     LineTo(dc, x + height, rect.top);
   }
   RestoreDC(dc, saved);
 }
 
-void DrawLines(HDC dc, const std::vector<ChartLine>& lines, const Scale& scale) {
+void Fill(HDC dc, const ChartBox& box, ChartInk ink, ChartFill fill, const Scale& scale,
+          const ChartPalette& palette) {
+  const RECT rect = scale.Box(box);
+  const ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(ColourOf(ink, palette)));
+  FillRect(dc, &rect, brush.Get());
+  if (fill == ChartFill::kHatched) {
+    Hatch(dc, rect, BackgroundOf(palette), scale, kBarHatchSpacing, kBarHatchWidth);
+  }
+}
+
+void DrawLine(HDC dc, const std::vector<ChartPoint>& points, COLORREF colour, double width,
+              ChartStroke stroke, const Scale& scale) {
+  if (points.size() < 2) return;
+  const ScopedGdiObject<HPEN> pen = MakePen(scale, colour, width, stroke);
+  const Selection selected(dc, pen.Get());
+  std::vector<POINT> pixels;
+  pixels.reserve(points.size());
+  for (const ChartPoint& point : points) pixels.push_back(scale.Point(point));
+  Polyline(dc, pixels.data(), static_cast<int>(pixels.size()));
+}
+
+void DrawLines(HDC dc, const std::vector<ChartLine>& lines, const Scale& scale,
+               const ChartPalette& palette) {
   for (const ChartLine& line : lines) {
-    if (line.points.size() < 2) continue;
-    const ScopedGdiObject<HPEN> pen = MakePen(scale, ColourOf(line.ink), line.width, line.stroke);
-    const Selection selected(dc, pen.Get());
-    std::vector<POINT> points;
-    points.reserve(line.points.size());
-    for (const ChartPoint& point : line.points) points.push_back(scale.Point(point));
-    Polyline(dc, points.data(), static_cast<int>(points.size()));
+    DrawLine(dc, line.points, ColourOf(line.ink, palette), line.width, line.stroke, scale);
   }
 }
 
@@ -126,6 +151,10 @@ UINT AlignmentOf(ChartAlign align) {
 }
 
 }  // namespace
+
+ChartPalette SystemChartPalette() {
+  return {RgbOf(GetSysColor(COLOR_BTNFACE)), RgbOf(GetSysColor(COLOR_BTNTEXT))};
+}
 
 bool PeriodChartWindow::Create(HWND parent, int id, HFONT font, double dpi) {
   font_ = font;
@@ -151,6 +180,7 @@ bool PeriodChartWindow::Create(HWND parent, int id, HFONT font, double dpi) {
     tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
     tool.lpszText = text.data();
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    tip_ = chart_.description;
     // The description is long: it wraps, a third of the screen wide at most.
     SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0,
                  static_cast<LPARAM>(std::lround(320.0 * dpi_ / 96.0)));
@@ -159,20 +189,38 @@ bool PeriodChartWindow::Create(HWND parent, int id, HFONT font, double dpi) {
 }
 
 void PeriodChartWindow::SetChart(const PeriodChart& chart) {
-  const bool new_words = chart.description != chart_.description;
   chart_ = chart;
   if (hwnd_ == nullptr) return;
-  if (new_words && tooltip_ != nullptr) {
-    std::wstring text = WideFromUtf8(chart_.description);
-    TOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.hwnd = GetParent(hwnd_);
-    tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-    tool.lpszText = text.data();
-    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
+  SetTip(chart_.description);
   // Drawn again whole from the buffer, the background not erased first.
   InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void PeriodChartWindow::SetTip(const std::string& text) {
+  if (text == tip_ || tooltip_ == nullptr) return;
+  tip_ = text;
+  std::wstring wide = WideFromUtf8(tip_);
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = GetParent(hwnd_);
+  tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+  tool.lpszText = wide.data();
+  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void PeriodChartWindow::Point(POINT at) {
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  if (client.right <= 0 || client.bottom <= 0) return;
+  const double x = at.x * static_cast<double>(kChartWidth) / client.right;
+  const double y = at.y * static_cast<double>(kChartHeight) / client.bottom;
+  for (const ChartDay& day : chart_.days) {
+    if (x >= day.box.left && x < day.box.Right() && y >= day.box.top && y < day.box.Bottom()) {
+      SetTip(day.tip);
+      return;
+    }
+  }
+  SetTip(chart_.description);
 }
 
 LRESULT CALLBACK PeriodChartWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam,
@@ -184,8 +232,7 @@ LRESULT CALLBACK PeriodChartWindow::Procedure(HWND hwnd, UINT message, WPARAM wp
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }
   // NOLINTBEGIN(performance-no-int-to-ptr): kept as the window's integer user data
-  const auto* self =
-      reinterpret_cast<const PeriodChartWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<PeriodChartWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   // NOLINTEND(performance-no-int-to-ptr)
   switch (message) {
     case WM_ERASEBKGND:
@@ -201,6 +248,11 @@ LRESULT CALLBACK PeriodChartWindow::Procedure(HWND hwnd, UINT message, WPARAM wp
       // NOLINTNEXTLINE(performance-no-int-to-ptr): the device context comes as an integer
       if (self != nullptr) self->DrawBuffered(reinterpret_cast<HDC>(wparam));
       return 0;
+    case WM_MOUSEMOVE:
+      if (self != nullptr) {
+        self->Point({static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
+      }
+      break;
     case WM_NCDESTROY:
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       break;
@@ -230,42 +282,40 @@ void PeriodChartWindow::DrawBuffered(HDC dc) const {
 
 void PeriodChartWindow::Draw(HDC dc, SIZE size) const {
   const Scale scale(size);
+  const ChartPalette palette = SystemChartPalette();
   const RECT whole{0, 0, size.cx, size.cy};
-  FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
-
+  {
+    const ScopedGdiObject<HBRUSH> background(CreateSolidBrush(BackgroundOf(palette)));
+    FillRect(dc, &whole, background.Get());
+  }
   for (const ChartBand& band : chart_.bands) {
     const RECT rect = scale.Box(band.box);
     if (band.fill == ChartFill::kHatched) {
-      Hatch(dc, rect, Faded(ColourOf(band.ink)), scale);
+      Hatch(dc, rect, ColourOf(band.ink, palette), scale, kBandHatchSpacing, kBandHatchWidth);
     } else {
-      const ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(Faded(ColourOf(band.ink))));
+      const ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(ColourOf(band.ink, palette)));
       FillRect(dc, &rect, brush.Get());
     }
   }
-  DrawLines(dc, chart_.grid, scale);
-  for (const ChartBar& bar : chart_.bars) {
-    const RECT rect = scale.Box(bar.box);
-    const ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(ColourOf(bar.ink)));
-    FillRect(dc, &rect, brush.Get());
-    if (bar.fill == ChartFill::kHatched) Hatch(dc, rect, ColourOf(ChartInk::kOverBudget), scale);
-  }
-  DrawLines(dc, chart_.lines, scale);
-  for (const ChartMark& mark : chart_.marks) {
-    const ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(ColourOf(mark.ink)));
-    const Selection brush_selected(dc, brush.Get());
-    const Selection pen_selected(dc, GetStockObject(NULL_PEN));
-    const double half = mark.size / 2.0;
-    std::array<POINT, 3> corners{scale.Point({mark.at.x - half, mark.at.y - mark.size}),
-                                 scale.Point({mark.at.x + half, mark.at.y - mark.size}),
-                                 scale.Point(mark.at)};
-    Polygon(dc, corners.data(), static_cast<int>(corners.size()));
+  DrawLines(dc, chart_.grid, scale, palette);
+  for (const ChartBar& bar : chart_.bars) Fill(dc, bar.box, bar.ink, bar.fill, scale, palette);
+  DrawLines(dc, chart_.lines, scale, palette);
+  for (const ChartKey& key : chart_.keys) {
+    if (key.line) {
+      const double middle = key.box.top + key.box.height / 2.0;
+      DrawLine(dc, {{key.box.left, middle}, {key.box.Right(), middle}}, ColourOf(key.ink, palette),
+               key.width, key.stroke, scale);
+    } else {
+      Fill(dc, key.box, key.ink, key.fill, scale, palette);
+    }
   }
   const Selection font_selected(dc, font_);
   SetBkMode(dc, TRANSPARENT);
+  const ScopedGdiObject<HBRUSH> backing(CreateSolidBrush(BackgroundOf(palette)));
   for (const ChartLabel& label : chart_.labels) {
     RECT rect = scale.Box(label.box);
-    if (label.backed) FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
-    SetTextColor(dc, ColourOf(label.ink));
+    if (label.backed) FillRect(dc, &rect, backing.Get());
+    SetTextColor(dc, ColourOf(label.ink, palette));
     std::wstring text = WideFromUtf8(label.text);
     DrawTextW(dc, text.data(), static_cast<int>(text.size()), &rect,
               AlignmentOf(label.align) | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX);
