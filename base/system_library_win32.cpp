@@ -1,8 +1,8 @@
 #include "base/system_library_win32.h"
 
-#include <windows.h>
-
 #include <string>
+
+#include <windows.h>
 
 namespace ombrisk::win32 {
 namespace {
@@ -26,8 +26,8 @@ bool Redirected(const wchar_t* name) {
 
 bool RestrictDllSearch() {
   using SetDefaultDllDirectoriesCall = BOOL(WINAPI*)(DWORD flags);
-  const auto set_default = Lookup<SetDefaultDllDirectoriesCall>(
-      GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
+  const auto set_default = Lookup<SetDefaultDllDirectoriesCall>(GetModuleHandleW(L"kernel32.dll"),
+                                                                "SetDefaultDllDirectories");
   if (set_default != nullptr && set_default(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE) return true;
   SetDllDirectoryW(L"");
   return false;

@@ -84,10 +84,9 @@ struct Program {
       : backend(config_home), ledger_file(ledger_folder.empty() ? config_home : ledger_folder) {
     const bool with_ledger = !ledger_folder.empty();
     if (with_ledger) WritePlan(settings, Plan{1, 300.0, 1024.0, 1000.0});
-    form = std::make_unique<frmInterfaces>(
-        FormServices{table, message_box, settings, logon_start, app_facts, clock, window, tray,
-                     Locale::Russian(), with_ledger ? &ledger_file : nullptr,
-                     with_ledger ? &boot : nullptr});
+    form = std::make_unique<frmInterfaces>(FormServices{
+        table, message_box, settings, logon_start, app_facts, clock, window, tray,
+        Locale::Russian(), with_ledger ? &ledger_file : nullptr, with_ledger ? &boot : nullptr});
     form->Form_Load();
     // The prices a user would have typed, so the cost is worked out on every tick.
     form->Text1.SetText("1.5");

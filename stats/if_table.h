@@ -17,7 +17,7 @@ inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
 inline constexpr std::size_t kCountSize = 4;  // dwNumEntries
 inline constexpr std::size_t kRowSize = 860;  // sizeof(MIB_IFROW)
 
-inline constexpr std::size_t kNameUnits = 256;   // wszName: UTF-16LE code units
+inline constexpr std::size_t kNameUnits = 256;    // wszName: UTF-16LE code units
 inline constexpr std::size_t kPhysAddrBytes = 8;  // bPhysAddr
 inline constexpr std::size_t kDescrBytes = 256;   // bDescr
 

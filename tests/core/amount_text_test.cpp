@@ -84,10 +84,11 @@ TEST(AmountTextTest, MegabytesWholeFromTenAndTenthsBelow) {
     const char* russian;
   };
   const std::vector<Case> cases = {
-      {0, "0,0 Мб"},         {0.3, "0,3 Мб"},    {7.46, "7,5 Мб"},
-      {9.94, "9,9 Мб"},      {9.96, "10 Мб"},    {10, "10 Мб"},
-      {84.4, "84 Мб"},       {84.5, "85 Мб"},    {1320, "1_320 Мб"},
-      {1048576, "1_048_576 Мб"},
+      {0, "0,0 Мб"},      {0.3, "0,3 Мб"},
+      {7.46, "7,5 Мб"},   {9.94, "9,9 Мб"},
+      {9.96, "10 Мб"},    {10, "10 Мб"},
+      {84.4, "84 Мб"},    {84.5, "85 Мб"},
+      {1320, "1_320 Мб"}, {1048576, "1_048_576 Мб"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MegabytesText(c.megabytes, Locale::Russian()), Ru(c.russian)) << c.megabytes;

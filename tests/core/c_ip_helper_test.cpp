@@ -208,8 +208,7 @@ TEST_F(CIpHelperTest, FiguresOutOfOrderAreMatchedAndTheFirstOfTwoCounts) {
   Serve(rows);
   // Out of index order, and index 9 twice: the first given for 9 is the one taken, whether the
   // figures are given sorted or not.
-  query_.octets64 = {{9, 4294967396u, 1u}, {5, 4294967305u, 2u}, {2, 4294967302u, 3u},
-                     {9, 7u, 7u}};
+  query_.octets64 = {{9, 4294967396u, 1u}, {5, 4294967305u, 2u}, {2, 4294967302u, 3u}, {9, 7u, 7u}};
   auto collection = reader_.Interfaces();
   ASSERT_EQ(collection->Count(), 3);
   EXPECT_EQ(collection->Item(std::int64_t{1})->OctetsReceived64(), 4294967302u);
@@ -217,8 +216,7 @@ TEST_F(CIpHelperTest, FiguresOutOfOrderAreMatchedAndTheFirstOfTwoCounts) {
   EXPECT_EQ(collection->Item(std::int64_t{2})->OctetsSent64(), 1u);
   EXPECT_EQ(collection->Item(std::int64_t{3})->OctetsReceived64(), 4294967305u);
 
-  query_.octets64 = {{2, 4294967302u, 3u}, {5, 4294967305u, 2u}, {9, 4294967396u, 1u},
-                     {9, 7u, 7u}};
+  query_.octets64 = {{2, 4294967302u, 3u}, {5, 4294967305u, 2u}, {9, 4294967396u, 1u}, {9, 7u, 7u}};
   collection = reader_.Interfaces();
   ASSERT_EQ(collection->Count(), 3);
   EXPECT_EQ(collection->Item(std::int64_t{2})->OctetsReceived64(), 4294967396u);

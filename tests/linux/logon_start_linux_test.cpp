@@ -1,6 +1,8 @@
 // The XDG autostart entry: the file a desktop finds at logon, and an Exec line that gives back
 // the very path it was written from, whatever characters the path holds.
 
+#include "persist/logon_start_linux.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +16,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "persist/logon_start_linux.h"
 
 extern char** environ;
 

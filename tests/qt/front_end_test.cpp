@@ -43,10 +43,10 @@
 #include "tests/support/fake_ledger_file.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
-#include "window/layout.h"
 #include "ui/qt/plan_dialog.h"
 #include "ui/qt/program_icon.h"
 #include "ui/qt/qt_text.h"
+#include "window/layout.h"
 
 namespace ombrisk {
 namespace {
@@ -580,7 +580,8 @@ TEST_F(FrontEndTest, TheProgramIconHasEverySize) {
   const auto pixels = [](const QPixmap& pixmap) {
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   };
-  EXPECT_EQ(pixels(icon.pixmap(22, 22)), pixels(QPixmap(QStringLiteral(":/ombrisk/icons/ombrisk-22.png"))));
+  EXPECT_EQ(pixels(icon.pixmap(22, 22)),
+            pixels(QPixmap(QStringLiteral(":/ombrisk/icons/ombrisk-22.png"))));
   EXPECT_EQ(pixels(icon.pixmap(40, 40)),
             pixels(QPixmap(QStringLiteral(":/ombrisk/icons/ombrisk-48.png"))
                        .scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation)));

@@ -3,11 +3,12 @@
    folder. scripts/install-deps builds it with mingw-w64 and starts it in the wine32 tier's
    prefix before that tier is run; its exit status and the line it prints are the answer. */
 #include <stdio.h>
+
 #include <windows.h>
 
 int main(void) {
   wchar_t folder[MAX_PATH];
-  if (sizeof(void *) != 4) {
+  if (sizeof(void*) != 4) {
     puts("loader probe: not a 32-bit program");
     return 2;
   }

@@ -18,9 +18,9 @@
 #include "tests/support/fake_message_box.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
-#include "window/frm_interfaces.h"
 #include "ui/win32/input.h"
 #include "ui/win32/main_window.h"
+#include "window/frm_interfaces.h"
 
 namespace ombrisk {
 namespace {
@@ -128,10 +128,9 @@ class ShellTest : public ::testing::Test {
   testing::FakeBootIdentity boot_{"boot-A"};
   bool with_ledger_ = false;
   std::unique_ptr<frmInterfaces> form_;
-  win32::MainWindow window_{GetModuleHandleW(nullptr),
-                            [this](DWORD message, const NOTIFYICONDATAW& data) {
-                              return shell_.Answer(message, data);
-                            }};
+  win32::MainWindow window_{
+      GetModuleHandleW(nullptr),
+      [this](DWORD message, const NOTIFYICONDATAW& data) { return shell_.Answer(message, data); }};
   HWND hwnd_ = nullptr;
 };
 

@@ -13,11 +13,11 @@
 #include "persist/settings_store.h"
 #include "stats/if_table_query.h"
 #include "text/locale.h"
-#include "window/clock.h"
-#include "window/frm_interfaces.h"
 #include "ui/qt/form_window.h"
 #include "ui/qt/tray_host.h"
 #include "ui/qt/window_host.h"
+#include "window/clock.h"
+#include "window/frm_interfaces.h"
 
 namespace ombrisk {
 

@@ -13,11 +13,11 @@
 #include "persist/settings_store.h"
 #include "stats/if_table_query_linux.h"
 #include "text/locale_qt.h"
-#include "window/clock_linux.h"
 #include "ui/qt/command_line.h"
 #include "ui/qt/front_end.h"
 #include "ui/qt/single_instance.h"
 #include "ui/qt/termination_signals.h"
+#include "window/clock_linux.h"
 
 int main(int argc, char** argv) {
   if (const auto status = ombrisk::RunCommandLine(argc, argv)) return *status;
@@ -42,9 +42,15 @@ int main(int argc, char** argv) {
   ombrisk::LedgerFileLinux ledger_file;
   ombrisk::BootIdentityLinux boot;
 
-  ombrisk::FrontEndQt front_end(ombrisk::PlatformServices{table, settings, autostart, app_facts,
-                                                          clock, ombrisk::SystemLocaleQt(), {},
-                                                          &ledger_file, &boot});
+  ombrisk::FrontEndQt front_end(ombrisk::PlatformServices{table,
+                                                          settings,
+                                                          autostart,
+                                                          app_facts,
+                                                          clock,
+                                                          ombrisk::SystemLocaleQt(),
+                                                          {},
+                                                          &ledger_file,
+                                                          &boot});
   ombrisk::frmInterfaces& form = front_end.Form();
   // A start that comes while a message box or the menu is open is let go, as a click on the
   // icon is: the user has the program in front of them.

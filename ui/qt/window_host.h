@@ -10,8 +10,8 @@
 #include <QPointer>
 
 #include "base/message_box.h"
-#include "window/hosts.h"
 #include "ui/qt/plan_dialog.h"
+#include "window/hosts.h"
 
 namespace ombrisk {
 

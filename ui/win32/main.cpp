@@ -23,11 +23,11 @@
 #include "persist/settings_store.h"
 #include "stats/if_table_query_win32.h"
 #include "text/locale_win32.h"
-#include "window/clock_win32.h"
-#include "window/frm_interfaces.h"
 #include "ui/win32/command_line.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/single_instance.h"
+#include "window/clock_win32.h"
+#include "window/frm_interfaces.h"
 
 // What an exception that nobody catches ends in. The toolchain's own handler names the
 // exception's type on standard error, which a GUI program does not have, and brings the C++

@@ -15,11 +15,11 @@
 // clang-format on
 
 #include "base/scoped_win32.h"
+#include "ui/win32/plan_dialog.h"
+#include "ui/win32/widgets.h"
 #include "window/frm_interfaces.h"
 #include "window/hosts.h"
 #include "window/tray_icon.h"
-#include "ui/win32/plan_dialog.h"
-#include "ui/win32/widgets.h"
 
 namespace ombrisk::win32 {
 
@@ -84,9 +84,10 @@ class MainWindow final : public WindowHost, public TrayHost {
   // TrayHost. The record goes to the shell only when something in it (message, icon, tip)
   // differs from what the shell last took. A record the shell refused is offered again every
   // kTrayRetryIntervalMs (a modify first: an add that timed out may have been taken after all,
-  // then an add; a refused add is followed by a modify at once, too) until the shell takes it; meanwhile a hidden window is shown, so that the
-  // program is never out of reach, and hidden again once the icon stands for it. An icon that
-  // may have been added is deleted when the program ends, whatever the form believes.
+  // then an add; a refused add is followed by a modify at once, too) until the shell takes it;
+  // meanwhile a hidden window is shown, so that the program is never out of reach, and hidden again
+  // once the icon stands for it. An icon that may have been added is deleted when the program ends,
+  // whatever the form believes.
   bool Add(const TrayIcon& icon) override;
   bool Modify(const TrayIcon& icon) override;
   void Delete(const TrayIcon& icon) override;

@@ -1,7 +1,5 @@
 // frmInterfaces as a user meets it: start-up, the chooser, the refresh tick, the tray icon,
 // hiding and restoring, the pop-up menu and shutdown, with every outside service faked.
-#include "window/frm_interfaces.h"
-
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/form_harness.h"
+#include "window/frm_interfaces.h"
 
 namespace ombrisk {
 namespace {
