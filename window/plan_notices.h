@@ -32,12 +32,12 @@ class PlanNotices {
   // the period's cost. It tells the user nothing.
   std::string Tip(double total, const PeriodFigures* period, const Plan& plan) const;
 
-  // Queues the plan's warnings that came due for `period`, the current period of
+  // Queues the plan's warnings that came due for `figures`, the current period of
   // `interface_name` (the plan's interface: the chosen one, whatever stands in for it) on
   // `today` (a warning counts as given once it was seen), and hands the next queued
   // notification to the tray when its turn has come. Nothing without a plan. Called at every
   // tick that reads the interface.
-  void GiveWarnings(const PeriodFigures& period, const Plan& plan,
+  void GiveWarnings(const PeriodFigures& figures, const Plan& plan,
                     const std::string& interface_name, const LocalDate& today, std::int64_t now_ms);
 
   // Tells the user once when the ledger cannot be kept, and once when it can again, and hands
