@@ -86,10 +86,12 @@ PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string
   view.period = "Период: ";
   view.period += PeriodText(figures.period, locale);
 
-  view.figures = PeriodFigureRows(figures, interface_name, locale);
+  // The figures and the days in kopecks, as the report shows them: the days add up to the cost.
+  const PeriodFigures shown = ShownFigures(figures, plan);
+  view.figures = PeriodFigureRows(shown, interface_name, locale);
   view.chart = MakePeriodChart(figures, plan, locale);
   view.days.headers.assign(std::begin(kDayHeaders), std::end(kDayHeaders));
-  for (const DayCharge& day : figures.day_rows) view.days.rows.push_back(DayRowTexts(day, locale));
+  for (const DayCharge& day : shown.day_rows) view.days.rows.push_back(DayRowTexts(day, locale));
   view.periods.headers = {"Период", "Принято", "Отправлено", "Стоимость"};
   for (const PeriodTotals& period : RecentPeriods(ledger, interface_name, plan, today)) {
     view.periods.rows.push_back({PeriodText(period.period, locale),
