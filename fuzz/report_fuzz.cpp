@@ -648,7 +648,7 @@ void CheckCsv(const std::string& out, const Figures& figures,
   FUZZ_CHECK(records->size() == 2 + figures.days.size(), "%zu CSV records for %zu days",
              records->size(), figures.days.size());
   for (const CsvRecord& record : *records) {
-    FUZZ_CHECK(record.size() == 11, "a CSV record of %zu fields: %s", record.size(),
+    FUZZ_CHECK(record.size() == 12, "a CSV record of %zu fields: %s", record.size(),
                Printable(out).c_str());
   }
   FUZZ_CHECK((*records)[0][0].text == "record" && (*records)[0][4].text == "received_octets",

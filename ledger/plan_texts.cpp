@@ -194,9 +194,16 @@ PeriodFigures ShownFigures(const PeriodFigures& figures, const Plan& plan) {
   if (!exact) return figures;
 
   PeriodFigures shown = figures;
+  // A day's cost is what it is charged and what the allowance paid for, each shared out on its
+  // own: a day is never shown charged more than it cost, and a day wholly beyond the allowance
+  // shows its charge and its cost alike.
+  std::vector<double> free(costs.size());
+  for (std::size_t i = 0; i < costs.size(); ++i) free[i] = costs[i] - charged[i];
   const std::vector<std::int64_t> charged_kopecks = Distributed(charged);
-  const std::vector<std::int64_t> cost_kopecks = Distributed(costs);
+  const std::vector<std::int64_t> free_kopecks = Distributed(free);
+  std::vector<std::int64_t> cost_kopecks(costs.size());
   for (std::size_t i = 0; i < shown.day_rows.size(); ++i) {
+    cost_kopecks[i] = charged_kopecks[i] + free_kopecks[i];
     shown.day_rows[i].charged = Roubles(charged_kopecks[i]);
     shown.day_rows[i].cost = Roubles(cost_kopecks[i]);
   }

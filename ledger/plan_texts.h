@@ -50,7 +50,9 @@ bool IsUsableShortDateFormat(std::string_view format);
 // the days with the largest fractions (of equals, the earlier). Each day is then within a
 // kopeck of its exact charge and the total is the exact total rounded; rounding each day and
 // adding the rounded days would let the total drift from the exact one by up to half a kopeck
-// a day. The days' traffic costs are distributed over the period's traffic cost the same way.
+// a day. A day's traffic cost is its charge plus the part the included traffic paid for, that
+// part shared out over the days the same way: no day shows a charge above its cost, and the
+// period's traffic cost is the days' costs added up.
 // The fee, a setting, is rounded on its own, and the cost is the fee plus the days shown; what
 // is left of the budget and by how much it was passed come from that cost and the budget
 // rounded; the projection is rounded on its own and never below the cost. Amounts that are

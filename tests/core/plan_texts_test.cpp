@@ -106,17 +106,20 @@ TEST(ShortDateText, TheUsersFormatWhereItReadsAndTheIsoFormElsewhere) {
   }
 }
 
-// A period's figures with days that cost what `charged` says, each all beyond the allowance.
-PeriodFigures FiguresOf(const std::vector<double>& charged, const Plan& plan) {
+// A period's figures with days charged what `charged` says, each of them wholly beyond the
+// allowance unless `costs` says what they cost.
+PeriodFigures FiguresOf(const std::vector<double>& charged, const Plan& plan,
+                        std::vector<double> costs = {}) {
+  if (costs.empty()) costs = charged;
   PeriodFigures figures;
   figures.period = {{2026, 12, 1}, {2026, 12, 31}};
   figures.cost = plan.fee;
-  int day = 1;
-  for (const double roubles : charged) {
-    figures.day_rows.push_back({{2026, 12, day++}, 1048576, 0, roubles, roubles});
+  for (std::size_t i = 0; i < charged.size(); ++i) {
+    figures.day_rows.push_back(
+        {{2026, 12, static_cast<int>(i) + 1}, 1048576, 0, costs[i], charged[i]});
     figures.received += 1048576;
-    figures.cost += roubles;
-    figures.traffic_cost += roubles;
+    figures.cost += charged[i];
+    figures.traffic_cost += costs[i];
   }
   if (plan.budget > 0.0) {
     figures.budget_left = std::max(0.0, plan.budget - figures.cost);
@@ -172,7 +175,6 @@ TEST(ShownFigures, DaysShareTheTotalRoundedOnceAndAddUpToIt) {
       EXPECT_EQ(KopecksOf(shown.day_rows[i].cost), c.days[i]) << i;
     }
     EXPECT_EQ(KopecksOf(shown.cost), c.cost);
-    // The traffic cost is the days' alone, without the fee.
     EXPECT_EQ(KopecksOf(shown.traffic_cost),
               std::accumulate(c.days.begin(), c.days.end(), std::int64_t{0}));
     ASSERT_EQ(shown.budget_left.has_value(), c.left.has_value());
@@ -181,6 +183,22 @@ TEST(ShownFigures, DaysShareTheTotalRoundedOnceAndAddUpToIt) {
       EXPECT_EQ(KopecksOf(*shown.budget_over), *c.over);
     }
   }
+}
+
+TEST(ShownFigures, AChargeNeverShowsAboveItsDaysCost) {
+  // Three days of 0,334, the first within the allowance. Charged: 0,668, 67 kopecks, the kopeck
+  // left to the second day; what the allowance paid, 0,334, is the first day's 33. Sharing the
+  // costs alone (1,002: 34, 33, 33) would show the second day charged 34 of a cost of 33.
+  const PeriodFigures shown =
+      ShownFigures(FiguresOf({0, 0.334, 0.334}, Plan{}, {0.334, 0.334, 0.334}), Plan{});
+  std::vector<std::pair<std::int64_t, std::int64_t>> days;  // charged, cost
+  for (const DayCharge& day : shown.day_rows) {
+    days.emplace_back(KopecksOf(day.charged), KopecksOf(day.cost));
+  }
+  const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{0, 33}, {34, 34}, {33, 33}};
+  EXPECT_EQ(days, expected);
+  EXPECT_EQ(KopecksOf(shown.cost), 67);
+  EXPECT_EQ(KopecksOf(shown.traffic_cost), 100);
 }
 
 TEST(ShownFigures, AmountsThatAreNoNumberOrPastKopecksAreLeftAsTheyWere) {

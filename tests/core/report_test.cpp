@@ -967,6 +967,7 @@ TEST(Report, GeneratedLedgersShowDaysThatAddUpToTheCostInEveryForm) {
       const std::int64_t from_csv = PointKopecks(CsvFields(csv[i + 2])[6]);
       const std::string& line = table[static_cast<std::ptrdiff_t>(i) + 2];
       const std::int64_t from_text = TextKopecks(line.substr(line.rfind("  ") + 2));
+      ASSERT_LE(from_json, PointKopecks(json_traffic[i + 1])) << "charged above its cost: " << i;
       ASSERT_EQ(from_csv, from_json) << i;
       ASSERT_EQ(from_text, from_json) << i;
       ASSERT_LT(std::fabs(static_cast<long double>(from_json) - exact[i] * 100.0L), 1.0L) << i;
