@@ -1,9 +1,10 @@
 // The texts the plan adds to the program, in Russian like the window, dates in the user's short
-// date format. The tray tip's line follows the tip's first one, numbers by the window's pattern
-// "0.##" (a whole number ends with the bare separator, as the window's cost does: "1000,"
-// under Russian settings); the notifications speak in the program's own words, money with two
-// decimals and megabytes grouped (text/amount_text.h). The rows of a period's figures and of its
-// days are the plan dialog's and the command-line report's alike.
+// date format (or the ISO form where that format cannot be read). The tray tip's line follows
+// the tip's first one, numbers by the window's pattern "0.##" (a whole number ends with the bare
+// separator, as the window's cost does: "1000," under Russian settings); the notifications
+// speak in the program's own words, money with two decimals and sizes grouped, from 10 Гб up in
+// gigabytes (text/amount_text.h). The rows of a period's figures and of its days are the plan
+// dialog's and the command-line report's alike, their money in kopecks that add up.
 #pragma once
 
 #include <string>

@@ -1,8 +1,8 @@
 // Amounts as the program writes them in its own words (the plan's dialog and its tables, the
-// chart's labels, the notifications, the report): money with two decimals and megabytes with
-// the unit, grouped as the user's settings group digits ("740,56 руб.", "0,00 руб.",
-// "1 320 Мб" under Russian settings). The window's captions and the tray tip keep the window's
-// own patterns (display_texts.h) and do not use these.
+// chart's labels, the notifications, the report): money with two decimals and sizes with the
+// unit, grouped as the user's settings group digits ("740,56 руб.", "0,00 руб.",
+// "1 320 Мб", "12,5 Гб" under Russian settings). The window's captions and the tray tip keep the
+// window's own patterns (display_texts.h) and do not use these.
 #pragma once
 
 #include <cstdint>
