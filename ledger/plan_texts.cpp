@@ -37,14 +37,16 @@ bool InKopecks(double roubles) {
 // Kopecks as the money texts round them: half away from zero on the amount's fifteen-digit
 // decimal form, so 0,285 roubles is 29 kopecks although the double is a shade below 0,285.
 std::int64_t Kopecks(double roubles) {
-  char digits[32];
+  char digits[64];
   std::snprintf(digits, sizeof digits, "%.14e", std::fabs(roubles));
-  // d.dddddddddddddde±x: the fifteen digits as a whole number times 10^(x - 14).
+  // d.dddddddddddddde±x: the fifteen digits as a whole number times 10^(x - 14). The point is
+  // skipped whatever character the C locale makes it.
   std::int64_t mantissa = 0;
-  for (const char c : std::string_view(digits, 16)) {
-    if (c != '.') mantissa = mantissa * 10 + (c - '0');
+  const char* p = digits;
+  for (; *p != '\0' && *p != 'e' && *p != 'E'; ++p) {
+    if (*p >= '0' && *p <= '9') mantissa = mantissa * 10 + (*p - '0');
   }
-  const int exponent = std::atoi(digits + 17);
+  const int exponent = *p == '\0' ? 0 : std::atoi(p + 1);
   // In kopecks: times 10^(x - 12).
   std::int64_t kopecks = 0;
   if (exponent >= 12) {
