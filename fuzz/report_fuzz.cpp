@@ -621,8 +621,10 @@ Figures CheckJson(const std::string& out, const ombrisk::LedgerContent& ledger,
   const std::optional<double> budget = NumberOf(plan->Member("budget_roubles"), "budget");
   FUZZ_CHECK(fee && included && budget && *fee >= 0.0 && *included >= 0.0 && *budget >= 0.0,
              "a plan's figure below zero or missing");
+  // Money is shown to the kopeck, the plan as stored: half a kopeck either way.
+  constexpr double kHalfKopeck = 0.005;
   const std::optional<double> cost = NumberOf(json.Member("cost_roubles"), "cost_roubles");
-  FUZZ_CHECK(cost && *cost >= *fee, "a cost below the fee");
+  FUZZ_CHECK(cost && *cost >= *fee - kHalfKopeck, "a cost below the fee");
   const std::optional<double> included_left =
       NumberOf(json.Member("included_left_mb"), "included_left_mb");
   FUZZ_CHECK(included_left.has_value() == (*included > 0.0) &&
@@ -631,7 +633,7 @@ Figures CheckJson(const std::string& out, const ombrisk::LedgerContent& ledger,
   const std::optional<double> budget_left =
       NumberOf(json.Member("budget_left_roubles"), "budget_left_roubles");
   FUZZ_CHECK(budget_left.has_value() == (*budget > 0.0) &&
-                 (!budget_left || (*budget_left >= 0.0 && *budget_left <= *budget)),
+                 (!budget_left || (*budget_left >= 0.0 && *budget_left <= *budget + kHalfKopeck)),
              "what is left of the budget is wrong");
   const std::optional<double> projected =
       NumberOf(json.Member("projected_cost_roubles"), "projected_cost_roubles");
@@ -648,7 +650,7 @@ void CheckCsv(const std::string& out, const Figures& figures,
   FUZZ_CHECK(records->size() == 2 + figures.days.size(), "%zu CSV records for %zu days",
              records->size(), figures.days.size());
   for (const CsvRecord& record : *records) {
-    FUZZ_CHECK(record.size() == 11, "a CSV record of %zu fields: %s", record.size(),
+    FUZZ_CHECK(record.size() == 12, "a CSV record of %zu fields: %s", record.size(),
                Printable(out).c_str());
   }
   FUZZ_CHECK((*records)[0][0].text == "record" && (*records)[0][4].text == "received_octets",

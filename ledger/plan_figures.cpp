@@ -110,7 +110,10 @@ PeriodFigures CurrentPeriodFigures(const LedgerContent& ledger, const std::strin
     figures.included_left_mb =
         std::max(0.0, plan.IncludedOctets() - charged.octets) / kOctetsPerMegabyte;
   }
-  if (plan.budget > 0.0) figures.budget_left = std::max(0.0, plan.budget - figures.cost);
+  if (plan.budget > 0.0) {
+    figures.budget_left = std::max(0.0, plan.budget - figures.cost);
+    figures.budget_over = std::max(0.0, figures.cost - plan.budget);
+  }
   figures.day_rows = std::move(charged.rows);
   return figures;
 }

@@ -57,6 +57,8 @@ struct PeriodFigures {
   // when the plan has none.
   std::optional<double> included_left_mb;
   std::optional<double> budget_left;
+  // By how much the cost has passed the budget: 0 within it; absent when the plan has none.
+  std::optional<double> budget_over;
   std::vector<DayCharge> day_rows;  // the period's days that have traffic, in date order
 };
 

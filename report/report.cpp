@@ -233,8 +233,9 @@ Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const 
     }
   }
   if (!report.interface_name.empty()) report.shown_name = ShownName(ledger, report.interface_name);
-  report.figures =
-      CurrentPeriodFigures(ledger, report.interface_name, plan, day, prices.in, prices.out);
+  // In kopecks, as the dialog shows them: in every form the days add up to the cost shown.
+  report.figures = ShownFigures(
+      CurrentPeriodFigures(ledger, report.interface_name, plan, day, prices.in, prices.out), plan);
   if (which == Which::kPrevious) report.figures.projection.reset();
   return report;
 }
@@ -287,7 +288,7 @@ std::string ReportCsv(const Report& report) {
   const std::string name = CsvField(VisibleControls(report.shown_name));
   std::string out =
       "record,first,last,interface,received_octets,sent_octets,cost_roubles,projected_octets,"
-      "projected_cost_roubles,included_left_mb,budget_left_roubles\n";
+      "projected_cost_roubles,included_left_mb,budget_left_roubles,budget_over_roubles\n";
   out += report.which == Which::kCurrent ? "current" : "previous";
   out += ',' + IsoText(figures.period.first) + ',' + IsoText(figures.period.last) + ',' + name;
   out += ',' + std::to_string(figures.received) + ',' + std::to_string(figures.sent);
@@ -296,6 +297,7 @@ std::string ReportCsv(const Report& report) {
   out += ',' + (figures.projection ? PlainNumber(figures.projection->cost) : std::string());
   out += ',' + (figures.included_left_mb ? PlainNumber(*figures.included_left_mb) : std::string());
   out += ',' + (figures.budget_left ? PlainNumber(*figures.budget_left) : std::string());
+  out += ',' + (figures.budget_over ? PlainNumber(*figures.budget_over) : std::string());
   out += '\n';
   for (const DayCharge& day : figures.day_rows) {
     const std::string date = IsoText(day.date);
@@ -305,7 +307,7 @@ std::string ReportCsv(const Report& report) {
       out += field;
       out += ',';
     }
-    out += ",,,\n";  // the period's last four columns, empty on a day
+    out += ",,,,\n";  // the period's last five columns, empty on a day
   }
   return out;
 }
@@ -379,6 +381,7 @@ std::string ReportJson(const Report& report) {
   }
   field("included_left_mb", JsonOptional(figures.included_left_mb));
   field("budget_left_roubles", JsonOptional(figures.budget_left));
+  field("budget_over_roubles", JsonOptional(figures.budget_over));
   field("plan", "{\"start_day\": " + std::to_string(report.plan.start_day) +
                     ", \"fee_roubles\": " + JsonNumber(report.plan.fee) +
                     ", \"included_mb\": " + JsonNumber(report.plan.included_mb) +

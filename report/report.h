@@ -76,7 +76,8 @@ struct Report {
   Which which = Which::kCurrent;
   Plan plan;
   Prices prices;
-  // The plan dialog's figures. The previous period is over: it has no projection.
+  // The plan dialog's figures in kopecks as it shows them (ShownFigures). The previous period
+  // is over: it has no projection.
   PeriodFigures figures;
 };
 

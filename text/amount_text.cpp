@@ -13,6 +13,9 @@ std::string WithUnit(std::string number, std::string_view unit) {
   return number;
 }
 
+constexpr double kGigabyteMegabytes = 1024.0;
+constexpr double kGigabytesFrom = 10.0;  // gigabytes, the first size written in them
+
 }  // namespace
 
 std::string MoneyNumber(double roubles, const Locale& locale) {
@@ -33,8 +36,26 @@ std::string MegabytesText(double megabytes, const Locale& locale) {
   return WithUnit(MegabytesNumber(megabytes, locale), kMegabytesWord);
 }
 
+std::string SizePairText(double first, double second, const Locale& locale) {
+  const double larger = std::fmax(std::fabs(first), std::fabs(second));
+  // Whole megabytes from 10 up: 10 239,5 is shown as 10 240, the first size in gigabytes.
+  if (larger >= kGigabyteMegabytes * kGigabytesFrom - 0.5) {
+    return FormatGrouped(first / kGigabyteMegabytes, 1, locale) + " из " +
+           WithUnit(FormatGrouped(second / kGigabyteMegabytes, 1, locale), kGigabytesWord);
+  }
+  return MegabytesNumber(first, locale) + " из " +
+         WithUnit(MegabytesNumber(second, locale), kMegabytesWord);
+}
+
+std::string SizeText(double megabytes, const Locale& locale) {
+  if (std::fabs(megabytes) >= kGigabyteMegabytes * kGigabytesFrom - 0.5) {
+    return WithUnit(FormatGrouped(megabytes / kGigabyteMegabytes, 1, locale), kGigabytesWord);
+  }
+  return MegabytesText(megabytes, locale);
+}
+
 std::string TrafficText(std::uint64_t octets, const Locale& locale) {
-  return MegabytesText(static_cast<double>(octets) / 1048576.0, locale);
+  return SizeText(static_cast<double>(octets) / 1048576.0, locale);
 }
 
 }  // namespace ombrisk

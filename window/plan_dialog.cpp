@@ -86,11 +86,13 @@ PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string
   view.period = "Период: ";
   view.period += PeriodText(figures.period, locale);
 
-  // Figured by its name, shown by the name people know it by.
-  view.figures = PeriodFigureRows(figures, ShownName(ledger, interface_name), locale);
-  view.chart = MakePeriodChart(figures, plan, locale);
+  // The figures and the days in kopecks, as the report shows them: the days add up to the cost.
+  // Figured by the interface's name, shown by the name people know it by.
+  const PeriodFigures shown = ShownFigures(figures, plan);
+  view.figures = PeriodFigureRows(shown, ShownName(ledger, interface_name), locale);
+  view.chart = MakePeriodChart(shown, plan, locale);
   view.days.headers.assign(std::begin(kDayHeaders), std::end(kDayHeaders));
-  for (const DayCharge& day : figures.day_rows) view.days.rows.push_back(DayRowTexts(day, locale));
+  for (const DayCharge& day : shown.day_rows) view.days.rows.push_back(DayRowTexts(day, locale));
   view.periods.headers = {"Период", "Принято", "Отправлено", "Стоимость"};
   for (const PeriodTotals& period : RecentPeriods(ledger, interface_name, plan, today)) {
     view.periods.rows.push_back({PeriodText(period.period, locale),

@@ -4,6 +4,7 @@
 // only ever reads.
 #include "report/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -190,27 +191,30 @@ TEST(Report, TextNamesTheBusiestAndThePreviousPeriod) {
 
 TEST(Report, CsvHasThePeriodThenItsDaysWithThePoint) {
   // No plan: the cost is the rows' 7 + 3. The pace makes 7.75 MB (8126464 octets), 3.75 MB to
-  // come at 2.5 roubles a megabyte: 9.375 more, 19.375.
+  // come at 2.5 roubles a megabyte: 9.375 more, 19.375, shown to the kopeck as 19.38.
   const Report report = MakeReport(FixedLedger(), "", Plan{}, kPrices, kToday, Which::kCurrent);
   EXPECT_EQ(ReportCsv(report),
             "record,first,last,interface,received_octets,sent_octets,cost_roubles,"
-            "projected_octets,projected_cost_roubles,included_left_mb,budget_left_roubles\n"
-            "current,2026-12-01,2026-12-31,eth0,3145728,1048576,10,8126464,19.375,,\n"
-            "day,2026-12-01,2026-12-01,eth0,2097152,1048576,7,,,,\n"
-            "day,2026-12-10,2026-12-10,eth0,1048576,0,3,,,,\n");
+            "projected_octets,projected_cost_roubles,included_left_mb,budget_left_roubles,"
+            "budget_over_roubles\n"
+            "current,2026-12-01,2026-12-31,eth0,3145728,1048576,10,8126464,19.38,,,\n"
+            "day,2026-12-01,2026-12-01,eth0,2097152,1048576,7,,,,,\n"
+            "day,2026-12-10,2026-12-10,eth0,1048576,0,3,,,,,\n");
 }
 
 TEST(Report, CsvOfAPlanShowsWhatIsLeft) {
   // A 5 MB allowance of which 4 are used: 1 left; a budget of 20 against the fee of 12: 8 left.
-  // Traffic within the allowance is charged nothing; 2.75 MB beyond it to come, 6.875 roubles.
+  // Traffic within the allowance is charged nothing; 2.75 MB beyond it to come, 6.875 roubles:
+  // 18.875, shown to the kopeck as 18.88. Within the budget it is passed by nothing.
   const Plan plan{1, 12.0, 5.0, 20.0};
   const Report report = MakeReport(FixedLedger(), "eth0", plan, kPrices, kToday, Which::kCurrent);
   EXPECT_EQ(ReportCsv(report),
             "record,first,last,interface,received_octets,sent_octets,cost_roubles,"
-            "projected_octets,projected_cost_roubles,included_left_mb,budget_left_roubles\n"
-            "current,2026-12-01,2026-12-31,eth0,3145728,1048576,12,8126464,18.875,1,8\n"
-            "day,2026-12-01,2026-12-01,eth0,2097152,1048576,0,,,,\n"
-            "day,2026-12-10,2026-12-10,eth0,1048576,0,0,,,,\n");
+            "projected_octets,projected_cost_roubles,included_left_mb,budget_left_roubles,"
+            "budget_over_roubles\n"
+            "current,2026-12-01,2026-12-31,eth0,3145728,1048576,12,8126464,18.88,1,8,0\n"
+            "day,2026-12-01,2026-12-01,eth0,2097152,1048576,0,,,,,\n"
+            "day,2026-12-10,2026-12-10,eth0,1048576,0,0,,,,,\n");
 }
 
 TEST(Report, JsonOfThePreviousPeriod) {
@@ -232,6 +236,7 @@ TEST(Report, JsonOfThePreviousPeriod) {
             "  \"projected_cost_roubles\": null,\n"
             "  \"included_left_mb\": null,\n"
             "  \"budget_left_roubles\": null,\n"
+            "  \"budget_over_roubles\": null,\n"
             "  \"plan\": {\"start_day\": 1, \"fee_roubles\": 0, \"included_mb\": 0, "
             "\"budget_roubles\": 0},\n"
             "  \"prices\": {\"received_roubles_per_mb\": 3, \"sent_roubles_per_mb\": 1},\n"
@@ -256,7 +261,8 @@ TEST(Report, JsonOfTheCurrentPeriodWithAPlan) {
   EXPECT_NE(json.find("  \"received_octets\": 1048576,\n  \"sent_octets\": 0,\n"
                       "  \"traffic_cost_roubles\": 3,\n  \"cost_roubles\": 2.5,\n"
                       "  \"projected_octets\": 4643694,\n  \"projected_cost_roubles\": 2.5,\n"
-                      "  \"included_left_mb\": 4,\n  \"budget_left_roubles\": null,\n"),
+                      "  \"included_left_mb\": 4,\n  \"budget_left_roubles\": null,\n"
+                      "  \"budget_over_roubles\": null,\n"),
             std::string::npos)
       << json;
 }
@@ -374,7 +380,7 @@ TEST(Report, NamesWithControlCharactersAreShownAsEscapesNotPassedOn) {
       ASSERT_NE(end, std::string::npos);
       const auto record = CsvRecord(csv.substr(at, end - at));
       ASSERT_TRUE(record.has_value()) << csv;
-      ASSERT_EQ(record->size(), 11U) << csv;
+      ASSERT_EQ(record->size(), 12U) << csv;
       if (lines > 0) {
         // a name that starts as a formula still reads as text to a spreadsheet
         EXPECT_EQ((*record)[3], (c.shown.front() == '=' ? "'" : "") + c.shown);
@@ -538,11 +544,12 @@ TEST_F(ReportRun, PricesTypedUnderRussianSettingsGiveTheSameFiguresUnderC) {
   backend.Set("Vellicor", "Config", "text2.text", "0,5 руб");
   backend.Set("Vellicor", "Config", "text2.separator", ",");
   // December so far: 3 MB received and 1 MB sent for 10 roubles; the pace makes 7.75 MB by the
-  // 31st, 3.75 MB to come, 3/4 of it received: 3.75 x (0.75 x 1.5 + 0.25 x 0.5) = 4.6875 more.
+  // 31st, 3.75 MB to come, 3/4 of it received: 3.75 x (0.75 x 1.5 + 0.25 x 0.5) = 4.6875 more,
+  // 14.6875 in all, shown to the kopeck as 14.69.
   const std::string expected_prices =
       "\"prices\": {\"received_roubles_per_mb\": 1.5, \"sent_roubles_per_mb\": 0.5}";
   const std::string expected_projection =
-      "  \"projected_octets\": 8126464,\n  \"projected_cost_roubles\": 14.6875,\n";
+      "  \"projected_octets\": 8126464,\n  \"projected_cost_roubles\": 14.69,\n";
   std::vector<std::string> jsons;
   std::vector<std::string> csvs;
   for (const Locale& locale : {Locale::Russian(), CLocale(), Locale::English()}) {
@@ -816,6 +823,183 @@ TEST(Report, AProjectionBelowTheCountsShowsTheirSumStoppedAtTheLargest) {
     ASSERT_TRUE(report.figures.projection.has_value());
     report.figures.projection->octets = 1.0;
     EXPECT_EQ(JsonField(ReportJson(report), "projected_octets"), c.projected);
+  }
+}
+
+// ---- money to the kopeck ----
+
+// Kopecks of an amount the CSV or the JSON writes: the point and at most two decimals.
+std::int64_t PointKopecks(const std::string& text) {
+  const std::size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  EXPECT_LE(fraction.size(), 2U) << "more than kopecks: " << text;
+  EXPECT_FALSE(whole.empty()) << text;
+  fraction.resize(2, '0');
+  return std::stoll(whole) * 100 + std::stoll(fraction);
+}
+
+// Kopecks of money as the text writes it, "1 489,91 руб.": grouped digits, two decimals.
+std::int64_t TextKopecks(const std::string& text) {
+  const std::string unit = " руб.";
+  EXPECT_TRUE(text.ends_with(unit)) << text;
+  const std::string number = text.substr(0, text.size() - unit.size());
+  EXPECT_GE(number.size(), 4U) << text;
+  EXPECT_EQ(number[number.size() - 3], ',') << "not two decimals: " << text;
+  std::string digits;
+  for (const char c : number) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return std::stoll(digits);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (const char c : line) {
+    if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+// Every value of a field whose name holds `name`, in the order the JSON writes them.
+std::vector<std::string> JsonValues(const std::string& json, const std::string& name) {
+  std::vector<std::string> values;
+  const std::string key = "\"" + name + "\": ";
+  for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+    const std::size_t from = at + key.size();
+    values.push_back(json.substr(from, json.find_first_of(",}\n", from) - from));
+  }
+  return values;
+}
+
+// Generated ledgers, plans and prices: in the text, the CSV and the JSON the days' costs shown
+// and the fee add up to the cost shown exactly, in kopecks, the days show the same kopecks in
+// all three, each within a kopeck of what the allowance leaves to pay for it, the total within
+// half a kopeck of the exact total, the budget passed by the cost shown less the budget, and
+// no money in the JSON has more than two decimals.
+TEST(Report, GeneratedLedgersShowDaysThatAddUpToTheCostInEveryForm) {
+  std::mt19937_64 random(20270105);  // fixed: the same ledgers every run
+  const auto below = [&random](std::uint64_t n) { return random() % n; };
+  for (int run = 0; run < 400; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    LedgerContent ledger;
+    auto& days = ledger.days["eth0"];
+    const int count = static_cast<int>(below(25));
+    for (int d = 0; d < count; ++d) {
+      const LocalDate date{2026, 12, 1 + static_cast<int>(below(31))};
+      const std::uint64_t received = 1 + below(3000) * kMb + below(kMb);
+      const std::uint64_t sent = below(500) * kMb + below(kMb);
+      // Prices of four decimals make fractions of a kopeck; thousandths make exact halves.
+      const double cost = below(4) == 0
+                              ? static_cast<double>(below(100000)) / 1000.0
+                              : static_cast<double>(received + sent) / static_cast<double>(kMb) *
+                                    (static_cast<double>(below(50000)) / 10000.0);
+      days[date] = {received, sent, cost};
+    }
+    Plan plan;
+    plan.fee = below(2) == 0 ? 0.0 : static_cast<double>(below(100000)) / 100.0;
+    plan.included_mb = below(2) == 0 ? 0.0 : static_cast<double>(below(20000));
+    plan.budget = below(2) == 0 ? 0.0 : static_cast<double>(below(300000)) / 100.0;
+    const std::int64_t fee = std::llround(plan.fee * 100.0);
+
+    // What each day leaves to pay, the allowance charged in date order.
+    std::vector<long double> exact;
+    const long double included = static_cast<long double>(plan.included_mb) * kMb;
+    long double used = 0.0L;
+    for (const auto& [date, traffic] : days) {
+      const auto octets = static_cast<long double>(traffic.received + traffic.sent);
+      const long double before = used;
+      used += octets;
+      const long double beyond =
+          std::min(octets, std::max(0.0L, used - std::max(before, included)));
+      exact.push_back(static_cast<long double>(traffic.cost) * beyond / octets);
+    }
+    long double exact_total = fee;
+    for (const long double day : exact) exact_total += day * 100.0L;
+
+    const Report report = MakeReport(ledger, "eth0", plan, kPrices, kToday, Which::kCurrent);
+    const std::string json = ReportJson(report);
+    const std::vector<std::string> csv = Lines(ReportCsv(report));
+    const std::vector<std::string> text = Lines(ReportText(report, Locale::Russian()));
+
+    // The JSON: the period's cost first, then each day's.
+    const std::vector<std::string> json_costs = JsonValues(json, "cost_roubles");
+    const std::vector<std::string> json_traffic = JsonValues(json, "traffic_cost_roubles");
+    ASSERT_EQ(json_costs.size(), days.size() + 1) << json;
+    ASSERT_EQ(json_traffic.size(), days.size() + 1) << json;
+    // The CSV: the period's row, then a row a day.
+    ASSERT_EQ(csv.size(), days.size() + 2);
+    // The text: the figures, a blank line, the headers, a line a day.
+    const auto table = std::find(text.begin(), text.end(), std::string());
+    ASSERT_EQ(text.end() - table, days.empty() ? 0 : static_cast<std::ptrdiff_t>(days.size()) + 2);
+    std::optional<std::int64_t> text_total;
+    std::optional<std::int64_t> text_over;
+    for (auto line = text.begin(); line != table; ++line) {
+      for (const std::string label : {"Стоимость за период:", "Бюджет превышен на:"}) {
+        if (!line->starts_with(label)) continue;
+        const std::size_t value = line->find_first_not_of(' ', label.size());
+        (label.starts_with("Стоимость") ? text_total : text_over) =
+            TextKopecks(line->substr(value));
+      }
+    }
+    ASSERT_TRUE(text_total.has_value());
+
+    std::int64_t json_sum = fee;
+    std::int64_t json_traffic_sum = 0;
+    std::int64_t csv_sum = fee;
+    std::int64_t text_sum = fee;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+      const std::int64_t from_json = PointKopecks(json_costs[i + 1]);
+      const std::int64_t from_csv = PointKopecks(CsvFields(csv[i + 2])[6]);
+      const std::string& line = table[static_cast<std::ptrdiff_t>(i) + 2];
+      const std::int64_t from_text = TextKopecks(line.substr(line.rfind("  ") + 2));
+      ASSERT_LE(from_json, PointKopecks(json_traffic[i + 1])) << "charged above its cost: " << i;
+      ASSERT_EQ(from_csv, from_json) << i;
+      ASSERT_EQ(from_text, from_json) << i;
+      ASSERT_LT(std::fabs(static_cast<long double>(from_json) - exact[i] * 100.0L), 1.0L) << i;
+      json_sum += from_json;
+      json_traffic_sum += PointKopecks(json_traffic[i + 1]);
+      csv_sum += from_csv;
+      text_sum += from_text;
+    }
+    const std::int64_t total = PointKopecks(json_costs[0]);
+    ASSERT_EQ(json_sum, total) << json;
+    ASSERT_EQ(json_traffic_sum, PointKopecks(json_traffic[0])) << json;
+    ASSERT_EQ(csv_sum, PointKopecks(CsvFields(csv[1])[6])) << csv[1];
+    ASSERT_EQ(text_sum, *text_total);
+    ASSERT_EQ(*text_total, total);
+    ASSERT_LE(std::fabs(static_cast<long double>(total) - exact_total), 0.5L + 1e-6L) << json;
+
+    const std::int64_t budget = std::llround(plan.budget * 100.0);
+    const std::optional<std::string> over = JsonField(json, "budget_over_roubles");
+    ASSERT_EQ(over.has_value(), plan.budget > 0.0) << json;
+    if (over) {
+      ASSERT_EQ(PointKopecks(*over), std::max<std::int64_t>(0, total - budget)) << json;
+      ASSERT_EQ(PointKopecks(*JsonField(json, "budget_left_roubles")),
+                std::max<std::int64_t>(0, budget - total))
+          << json;
+      ASSERT_EQ(text_over.value_or(0), std::max<std::int64_t>(0, total - budget));
+    } else {
+      ASSERT_FALSE(text_over.has_value());
+    }
+    for (const std::string name : {"projected_cost_roubles", "budget_left_roubles"}) {
+      const std::optional<std::string> value = JsonField(json, name);
+      if (value) PointKopecks(*value);
+    }
   }
 }
 

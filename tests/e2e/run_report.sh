@@ -117,8 +117,14 @@ grep -q '1,5' "$out/report-ru_RU.UTF-8.txt" ||
   fail "the text under Russian settings is not in their number form: $(cat "$out/report-ru_RU.UTF-8.txt")"
 grep -q '1\.5' "$out/report-C.UTF-8.txt" ||
   fail "the text under C is not in its number form: $(cat "$out/report-C.UTF-8.txt")"
+# C.UTF-8's short date names the month ("d MMM yyyy"): the text falls back to the ISO form.
+month_last=$(date -d "$month_first +1 month -1 day" +%F)
+grep -qF "Период: $month_first - $month_last" "$out/report-C.UTF-8.txt" ||
+  fail "the text under C does not date in the ISO form: $(cat "$out/report-C.UTF-8.txt")"
+grep -qF "Период: $(date -d "$month_first" +%d.%m.%Y) - $(date -d "$month_last" +%d.%m.%Y)" "$out/report-ru_RU.UTF-8.txt" ||
+  fail "the text under Russian settings is not in their date form: $(cat "$out/report-ru_RU.UTF-8.txt")"
 rm "$(settings_file)"
-note "prices typed under Russian settings: the same figures under C and Russian settings"
+note "prices typed under Russian settings: the same figures under C and Russian settings, dates in each one's form"
 
 # The program running: it holds the writer's lock; the report still reads.
 start_program
