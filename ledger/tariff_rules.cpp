@@ -88,23 +88,18 @@ std::vector<GapShare> SplitGap(const Tariff& tariff, const LocalMoment& from, co
     std::uint64_t seconds;
   };
   std::vector<Piece> pieces;
-  std::size_t last_piece = 0;
   std::uint64_t gap = 0;
   for (LocalDate day = from.date; day <= to.date; day = AddDays(day, 1)) {
     const int low = day == from.date ? from.seconds : 0;
     const int high = day == to.date ? to.seconds : kSecondsPerDay;
     std::map<int, std::uint64_t> by_band;
-    int last_band = kNoBand;
     for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
       const int begin = std::max(bounds[i], low);
       const int end = std::min(bounds[i + 1], high);
       if (begin >= end) continue;
-      const int band = BandAt(tariff, bounds[i]);
-      by_band[band] += static_cast<std::uint64_t>(end - begin);
-      last_band = band;
+      by_band[BandAt(tariff, bounds[i])] += static_cast<std::uint64_t>(end - begin);
     }
     for (const auto& [band, seconds] : by_band) {
-      if (band == last_band) last_piece = pieces.size();
       pieces.push_back({day, band, seconds});
       gap += seconds;
     }
@@ -118,8 +113,18 @@ std::vector<GapShare> SplitGap(const Tariff& tariff, const LocalMoment& from, co
     left.received -= share.received;
     left.sent -= share.sent;
   }
-  shares[last_piece].octets.received += left.received;
-  shares[last_piece].octets.sent += left.sent;
+  if (left == OctetPair{}) return shares;
+  // The rest where the traffic was found, as the ledger has always put it on today: a share
+  // of its own when the gap ended on a band's edge or at midnight.
+  const int found_band = BandAt(tariff, to.seconds);
+  const auto found = std::find_if(shares.begin(), shares.end(), [&](const GapShare& share) {
+    return share.date > to.date || (share.date == to.date && share.band >= found_band);
+  });
+  auto rest = found != shares.end() && found->date == to.date && found->band == found_band
+                  ? found
+                  : shares.insert(found, {to.date, found_band, {}});
+  rest->octets.received += left.received;
+  rest->octets.sent += left.sent;
   return shares;
 }
 

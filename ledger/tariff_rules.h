@@ -55,11 +55,11 @@ struct GapShare {
 
 // Traffic counted over a gap (the program was closed from `from` to `to`) shared over the
 // days and bands by the time each had in the gap: only the total is known, and the time is the
-// one fair measure of where it fell. Whole octets rounded down, the remainder on the share that
-// holds the gap's last second, so the shares add up to the traffic exactly. Shares in date
-// order, within a day kNoBand first and then by band; a day or band with no time in the gap
-// has no share. A gap that is empty or runs backwards (the clock was set back) puts everything
-// on `to`'s date and band.
+// one fair measure of where it fell. Whole octets rounded down, the remainder on `to`'s date
+// and band (where the traffic was found, as the ledger puts it on today), so the shares add up
+// to the traffic exactly. Shares in date order, within a day kNoBand first and then by band; a
+// day or band with no time in the gap has no share, save `to`'s for a remainder. A gap that is
+// empty or runs backwards (the clock was set back) puts everything on `to`'s date and band.
 std::vector<GapShare> SplitGap(const Tariff& tariff, const LocalMoment& from, const LocalMoment& to,
                                const OctetPair& octets);
 

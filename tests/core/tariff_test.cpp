@@ -20,11 +20,13 @@
 #include "ledger/plan.h"
 #include "ledger/plan_figures.h"
 #include "ledger/tariff_rules.h"
+#include "tests/support/fake_ledger_file.h"
 #include "tests/support/memory_settings.h"
 
 namespace ombrisk {
 namespace {
 
+using testing::FakeBootIdentity;
 using testing::MemorySettingsBackend;
 
 constexpr std::uint64_t kMb = 1048576;
@@ -455,6 +457,14 @@ TEST(TariffTest, ThrottledAtTheFullPackage) {
   EXPECT_EQ(charge.cost, 300.0);
   EXPECT_EQ(charge.beyond, BeyondCharge{});
   EXPECT_TRUE(charge.speed_cut);
+  // A night band outside the package at 0.5 a MB still costs its price once the speed is
+  // cut: 100 MB at night, 50 roubles; 350 in all.
+  std::vector<TariffRow> with_night = rows;
+  with_night.push_back({{2027, 1, 7}, 0, {100 * kMb, 0}, 50, false});
+  const TariffCharge night = ChargePeriod(Plan{1, 300, 1000, 0}, tariff, with_night,
+                                          PeriodContaining({2027, 1, 7}, 1), {2027, 1, 7});
+  EXPECT_EQ(night.outside_package, 50.0);
+  EXPECT_EQ(night.cost, 350.0);
 }
 
 // ---- the fee ----
@@ -487,7 +497,7 @@ TEST(TariffTest, ADailyFee) {
 
 // The night 01:00-08:00. The program closed Jan 10 at 00:00, the traffic found at 02:00: an
 // hour outside the band, an hour in it. 1000 octets received: 500 and 500. 7 sent: 3 and 3,
-// the octet left on the share holding the gap's last second (01:59:59, the band): 3 and 4.
+// the octet left where the traffic was found (02:00, the band): 3 and 4.
 // From Jan 10 23:00 to Jan 11 02:00: three hours, Jan 10 outside, Jan 11 outside (00-01) and
 // Jan 11 in the band: 900 received is 300 each; 10 sent is 3, 3 and 4.
 TEST(TariffTest, RecoveredTrafficSplitAcrossABandsEdge) {
@@ -501,9 +511,16 @@ TEST(TariffTest, RecoveredTrafficSplitAcrossABandsEdge) {
       (std::vector<GapShare>{{{2027, 1, 10}, kNoBand, {300, 3}},
                              {{2027, 1, 11}, kNoBand, {300, 3}},
                              {{2027, 1, 11}, 0, {300, 4}}}));
-  // The gap ending at 08:00 exactly: its last second is the band's.
-  EXPECT_EQ(SplitGap(tariff, {{2027, 1, 10}, Second(7, 0)}, {{2027, 1, 10}, Second(8, 0)}, {5, 5}),
-            (std::vector<GapShare>{{{2027, 1, 10}, 0, {5, 5}}}));
+  // 00:30 to 08:00, found at 08:00 (no band): 1800 s outside, 25200 s in the band, of 27000.
+  // 10 received: 10 x 1800 / 27000 = 0.67 -> 0, 10 x 25200 / 27000 = 9.33 -> 9, the octet left
+  // outside the band where it was found: 1 and 9. 16 sent: 1.07 -> 1, 14.93 -> 14: 2 and 14.
+  EXPECT_EQ(
+      SplitGap(tariff, {{2027, 1, 10}, Second(0, 30)}, {{2027, 1, 10}, Second(8, 0)}, {10, 16}),
+      (std::vector<GapShare>{{{2027, 1, 10}, kNoBand, {1, 2}}, {{2027, 1, 10}, 0, {9, 14}}}));
+  // 22:00 to midnight, found at 00:00 the next day: 7 over 7200 s, all on Jan 10 (no band),
+  // and no share for Jan 11 with nothing left over.
+  EXPECT_EQ(SplitGap(tariff, {{2027, 1, 10}, Second(22, 0)}, {{2027, 1, 11}, 0}, {7, 0}),
+            (std::vector<GapShare>{{{2027, 1, 10}, kNoBand, {7, 0}}}));
   // A clock set back: all on now's date and band (12:00, no band).
   EXPECT_EQ(
       SplitGap(tariff, {{2027, 1, 10}, Second(13, 0)}, {{2027, 1, 10}, Second(12, 0)}, {5, 5}),
@@ -541,8 +558,9 @@ Tariff RandomBands(std::mt19937_64& random) {
 
 // Random bands and a random gap of whole minutes up to three days, walked a minute at a time:
 // each minute's 60 seconds go to its date and band; the shares are octets x time / gap rounded
-// down, the rest on the gap's last minute's share. SplitGap gives the same; and every moment's
-// prices are its model band's.
+// down, the rest on the date and band of the minute the gap ends at (a third of the gaps end
+// on a band's edge or at midnight). SplitGap gives the same; and every moment's prices are its
+// model band's.
 TEST(TariffTest, GapsSplitAsAMinuteByMinuteWalkShowsAndMomentsPricedByTheirBand) {
   std::mt19937_64 random(20270104);
   std::uniform_int_distribution<int> start_minute(0, kMinutesPerDay - 1);
@@ -553,29 +571,39 @@ TEST(TariffTest, GapsSplitAsAMinuteByMinuteWalkShowsAndMomentsPricedByTheirBand)
     const Tariff tariff = RandomBands(random);
     const LocalDate first_day{2027, 2, 27};
     const int from_minute = start_minute(random);
-    const int minutes = length(random);
+    int minutes = length(random);
     const OctetPair traffic{octets(random), octets(random)};
-    std::map<std::pair<LocalDate, int>, std::uint64_t> time;
-    std::pair<LocalDate, int> last;
-    for (int m = from_minute; m < from_minute + minutes; ++m) {
-      const LocalDate date = AddDays(first_day, m / kMinutesPerDay);
-      last = {date, ModelBand(tariff, m % kMinutesPerDay)};
-      time[last] += 60;
+    if (round % 3 == 0) {
+      // End the gap on an edge: a band's start or end, or midnight, on a later day.
+      std::vector<int> edges{0};
+      for (const auto& b : tariff.bands) {
+        if (b) edges.insert(edges.end(), {b->start_minute, b->end_minute});
+      }
+      const int edge = edges[static_cast<std::size_t>(round) % edges.size()];
+      minutes = kMinutesPerDay * (1 + round % 2) + edge - from_minute;
     }
+    std::map<std::pair<LocalDate, int>, std::uint64_t> time;
+    for (int m = from_minute; m < from_minute + minutes; ++m) {
+      time[{AddDays(first_day, m / kMinutesPerDay), ModelBand(tariff, m % kMinutesPerDay)}] += 60;
+    }
+    const int to_minute = from_minute + minutes;
+    const std::pair<LocalDate, int> found{AddDays(first_day, to_minute / kMinutesPerDay),
+                                          ModelBand(tariff, to_minute % kMinutesPerDay)};
     const std::uint64_t gap = static_cast<std::uint64_t>(minutes) * 60;
-    std::vector<GapShare> expected;
+    std::map<std::pair<LocalDate, int>, OctetPair> shares;  // date order, kNoBand first
     OctetPair left = traffic;
-    std::size_t last_index = 0;
-    for (const auto& [key, seconds] : time) {  // date order, kNoBand first
+    for (const auto& [key, seconds] : time) {
       const OctetPair share{traffic.received * seconds / gap, traffic.sent * seconds / gap};
-      if (key == last) last_index = expected.size();
-      expected.push_back({key.first, key.second, share});
+      shares[key] = share;
       left.received -= share.received;
       left.sent -= share.sent;
     }
-    expected[last_index].octets.received += left.received;
-    expected[last_index].octets.sent += left.sent;
-    const int to_minute = from_minute + minutes;
+    if (left != OctetPair{}) {
+      shares[found].received += left.received;
+      shares[found].sent += left.sent;
+    }
+    std::vector<GapShare> expected;
+    for (const auto& [key, share] : shares) expected.push_back({key.first, key.second, share});
     const LocalMoment from{first_day, from_minute * 60};
     const LocalMoment to{AddDays(first_day, to_minute / kMinutesPerDay),
                          (to_minute % kMinutesPerDay) * 60};
@@ -631,6 +659,44 @@ TEST(TariffTest, TheDefaultTariffPricesAsThePlainPlan) {
     EXPECT_EQ(charge.traffic_cost, figures.traffic_cost);
     EXPECT_EQ(RoundedUnits(tariff, {pair}), std::vector<OctetPair>{pair});
     EXPECT_EQ(Counted(tariff.counting, pair), pair);
+  }
+}
+
+// Without bands a gap's traffic falls over its days as the ledger has always spread what it
+// recovers: the ledger loaded with counters seen at a random moment, read again a random time
+// later with more on them, holds per day what SplitGap gives.
+TEST(TariffTest, TheDefaultTariffSplitsAGapAsTheLedgerSpreadsIt) {
+  std::mt19937_64 random(1048576);
+  std::uniform_int_distribution<int> second(0, kSecondsPerDay - 1);
+  std::uniform_int_distribution<int> length(60, 3 * kSecondsPerDay);
+  std::uniform_int_distribution<std::uint64_t> octets(0, 64 * kMb);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const LocalMoment seen{{2027, 2, 27}, second(random)};
+    // A quarter of the gaps end at midnight: the ledger's today then had no time of the gap.
+    const int gap = round % 4 == 0 ? kSecondsPerDay - seen.seconds + (round % 3) * kSecondsPerDay
+                                   : length(random);
+    const LocalMoment now{AddDays(seen.date, (seen.seconds + gap) / kSecondsPerDay),
+                          (seen.seconds + gap) % kSecondsPerDay};
+    const OctetPair traffic{octets(random), octets(random)};
+    LedgerContent loaded;
+    loaded.last["eth0"] = {"boot-A", kMb, kMb, seen, 0};
+    FakeBootIdentity boot("boot-A");
+    Ledger ledger(loaded, boot);
+    ledger.Count("eth0", kMb + traffic.received, kMb + traffic.sent, 0, 0, now, 1000);
+    std::map<LocalDate, OctetPair> spread;
+    for (const auto& [date, row] : ledger.content().days.at("eth0")) {
+      spread[date] = {row.received, row.sent};
+    }
+    std::map<LocalDate, OctetPair> split;
+    for (const GapShare& share : SplitGap(Tariff{}, seen, now, traffic)) {
+      EXPECT_EQ(share.band, kNoBand);
+      if (share.octets != OctetPair{}) split[share.date] = share.octets;  // the ledger keeps none
+    }
+    if (round % 4 == 0) {
+      EXPECT_EQ(now.seconds, 0);
+    }
+    EXPECT_EQ(split, spread);
   }
 }
 
