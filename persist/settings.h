@@ -37,7 +37,8 @@
 //              Band4Start
 //   Tariff     BandNEnd         where it ends, not counted in; before the "" (no band)
 //                               start: across midnight
-//   Tariff     BandNIn, BandNOut roubles a megabyte received, sent        ""  (no band)
+//   Tariff     BandNIn,         roubles a megabyte received, sent in the  "" (no band)
+//              BandNOut         band; 0: free
 //   Tariff     BandNPackage     "1" its traffic uses the package, "0" not "1"
 //   Tariff     RoundKB          the rounding unit in kilobytes            "0" (none)
 //   Tariff     RoundPer         "session", "hour" or "day"                "session"
