@@ -28,6 +28,31 @@
 //                           roubles
 //   Plan       Warned       the budget and traffic warnings given in the  ""
 //                           latest periods, by interface (plan_warnings.h)
+//
+// The tariff's (ledger/tariff.h reads them; docs/tariff.md explains each with an example),
+// numbers with the point, times "HH:MM" local time; a value that cannot be read is its default:
+//
+//   section    key              holds                                     default
+//   Tariff     Band1Start ..    where band 1..4 begins, counted in        "" (no band)
+//              Band4Start
+//   Tariff     BandNEnd         where it ends, not counted in; before the "" (no band)
+//                               start: across midnight
+//   Tariff     BandNIn,         roubles a megabyte received, sent in the  "" (no band)
+//              BandNOut         band; 0: free
+//   Tariff     BandNPackage     "1" its traffic uses the package, "0" not "1"
+//   Tariff     RoundKB          the rounding unit in kilobytes            "0" (none)
+//   Tariff     RoundPer         "session", "hour" or "day"                "session"
+//   Tariff     RoundEach        "1" each direction on its own, "0" both   "0"
+//                               together
+//   Tariff     FirstRoundKB     the period's first unit in kilobytes      "0" (the unit)
+//   Tariff     Count            "together", "received" or "larger"        "together"
+//   Tariff     Megabyte         "1048576" or "1000000" octets             "1048576"
+//   Tariff     AfterPackage     "permb", "blocks" or "throttle"           "permb"
+//   Tariff     BlockMB, BlockPrice, BlockMax                              "0"
+//                               a block's megabytes, its price, how many
+//                               a period at most
+//   Tariff     AfterBlocks      "permb" or "nothing"                      "permb"
+//   Tariff     FeeRule          "period", "trafficday" or "day"           "period"
 #pragma once
 
 #include <string_view>
@@ -56,5 +81,48 @@ inline constexpr Setting kPlanFee{"Plan", "Fee", "0"};
 inline constexpr Setting kPlanIncludedMb{"Plan", "IncludedMB", "0"};
 inline constexpr Setting kPlanBudget{"Plan", "Budget", "0"};
 inline constexpr Setting kPlanWarned{"Plan", "Warned", ""};
+
+// The tariff, beside the plan: one group of keys a band, then the rules.
+struct BandSetting {
+  Setting start;
+  Setting end;
+  Setting price_in;
+  Setting price_out;
+  Setting uses_package;
+};
+inline constexpr BandSetting kTariffBands[] = {
+    {{"Tariff", "Band1Start", ""},
+     {"Tariff", "Band1End", ""},
+     {"Tariff", "Band1In", ""},
+     {"Tariff", "Band1Out", ""},
+     {"Tariff", "Band1Package", "1"}},
+    {{"Tariff", "Band2Start", ""},
+     {"Tariff", "Band2End", ""},
+     {"Tariff", "Band2In", ""},
+     {"Tariff", "Band2Out", ""},
+     {"Tariff", "Band2Package", "1"}},
+    {{"Tariff", "Band3Start", ""},
+     {"Tariff", "Band3End", ""},
+     {"Tariff", "Band3In", ""},
+     {"Tariff", "Band3Out", ""},
+     {"Tariff", "Band3Package", "1"}},
+    {{"Tariff", "Band4Start", ""},
+     {"Tariff", "Band4End", ""},
+     {"Tariff", "Band4In", ""},
+     {"Tariff", "Band4Out", ""},
+     {"Tariff", "Band4Package", "1"}},
+};
+inline constexpr Setting kTariffRoundKb{"Tariff", "RoundKB", "0"};
+inline constexpr Setting kTariffRoundPer{"Tariff", "RoundPer", "session"};
+inline constexpr Setting kTariffRoundEach{"Tariff", "RoundEach", "0"};
+inline constexpr Setting kTariffFirstRoundKb{"Tariff", "FirstRoundKB", "0"};
+inline constexpr Setting kTariffCount{"Tariff", "Count", "together"};
+inline constexpr Setting kTariffMegabyte{"Tariff", "Megabyte", "1048576"};
+inline constexpr Setting kTariffAfterPackage{"Tariff", "AfterPackage", "permb"};
+inline constexpr Setting kTariffBlockMb{"Tariff", "BlockMB", "0"};
+inline constexpr Setting kTariffBlockPrice{"Tariff", "BlockPrice", "0"};
+inline constexpr Setting kTariffBlockMax{"Tariff", "BlockMax", "0"};
+inline constexpr Setting kTariffAfterBlocks{"Tariff", "AfterBlocks", "permb"};
+inline constexpr Setting kTariffFeeRule{"Tariff", "FeeRule", "period"};
 
 }  // namespace ombrisk::settings
