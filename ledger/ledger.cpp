@@ -6,15 +6,10 @@
 #include <utility>
 
 #include "ledger/ledger_text.h"
+#include "stats/sums.h"
 
 namespace ombrisk {
 namespace {
-
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-  return b > std::numeric_limits<std::uint64_t>::max() - a
-             ? std::numeric_limits<std::uint64_t>::max()
-             : a + b;
-}
 
 // Whether the counters a run left, read at `before.seen`, could have grown to these by `now`
 // on a link. Local times are whole seconds, so the span is taken a second longer. Without a
@@ -27,13 +22,6 @@ bool CouldHaveGrown(const LastCounters& before, std::uint64_t received, std::uin
   const std::int64_t elapsed_ms = seconds * 1000;
   return CouldHaveCarried(received - before.received, elapsed_ms) &&
          CouldHaveCarried(sent - before.sent, elapsed_ms);
-}
-
-// octets * share / whole rounded down, share <= whole. Whole quotients first, then the
-// remainder: it is below `whole`, and `share` at most a day's seconds, so their product stays
-// far inside 64 bits for any gap between dates of the years 1 to 9999.
-std::uint64_t ShareOf(std::uint64_t octets, std::uint64_t share, std::uint64_t whole) {
-  return octets / whole * share + octets % whole * share / whole;
 }
 
 // What the ledger counts for one direction: the window's cost, or nothing for a price it does

@@ -7,23 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "stats/sums.h"
+
 namespace ombrisk {
 namespace {
 
 using DayRows = std::map<LocalDate, DayTraffic>;
-
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-  return b > std::numeric_limits<std::uint64_t>::max() - a
-             ? std::numeric_limits<std::uint64_t>::max()
-             : a + b;
-}
-
-// Roubles add up to the largest finite amount at most: no figure of money is ever infinite.
-double AddMoney(double a, double b) {
-  const double sum = a + b;
-  if (std::isfinite(sum)) return sum;
-  return std::copysign(std::numeric_limits<double>::max(), sum);
-}
 
 const DayRows* RowsOf(const LedgerContent& ledger, const std::string& interface_name) {
   const auto found = ledger.days.find(interface_name);

@@ -9,27 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "stats/sums.h"
+
 namespace ombrisk {
 namespace {
 
 constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
 constexpr int kSecondsPerMinute = 60;
-
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-  return b > kTop - a ? kTop : a + b;
-}
-
-// octets x share / whole, rounded down, without overflow for any gap of seconds.
-std::uint64_t ShareOf(std::uint64_t octets, std::uint64_t share, std::uint64_t whole) {
-  return octets / whole * share + octets % whole * share / whole;
-}
-
-// Roubles add up to the largest finite amount at most: no figure of money is ever infinite.
-double AddMoney(double a, double b) {
-  const double sum = a + b;
-  if (std::isfinite(sum)) return sum;
-  return std::copysign(std::numeric_limits<double>::max(), sum);
-}
 
 double DirectionPrice(std::uint64_t octets, double price, double octets_per_megabyte) {
   if (!std::isfinite(price) || price < 0.0) return 0.0;

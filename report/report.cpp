@@ -14,6 +14,7 @@
 #include "ledger/plan_texts.h"
 #include "persist/settings.h"
 #include "persist/stored_prices.h"
+#include "stats/sums.h"
 #include "text/conversions.h"
 #include "text/escapes.h"
 #include "text/number_format.h"
@@ -78,10 +79,6 @@ std::string JsonOptional(const std::optional<double>& value) {
 }
 
 constexpr std::uint64_t kMostOctets = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-  return b > kMostOctets - a ? kMostOctets : a + b;
-}
 
 // Octets projected as a whole number: the projection is an estimate of a count. It is never
 // below the octets counted so far, and as the period's figures do, it stops at the largest
