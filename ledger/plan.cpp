@@ -10,6 +10,7 @@
 
 #include "ledger/ledger.h"
 #include "persist/settings.h"
+#include "text/blanks.h"
 #include "text/number_format.h"
 
 namespace ombrisk {
@@ -17,15 +18,8 @@ namespace {
 
 constexpr int kMaxStartDay = 31;
 
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 int ParseStartDay(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimBlanks(text);
   int day = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), day);
   const bool whole = result.ec == std::errc() && result.ptr == text.data() + text.size();
@@ -68,7 +62,7 @@ void WritePlan(SettingsStore& store, const Plan& plan) {
 std::string PlanNumberText(double value) { return ShortestFixedText(value); }
 
 std::optional<double> ParsePlanNumber(std::string_view text) {
-  std::string number(Trimmed(text));
+  std::string number(TrimBlanks(text));
   std::replace(number.begin(), number.end(), ',', '.');
   double value = 0.0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value,

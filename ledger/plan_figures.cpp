@@ -37,16 +37,8 @@ Charged Charge(const DayRows* days, const Period& period, const Plan& plan) {
        ++row) {
     const DayTraffic& traffic = row->second;
     const double octets = static_cast<double>(traffic.received) + static_cast<double>(traffic.sent);
-    const double used_before = result.octets;
+    const double charged = ChargedBeyondIncluded(traffic.cost, octets, result.octets, included);
     result.octets += octets;
-    double charged = traffic.cost;
-    if (result.octets <= included) {
-      charged = 0.0;
-    } else if (used_before < included) {
-      charged = traffic.cost * (result.octets - included) / octets;
-      // A cost near the double's largest: the share first, so the product cannot overflow.
-      if (!std::isfinite(charged)) charged = traffic.cost * ((result.octets - included) / octets);
-    }
     result.rows.push_back({row->first, traffic.received, traffic.sent, traffic.cost, charged});
     result.received = SaturatingAdd(result.received, traffic.received);
     result.sent = SaturatingAdd(result.sent, traffic.sent);
@@ -78,6 +70,15 @@ Projection Project(const Charged& so_far, double cost, const Plan& plan, std::in
 }
 
 }  // namespace
+
+double ChargedBeyondIncluded(double cost, double octets, double used_before, double included) {
+  const double used_after = used_before + octets;
+  if (used_after <= included) return 0.0;
+  if (used_before >= included) return cost;
+  const double charged = cost * (used_after - included) / octets;
+  // A cost near the double's largest: the share first, so the product cannot overflow.
+  return std::isfinite(charged) ? charged : cost * ((used_after - included) / octets);
+}
 
 PeriodFigures CurrentPeriodFigures(const LedgerContent& ledger, const std::string& interface_name,
                                    const Plan& plan, const LocalDate& today, double price_in,

@@ -69,6 +69,11 @@ struct PeriodTotals {
   double cost = 0.0;  // the fee + the traffic cost beyond the included traffic
 };
 
+// The part of a day's `cost` charged beyond the included traffic, the day's `octets` taking the
+// octets used so far from `used_before` to `used_before + octets`: nothing while within
+// `included`, all of it once past, and on the day the allowance runs out the share beyond it.
+double ChargedBeyondIncluded(double cost, double octets, double used_before, double included);
+
 // The period that holds `today` for the interface; `price_in` and `price_out` are the prices in
 // force now, roubles a megabyte received and sent, for the projection.
 PeriodFigures CurrentPeriodFigures(const LedgerContent& ledger, const std::string& interface_name,

@@ -9,19 +9,13 @@
 
 #include "ledger/plan.h"
 #include "persist/settings.h"
+#include "text/blanks.h"
 
 namespace ombrisk {
 namespace {
 
 constexpr int kMinutesPerHour = 60;
 constexpr int kSecondsPerMinute = 60;
-
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
 
 // A number of the plan's kind from 0 to `limit`, else nullopt.
 std::optional<double> Number(const SettingsStore& store, const settings::Setting& setting,
@@ -33,7 +27,7 @@ std::optional<double> Number(const SettingsStore& store, const settings::Setting
 
 // "1" or "0"; else nullopt.
 std::optional<bool> Flag(const SettingsStore& store, const settings::Setting& setting) {
-  const std::string_view text = Trimmed(store.Read(setting));
+  const std::string_view text = TrimBlanks(store.Read(setting));
   if (text == "1") return true;
   if (text == "0") return false;
   return std::nullopt;
@@ -43,7 +37,7 @@ std::optional<bool> Flag(const SettingsStore& store, const settings::Setting& se
 template <typename Enum, std::size_t N>
 Enum Word(const SettingsStore& store, const settings::Setting& setting,
           const std::string_view (&words)[N]) {
-  const std::string_view text = Trimmed(store.Read(setting));
+  const std::string_view text = TrimBlanks(store.Read(setting));
   for (std::size_t i = 0; i < N; ++i) {
     if (text == words[i]) return static_cast<Enum>(i);
   }
@@ -73,7 +67,7 @@ std::optional<TariffBand> ReadBand(const SettingsStore& store, const settings::B
 }
 
 std::optional<int> BlockCount(const SettingsStore& store) {
-  const std::string_view text = Trimmed(store.Read(settings::kTariffBlockMax));
+  const std::string_view text = TrimBlanks(store.Read(settings::kTariffBlockMax));
   int count = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), count);
   if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
@@ -115,7 +109,7 @@ Tariff ReadTariff(const SettingsStore& store) {
   tariff.rounding.first_unit_kb =
       Number(store, settings::kTariffFirstRoundKb, kMaxRoundingKb).value_or(0.0);
   tariff.counting = Word<Counting>(store, settings::kTariffCount, kCountingWords);
-  tariff.decimal_megabyte = Trimmed(store.Read(settings::kTariffMegabyte)) == "1000000";
+  tariff.decimal_megabyte = TrimBlanks(store.Read(settings::kTariffMegabyte)) == "1000000";
   tariff.after_package = Word<AfterPackage>(store, settings::kTariffAfterPackage, kAfterWords);
   if (tariff.after_package == AfterPackage::kBlocks) {
     const std::optional<double> size = Number(store, settings::kTariffBlockMb, kMaxIncludedMb);
@@ -172,7 +166,7 @@ std::string MinuteText(int minute_of_day) {
 }
 
 std::optional<int> ParseMinute(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimBlanks(text);
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   if (text.size() != 5 || !digit(text[0]) || !digit(text[1]) || text[2] != ':' || !digit(text[3]) ||
       !digit(text[4])) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ledger/plan_figures.h"
 #include "stats/sums.h"
 
 namespace ombrisk {
@@ -236,16 +237,8 @@ TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
       continue;
     }
     const double used_before = result.package_octets;
+    const double charged = ChargedBeyondIncluded(row.cost, octets, used_before, included);
     result.package_octets += octets;
-    double charged = row.cost;
-    if (result.package_octets <= included) {
-      charged = 0.0;
-    } else if (used_before < included) {
-      charged = row.cost * (result.package_octets - included) / octets;
-      // A cost near the double's largest: the share first, so the product cannot overflow.
-      if (!std::isfinite(charged))
-        charged = row.cost * ((result.package_octets - included) / octets);
-    }
     if (result.package_octets > included) {
       result.beyond_octets += result.package_octets - std::max(used_before, included);
     }

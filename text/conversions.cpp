@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "text/blanks.h"
 
 namespace ombrisk {
 namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 bool Digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 [[noreturn]] void NoNumber(std::string_view text) {
   throw Failure(ErrorCode::kTypeMismatch,

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "text/blanks.h"
 #include "text/locale.h"
 
 namespace ombrisk {
@@ -50,17 +51,11 @@ struct NumberSeparators {
   std::size_t StartsGroup(std::string_view text) const { return Starts(text, grouping); }
 };
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 }  // namespace
 
 std::optional<double> ReadNumber(std::string_view text, const Locale& locale) {
   const NumberSeparators separators(locale);
-  text = Trimmed(text);
+  text = TrimBlanks(text);
   std::string plain;  // the digits, and the point where the fraction begins
   // The whole part: digit groups; with grouping, the first of one to three digits and each
   // after a separator of exactly three.
