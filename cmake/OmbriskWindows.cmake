@@ -7,6 +7,18 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # Each function and datum in a section of its own, so that the program's link can drop what
 # nothing refers to (the win32 preset also builds for size, -Os).
 target_compile_options(ombrisk_options INTERFACE -ffunction-sections -fdata-sections)
+# With OMBRISK_LTO (the win32 preset's, for the program that ships) the program's link also
+# optimises across its files: what one file's function needs of another's is inlined and the
+# rest dropped, about a sixth of the program. Every object carries its machine code as well
+# (fat), so that the tests link as before from the same libraries: every other program is
+# linked with -fno-lto (the linker's plugin would optimise it all the same, and then finds
+# the template functions it makes defined twice beside GoogleTest's), Ombrisk.exe alone with
+# -flto. In one partition: GCC 12's partitioned link of mingw objects stops on an internal
+# compiler error.
+if(OMBRISK_LTO)
+  target_compile_options(ombrisk_options INTERFACE -flto -ffat-lto-objects)
+  add_link_options(-fno-lto)
+endif()
 
 # Every Windows program here: ASLR (a relocatable image, its .reloc kept), DEP, and marked aware
 # of terminal servers, so that on a Remote Desktop host the system's folders are the system's,
@@ -124,5 +136,8 @@ if(OMBRISK_GUI)
   set_target_properties(Ombrisk PROPERTIES OUTPUT_NAME Ombrisk)
   target_compile_options(Ombrisk PRIVATE -municode)
   target_link_options(Ombrisk PRIVATE -municode -Wl,--gc-sections $<$<CONFIG:Release>:-s>)
+  if(OMBRISK_LTO)
+    target_link_options(Ombrisk PRIVATE -flto -flto-partition=one)
+  endif()
   target_link_libraries(Ombrisk PRIVATE ombrisk_win32_front ombrisk_options)
 endif()

@@ -233,9 +233,14 @@ std::wstring Hex(std::uint64_t value) {
   return text;
 }
 
+// The decimal digits of `value`, zeros in front up to `width`. Written here: std::to_wstring
+// would link the C library's whole wide printf in for it.
 std::wstring Digits(unsigned value, std::size_t width) {
-  std::wstring text = std::to_wstring(value);
-  if (text.size() < width) text.insert(0, width - text.size(), L'0');
+  std::wstring text;
+  do {
+    text.insert(text.begin(), static_cast<wchar_t>(L'0' + value % 10));
+    value /= 10;
+  } while (value != 0 || text.size() < width);
   return text;
 }
 
@@ -498,7 +503,7 @@ LedgerWrite LedgerFileWin32::KeepAside() {
     std::wstring name = base;
     if (n > 1) {
       name += L'-';
-      name += std::to_wstring(n);
+      name += Digits(static_cast<unsigned>(n), 1);
     }
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
     if (MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE) {

@@ -9,6 +9,9 @@
 #include <utility>
 
 #include <windows.h>
+// windows.h's MessageBox macro would rename the message box's seam in the headers below, as
+// ui/win32's headers take it away.
+#undef MessageBox
 
 #include "base/scoped_win32.h"
 #include "base/wide_win32.h"

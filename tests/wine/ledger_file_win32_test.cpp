@@ -311,6 +311,7 @@ TEST_F(LedgerFileWin32Test, CopiesKeptAsideNeverOverwriteOneAnother) {
   ASSERT_EQ(older.size() + 1, LedgerFileWin32::kKeptAside);
 
   ASSERT_TRUE(file.KeepAside());
+  const std::time_t after = std::time(nullptr);
 
   std::multiset<std::string> kept;
   for (const std::string& name : Names(folder_)) {
@@ -321,6 +322,13 @@ TEST_F(LedgerFileWin32Test, CopiesKeptAsideNeverOverwriteOneAnother) {
       EXPECT_EQ(content, it->second) << name << " was overwritten";
     } else {
       kept.insert(content);
+      // The new copy is named by the second it was made in, "-2" after a name taken.
+      std::set<std::string> names;
+      for (std::time_t when = now; when <= after; ++when) {
+        const std::string plain = "ledger.csv.damaged-" + Stamp(when);
+        names.insert(older.contains(plain) ? plain + "-2" : plain);
+      }
+      EXPECT_TRUE(names.contains(name)) << name;
     }
   }
   EXPECT_EQ(kept, (std::multiset<std::string>{"first\n"}));

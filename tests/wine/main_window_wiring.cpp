@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <windows.h>
+// windows.h's MessageBox macro would rename the message box's seam in the headers below, as
+// ui/win32's headers take it away.
+#undef MessageBox
 
 #include "base/wide_win32.h"
 #include "persist/settings.h"

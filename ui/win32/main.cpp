@@ -8,6 +8,9 @@
 #include <commctrl.h>
 #include <objbase.h>
 // clang-format on
+// windows.h's MessageBox macro would rename the message box's seam in the headers below, and
+// the program would hold two types of one name (MessageBoxW here, MessageBox elsewhere).
+#undef MessageBox
 
 #include <cstdlib>
 #include <exception>

@@ -13,6 +13,9 @@
 #include <windows.h>
 #include <shellapi.h>
 // clang-format on
+// windows.h's MessageBox macro would rename the message box's seam in the form's header, and
+// the program would hold two types of one name (MessageBoxW here, MessageBox elsewhere).
+#undef MessageBox
 
 #include "base/scoped_win32.h"
 #include "ui/win32/plan_dialog.h"

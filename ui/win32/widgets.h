@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <windows.h>
+// windows.h's MessageBox macro would rename the message box's seam in the form's header, and
+// the program would hold two types of one name (MessageBoxW here, MessageBox elsewhere).
+#undef MessageBox
 
 #include "base/scoped_win32.h"
 #include "window/control_binding.h"
