@@ -27,7 +27,8 @@ std::optional<double> Number(const SettingsStore& store, const settings::Setting
 
 // "1" or "0"; else nullopt.
 std::optional<bool> Flag(const SettingsStore& store, const settings::Setting& setting) {
-  const std::string_view text = TrimBlanks(store.Read(setting));
+  const std::string stored = store.Read(setting);  // the view below looks into it
+  const std::string_view text = TrimBlanks(stored);
   if (text == "1") return true;
   if (text == "0") return false;
   return std::nullopt;
@@ -37,7 +38,8 @@ std::optional<bool> Flag(const SettingsStore& store, const settings::Setting& se
 template <typename Enum, std::size_t N>
 Enum Word(const SettingsStore& store, const settings::Setting& setting,
           const std::string_view (&words)[N]) {
-  const std::string_view text = TrimBlanks(store.Read(setting));
+  const std::string stored = store.Read(setting);  // the view below looks into it
+  const std::string_view text = TrimBlanks(stored);
   for (std::size_t i = 0; i < N; ++i) {
     if (text == words[i]) return static_cast<Enum>(i);
   }
@@ -67,7 +69,8 @@ std::optional<TariffBand> ReadBand(const SettingsStore& store, const settings::B
 }
 
 std::optional<int> BlockCount(const SettingsStore& store) {
-  const std::string_view text = TrimBlanks(store.Read(settings::kTariffBlockMax));
+  const std::string stored = store.Read(settings::kTariffBlockMax);
+  const std::string_view text = TrimBlanks(stored);
   int count = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), count);
   if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
