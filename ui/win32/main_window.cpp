@@ -224,11 +224,22 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;  // Enter and Escape (IDOK, IDCANCEL) do nothing
     case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
       if (widgets_ != nullptr) {
         // NOLINTBEGIN(performance-no-int-to-ptr): the handles come as integers
-        return widgets_->OnCtlColorStatic(reinterpret_cast<HDC>(wparam),
-                                          reinterpret_cast<HWND>(lparam));
+        return widgets_->OnCtlColor(message, reinterpret_cast<HDC>(wparam),
+                                    reinterpret_cast<HWND>(lparam));
         // NOLINTEND(performance-no-int-to-ptr)
+      }
+      break;
+    case WM_ERASEBKGND:
+      if (widgets_ != nullptr) {
+        RECT client{};
+        GetClientRect(hwnd_.Get(), &client);
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the context comes as an integer
+        FillRect(reinterpret_cast<HDC>(wparam), &client, widgets_->FaceBrush());
+        return 1;
       }
       break;
     case WM_ACTIVATE:

@@ -269,16 +269,23 @@ bool Widgets::OnCommand(WORD id, WORD code, HWND control) {
   return true;
 }
 
-LRESULT Widgets::OnCtlColorStatic(HDC dc, HWND control) const {
+LRESULT Widgets::OnCtlColor(UINT message, HDC dc, HWND control) const {
+  if (message == WM_CTLCOLOREDIT) {
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+  }
+  COLORREF text = RGB(0, 0, 0);
   for (const Widget& widget : widgets_) {
     if (widget.hwnd != control) continue;
     if (const auto& colour = widget.layout->fore_color) {
-      SetTextColor(dc, RGB(colour->r, colour->g, colour->b));
+      text = RGB(colour->r, colour->g, colour->b);
     }
     break;
   }
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  SetTextColor(dc, text);
+  SetBkColor(dc, kFaceColour);
+  return reinterpret_cast<LRESULT>(face_brush_.Get());
 }
 
 }  // namespace ombrisk::win32

@@ -22,6 +22,10 @@ namespace ombrisk::win32 {
 // with its model (no selection) once the edit control has finished with the keystroke.
 inline constexpr UINT kChooserCatchUpMessage = WM_APP + 2;
 
+// The window's face as its design assumed it: the light grey of a dialog, whatever the
+// system's colour scheme.
+inline constexpr COLORREF kFaceColour = RGB(240, 240, 240);
+
 class Widgets {
  public:
   // Runs a form handler for a user action (the window wraps them all in one place).
@@ -38,8 +42,12 @@ class Widgets {
 
   // WM_COMMAND from a control; false when it is none of ours.
   bool OnCommand(WORD id, WORD code, HWND control);
-  // WM_CTLCOLORSTATIC: the label's own colour on the window's background.
-  LRESULT OnCtlColorStatic(HDC dc, HWND control) const;
+  // WM_CTLCOLORSTATIC, WM_CTLCOLORBTN and WM_CTLCOLOREDIT: the design's colours whatever the
+  // system's, as the navy link and the purple cost were chosen against a light face. A label
+  // or the check box takes its own colour (else black) on the face, a box black on white.
+  LRESULT OnCtlColor(UINT message, HDC dc, HWND control) const;
+  // The window's face under its controls.
+  HBRUSH FaceBrush() const { return face_brush_.Get(); }
   // kChooserCatchUpMessage: mirror the chooser's model into its widget.
   void CatchUpChooser();
   HWND FirstTabStop() const { return first_tab_stop_; }
@@ -71,6 +79,7 @@ class Widgets {
   frmInterfaces* form_ = nullptr;
   HFONT dialog_font_ = nullptr;  // one of fonts_
   std::vector<ScopedFont> fonts_;
+  ScopedGdiObject<HBRUSH> face_brush_{CreateSolidBrush(kFaceColour)};
   std::vector<Widget> widgets_;  // reserved up front: handlers keep pointers into it
   ListMirror chooser_list_;
   HWND first_tab_stop_ = nullptr;
