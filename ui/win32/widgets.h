@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,12 +43,11 @@ class Widgets {
 
   // WM_COMMAND from a control; false when it is none of ours.
   bool OnCommand(WORD id, WORD code, HWND control);
-  // WM_CTLCOLORSTATIC, WM_CTLCOLORBTN and WM_CTLCOLOREDIT: the design's colours whatever the
-  // system's, as the navy link and the purple cost were chosen against a light face. A label
-  // or the check box takes its own colour (else black) on the face, a box black on white.
-  LRESULT OnCtlColor(UINT message, HDC dc, HWND control) const;
-  // The window's face under its controls.
-  HBRUSH FaceBrush() const { return face_brush_.Get(); }
+  // The window's colours, its design's whatever the system's (the navy link and the purple
+  // cost were chosen against a light face): WM_ERASEBKGND paints the face; WM_CTLCOLORSTATIC
+  // and WM_CTLCOLORBTN give a label or the check box its own colour (else black) on it,
+  // WM_CTLCOLOREDIT a box black on white. Nothing for any other message.
+  std::optional<LRESULT> OnPaintMessage(UINT message, WPARAM wparam, LPARAM lparam) const;
   // kChooserCatchUpMessage: mirror the chooser's model into its widget.
   void CatchUpChooser();
   HWND FirstTabStop() const { return first_tab_stop_; }
