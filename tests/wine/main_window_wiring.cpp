@@ -1,9 +1,14 @@
 // The Win32 window and the shell under Wine, with the shell's answers scripted: the tray's
 // record goes to the shell only when it changed, a refused icon is offered again until the
 // shell takes it, the window is never hidden without an icon to bring it back, no icon
-// outlives the program; a balloon goes to the shell only once the one before was seen; and a
-// change of the regional settings reaches the form.
+// outlives the program; a balloon goes to the shell only once the one before was seen; a
+// change of the regional settings reaches the form; and the captions stay readable under a
+// dark colour scheme.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -359,6 +364,101 @@ TEST_F(ShellTest, TheFormWritesTheDecimalSeparatorTheUserChoseWhileItRuns) {
   table_.SetRows({testing::Row("Ethernet adapter", 4 * kMiB, kMiB)});
   Tick();
   EXPECT_EQ(form_->lblMoney1[0].Caption(), "Стоимость за сессию: 5, руб.");
+}
+
+// A dark colour scheme for the session, as the user picks one: light text on dark faces and
+// boxes. The colours before it are put back when the test ends.
+class DarkScheme {
+ public:
+  DarkScheme() {
+    for (std::size_t i = 0; i < kElements.size(); ++i) saved_[i] = GetSysColor(kElements[i]);
+    const std::array<COLORREF, kElements.size()> dark{
+        RGB(45, 45, 48),    RGB(230, 230, 230), RGB(32, 32, 32), RGB(230, 230, 230),
+        RGB(150, 150, 150), RGB(20, 20, 20),    RGB(80, 80, 80)};
+    set_ = SetSysColors(static_cast<int>(kElements.size()), kElements.data(), dark.data()) != 0;
+  }
+  DarkScheme(const DarkScheme&) = delete;
+  DarkScheme& operator=(const DarkScheme&) = delete;
+  ~DarkScheme() {
+    SetSysColors(static_cast<int>(kElements.size()), kElements.data(), saved_.data());
+  }
+  bool Set() const { return set_; }
+
+ private:
+  static constexpr std::array<int, 7> kElements{COLOR_BTNFACE,     COLOR_BTNTEXT,  COLOR_WINDOW,
+                                                COLOR_WINDOWTEXT,  COLOR_GRAYTEXT, COLOR_BTNSHADOW,
+                                                COLOR_BTNHIGHLIGHT};
+  std::array<COLORREF, kElements.size()> saved_{};
+  bool set_ = false;
+};
+
+// The relative luminance of an sRGB colour and the contrast of two (WCAG 2.1).
+double Luminance(COLORREF colour) {
+  const auto linear = [](int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) +
+         0.0722 * linear(GetBValue(colour));
+}
+double Contrast(COLORREF a, COLORREF b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every caption of the window as drawn on screen under a dark scheme: in the box of each
+// label, button, check box and text box with text, the colour most pixels have is what stands
+// behind the text, and the pixel that stands out most from it is the text's own colour (the
+// core of a stroke, where no smoothing reaches). The two are 4.5 : 1 apart at least, the
+// navy link and the purple cost among them.
+TEST_F(ShellTest, EveryCaptionIsReadableUnderADarkColourScheme) {
+  const DarkScheme dark;
+  ASSERT_TRUE(dark.Set());
+  Start();
+  Tick();
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  RedrawWindow(hwnd_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  std::vector<HWND> controls;
+  EnumChildWindows(
+      hwnd_,
+      [](HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&controls));
+  std::vector<std::string> faults;
+  int read = 0;
+  for (HWND control : controls) {
+    if (GetWindowTextLengthW(control) == 0 || IsWindowVisible(control) == FALSE) continue;
+    RECT box{};
+    GetClientRect(control, &box);
+    std::map<COLORREF, int> counts;
+    std::vector<COLORREF> pixels;
+    HDC dc = GetDC(control);
+    for (int y = 0; y < box.bottom; ++y) {
+      for (int x = 0; x < box.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+    }
+    ReleaseDC(control, dc);
+    for (COLORREF pixel : pixels) ++counts[pixel];
+    const COLORREF behind =
+        std::ranges::max_element(counts, {}, [](const auto& entry) { return entry.second; })->first;
+    COLORREF text = behind;
+    for (COLORREF pixel : pixels) {
+      if (Contrast(pixel, behind) > Contrast(text, behind)) text = pixel;
+    }
+    ++read;
+    if (Contrast(text, behind) < 4.5) {
+      std::wstring caption(256, L'\0');
+      caption.resize(static_cast<std::size_t>(GetWindowTextW(control, caption.data(), 256)));
+      faults.push_back(Utf8FromWide(caption) + ": " + std::to_string(Contrast(text, behind)) +
+                       " : 1");
+    }
+  }
+  EXPECT_GE(read, 8);  // the figures, the prices' captions and boxes, the link, the cost
+  EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -187,6 +187,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     if (depth_ == 0) Dispatch([this] { form_->AnotherStart(); });
     return 0;
   }
+  if (widgets_ != nullptr) {
+    if (const auto painted = widgets_->OnPaintMessage(message, wparam, lparam)) return *painted;
+  }
   switch (message) {
     case WM_SETTINGCHANGE:
       SettingChanged(lparam);
@@ -223,14 +226,6 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         widgets_->OnCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));
       }
       return 0;  // Enter and Escape (IDOK, IDCANCEL) do nothing
-    case WM_CTLCOLORSTATIC:
-      if (widgets_ != nullptr) {
-        // NOLINTBEGIN(performance-no-int-to-ptr): the handles come as integers
-        return widgets_->OnCtlColorStatic(reinterpret_cast<HDC>(wparam),
-                                          reinterpret_cast<HWND>(lparam));
-        // NOLINTEND(performance-no-int-to-ptr)
-      }
-      break;
     case WM_ACTIVATE:
       // Give the focus back to the control that had it, the first in the focus order at first.
       if (LOWORD(wparam) == WA_INACTIVE) {

@@ -269,16 +269,34 @@ bool Widgets::OnCommand(WORD id, WORD code, HWND control) {
   return true;
 }
 
-LRESULT Widgets::OnCtlColorStatic(HDC dc, HWND control) const {
+std::optional<LRESULT> Widgets::OnPaintMessage(UINT message, WPARAM wparam, LPARAM lparam) const {
+  // NOLINTBEGIN(performance-no-int-to-ptr): the context and the control come as integers
+  auto* const dc = reinterpret_cast<HDC>(wparam);
+  auto* const control = reinterpret_cast<HWND>(lparam);
+  // NOLINTEND(performance-no-int-to-ptr)
+  if (message == WM_ERASEBKGND) {
+    RECT client{};
+    GetClientRect(parent_, &client);
+    FillRect(dc, &client, face_brush_.Get());
+    return 1;
+  }
+  if (message == WM_CTLCOLOREDIT) {
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+  }
+  if (message != WM_CTLCOLORSTATIC && message != WM_CTLCOLORBTN) return std::nullopt;
+  COLORREF text = RGB(0, 0, 0);
   for (const Widget& widget : widgets_) {
     if (widget.hwnd != control) continue;
     if (const auto& colour = widget.layout->fore_color) {
-      SetTextColor(dc, RGB(colour->r, colour->g, colour->b));
+      text = RGB(colour->r, colour->g, colour->b);
     }
     break;
   }
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  SetTextColor(dc, text);
+  SetBkColor(dc, kFaceColour);
+  return reinterpret_cast<LRESULT>(face_brush_.Get());
 }
 
 }  // namespace ombrisk::win32

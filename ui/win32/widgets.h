@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ namespace ombrisk::win32 {
 // with its model (no selection) once the edit control has finished with the keystroke.
 inline constexpr UINT kChooserCatchUpMessage = WM_APP + 2;
 
+// The window's face as its design assumed it: the light grey of a dialog, whatever the
+// system's colour scheme.
+inline constexpr COLORREF kFaceColour = RGB(240, 240, 240);
+
 class Widgets {
  public:
   // Runs a form handler for a user action (the window wraps them all in one place).
@@ -41,8 +46,11 @@ class Widgets {
 
   // WM_COMMAND from a control; false when it is none of ours.
   bool OnCommand(WORD id, WORD code, HWND control);
-  // WM_CTLCOLORSTATIC: the label's own colour on the window's background.
-  LRESULT OnCtlColorStatic(HDC dc, HWND control) const;
+  // The window's colours, its design's whatever the system's (the navy link and the purple
+  // cost were chosen against a light face): WM_ERASEBKGND paints the face; WM_CTLCOLORSTATIC
+  // and WM_CTLCOLORBTN give a label or the check box its own colour (else black) on it,
+  // WM_CTLCOLOREDIT a box black on white. Nothing for any other message.
+  std::optional<LRESULT> OnPaintMessage(UINT message, WPARAM wparam, LPARAM lparam) const;
   // kChooserCatchUpMessage: mirror the chooser's model into its widget.
   void CatchUpChooser();
   HWND FirstTabStop() const { return first_tab_stop_; }
@@ -74,6 +82,7 @@ class Widgets {
   frmInterfaces* form_ = nullptr;
   HFONT dialog_font_ = nullptr;  // one of fonts_
   std::vector<ScopedFont> fonts_;
+  ScopedGdiObject<HBRUSH> face_brush_{CreateSolidBrush(kFaceColour)};
   std::vector<Widget> widgets_;  // reserved up front: handlers keep pointers into it
   ListMirror chooser_list_;
   HWND first_tab_stop_ = nullptr;
