@@ -407,6 +407,13 @@ double Contrast(COLORREF a, COLORREF b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// EnumChildWindows' callback: a named CALLBACK function, since a lambda would not have the
+// 32-bit program's stdcall convention.
+BOOL CALLBACK AddChildWindow(HWND child, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+  return TRUE;
+}
+
 // Every caption of the window as drawn on screen under a dark scheme: in the box of each
 // label, button, check box and text box with text, the colour most pixels have is what stands
 // behind the text, and the pixel that stands out most from it is the text's own colour (the
@@ -422,13 +429,7 @@ TEST_F(ShellTest, EveryCaptionIsReadableUnderADarkColourScheme) {
   RedrawWindow(hwnd_, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   std::vector<HWND> controls;
-  EnumChildWindows(
-      hwnd_,
-      [](HWND child, LPARAM list) {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&controls));
+  EnumChildWindows(hwnd_, AddChildWindow, reinterpret_cast<LPARAM>(&controls));
   std::vector<std::string> faults;
   int read = 0;
   for (HWND control : controls) {
