@@ -17,27 +17,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include "tests/qt/dark_palette.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
 #include "ui/qt/front_end.h"
-
-namespace {
-
-QPalette DarkPalette() {
-  QPalette dark;
-  const QColor window(45, 45, 48);
-  const QColor text(230, 230, 230);
-  dark.setColor(QPalette::Window, window);
-  dark.setColor(QPalette::WindowText, text);
-  dark.setColor(QPalette::Base, QColor(30, 30, 30));
-  dark.setColor(QPalette::Text, text);
-  dark.setColor(QPalette::Button, window);
-  dark.setColor(QPalette::ButtonText, text);
-  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
-  return dark;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -47,7 +30,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc > 2 && std::strcmp(argv[2], "--dark") == 0) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(DarkPalette());
+    QApplication::setPalette(ombrisk::testing::DarkPalette());
   }
   using ombrisk::testing::Row;
   ombrisk::testing::SequencedIfTableQuery table;
