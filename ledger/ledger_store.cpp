@@ -132,8 +132,7 @@ void LedgerStore::Count(const std::string& interface_name, std::uint64_t receive
 }
 
 void LedgerStore::NoteShownName(const std::string& interface_name, const std::string& shown_name) {
-  const auto [noted, added] = noted_shown_.try_emplace(interface_name, shown_name);
-  if (!added && noted->second != shown_name) noted->second = shown_name;
+  noted_shown_.insert_or_assign(interface_name, shown_name);
   // Also when noted before: the ledger may have been made anew since (a writer taking over).
   ledger_.NoteShownName(interface_name, shown_name);
 }
