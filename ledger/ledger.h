@@ -29,9 +29,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ledger/ledger_file.h"
 #include "ledger/local_date.h"
+#include "ledger/plan.h"
 #include "stats/counter_reading.h"
 #include "stats/traffic_cost.h"
 
@@ -45,8 +47,52 @@ struct DayTraffic {
   // could carry, another interface under the name): each was taken as a new base and
   // whatever it hid was not counted.
   std::uint32_t uncounted_readings = 0;
+  // What the tariff bills of the octets where that is not the octets themselves: counted by
+  // its rule (received only, the larger direction) and rounded up to started units. nullopt:
+  // the octets as counted, as ever without a tariff.
+  std::optional<std::uint64_t> billed_received = std::nullopt;
+  std::optional<std::uint64_t> billed_sent = std::nullopt;
+  // A band's traffic that leaves the package alone (the band said so when it was counted).
+  bool outside_package = false;
+
+  std::uint64_t BilledReceived() const { return billed_received.value_or(received); }
+  std::uint64_t BilledSent() const { return billed_sent.value_or(sent); }
 
   friend bool operator==(const DayTraffic&, const DayTraffic&) = default;
+};
+
+// A day's row of one of the tariff's time bands: the band's number in the tariff, from 0
+// (the settings' Band1). Traffic outside every band is in the plain day rows.
+struct BandDay {
+  LocalDate date;
+  int band = 0;
+
+  friend auto operator<=>(const BandDay&, const BandDay&) = default;
+  friend bool operator==(const BandDay&, const BandDay&) = default;
+};
+
+// The operator's own figure for the current period, kept as the difference from the ledger's
+// on the day it was typed: octets (as the tariff bills them) and roubles (the period's cost,
+// the fee included). Either may be 0: the user gave only the other.
+struct Correction {
+  LocalDate date;
+  std::int64_t octets = 0;
+  double roubles = 0.0;
+
+  friend bool operator==(const Correction&, const Correction&) = default;
+};
+
+// The piece of traffic a rounding unit is taken over that is open now (a session, an hour or
+// a day, as the tariff rounds): where it began and the octets counted in it so far, by the
+// tariff's rule. `first`: it is the period's first piece, rounded with the first unit. A
+// restart of the program within the same boot goes on with it.
+struct RoundingPiece {
+  LocalMoment start;
+  std::uint64_t received = 0;
+  std::uint64_t sent = 0;
+  bool first = false;
+
+  friend bool operator==(const RoundingPiece&, const RoundingPiece&) = default;
 };
 
 // The counters last seen for an interface, the boot they were read under, and the local time
@@ -61,6 +107,8 @@ struct LastCounters {
   // ifindex; Windows: its row's index), so that another interface under the same name is not
   // taken for it; 0 where unknown (a file of an earlier version).
   std::uint64_t identity = 0;
+  // The rounding piece open when they were read; none without rounding.
+  std::optional<RoundingPiece> piece = std::nullopt;
 
   friend bool operator==(const LastCounters&, const LastCounters&) = default;
 };
@@ -72,6 +120,10 @@ struct LedgerContent {
   std::map<std::string, std::map<LocalDate, DayTraffic>> days;  // by interface name, then date
   std::map<std::string, LastCounters> last;                     // by interface name
   std::map<std::string, std::string> shown = {};                // by interface name
+  // The rows of the tariff's bands, by interface name, then date and band.
+  std::map<std::string, std::map<BandDay, DayTraffic>> band_days = {};
+  // The operator's figures typed, by interface name, in the order they were typed.
+  std::map<std::string, std::vector<Correction>> corrections = {};
 
   friend bool operator==(const LedgerContent&, const LedgerContent&) = default;
 };
@@ -116,6 +168,16 @@ class Ledger {
   // interface carries it, so a change writes them again.
   void NoteShownName(const std::string& interface_name, const std::string& shown_name);
 
+  // The plan (its tariff and start day) the readings are priced and rounded by from now on:
+  // what was counted before keeps its price. Without it (or with no tariff) every reading is
+  // priced at the window's prices, as ever.
+  void SetPlan(const Plan& plan);
+
+  // The operator's figure noted for the interface (a correction row), and one taken back by
+  // its place in content().corrections; false when there is none there.
+  void AddCorrection(const std::string& interface_name, const Correction& correction);
+  bool TakeBackCorrection(const std::string& interface_name, std::size_t index);
+
   const LedgerContent& content() const { return content_; }
   // Grows by one at every change of the content: the store saves when it moved.
   std::uint64_t revision() const { return revision_; }
@@ -144,6 +206,7 @@ class Ledger {
   std::map<std::string, std::int64_t> read_at_ms_;
   std::uint64_t revision_ = 0;
   std::optional<LocalDate> changed_from_;
+  Plan plan_;
 };
 
 }  // namespace ombrisk

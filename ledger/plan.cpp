@@ -41,7 +41,7 @@ std::pair<int, int> PreviousMonth(int year, int month) {
 
 }  // namespace
 
-double Plan::IncludedOctets() const { return included_mb * kOctetsPerMegabyte; }
+double Plan::IncludedOctets() const { return included_mb * tariff.OctetsPerMegabyte(); }
 
 Plan ReadPlan(const SettingsStore& store) {
   Plan plan;
@@ -49,6 +49,7 @@ Plan ReadPlan(const SettingsStore& store) {
   plan.fee = Amount(store, settings::kPlanFee, kMaxPlanRoubles);
   plan.included_mb = Amount(store, settings::kPlanIncludedMb, kMaxIncludedMb);
   plan.budget = Amount(store, settings::kPlanBudget, kMaxPlanRoubles);
+  plan.tariff = ReadTariff(store);
   return plan;
 }
 
@@ -57,6 +58,8 @@ void WritePlan(SettingsStore& store, const Plan& plan) {
   store.Write(settings::kPlanFee, PlanNumberText(plan.fee));
   store.Write(settings::kPlanIncludedMb, PlanNumberText(plan.included_mb));
   store.Write(settings::kPlanBudget, PlanNumberText(plan.budget));
+  // A plan without a tariff leaves the store as it always did; one set before is cleared.
+  if (plan.tariff.IsSet() || ReadTariff(store).IsSet()) WriteTariff(store, plan.tariff);
 }
 
 std::string PlanNumberText(double value) { return ShortestFixedText(value); }

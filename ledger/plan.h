@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "ledger/local_date.h"
+#include "ledger/tariff.h"
 #include "persist/settings.h"
 #include "persist/settings_store.h"
 
@@ -32,9 +33,12 @@ struct Plan {
   double fee = 0.0;          // roubles a period
   double included_mb = 0.0;  // megabytes of 1048576 octets; 0: none included
   double budget = 0.0;       // roubles a period; 0: no budget
+  // How the operator bills within and beyond the package; the default is a flat price a
+  // megabyte. Read and written with the plan, kept in a section of its own.
+  Tariff tariff = {};
 
   bool IsSet() const { return fee != 0.0 || included_mb != 0.0 || budget != 0.0; }
-  double IncludedOctets() const;
+  double IncludedOctets() const;  // the included megabytes in the tariff's megabytes
 
   friend bool operator==(const Plan&, const Plan&) = default;
 };

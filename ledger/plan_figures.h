@@ -14,6 +14,7 @@
 // its cost, not the plans of earlier months.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,29 @@ struct DayCharge {
   std::uint64_t sent = 0;
   double cost = 0.0;     // the day's traffic at the prices of its time
   double charged = 0.0;  // the part of it beyond the included traffic
+  // The tariff's band the row holds (kNoBand: outside every band, the window's prices), what
+  // the tariff bills of its octets (counted by its rule, rounded) and whether its traffic
+  // left the package alone. A day has a row for each band it had traffic in.
+  int band = kNoBand;
+  std::uint64_t billed_received = 0;
+  std::uint64_t billed_sent = 0;
+  bool outside_package = false;
+};
+
+// A correction in the period: the operator's figure typed on `date`, as the difference from
+// the ledger's. `index` is its place in the ledger's list (for taking it back).
+struct CorrectionCharge {
+  LocalDate date;
+  std::int64_t octets = 0;
+  double roubles = 0.0;
+  std::size_t index = 0;
+};
+
+// A block of traffic bought beyond the package, on the day the traffic needed it.
+struct BlockBought {
+  LocalDate date;
+  double megabytes = 0.0;
+  double price = 0.0;
 };
 
 // At the pace so far, to the period's last day.
@@ -60,6 +84,25 @@ struct PeriodFigures {
   // By how much the cost has passed the budget: 0 within it; absent when the plan has none.
   std::optional<double> budget_over;
   std::vector<DayCharge> day_rows;  // the period's days that have traffic, in date order
+
+  // With a tariff (all as the plain plan has them without one):
+  // the octets the package is charged with: billed octets of rows that use it, with the
+  // corrections' octets added (never below 0).
+  double used_octets = 0.0;
+  double billed_octets = 0.0;  // every row's billed octets, no correction
+  // Octets of rows that left the package alone, and those of them that cost nothing.
+  double outside_package_octets = 0.0;
+  double free_octets = 0.0;
+  double fee = 0.0;  // the period's fee so far, by the tariff's fee rule
+  std::vector<BlockBought> blocks;
+  double blocks_sum = 0.0;
+  bool speed_cut = false;  // throttled: the package is used up, nothing more is charged
+  // The corrections typed in the period, in the order typed, and their sums; `cost` and
+  // `used_octets` include them, `uncorrected_cost` is the ledger's own figure.
+  std::vector<CorrectionCharge> corrections;
+  double corrected_octets = 0.0;
+  double corrected_roubles = 0.0;
+  double uncorrected_cost = 0.0;
 };
 
 struct PeriodTotals {
@@ -67,6 +110,8 @@ struct PeriodTotals {
   std::uint64_t received = 0;
   std::uint64_t sent = 0;
   double cost = 0.0;  // the fee + the traffic cost beyond the included traffic
+  int blocks = 0;     // blocks bought in it
+  double corrected_roubles = 0.0;  // its corrections' roubles, in `cost`
 };
 
 // The part of a day's `cost` charged beyond the included traffic, the day's `octets` taking the

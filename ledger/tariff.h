@@ -26,6 +26,8 @@
 namespace ombrisk {
 
 inline constexpr int kMaxTariffBands = 4;
+// The band of a moment outside every band: the window's prices, the package used.
+inline constexpr int kNoBand = -1;
 inline constexpr int kMinutesPerDay = 1440;
 // A rounding unit of at most a gigabyte, blocks of at most a thousand a period.
 inline constexpr double kMaxRoundingKb = 1'048'576.0;

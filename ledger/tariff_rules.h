@@ -21,9 +21,6 @@
 
 namespace ombrisk {
 
-// The band of a moment outside every band: the window's prices, the package used.
-inline constexpr int kNoBand = -1;
-
 // The first band that holds the second of the day (0..86399), or kNoBand.
 int BandAt(const Tariff& tariff, int second_of_day);
 
@@ -124,6 +121,7 @@ struct TariffCharge {
   BeyondCharge beyond;
   double fee = 0.0;
   double cost = 0.0;  // fee + outside_package + beyond.Total()
+  std::vector<LocalDate> block_dates;  // the day each block was bought, one entry a block
   bool speed_cut = false;
 };
 

@@ -56,6 +56,8 @@ struct ReadingSource {
   // Set for an interface that appeared while the program runs: the monotonic time of the last
   // table read before it was first seen. What it shows was all carried since then.
   std::optional<std::int64_t> absent_at_ms = std::nullopt;
+  // False when the system says the interface is not up: a session it was in has ended.
+  bool up = true;
 };
 
 // The identities of the interfaces in the tables the program read, and when each was first
