@@ -157,6 +157,14 @@ std::vector<OctetPair> RoundedUnits(const Tariff& tariff, const std::vector<Octe
   return rounded;
 }
 
+std::uint64_t RoundedPiece(const Tariff& tariff, std::uint64_t octets, bool first_piece) {
+  const Rounding& rounding = tariff.rounding;
+  if (rounding.unit_kb <= 0.0) return octets;
+  const double size_kb =
+      first_piece && rounding.first_unit_kb > 0.0 ? rounding.first_unit_kb : rounding.unit_kb;
+  return RoundedUp(octets, UnitOctets(tariff, size_kb));
+}
+
 double TariffCost(const Tariff& tariff, const OctetPair& octets, const Prices& prices) {
   const OctetPair counted = Counted(tariff.counting, octets);
   const double megabyte = tariff.OctetsPerMegabyte();

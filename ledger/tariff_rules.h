@@ -72,6 +72,10 @@ OctetPair Counted(Counting counting, const OctetPair& octets);
 std::vector<OctetPair> RoundedUnits(const Tariff& tariff, const std::vector<OctetPair>& pieces,
                                     bool starts_period = true);
 
+// A piece's octets rounded up to started units of the tariff's size (of the first unit's for
+// the period's first piece); the octets themselves without rounding.
+std::uint64_t RoundedPiece(const Tariff& tariff, std::uint64_t octets, bool first_piece);
+
 // What the octets cost at the prices, a megabyte being the tariff's: the counted directions,
 // each at its price, added; a price that is not a finite number >= 0, or a product beyond the
 // double range, adds nothing (as the ledger has always priced).
