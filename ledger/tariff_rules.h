@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ledger/ledger.h"
 #include "ledger/local_date.h"
 #include "ledger/plan.h"
 #include "ledger/tariff.h"
@@ -126,6 +127,11 @@ struct TariffCharge {
   double fee = 0.0;
   double cost = 0.0;  // fee + outside_package + beyond.Total()
   std::vector<LocalDate> block_dates;  // the day each block was bought, one entry a block
+  // What each row (in the order given) is charged of its cost beyond the package: with blocks,
+  // its share of what is charged per megabyte past them. Rows outside the period: 0.
+  std::vector<double> row_charges;
+  double corrected_octets = 0.0;  // the corrections' octets in the period
+  double corrected_roubles = 0.0;  // and their roubles, in `cost`
   bool speed_cut = false;
 };
 
@@ -133,8 +139,13 @@ struct TariffCharge {
 // plan's package: a row wholly within it costs nothing, a row past it its cost, the row that
 // crosses it the share of its cost past it in proportion to the octets; rows outside the
 // package cost what they cost. With the default tariff the cost is the plain plan's.
+//
+// The operator's corrections in the period come after the rows of their date: their octets move
+// the package's use (never below none) and so what the later rows are charged and how many blocks
+// are bought; their roubles are added to the cost (never below none). A block bought stays bought
+// when a correction down comes after it.
 TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
                           const std::vector<TariffRow>& rows, const Period& period,
-                          const LocalDate& today);
+                          const LocalDate& today, const std::vector<Correction>& corrections = {});
 
 }  // namespace ombrisk
