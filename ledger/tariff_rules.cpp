@@ -56,6 +56,13 @@ int BandAt(const Tariff& tariff, int second_of_day) {
   return kNoBand;
 }
 
+bool FreeAt(const Tariff& tariff, int second_of_day) {
+  const int band = BandAt(tariff, second_of_day);
+  if (band == kNoBand) return false;
+  const TariffBand& held = *tariff.bands[static_cast<std::size_t>(band)];
+  return held.price_in == 0.0 && held.price_out == 0.0;
+}
+
 MomentPrices PricesAt(const Tariff& tariff, const Prices& window, int second_of_day) {
   const int band = BandAt(tariff, second_of_day);
   if (band == kNoBand) return {kNoBand, window, true};

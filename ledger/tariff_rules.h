@@ -25,6 +25,9 @@ namespace ombrisk {
 // The first band that holds the second of the day (0..86399), or kNoBand.
 int BandAt(const Tariff& tariff, int second_of_day);
 
+// Whether traffic counted at `second_of_day` costs nothing: it is in a band whose two prices are 0.
+bool FreeAt(const Tariff& tariff, int second_of_day);
+
 struct MomentPrices {
   int band = kNoBand;
   Prices prices;  // roubles a megabyte of the tariff's size
