@@ -511,9 +511,9 @@ std::string TakeLastCounters(const Record& record, const Section& section, Ledge
 std::string TakeEndRow(const Record& record, Section& section) {
   if (record.columns != section.columns) return ColumnsFault(record, section);
   // Its own version's columns: what a newer one wrote after them is not ours.
-  const std::size_t own = section.tariff ? kColumns
-                          : section.shown  ? kShownColumns
-                                           : kIndexedColumns;
+  const std::size_t own = section.tariff  ? kColumns
+                          : section.shown ? kShownColumns
+                                          : kIndexedColumns;
   if (!EmptyFrom(record.fields, 1, own)) {
     return "an end row with fields";
   }
@@ -540,8 +540,7 @@ std::optional<Section> HeaderOf(const Record& record) {
   if (record.columns >= kColumns && Joined(record.fields, kColumns) == kTariffLedgerHeader) {
     return Section{.strict = true, .columns = record.columns, .shown = true, .tariff = true};
   }
-  if (record.columns >= kShownColumns &&
-      Joined(record.fields, kShownColumns) == kLedgerHeader) {
+  if (record.columns >= kShownColumns && Joined(record.fields, kShownColumns) == kLedgerHeader) {
     return Section{.strict = true, .columns = record.columns, .shown = true};
   }
   if (record.columns >= kIndexedColumns &&
@@ -638,8 +637,7 @@ bool NeedsTariffColumns(const LedgerContent& content) {
 }
 
 void AppendDayRow(std::string& out, const LocalDate& date, std::string_view interface_name,
-                  std::string_view shown_name, const DayTraffic& traffic, bool tariff,
-                  int band) {
+                  std::string_view shown_name, const DayTraffic& traffic, bool tariff, int band) {
   out += IsoText(date);
   out += ',';
   AppendField(out, interface_name);

@@ -14,8 +14,7 @@ namespace ombrisk {
 
 void SortDayRows(std::vector<LedgerDayRow>& rows) {
   std::sort(rows.begin(), rows.end(), [](const LedgerDayRow& a, const LedgerDayRow& b) {
-    return std::tie(a.date, a.interface_name, a.band) <
-           std::tie(b.date, b.interface_name, b.band);
+    return std::tie(a.date, a.interface_name, a.band) < std::tie(b.date, b.interface_name, b.band);
   });
 }
 
@@ -82,8 +81,8 @@ void LedgerWriter::Run() {
 
 // The text of the file read, its rows carrying the shown names of the ledger as it is now (the
 // file's may be older).
-void LedgerWriter::Rebase(const std::string& bytes,
-                          const std::map<std::string, std::string>& shown, bool tariff) {
+void LedgerWriter::Rebase(const std::string& bytes, const std::map<std::string, std::string>& shown,
+                          bool tariff) {
   const LedgerParse parse = ParseLedgerText(bytes);
   std::vector<LedgerDayRow> rows;
   for (const auto& [name, days] : parse.content.days) {

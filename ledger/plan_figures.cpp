@@ -98,8 +98,8 @@ std::vector<BandRow> PeriodRows(const LedgerContent& ledger, const std::string& 
                                 const Period& period) {
   std::vector<BandRow> rows;
   if (const DayRows* days = RowsOf(ledger, interface_name)) {
-    for (auto row = days->lower_bound(period.first); row != days->end() && row->first <= period.last;
-         ++row) {
+    for (auto row = days->lower_bound(period.first);
+         row != days->end() && row->first <= period.last; ++row) {
       rows.push_back({row->first, kNoBand, &row->second});
     }
   }
@@ -181,8 +181,9 @@ Projection ProjectTariffed(const TariffFigures& so_far, double cost, const Plan&
   const double included = plan.IncludedOctets();
   const double beyond = to_come - std::max(0.0, included - used);
   if (beyond <= 0.0) return projection;
-  const double received_share = static_cast<double>(so_far.received) /
-                                (static_cast<double>(so_far.received) + static_cast<double>(so_far.sent));
+  const double received_share =
+      static_cast<double>(so_far.received) /
+      (static_cast<double>(so_far.received) + static_cast<double>(so_far.sent));
   const double in = std::isfinite(price_in) && price_in > 0.0 ? price_in : 0.0;
   const double out = std::isfinite(price_out) && price_out > 0.0 ? price_out : 0.0;
   const double per_octet =
@@ -190,17 +191,16 @@ Projection ProjectTariffed(const TariffFigures& so_far, double cost, const Plan&
   double to_pay = beyond * per_octet;
   if (tariff.after_package == AfterPackage::kBlocks) {
     const double beyond_after = so_far.charge.beyond_octets + beyond;
-    const BeyondCharge later =
-        ChargeBeyond(tariff, beyond_after, beyond_after * per_octet);
+    const BeyondCharge later = ChargeBeyond(tariff, beyond_after, beyond_after * per_octet);
     to_pay = later.Total() - so_far.charge.beyond.Total();
   }
   if (to_pay > 0.0 && std::isfinite(to_pay)) projection.cost = AddMoney(projection.cost, to_pay);
   return projection;
 }
 
-PeriodFigures CurrentTariffedFigures(const LedgerContent& ledger,
-                                     const std::string& interface_name, const Plan& plan,
-                                     const LocalDate& today, double price_in, double price_out) {
+PeriodFigures CurrentTariffedFigures(const LedgerContent& ledger, const std::string& interface_name,
+                                     const Plan& plan, const LocalDate& today, double price_in,
+                                     double price_out) {
   PeriodFigures figures;
   figures.period = PeriodContaining(today, plan.start_day);
   figures.days = figures.period.Days();
