@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ledger/tariff_rules.h"
 #include "text/amount_text.h"
 #include "text/conversions.h"
 #include "text/number_format.h"
@@ -122,9 +123,16 @@ std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale, b
 
 std::string WarningText(const PlanWarning& warning, const Locale& locale) {
   const bool budget = warning.limit == PlanLimit::kBudget;
-  std::string text = "Израсходовано ";
-  text += std::to_string(warning.percent);
-  text += budget ? " % бюджета: " : " % включённого трафика: ";
+  std::string text;
+  if (warning.speed_cut) {
+    // "Пакет израсходован: скорость снижена: 1 031 из 1 024 Мб (05.12.2026)"
+    text = SpeedCutText();
+    text += ": ";
+  } else {
+    text = "Израсходовано ";
+    text += std::to_string(warning.percent);
+    text += budget ? " % бюджета: " : " % включённого трафика: ";
+  }
   // In the program's own words: "812,50 из 1 000,00 руб.", "1 031 из 1 024 Мб", "9,8 из 10,0 Гб".
   if (budget) {
     text += MoneyNumber(warning.used, locale);

@@ -20,14 +20,18 @@
 #include "ledger/ledger_text.h"
 #include "ledger/plan.h"
 #include "ledger/plan_figures.h"
+#include "ledger/plan_texts.h"
+#include "ledger/plan_warnings.h"
 #include "ledger/tariff.h"
 #include "ledger/tariff_rules.h"
 #include "tests/support/fake_ledger_file.h"
+#include "tests/support/memory_settings.h"
 
 namespace ombrisk {
 namespace {
 
 using testing::FakeBootIdentity;
+using testing::MemorySettingsBackend;
 
 constexpr std::uint64_t kKb = 1024;
 constexpr std::uint64_t kMb = 1048576;
@@ -341,6 +345,38 @@ TEST(TariffLedgerTest, ADailyFeeIsChargedOnTrafficDaysOrOnEveryDaySoFar) {
   EXPECT_EQ(CurrentPeriodFigures(content, kEth, plan, kDec5, 0.0, 0.0).cost, 30.0);
   plan.tariff.fee_rule = FeeRule::kCalendarDay;
   EXPECT_EQ(CurrentPeriodFigures(content, kEth, plan, kDec5, 0.0, 0.0).cost, 50.0);
+}
+
+TEST(TariffLedgerTest, TheFullPackagesWarningSaysTheSpeedIsCutAndFollowsTheCorrections) {
+  MemorySettingsBackend backend;
+  SettingsStore store(backend);
+  Plan plan{1, 200.0, 100.0, 0.0};
+  plan.tariff.after_package = AfterPackage::kThrottled;
+  FakeBootIdentity boot("boot");
+  Ledger ledger(Loads({{kDec1, 60}}), boot);
+  PlanWarnings warnings;
+  // 60 of 100 MB: nothing; the operator says 100: the package is used up.
+  EXPECT_TRUE(warnings
+                  .Due(store, plan, CurrentPeriodFigures(ledger.content(), kEth, plan, kDec2, 1, 1),
+                       kEth, kDec2, 0)
+                  .empty());
+  ledger.AddCorrection(kEth, {kDec2, static_cast<std::int64_t>(40 * kMb), 0.0});
+  const std::vector<PlanWarning> due = warnings.Due(
+      store, plan, CurrentPeriodFigures(ledger.content(), kEth, plan, kDec2, 1, 1), kEth, kDec2, 0);
+  ASSERT_EQ(due.size(), 1U);
+  EXPECT_EQ(due[0].percent, 100);
+  EXPECT_TRUE(due[0].speed_cut);
+  EXPECT_EQ(WarningText(due[0], Locale::Russian()),
+            "Пакет израсходован: скорость снижена: 100 из 100 Мб (02.12.2026)");
+
+  // Each megabyte past the package: the warning as ever.
+  plan.tariff.after_package = AfterPackage::kPerMegabyte;
+  PlanWarnings plain;
+  const std::vector<PlanWarning> per_megabyte = plain.Due(
+      store, plan, CurrentPeriodFigures(ledger.content(), kEth, plan, kDec2, 1, 1), kEth, kDec2, 0);
+  ASSERT_EQ(per_megabyte.size(), 1U);
+  EXPECT_FALSE(per_megabyte[0].speed_cut);
+  EXPECT_TRUE(WarningText(per_megabyte[0], Locale::Russian()).starts_with("Израсходовано 100 %"));
 }
 
 // ---- corrections ----
