@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ledger/ledger.h"
+#include "ledger/ledger_store.h"
 #include "ledger/ledger_text.h"
 #include "ledger/plan.h"
 #include "ledger/plan_figures.h"
@@ -31,6 +32,7 @@ namespace ombrisk {
 namespace {
 
 using testing::FakeBootIdentity;
+using testing::FakeLedgerFile;
 using testing::MemorySettingsBackend;
 
 constexpr std::uint64_t kKb = 1024;
@@ -485,6 +487,46 @@ TEST(TariffLedgerTest, UnsoundTariffColumnsAreSkippedWithTheirLine) {
     // The sound row around it is kept.
     EXPECT_EQ(parse.content.band_days.at(kEth).at(BandDay{kDec1, 1}).received, 1U) << c.name;
   }
+}
+
+TEST(TariffLedgerTest, TheSavedFileTakesTheTariffsHeaderWithEveryRowAndLeavesItWhenDone) {
+  constexpr std::int64_t kMinute = 60'000;
+  FakeLedgerFile file;
+  FakeBootIdentity boot("boot");
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
+  const auto saved = [&file] {
+    EXPECT_TRUE(file.content.has_value());
+    const LedgerParse parse = ParseLedgerText(file.content.value_or(""));
+    EXPECT_FALSE(parse.damaged);
+    return parse.content;
+  };
+  // Without a tariff: the plain header.
+  store.Count(kEth, 0, 0, 1, 1, At(kDec1, 9), 1000);
+  store.Count(kEth, kMb, 0, 1, 1, At(kDec1, 10), 2000);
+  store.Tick(kMinute);
+  ASSERT_TRUE(file.content.has_value());
+  EXPECT_TRUE(file.content->starts_with("\xEF\xBB\xBF" + std::string(kLedgerHeader) + "\r\n"));
+
+  // A band's row, a day later: every row again under the tariff's header.
+  Plan plan{1, 100.0, 0.0, 0.0};
+  plan.tariff.bands[0] = Band(20, 23, 0.0, 0.0, true);
+  store.SetPlan(plan);
+  store.Count(kEth, 3 * kMb, 0, 1, 1, At(kDec2, 21), 90'000);
+  store.Tick(2 * kMinute);
+  EXPECT_TRUE(
+      file.content->starts_with("\xEF\xBB\xBF" + std::string(kTariffLedgerHeader) + "\r\n"));
+  EXPECT_EQ(saved(), store.content());
+  EXPECT_EQ(saved().days.at(kEth).at(kDec1).received, kMb);
+  EXPECT_EQ(saved().band_days.at(kEth).at(BandDay{kDec2, 0}).received, 2 * kMb);
+
+  // A correction, written and taken back.
+  ASSERT_TRUE(store.AddCorrection(kEth, {kDec2, 5, 1.5}));
+  store.Tick(3 * kMinute);
+  EXPECT_EQ(saved().corrections.at(kEth), (std::vector<Correction>{{kDec2, 5, 1.5}}));
+  ASSERT_TRUE(store.TakeBackCorrection(kEth, 0));
+  store.Tick(4 * kMinute);
+  EXPECT_EQ(saved(), store.content());
+  EXPECT_FALSE(saved().corrections.contains(kEth));
 }
 
 // ---- the rounding against a model of pieces ----
