@@ -196,12 +196,12 @@ TEST(TariffLedgerTest, EachSessionIsRoundedToStartedUnitsAndARestartDoesNotCutIt
   Plan plan{1, 100.0, 0.0, 0.0};
   plan.tariff.rounding = {100.0, RoundingScope::kSession, false, 0.0};
   Readings eth(plan, At(kDec5, 10));
-  eth.Add(150 * kKb, 0, At(kDec5, 10, 1));         // 200 KB billed
-  eth.Add(0, 0, At(kDec5, 10, 2), false);          // down: the session ends
-  eth.Add(10 * kKb, 0, At(kDec5, 10, 3));          // a new session: 100 KB
-  eth.Add(0, 0, At(kDec5, 10, 4), false);          // ends
-  eth.Add(120 * kKb, 0, At(kDec5, 10, 5));         // 200 KB
-  eth.Add(0, 130 * kKb, At(kDec5, 10, 6));         // 250 KB in it: 300, 100 KB more, sent
+  eth.Add(150 * kKb, 0, At(kDec5, 10, 1));  // 200 KB billed
+  eth.Add(0, 0, At(kDec5, 10, 2), false);   // down: the session ends
+  eth.Add(10 * kKb, 0, At(kDec5, 10, 3));   // a new session: 100 KB
+  eth.Add(0, 0, At(kDec5, 10, 4), false);   // ends
+  eth.Add(120 * kKb, 0, At(kDec5, 10, 5));  // 200 KB
+  eth.Add(0, 130 * kKb, At(kDec5, 10, 6));  // 250 KB in it: 300, 100 KB more, sent
   const DayTraffic* row = Row(eth.content(), kDec5);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->received, 280 * kKb);
@@ -298,8 +298,7 @@ struct DayLoad {
 LedgerContent Loads(const std::vector<DayLoad>& loads) {
   LedgerContent content;
   for (const DayLoad& load : loads) {
-    content.days[kEth][load.date] = {load.megabytes * kMb, 0,
-                                     static_cast<double>(load.megabytes)};
+    content.days[kEth][load.date] = {load.megabytes * kMb, 0, static_cast<double>(load.megabytes)};
   }
   return content;
 }
@@ -416,6 +415,53 @@ TEST(TariffLedgerTest, CorrectionsMoveThePackageAndTheCostAndCanBeTakenBack) {
   ASSERT_TRUE(ledger.TakeBackCorrection(kEth, 0));
   EXPECT_FALSE(ledger.content().corrections.contains(kEth));
   EXPECT_EQ(cost().cost, 100.0);
+}
+
+// A month of a real-looking tariff: a fee of 300 roubles with 3000 MB, a free night from 01:00
+// to 08:00 outside the package, each session rounded up to a whole megabyte, blocks of 100 MB
+// for 60 roubles (two at most) and then each megabyte at the window's 2 roubles. Each day of
+// December a night session of 50 MB and an octet received, and a day session of 100 MB and an
+// octet received with 5 MB sent.
+TEST(TariffLedgerTest, AMonthOfARealLookingTariffComesToTheHandWorkedBill) {
+  Plan plan{1, 300.0, 3000.0, 600.0};
+  plan.tariff.bands[0] = Band(1, 8, 0.0, 0.0, false);
+  plan.tariff.rounding = {1024.0, RoundingScope::kSession, false, 0.0};
+  plan.tariff.after_package = AfterPackage::kBlocks;
+  plan.tariff.blocks = {100.0, 60.0, 2, true};
+  Readings eth(plan, At(kDec1, 0, 0, 1));
+  for (LocalDate day = kDec1; day <= LocalDate{2026, 12, 31}; day = AddDays(day, 1)) {
+    eth.Add(50 * kMb + 1, 0, At(day, 2), true, 2.0, 2.0);
+    eth.Add(0, 0, At(day, 2, 30), false, 2.0, 2.0);
+    eth.Add(100 * kMb + 1, 5 * kMb, At(day, 22), true, 2.0, 2.0);
+    eth.Add(0, 0, At(day, 22, 1), false, 2.0, 2.0);
+  }
+  const LocalDate last{2026, 12, 31};
+  const PeriodFigures figures = CurrentPeriodFigures(eth.content(), kEth, plan, last, 2.0, 2.0);
+  // A night: 51 MB billed, free, outside the package. A day: 105 MB and an octet counted, 106 MB
+  // billed, 212 roubles at the prices. The package's 3000 MB run out on the 29th (28 x 106 =
+  // 2968, then 3074): 74 MB past it, the first block; the 30th, 180 past, the second; the 31st,
+  // 286 past, 86 past both blocks. Charged at the prices past the package: 212 x 74 / 106 = 148,
+  // 212, 212: 572, of which 86 / 286 past the blocks: 172. The bill: 300 + 2 x 60 + 172 = 592.
+  EXPECT_EQ(figures.billed_octets, 31 * 157 * kMbD);
+  EXPECT_EQ(figures.used_octets, 31 * 106 * kMbD);
+  EXPECT_EQ(figures.outside_package_octets, 31 * 51 * kMbD);
+  EXPECT_EQ(figures.free_octets, 31 * 51 * kMbD);
+  EXPECT_EQ(figures.received, 31 * (150 * kMb + 2));
+  EXPECT_EQ(figures.sent, 31 * 5 * kMb);
+  ASSERT_EQ(figures.blocks.size(), 2U);
+  EXPECT_EQ(figures.blocks[0].date, (LocalDate{2026, 12, 29}));
+  EXPECT_EQ(figures.blocks[1].date, (LocalDate{2026, 12, 30}));
+  EXPECT_EQ(figures.blocks_sum, 120.0);
+  EXPECT_NEAR(figures.traffic_cost, 31 * 212.0, 1e-9);
+  EXPECT_NEAR(figures.cost, 592.0, 1e-9);
+  EXPECT_EQ(figures.fee, 300.0);
+  ASSERT_TRUE(figures.budget_left.has_value());
+  EXPECT_NEAR(*figures.budget_left, 8.0, 1e-9);
+  ASSERT_EQ(figures.day_rows.size(), 62U);
+  EXPECT_EQ(figures.day_rows[0].band, kNoBand);
+  EXPECT_EQ(figures.day_rows[0].billed_received + figures.day_rows[0].billed_sent, 106 * kMb);
+  EXPECT_EQ(figures.day_rows[1].band, 0);
+  EXPECT_EQ(figures.day_rows[1].billed_received, 51 * kMb);
 }
 
 // ---- the file ----
@@ -556,8 +602,8 @@ struct PieceModel {
   }
 
   std::uint64_t Rounded(std::uint64_t octets, bool first_piece) const {
-    const double kb = first_piece && rounding.first_unit_kb > 0 ? rounding.first_unit_kb
-                                                                 : rounding.unit_kb;
+    const double kb =
+        first_piece && rounding.first_unit_kb > 0 ? rounding.first_unit_kb : rounding.unit_kb;
     const auto unit = static_cast<std::uint64_t>(kb * 1024);
     return (octets + unit - 1) / unit * unit;
   }
