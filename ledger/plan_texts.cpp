@@ -194,7 +194,8 @@ std::string ShortDateText(const LocalDate& date, const Locale& locale) {
 
 PeriodFigures ShownFigures(const PeriodFigures& figures, const Plan& plan) {
   bool exact = InKopecks(figures.cost) && InKopecks(figures.traffic_cost) && InKopecks(plan.fee) &&
-               InKopecks(plan.budget);
+               InKopecks(plan.budget) && InKopecks(figures.fee) &&
+               InKopecks(figures.blocks_sum) && InKopecks(figures.corrected_roubles);
   if (figures.projection) exact = exact && InKopecks(figures.projection->cost);
   std::vector<double> charged;
   std::vector<double> costs;
@@ -219,9 +220,14 @@ PeriodFigures ShownFigures(const PeriodFigures& figures, const Plan& plan) {
     shown.day_rows[i].charged = Roubles(charged_kopecks[i]);
     shown.day_rows[i].cost = Roubles(cost_kopecks[i]);
   }
+  // The fee by its rule, the days' charges, the blocks bought and the operator's corrections.
+  const double fee = plan.tariff.IsSet() ? figures.fee : plan.fee;
+  const std::int64_t uncorrected = std::accumulate(charged_kopecks.begin(), charged_kopecks.end(),
+                                                   Kopecks(fee) + Kopecks(figures.blocks_sum));
   const std::int64_t cost =
-      std::accumulate(charged_kopecks.begin(), charged_kopecks.end(), Kopecks(plan.fee));
+      std::max(std::int64_t{0}, uncorrected + Kopecks(figures.corrected_roubles));
   shown.cost = Roubles(cost);
+  shown.uncorrected_cost = Roubles(uncorrected);
   shown.traffic_cost =
       Roubles(std::accumulate(cost_kopecks.begin(), cost_kopecks.end(), std::int64_t{0}));
   if (shown.projection) {

@@ -407,6 +407,8 @@ TEST(TariffLedgerTest, CorrectionsMoveThePackageAndTheCostAndCanBeTakenBack) {
   EXPECT_EQ(cost().cost, 122.5);
   EXPECT_EQ(cost().uncorrected_cost, 110.0);
   EXPECT_EQ(cost().corrected_roubles, 12.5);
+  EXPECT_EQ(ShownFigures(cost(), plan).cost, 122.5);
+  EXPECT_EQ(ShownFigures(cost(), plan).uncorrected_cost, 110.0);
 
   ASSERT_TRUE(ledger.TakeBackCorrection(kEth, 1));
   EXPECT_EQ(cost().cost, 152.5);
@@ -457,6 +459,10 @@ TEST(TariffLedgerTest, AMonthOfARealLookingTariffComesToTheHandWorkedBill) {
   EXPECT_EQ(figures.fee, 300.0);
   ASSERT_TRUE(figures.budget_left.has_value());
   EXPECT_NEAR(*figures.budget_left, 8.0, 1e-9);
+  // Shown in kopecks, as the dialog and the report show it, the bill keeps its blocks.
+  const PeriodFigures shown = ShownFigures(figures, plan);
+  EXPECT_EQ(shown.cost, 592.0);
+  EXPECT_EQ(shown.budget_left, 8.0);
   ASSERT_EQ(figures.day_rows.size(), 62U);
   EXPECT_EQ(figures.day_rows[0].band, kNoBand);
   EXPECT_EQ(figures.day_rows[0].billed_received + figures.day_rows[0].billed_sent, 106 * kMb);
