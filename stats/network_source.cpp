@@ -1,0 +1,38 @@
+// Each interface its own network, and which interfaces are tunnels by their kind.
+#include "stats/network_source.h"
+
+#include <array>
+#include <string_view>
+
+namespace ombrisk {
+
+namespace {
+
+// A name made of one of the prefixes and a number, nothing else: "tun0" but not "tunnel" or
+// "wlp2s0".
+bool NumberedName(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return false;
+  for (const char c : name.substr(prefix.size())) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsTunnelKind(const TableInterface& interface) {
+  if (interface.type == kIfTypePpp || interface.type == kIfTypeTunnel) return true;
+  constexpr std::array<std::string_view, 3> kPrefixes{"tun", "wg", "ppp"};
+  for (const std::string_view prefix : kPrefixes) {
+    if (NumberedName(interface.name, prefix)) return true;
+  }
+  return false;
+}
+
+Network OwnNetwork(const TableInterface& interface) {
+  return Network{interface.name,
+                 interface.shown_name.empty() ? interface.name : interface.shown_name,
+                 Metered::kUnknown, IsTunnelKind(interface)};
+}
+
+}  // namespace ombrisk
