@@ -79,8 +79,8 @@ std::vector<std::string> RecordedInterfaces(std::span<const InterfaceNetwork> cu
   bool chosen_seen = false;
   for (const InterfaceNetwork& answer : current) {
     const bool is_chosen = !chosen.empty() && answer.interface == chosen;
-    const bool covered = std::find(plan_networks.begin(), plan_networks.end(),
-                                   answer.network.id) != plan_networks.end();
+    const bool covered = std::find(plan_networks.begin(), plan_networks.end(), answer.network.id) !=
+                         plan_networks.end();
     if (!is_chosen && !covered) continue;
     if (std::find(recorded.begin(), recorded.end(), answer.interface) != recorded.end()) continue;
     chosen_seen = chosen_seen || is_chosen;

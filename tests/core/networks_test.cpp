@@ -237,8 +237,7 @@ TEST(TunnelRuleTest, GeneratedLinksCountEachOctetOnce) {
 // ---- what a plan records ----
 
 std::vector<std::string> Recorded(const std::vector<InterfaceNetwork>& current,
-                                  const std::vector<std::string>& plan,
-                                  const std::string& chosen) {
+                                  const std::vector<std::string>& plan, const std::string& chosen) {
   return RecordedInterfaces(current, plan, chosen);
 }
 

@@ -5,10 +5,22 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 
 #include "stats/network_source.h"
+
+namespace ombrisk {
+
+// How a failing check shows a network.
+inline void PrintTo(const Network& network, std::ostream* out) {
+  static constexpr const char* kMetered[] = {"unknown", "no", "yes"};
+  *out << "{" << network.id << ", \"" << network.name << "\", metered "
+       << kMetered[static_cast<int>(network.metered)] << (network.tunnel ? ", tunnel}" : "}");
+}
+
+}  // namespace ombrisk
 
 namespace ombrisk::testing {
 
