@@ -1,6 +1,7 @@
 // Each interface its own network, and which interfaces are tunnels by their kind.
 #include "stats/network_source.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -12,10 +13,8 @@ namespace {
 // "wlp2s0".
 bool NumberedName(std::string_view name, std::string_view prefix) {
   if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return false;
-  for (const char c : name.substr(prefix.size())) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  return std::ranges::all_of(name.substr(prefix.size()),
+                             [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -23,10 +22,8 @@ bool NumberedName(std::string_view name, std::string_view prefix) {
 bool IsTunnelKind(const TableInterface& interface) {
   if (interface.type == kIfTypePpp || interface.type == kIfTypeTunnel) return true;
   constexpr std::array<std::string_view, 3> kPrefixes{"tun", "wg", "ppp"};
-  for (const std::string_view prefix : kPrefixes) {
-    if (NumberedName(interface.name, prefix)) return true;
-  }
-  return false;
+  return std::ranges::any_of(
+      kPrefixes, [&](std::string_view prefix) { return NumberedName(interface.name, prefix); });
 }
 
 Network OwnNetwork(const TableInterface& interface) {

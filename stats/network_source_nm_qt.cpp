@@ -103,6 +103,15 @@ struct NetworkSourceNmQt::Bus {
     return qdbus_cast<QDBusVariant>(reply.front()).variant();
   }
 
+  // The SSID of the Wi-Fi device's access point, empty without one.
+  std::string Ssid(const QString& device) const {
+    const auto point =
+        qdbus_cast<QDBusObjectPath>(Get(device, kWireless, QStringLiteral("ActiveAccessPoint")));
+    if (point.path().isEmpty() || point.path() == QLatin1String("/")) return {};
+    return Utf8(
+        QString::fromUtf8(Get(point.path(), kAccessPoint, QStringLiteral("Ssid")).toByteArray()));
+  }
+
   static QList<QDBusObjectPath> Paths(const QVariant& value) {
     return qdbus_cast<QList<QDBusObjectPath>>(value);
   }
@@ -173,6 +182,13 @@ void NetworkSourceNmQt::Read() {
   const QList<QDBusObjectPath> active =
       Bus::Paths(bus_->Get(kManagerPath, kManager, QStringLiteral("ActiveConnections")));
   std::map<std::string, int, std::less<>> held_at;  // the rank of the connection holding each
+  auto hold = [&](const std::string& name, const Network& answer, int rank) {
+    if (name.empty()) return;
+    const auto held = held_at.find(name);
+    if (held != held_at.end() && held->second >= rank) return;
+    held_at.insert_or_assign(name, rank);
+    networks_.insert_or_assign(name, answer);
+  };
   for (const QDBusObjectPath& path : active) {
     const QVariantMap connection = bus_->GetAll(path.path(), kActive);
     if (connection.isEmpty()) continue;
@@ -194,28 +210,16 @@ void NetworkSourceNmQt::Read() {
                       MeteredOf(device.value(QStringLiteral("Metered")).toUInt()),
                       IsTunnelType(type)};
       if (device.value(QStringLiteral("DeviceType")).toUInt() == kDeviceTypeWifi) {
-        const QDBusObjectPath point = qdbus_cast<QDBusObjectPath>(
-            bus_->Get(device_path.path(), kWireless, QStringLiteral("ActiveAccessPoint")));
-        if (!point.path().isEmpty() && point.path() != QLatin1String("/")) {
-          const QByteArray ssid =
-              bus_->Get(point.path(), kAccessPoint, QStringLiteral("Ssid")).toByteArray();
-          if (!ssid.isEmpty()) network.name = Utf8(QString::fromUtf8(ssid));
-        }
+        const std::string ssid = bus_->Ssid(device_path.path());
+        if (!ssid.empty()) network.name = ssid;
       }
       if (network.name.empty()) network.name = interface;
-      auto hold = [&](const std::string& name, const Network& answer) {
-        if (name.empty()) return;
-        const auto held = held_at.find(name);
-        if (held != held_at.end() && held->second >= rank) return;
-        held_at.insert_or_assign(name, rank);
-        networks_.insert_or_assign(name, answer);
-      };
-      hold(interface, network);
+      hold(interface, network, rank);
       if (ip_interface != interface) {
         // PPPoE's ppp interface travels inside the Ethernet link; a modem's is the link
         Network inner = network;
         inner.tunnel = inner.tunnel || type == QLatin1String("pppoe");
-        hold(ip_interface, inner);
+        hold(ip_interface, inner, rank);
       }
     }
   }
