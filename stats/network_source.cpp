@@ -19,17 +19,16 @@ bool NumberedName(std::string_view name, std::string_view prefix) {
 
 }  // namespace
 
-bool IsTunnelKind(const TableInterface& interface) {
-  if (interface.type == kIfTypePpp || interface.type == kIfTypeTunnel) return true;
+bool IsTunnelKind(const TableInterface& row) {
+  if (row.type == kIfTypePpp || row.type == kIfTypeTunnel) return true;
   constexpr std::array<std::string_view, 3> kPrefixes{"tun", "wg", "ppp"};
   return std::ranges::any_of(
-      kPrefixes, [&](std::string_view prefix) { return NumberedName(interface.name, prefix); });
+      kPrefixes, [&](std::string_view prefix) { return NumberedName(row.name, prefix); });
 }
 
-Network OwnNetwork(const TableInterface& interface) {
-  return Network{interface.name,
-                 interface.shown_name.empty() ? interface.name : interface.shown_name,
-                 Metered::kUnknown, IsTunnelKind(interface)};
+Network OwnNetwork(const TableInterface& row) {
+  return Network{row.name, row.shown_name.empty() ? row.name : row.shown_name, Metered::kUnknown,
+                 IsTunnelKind(row)};
 }
 
 }  // namespace ombrisk

@@ -42,7 +42,7 @@ class NetworkSource {
  public:
   virtual ~NetworkSource() = default;
   // The network the interface is on now.
-  virtual Network NetworkOf(const TableInterface& interface) = 0;
+  virtual Network NetworkOf(const TableInterface& row) = 0;
   // Replaces the callback run after a change; an empty one runs nothing. The callback may call
   // NetworkOf.
   virtual void SetChanged(std::function<void()> changed) = 0;
@@ -59,16 +59,16 @@ constexpr std::uint32_t kIfTypeTunnel = 131;
 // Whether the interface is a tunnel by its kind alone: a PPP or tunnel type in the table, or a
 // Linux name of a userspace tunnel, a WireGuard link or a PPP link ("tun0", "wg1", "ppp0": the
 // kernel gives tun and WireGuard links no type of their own).
-bool IsTunnelKind(const TableInterface& interface);
+bool IsTunnelKind(const TableInterface& row);
 
 // Each interface its own network: the interface's name as the id, its shown name as the name,
 // metered unknown, a tunnel by its kind.
-Network OwnNetwork(const TableInterface& interface);
+Network OwnNetwork(const TableInterface& row);
 
 // The source where the system has none: every answer is OwnNetwork, and nothing ever changes.
 class OwnNetworkSource final : public NetworkSource {
  public:
-  Network NetworkOf(const TableInterface& interface) override { return OwnNetwork(interface); }
+  Network NetworkOf(const TableInterface& row) override { return OwnNetwork(row); }
   void SetChanged(std::function<void()> /*changed*/) override {}
 };
 

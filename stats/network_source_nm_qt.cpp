@@ -168,9 +168,9 @@ NetworkSourceNmQt::~NetworkSourceNmQt() {
   if (!name.isEmpty()) QDBusConnection::disconnectFromBus(name);
 }
 
-Network NetworkSourceNmQt::NetworkOf(const TableInterface& interface) {
-  const auto found = networks_.find(interface.name);
-  return found == networks_.end() ? OwnNetwork(interface) : found->second;
+Network NetworkSourceNmQt::NetworkOf(const TableInterface& row) {
+  const auto found = networks_.find(row.name);
+  return found == networks_.end() ? OwnNetwork(row) : found->second;
 }
 
 void NetworkSourceNmQt::SetChanged(std::function<void()> changed) { changed_ = std::move(changed); }

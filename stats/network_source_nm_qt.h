@@ -33,7 +33,7 @@ class NetworkSourceNmQt final : public NetworkSource {
   NetworkSourceNmQt(const NetworkSourceNmQt&) = delete;
   NetworkSourceNmQt& operator=(const NetworkSourceNmQt&) = delete;
 
-  Network NetworkOf(const TableInterface& interface) override;
+  Network NetworkOf(const TableInterface& row) override;
   void SetChanged(std::function<void()> changed) override;
 
   // Whether the last reading came from NetworkManager.

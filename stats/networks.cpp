@@ -16,24 +16,24 @@ std::vector<NetworkChange> NetworkWatch::Update(std::span<const InterfaceNetwork
   std::vector<NetworkChange> touched;
   for (const InterfaceNetwork& answer : answers) {
     auto seen = std::find_if(touched.begin(), touched.end(), [&](const NetworkChange& change) {
-      return change.interface == answer.interface;
+      return change.interface_name == answer.interface_name;
     });
     if (seen == touched.end()) {
-      NetworkChange change{answer.interface, NetworkOf(answer.interface), std::nullopt};
+      NetworkChange change{answer.interface_name, NetworkOf(answer.interface_name), std::nullopt};
       touched.push_back(std::move(change));
     }
-    current_.insert_or_assign(answer.interface, answer.network);
+    current_.insert_or_assign(answer.interface_name, answer.network);
   }
   std::vector<NetworkChange> changes;
   for (NetworkChange& change : touched) {
-    change.after = NetworkOf(change.interface);
+    change.after = NetworkOf(change.interface_name);
     if (change.before != change.after) changes.push_back(std::move(change));
   }
   return changes;
 }
 
-std::optional<NetworkChange> NetworkWatch::Remove(std::string_view interface) {
-  const auto found = current_.find(interface);
+std::optional<NetworkChange> NetworkWatch::Remove(std::string_view interface_name) {
+  const auto found = current_.find(interface_name);
   if (found == current_.end()) return std::nullopt;
   NetworkChange change{found->first, found->second, std::nullopt};
   current_.erase(found);
@@ -43,19 +43,19 @@ std::optional<NetworkChange> NetworkWatch::Remove(std::string_view interface) {
 std::vector<NetworkChange> NetworkWatch::Replace(std::span<const InterfaceNetwork> answers) {
   std::vector<NetworkChange> changes = Update(answers);
   std::set<std::string_view> answered;
-  for (const InterfaceNetwork& answer : answers) answered.insert(answer.interface);
+  for (const InterfaceNetwork& answer : answers) answered.insert(answer.interface_name);
   std::vector<std::string> gone;
-  for (const auto& [interface, network] : current_) {
-    if (!answered.contains(interface)) gone.push_back(interface);
+  for (const auto& [interface_name, network] : current_) {
+    if (!answered.contains(interface_name)) gone.push_back(interface_name);
   }
-  for (const std::string& interface : gone) {
-    if (auto change = Remove(interface)) changes.push_back(std::move(*change));
+  for (const std::string& interface_name : gone) {
+    if (auto change = Remove(interface_name)) changes.push_back(std::move(*change));
   }
   return changes;
 }
 
-std::optional<Network> NetworkWatch::NetworkOf(std::string_view interface) const {
-  const auto found = current_.find(interface);
+std::optional<Network> NetworkWatch::NetworkOf(std::string_view interface_name) const {
+  const auto found = current_.find(interface_name);
   if (found == current_.end()) return std::nullopt;
   return found->second;
 }
@@ -67,7 +67,7 @@ std::vector<std::string> CountedInterfaces(std::span<const InterfaceLink> links)
   std::vector<std::string> counted;
   for (const InterfaceLink& link : links) {
     if (link.network.tunnel && carrier_up) continue;
-    counted.push_back(link.interface);
+    counted.push_back(link.interface_name);
   }
   return counted;
 }
@@ -78,13 +78,14 @@ std::vector<std::string> RecordedInterfaces(std::span<const InterfaceNetwork> cu
   std::vector<std::string> recorded;
   bool chosen_seen = false;
   for (const InterfaceNetwork& answer : current) {
-    const bool is_chosen = !chosen.empty() && answer.interface == chosen;
+    const bool is_chosen = !chosen.empty() && answer.interface_name == chosen;
     const bool covered = std::find(plan_networks.begin(), plan_networks.end(), answer.network.id) !=
                          plan_networks.end();
     if (!is_chosen && !covered) continue;
-    if (std::find(recorded.begin(), recorded.end(), answer.interface) != recorded.end()) continue;
+    if (std::find(recorded.begin(), recorded.end(), answer.interface_name) != recorded.end())
+      continue;
     chosen_seen = chosen_seen || is_chosen;
-    recorded.push_back(answer.interface);
+    recorded.push_back(answer.interface_name);
   }
   if (!chosen.empty() && !chosen_seen) recorded.emplace_back(chosen);
   return recorded;

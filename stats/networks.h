@@ -30,14 +30,14 @@ namespace ombrisk {
 
 // One interface's network, as the source answered it.
 struct InterfaceNetwork {
-  std::string interface;
+  std::string interface_name;
   Network network;
 };
 
 // What changed for one interface: the network it was on before (none: it was not seen) and the
 // one it is on now (none: it is gone).
 struct NetworkChange {
-  std::string interface;
+  std::string interface_name;
   std::optional<Network> before;
   std::optional<Network> after;
   friend bool operator==(const NetworkChange&, const NetworkChange&) = default;
@@ -53,11 +53,11 @@ class NetworkWatch {
   // once per interface (an interface answered twice changes by its last answer).
   std::vector<NetworkChange> Update(std::span<const InterfaceNetwork> answers);
   // The interface is no longer in the table: its answer is dropped.
-  std::optional<NetworkChange> Remove(std::string_view interface);
+  std::optional<NetworkChange> Remove(std::string_view interface_name);
   // The answers for the whole table: an interface not among them is gone.
   std::vector<NetworkChange> Replace(std::span<const InterfaceNetwork> answers);
 
-  std::optional<Network> NetworkOf(std::string_view interface) const;
+  std::optional<Network> NetworkOf(std::string_view interface_name) const;
   // Every interface's network, by the interface's name.
   const std::map<std::string, Network, std::less<>>& Current() const { return current_; }
 
@@ -67,7 +67,7 @@ class NetworkWatch {
 
 // One interface of the table for the tunnel rule.
 struct InterfaceLink {
-  std::string interface;
+  std::string interface_name;
   Network network;
   bool up = false;
   bool loopback = false;

@@ -69,9 +69,9 @@ TEST(NetworkSourceTest, WithoutASystemSourceNothingChangesAndEachAnswerIsTheInte
   int calls = 0;
   source.SetChanged([&calls] { ++calls; });
   source.Reread();
-  for (const TableInterface& interface : std::vector<TableInterface>{
+  for (const TableInterface& row : std::vector<TableInterface>{
            {"wlan0", "wlan0", kWifi}, {"usb0", "usb0", kEthernet}, {"wg0", "wg0", kOther}}) {
-    EXPECT_EQ(source.NetworkOf(interface), OwnNetwork(interface)) << interface.name;
+    EXPECT_EQ(source.NetworkOf(row), OwnNetwork(row)) << row.name;
   }
   EXPECT_EQ(calls, 0);
 }

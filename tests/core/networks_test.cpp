@@ -91,35 +91,37 @@ TEST(NetworkWatchTest, GeneratedSequencesAgainstTheLastAnswerOfEachInterface) {
       const std::size_t action = pick(4);
       std::set<std::string> removed;
       if (action == 0) {
-        const std::string& interface = interfaces[pick(interfaces.size())];
-        if (auto change = watch.Remove(interface)) changes.push_back(*change);
-        model.erase(interface);
+        const std::string& interface_name = interfaces[pick(interfaces.size())];
+        if (auto change = watch.Remove(interface_name)) changes.push_back(*change);
+        model.erase(interface_name);
       } else if (action == 1) {
         changes = watch.Replace(answers);
         model.clear();
-        for (const InterfaceNetwork& answer : answers) model[answer.interface] = answer.network;
+        for (const InterfaceNetwork& answer : answers)
+          model[answer.interface_name] = answer.network;
       } else {
         changes = watch.Update(answers);
-        for (const InterfaceNetwork& answer : answers) model[answer.interface] = answer.network;
+        for (const InterfaceNetwork& answer : answers)
+          model[answer.interface_name] = answer.network;
       }
       ASSERT_EQ(watch.Current().size(), model.size()) << "sequence " << sequence;
-      for (const auto& [interface, network] : model) {
-        ASSERT_EQ(watch.NetworkOf(interface), network) << interface << " sequence " << sequence;
+      for (const auto& [interface_name, network] : model) {
+        ASSERT_EQ(watch.NetworkOf(interface_name), network) << interface_name << " sequence " << sequence;
       }
       // the changes: exactly the interfaces whose answer differs, each once, from its answer
       // before the step to its answer after it
       std::map<std::string, NetworkChange> expected;
-      for (const std::string& interface : interfaces) {
+      for (const std::string& interface_name : interfaces) {
         std::optional<Network> was;
         std::optional<Network> is;
-        if (before.contains(interface)) was = before.at(interface);
-        if (model.contains(interface)) is = model.at(interface);
-        if (was != is) expected.emplace(interface, NetworkChange{interface, was, is});
+        if (before.contains(interface_name)) was = before.at(interface_name);
+        if (model.contains(interface_name)) is = model.at(interface_name);
+        if (was != is) expected.emplace(interface_name, NetworkChange{interface_name, was, is});
       }
       std::map<std::string, NetworkChange> reported;
       for (const NetworkChange& change : changes) {
-        ASSERT_TRUE(reported.emplace(change.interface, change).second)
-            << change.interface << " reported twice, sequence " << sequence;
+        ASSERT_TRUE(reported.emplace(change.interface_name, change).second)
+            << change.interface_name << " reported twice, sequence " << sequence;
       }
       ASSERT_EQ(reported, expected) << "sequence " << sequence << " step " << step;
     }
@@ -133,8 +135,8 @@ TEST(NetworkWatchTest, FoldsTheSourcesNotificationsForTheTable) {
   std::vector<NetworkChange> seen;
   source.SetChanged([&] {
     std::vector<InterfaceNetwork> answers;
-    for (const TableInterface& interface : table) {
-      answers.push_back({interface.name, source.NetworkOf(interface)});
+    for (const TableInterface& row : table) {
+      answers.push_back({row.name, source.NetworkOf(row)});
     }
     for (NetworkChange& change : watch.Replace(answers)) seen.push_back(std::move(change));
   });
@@ -277,8 +279,8 @@ TEST(PlanCoverageTest, WithoutNetworkManagerTheInterfaceIsTheNetwork) {
   OwnNetworkSource source;
   const std::vector<TableInterface> table{{"wlan0", "wlan0", 71}, {"eth0", "eth0", 6}};
   std::vector<InterfaceNetwork> current;
-  for (const TableInterface& interface : table) {
-    current.push_back({interface.name, source.NetworkOf(interface)});
+  for (const TableInterface& row : table) {
+    current.push_back({row.name, source.NetworkOf(row)});
   }
   // a plan first set on wlan0 names wlan0's own network: it covers wlan0 alone
   const std::vector<std::string> plan{current[0].network.id};
@@ -314,7 +316,7 @@ TEST(PlanCoverageTest, GeneratedTablesAgainstTheCoveredSet) {
     if (!chosen.empty()) expected.insert(chosen);
     for (const InterfaceNetwork& answer : current) {
       if (std::find(plan.begin(), plan.end(), answer.network.id) != plan.end()) {
-        expected.insert(answer.interface);
+        expected.insert(answer.interface_name);
       }
     }
     ASSERT_EQ(std::set<std::string>(recorded.begin(), recorded.end()), expected)
@@ -323,7 +325,7 @@ TEST(PlanCoverageTest, GeneratedTablesAgainstTheCoveredSet) {
     // the table's order
     std::vector<std::string> in_table;
     for (const InterfaceNetwork& answer : current) {
-      if (expected.contains(answer.interface)) in_table.push_back(answer.interface);
+      if (expected.contains(answer.interface_name)) in_table.push_back(answer.interface_name);
     }
     if (!chosen.empty() && std::find(in_table.begin(), in_table.end(), chosen) == in_table.end()) {
       in_table.push_back(chosen);

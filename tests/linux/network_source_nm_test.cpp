@@ -241,7 +241,7 @@ TEST_F(NetworkSourceNmTest, TunnelsAndTheLinksBeneathThem) {
   Do(R"({"op": "claim"})");
   NetworkSourceNmQt source(bus_.address());
   struct Case {
-    TableInterface interface;
+    TableInterface row;
     Network network;
   };
   const std::vector<Case> cases{
@@ -254,7 +254,7 @@ TEST_F(NetworkSourceNmTest, TunnelsAndTheLinksBeneathThem) {
       {Row("eth1", kEthernet), {"a0a00008", "New", Metered::kUnknown, false}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(source.NetworkOf(c.interface), c.network) << c.interface.name;
+    EXPECT_EQ(source.NetworkOf(c.row), c.network) << c.row.name;
   }
 }
 

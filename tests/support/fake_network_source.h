@@ -26,22 +26,22 @@ namespace ombrisk::testing {
 
 class FakeNetworkSource final : public NetworkSource {
  public:
-  Network NetworkOf(const TableInterface& interface) override {
+  Network NetworkOf(const TableInterface& row) override {
     ++queries;
-    const auto found = networks_.find(interface.name);
-    return found == networks_.end() ? OwnNetwork(interface) : found->second;
+    const auto found = networks_.find(row.name);
+    return found == networks_.end() ? OwnNetwork(row) : found->second;
   }
   void SetChanged(std::function<void()> changed) override { changed_ = std::move(changed); }
   void Reread() override { ++rereads; }
 
   // The interface is on `network` from now on.
-  void Join(const std::string& interface, Network network) {
-    networks_.insert_or_assign(interface, std::move(network));
+  void Join(const std::string& row, Network network) {
+    networks_.insert_or_assign(row, std::move(network));
     Notify();
   }
   // The interface is on no network the system knows: its own again.
-  void Leave(const std::string& interface) {
-    networks_.erase(interface);
+  void Leave(const std::string& row) {
+    networks_.erase(row);
     Notify();
   }
   void Notify() const {
