@@ -80,7 +80,7 @@ Metered MeteredOf(INetworkConnection* connection) {
 
 }  // namespace
 
-NetworkSourceWin32::NetworkSourceWin32(const _GUID* list_manager_class) {
+NetworkSourceWin32::NetworkSourceWin32(const GUID* list_manager_class) {
   const HRESULT status = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   // S_FALSE: already initialised on this thread, still to be balanced; RPC_E_CHANGED_MODE:
   // initialised otherwise by someone else, usable as it is

@@ -16,9 +16,10 @@
 #include <map>
 #include <string>
 
+#include <windows.h>
+
 #include "stats/network_source.h"
 
-struct _GUID;
 struct INetworkListManager;
 
 namespace ombrisk {
@@ -26,7 +27,7 @@ namespace ombrisk {
 class NetworkSourceWin32 final : public NetworkSource {
  public:
   // Reads the Network List Manager, or the COM class given (tests: one that does not exist).
-  explicit NetworkSourceWin32(const _GUID* list_manager_class = nullptr);
+  explicit NetworkSourceWin32(const GUID* list_manager_class = nullptr);
   ~NetworkSourceWin32() override;
   NetworkSourceWin32(const NetworkSourceWin32&) = delete;
   NetworkSourceWin32& operator=(const NetworkSourceWin32&) = delete;
