@@ -62,7 +62,7 @@ std::string GuidText(const GUID& guid) {
   return ascii;
 }
 
-// NLM_CONNECTION_COST: unrestricted is not metered, a fixed or variable cost is.
+// The connection's cost, where the cost API is there.
 Metered MeteredOf(INetworkConnection* connection) {
   ComOwner<INetworkConnectionCost> cost;
   if (FAILED(connection->QueryInterface(IID_INetworkConnectionCost, cost.OutVoid())) ||
@@ -71,11 +71,7 @@ Metered MeteredOf(INetworkConnection* connection) {
   }
   DWORD flags = 0;
   if (FAILED(cost->GetCost(&flags))) return Metered::kUnknown;
-  if ((flags & (NLM_CONNECTION_COST_FIXED | NLM_CONNECTION_COST_VARIABLE)) != 0) {
-    return Metered::kYes;
-  }
-  if ((flags & NLM_CONNECTION_COST_UNRESTRICTED) != 0) return Metered::kNo;
-  return Metered::kUnknown;
+  return NetworkSourceWin32::MeteredFromCost(flags);
 }
 
 }  // namespace
@@ -98,6 +94,16 @@ NetworkSourceWin32::NetworkSourceWin32(const GUID* list_manager_class) {
 NetworkSourceWin32::~NetworkSourceWin32() {
   if (manager_ != nullptr) manager_->Release();
   if (com_initialized_) CoUninitialize();
+}
+
+// A fixed or variable cost is metered, whatever else is flagged (roaming, over the limit); an
+// unrestricted one is not; no cost known says nothing.
+Metered NetworkSourceWin32::MeteredFromCost(DWORD cost) {
+  if ((cost & (NLM_CONNECTION_COST_FIXED | NLM_CONNECTION_COST_VARIABLE)) != 0) {
+    return Metered::kYes;
+  }
+  if ((cost & NLM_CONNECTION_COST_UNRESTRICTED) != 0) return Metered::kNo;
+  return Metered::kUnknown;
 }
 
 std::string NetworkSourceWin32::AdapterGuid(const std::string& interface_name) {

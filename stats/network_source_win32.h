@@ -39,6 +39,8 @@ class NetworkSourceWin32 final : public NetworkSource {
   // Whether the last reading came from the Network List Manager.
   bool Running() const { return manager_ != nullptr; }
 
+  // What a connection's cost (NLM_CONNECTION_COST flags) says of metered.
+  static Metered MeteredFromCost(DWORD cost);
   // The adapter GUID a row's name carries, in capitals with its braces; empty without one.
   static std::string AdapterGuid(const std::string& interface_name);
 

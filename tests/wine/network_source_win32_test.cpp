@@ -13,6 +13,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <iphlpapi.h>
+#include <netlistmgr.h>
 // clang-format on
 
 #include "base/wide_win32.h"
@@ -43,6 +44,27 @@ TEST(NetworkSourceWin32Test, TheAdapterGuidARowsNameCarries) {
       {"\\DEVICE\\TCPIP_{6B29FC40-CA47-1067-B31D-00DD010662DG}", ""},   // no hex digit
   };
   for (const Case& c : cases) EXPECT_EQ(NetworkSourceWin32::AdapterGuid(c.name), c.guid) << c.name;
+}
+
+TEST(NetworkSourceWin32Test, MeteredByTheConnectionsCost) {
+  struct Case {
+    DWORD cost;
+    Metered metered;
+  };
+  const std::vector<Case> cases{
+      {NLM_CONNECTION_COST_UNKNOWN, Metered::kUnknown},
+      {NLM_CONNECTION_COST_UNRESTRICTED, Metered::kNo},
+      {NLM_CONNECTION_COST_FIXED, Metered::kYes},
+      {NLM_CONNECTION_COST_VARIABLE, Metered::kYes},
+      // what the limits and roaming add changes nothing
+      {NLM_CONNECTION_COST_FIXED | NLM_CONNECTION_COST_OVERDATALIMIT, Metered::kYes},
+      {NLM_CONNECTION_COST_VARIABLE | NLM_CONNECTION_COST_ROAMING, Metered::kYes},
+      {NLM_CONNECTION_COST_UNRESTRICTED | NLM_CONNECTION_COST_CONGESTED, Metered::kNo},
+      {NLM_CONNECTION_COST_ROAMING, Metered::kUnknown},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NetworkSourceWin32::MeteredFromCost(c.cost), c.metered) << std::hex << c.cost;
+  }
 }
 
 TEST(NetworkSourceWin32Test, WithoutTheClassEachInterfaceIsItsOwnNetwork) {
