@@ -31,7 +31,8 @@ struct Network {
 
 // An interface as the table gives it: its name (Linux the kernel's, Windows the row's name,
 // which carries the adapter's GUID), the name it is shown by (stats/shown_name.h) and the
-// table's interface type (IF_TYPE_*).
+// table's interface type (IF_TYPE_*). Nothing here is named "interface": windows.h makes that
+// a keyword of its own, and Win32 files include these headers too.
 struct TableInterface {
   std::string name;
   std::string shown_name;
