@@ -106,7 +106,8 @@ TEST(NetworkWatchTest, GeneratedSequencesAgainstTheLastAnswerOfEachInterface) {
       }
       ASSERT_EQ(watch.Current().size(), model.size()) << "sequence " << sequence;
       for (const auto& [interface_name, network] : model) {
-        ASSERT_EQ(watch.NetworkOf(interface_name), network) << interface_name << " sequence " << sequence;
+        ASSERT_EQ(watch.NetworkOf(interface_name), network)
+            << interface_name << " sequence " << sequence;
       }
       // the changes: exactly the interfaces whose answer differs, each once, from its answer
       // before the step to its answer after it
