@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "stats/network_source_nm_qt.h"
+#include "stats/networks.h"
 #include "tests/support/fake_network_source.h"
 
 extern char** environ;
@@ -286,6 +287,40 @@ TEST_F(NetworkSourceNmTest, AConnectionReplacedByAnotherReachesTheCallback) {
     return calls > before &&
            source.NetworkOf(Row("wlan0", kWifi)) == OwnNetwork(Row("wlan0", kWifi));
   }));
+}
+
+TEST_F(NetworkSourceNmTest, TheSignalsReachTheWatchAsAMoveOfTheInterface) {
+  SetUpHotspot();
+  Do(R"({"op": "claim"})");
+  NetworkSourceNmQt source(bus_.address());
+  const std::vector<TableInterface> table{Row("wlan0", kWifi), Row("eth0", kEthernet)};
+  NetworkWatch watch;
+  std::vector<NetworkChange> moves;
+  auto fold = [&] {
+    std::vector<InterfaceNetwork> answers;
+    for (const TableInterface& row : table) answers.push_back({row.name, source.NetworkOf(row)});
+    for (NetworkChange& change : watch.Replace(answers)) {
+      if (change.NetworkMoved()) moves.push_back(std::move(change));
+    }
+  };
+  source.SetChanged(fold);
+  fold();
+  moves.clear();
+  const Network hotspot{"5f1c9a2e-0001", "Pixel 7", Metered::kYes, false};
+  ASSERT_EQ(watch.NetworkOf("wlan0"), hotspot);
+  Do(R"({"op": "wifi", "device": 1, "access_point": 2})");
+  Do(R"({"op": "metered", "device": 1, "metered": 2})");
+  Do(R"({"op": "replace", "old": 1, "new": 2, "id": "Home", "uuid": "0b7e44d1-0002",
+         "type": "802-11-wireless", "devices": [1]})");
+  const Network home{"0b7e44d1-0002", "HomeNet", Metered::kNo, false};
+  EXPECT_TRUE(RunUntil([&] { return watch.NetworkOf("wlan0") == home; }));
+  // however many readings it took, wlan0 moved from the hotspot, through no network of
+  // NetworkManager's perhaps, to home; eth0, which no connection names, never moved
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.front().before, hotspot);
+  EXPECT_EQ(moves.back().after, home);
+  for (const NetworkChange& move : moves) EXPECT_EQ(move.interface_name, "wlan0");
+  EXPECT_EQ(watch.NetworkOf("eth0"), OwnNetwork(Row("eth0", kEthernet)));
 }
 
 TEST_F(NetworkSourceNmTest, WithoutNetworkManagerEachInterfaceIsItsOwnNetwork) {
