@@ -28,6 +28,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -70,7 +71,10 @@ struct BandDay {
   int band = 0;
   std::string network = {};
 
-  friend auto operator<=>(const BandDay&, const BandDay&) = default;
+  // By date, then band, then network.
+  friend bool operator<(const BandDay& a, const BandDay& b) {
+    return std::tie(a.date, a.band, a.network) < std::tie(b.date, b.band, b.network);
+  }
   friend bool operator==(const BandDay&, const BandDay&) = default;
 };
 

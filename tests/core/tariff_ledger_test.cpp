@@ -647,7 +647,8 @@ TEST(TariffLedgerTest, RoundingAsReadingsComeMatchesEachPieceRoundedWhole) {
     rounding.scope = static_cast<RoundingScope>(random() % 3);
     rounding.each_direction = random() % 2 == 0;
     rounding.first_unit_kb = random() % 2 == 0 ? 0.0 : static_cast<double>(1 + random() % 2000);
-    PieceModel model{rounding};
+    PieceModel model;
+    model.rounding = rounding;
     LocalMoment at = At(kDec1, 0, 0, 1);
     Readings eth(plan, at);
     std::uint64_t received = 0;
