@@ -1,11 +1,13 @@
 #include "ledger/ledger.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
 
 #include "ledger/ledger_text.h"
+#include "ledger/tariff_rules.h"
 #include "stats/sums.h"
 
 namespace ombrisk {
@@ -40,12 +42,23 @@ const std::string& ShownName(const LedgerContent& content, const std::string& in
 }
 
 bool AddTraffic(DayTraffic& row, const DayTraffic& add) {
+  const bool billed =
+      row.billed_received || row.billed_sent || add.billed_received || add.billed_sent;
+  const std::uint64_t billed_received = SaturatingAdd(row.BilledReceived(), add.BilledReceived());
+  const std::uint64_t billed_sent = SaturatingAdd(row.BilledSent(), add.BilledSent());
   row.received = SaturatingAdd(row.received, add.received);
   row.sent = SaturatingAdd(row.sent, add.sent);
   row.uncounted_readings =
       add.uncounted_readings > std::numeric_limits<std::uint32_t>::max() - row.uncounted_readings
           ? std::numeric_limits<std::uint32_t>::max()
           : row.uncounted_readings + add.uncounted_readings;
+  if (billed) {
+    // Kept only where it is not the octets themselves, so that a row reads as it was written.
+    row.billed_received =
+        billed_received == row.received ? std::nullopt : std::optional(billed_received);
+    row.billed_sent = billed_sent == row.sent ? std::nullopt : std::optional(billed_sent);
+  }
+  row.outside_package = row.outside_package || add.outside_package;
   const double cost = row.cost + add.cost;
   if (!std::isfinite(cost)) return false;
   row.cost = cost;
@@ -62,6 +75,33 @@ Ledger::Ledger(LedgerContent loaded, const BootIdentity& boot)
     : content_(std::move(loaded)), boot_(boot.Current()) {
   std::erase_if(content_.last,
                 [&boot](const auto& entry) { return !boot.SameBoot(entry.second.boot); });
+  // A session goes on across a restart of the program, never across a reboot.
+  for (const auto& [name, last] : content_.last) {
+    if (last.piece) pieces_.emplace(name, *last.piece);
+  }
+}
+
+void Ledger::SetPlan(const Plan& plan) {
+  // Pieces open under another rounding are not this one's: the next reading begins anew. The
+  // pieces a loaded ledger kept were made under the rounding the plan gives first.
+  if (plan_.tariff.rounding.unit_kb > 0.0 && plan.tariff.rounding != plan_.tariff.rounding) {
+    pieces_.clear();
+  }
+  plan_ = plan;
+}
+
+void Ledger::AddCorrection(const std::string& interface_name, const Correction& correction) {
+  content_.corrections[interface_name].push_back(correction);
+  ++revision_;
+}
+
+bool Ledger::TakeBackCorrection(const std::string& interface_name, std::size_t index) {
+  const auto found = content_.corrections.find(interface_name);
+  if (found == content_.corrections.end() || index >= found->second.size()) return false;
+  found->second.erase(found->second.begin() + static_cast<std::ptrdiff_t>(index));
+  if (found->second.empty()) content_.corrections.erase(found);
+  ++revision_;
+  return true;
 }
 
 void Ledger::Count(const std::string& interface_name, std::uint64_t received_total,
@@ -80,9 +120,10 @@ void Ledger::Count(const std::string& interface_name, std::uint64_t received_tot
       if (received.kind == ReadingKind::kUncounted || sent.kind == ReadingKind::kUncounted) {
         RecordUncounted(interface_name, now.date);
       } else {
-        Record(interface_name, received.octets, sent.octets, price_in, price_out, now.date);
+        Take(interface_name, received.octets, sent.octets, price_in, price_out, now);
       }
     } else if (source.absent_at_ms) {
+      EndSession(interface_name);  // it went away
       CountAppeared(interface_name, received_total, sent_total, price_in, price_out, now,
                     now_ms - *source.absent_at_ms);
     } else {
@@ -99,20 +140,30 @@ void Ledger::Count(const std::string& interface_name, std::uint64_t received_tot
     Recover(interface_name, before, received_total - before.received, sent_total - before.sent,
             price_in, price_out, now);
   } else if (source.absent_at_ms) {
+    EndSession(interface_name);
     CountAppeared(interface_name, received_total, sent_total, price_in, price_out, now,
                   now_ms - *source.absent_at_ms);
   }
+  // An interface that is not up is out of its session: the next traffic begins another.
+  const bool session_ended = !source.up && EndSession(interface_name);
   // Any other first reading is the base: an interface there before the program started, whose
   // counters hold what it carried before, or below the loaded counters (another interface, or
   // one restarted while the program was away). Nothing is invented.
 
   // Unchanged counters of the same interface within the run change nothing, not even the
   // time: WouldCount says so.
+  const auto piece = pieces_.find(interface_name);
+  const std::optional<RoundingPiece> open =
+      piece == pieces_.end() ? std::nullopt : std::optional(piece->second);
   if (known && !first_reading && last->second.received == received_total &&
       last->second.sent == sent_total && last->second.identity == source.identity) {
+    if (session_ended) {
+      last->second.piece.reset();
+      ++revision_;
+    }
     return;
   }
-  const LastCounters counters{boot_, received_total, sent_total, now, source.identity};
+  const LastCounters counters{boot_, received_total, sent_total, now, source.identity, open};
   if (!known) {
     content_.last.emplace(interface_name, counters);
     ++revision_;
@@ -132,6 +183,11 @@ bool Ledger::WouldCount(const std::string& interface_name, std::uint64_t receive
   const LastCounters& before = last->second;
   if (before.received != received_total || before.sent != sent_total || before.boot != boot_ ||
       before.identity != source.identity) {
+    return true;
+  }
+  // A session that ends is noted even when nothing moved.
+  if (!source.up && plan_.tariff.rounding.scope == RoundingScope::kSession &&
+      pieces_.contains(interface_name)) {
     return true;
   }
   read_at->second = now_ms;
@@ -154,6 +210,10 @@ void Ledger::NoteShownName(const std::string& interface_name, const std::string&
   if (days != content_.days.end() && !days->second.empty()) {
     NoteChanged(days->second.begin()->first);
   }
+  const auto bands = content_.band_days.find(interface_name);
+  if (bands != content_.band_days.end() && !bands->second.empty()) {
+    NoteChanged(bands->second.begin()->first.date);
+  }
 }
 
 void Ledger::Record(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
@@ -165,13 +225,145 @@ void Ledger::Record(const std::string& interface_name, std::uint64_t received, s
   NoteChanged(date);
 }
 
+void Ledger::Take(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
+                  double price_in, double price_out, const LocalMoment& now) {
+  if (plan_.tariff.IsSet()) {
+    RecordTariffed(interface_name, received, sent, price_in, price_out, now,
+                   BandAt(plan_.tariff, now.seconds));
+  } else {
+    Record(interface_name, received, sent, price_in, price_out, now.date);
+  }
+}
+
+void Ledger::RecordTariffed(const std::string& interface_name, std::uint64_t received,
+                            std::uint64_t sent, double price_in, double price_out,
+                            const LocalMoment& at, int band) {
+  if (received == 0 && sent == 0) return;
+  const Tariff& tariff = plan_.tariff;
+  Prices prices{price_in, price_out};
+  bool uses_package = true;
+  const bool banded = band >= 0 && band < kMaxTariffBands &&
+                      tariff.bands[static_cast<std::size_t>(band)].has_value();
+  if (banded) {
+    const TariffBand& held = *tariff.bands[static_cast<std::size_t>(band)];
+    prices = {held.price_in, held.price_out};
+    uses_package = held.uses_package;
+  } else {
+    band = kNoBand;
+  }
+  // Received only drops the sent octets before rounding; the larger direction is told on the
+  // row, so both go on until priced.
+  const OctetPair counted =
+      Counted(tariff.counting == Counting::kReceived ? Counting::kReceived : Counting::kTogether,
+              {received, sent});
+  OctetPair billed = counted;
+  if (tariff.rounding.unit_kb > 0.0) {
+    // The unit an octet starts is billed whole at the moment it starts.
+    RoundingPiece& piece = PieceAt(interface_name, at);
+    if (tariff.rounding.each_direction) {
+      const std::uint64_t received_before = RoundedPiece(tariff, piece.received, piece.first);
+      const std::uint64_t sent_before = RoundedPiece(tariff, piece.sent, piece.first);
+      piece.received = SaturatingAdd(piece.received, counted.received);
+      piece.sent = SaturatingAdd(piece.sent, counted.sent);
+      billed = {RoundedPiece(tariff, piece.received, piece.first) - received_before,
+                RoundedPiece(tariff, piece.sent, piece.first) - sent_before};
+    } else {
+      const std::uint64_t before =
+          RoundedPiece(tariff, SaturatingAdd(piece.received, piece.sent), piece.first);
+      piece.received = SaturatingAdd(piece.received, counted.received);
+      piece.sent = SaturatingAdd(piece.sent, counted.sent);
+      const std::uint64_t units =
+          RoundedPiece(tariff, SaturatingAdd(piece.received, piece.sent), piece.first) - before;
+      // Shared between the directions as the octets that started them are.
+      const std::uint64_t billed_received = ShareOf(units, counted.received, counted.Total());
+      billed = {billed_received, units - billed_received};
+    }
+  }
+  DayTraffic& row = band == kNoBand ? content_.days[interface_name][at.date]
+                                    : content_.band_days[interface_name][BandDay{at.date, band}];
+  double cost = 0.0;
+  if (tariff.counting == Counting::kLarger) {
+    // What the row's larger direction grew by, at that direction's price.
+    const std::uint64_t received_after = SaturatingAdd(row.BilledReceived(), billed.received);
+    const std::uint64_t sent_after = SaturatingAdd(row.BilledSent(), billed.sent);
+    const std::uint64_t grown =
+        std::max(received_after, sent_after) - std::max(row.BilledReceived(), row.BilledSent());
+    cost = TariffCost(
+        tariff, received_after >= sent_after ? OctetPair{grown, 0} : OctetPair{0, grown}, prices);
+  } else {
+    cost = TariffCost(tariff, billed, prices);
+  }
+  DayTraffic add{received, sent, cost};
+  add.billed_received = billed.received;
+  add.billed_sent = billed.sent;
+  add.outside_package = !uses_package;
+  AddTraffic(row, add);
+  ++revision_;
+  NoteChanged(at.date);
+}
+
+bool Ledger::EndSession(const std::string& interface_name) {
+  // An hour or a day is rounded whole however often the interface comes and goes.
+  if (plan_.tariff.rounding.scope != RoundingScope::kSession) return false;
+  return pieces_.erase(interface_name) != 0;
+}
+
+RoundingPiece& Ledger::PieceAt(const std::string& interface_name, const LocalMoment& at) {
+  const RoundingScope scope = plan_.tariff.rounding.scope;
+  LocalMoment start = at;
+  if (scope == RoundingScope::kHour) start.seconds = at.seconds / 3600 * 3600;
+  if (scope == RoundingScope::kDay) start.seconds = 0;
+  const auto open = pieces_.find(interface_name);
+  if (open != pieces_.end()) {
+    // A session runs until the interface goes down or away (the clock set back before its
+    // start ends it too); an hour or a day while it lasts.
+    const bool goes_on =
+        scope == RoundingScope::kSession ? !(at < open->second.start) : open->second.start == start;
+    if (goes_on) return open->second;
+  }
+  const RoundingPiece piece{start, 0, 0, FirstInPeriod(interface_name, at.date)};
+  return pieces_.insert_or_assign(interface_name, piece).first->second;
+}
+
+bool Ledger::FirstInPeriod(const std::string& interface_name, const LocalDate& date) const {
+  const Period period = PeriodContaining(date, plan_.start_day);
+  const auto billed = [](const DayTraffic& row) {
+    return row.BilledReceived() != 0 || row.BilledSent() != 0;
+  };
+  if (const auto days = content_.days.find(interface_name); days != content_.days.end()) {
+    for (auto row = days->second.lower_bound(period.first);
+         row != days->second.end() && row->first <= date; ++row) {
+      if (billed(row->second)) return false;
+    }
+  }
+  if (const auto bands = content_.band_days.find(interface_name);
+      bands != content_.band_days.end()) {
+    for (auto row = bands->second.lower_bound(BandDay{period.first, kNoBand});
+         row != bands->second.end() && row->first.date <= date; ++row) {
+      if (billed(row->second)) return false;
+    }
+  }
+  return true;
+}
+
 void Ledger::Recover(const std::string& interface_name, const LastCounters& before,
                      std::uint64_t received, std::uint64_t sent, double price_in, double price_out,
                      const LocalMoment& now) {
   // Without a time, or with one after now (the clock was set back), nothing shows where the
   // traffic fell: it goes on today, as it always did.
-  if (!before.seen || before.seen->date >= now.date || *before.seen > now) {
-    Record(interface_name, received, sent, price_in, price_out, now.date);
+  if (!before.seen || *before.seen > now ||
+      (!plan_.tariff.IsSet() && before.seen->date >= now.date)) {
+    Take(interface_name, received, sent, price_in, price_out, now);
+    return;
+  }
+  if (plan_.tariff.IsSet()) {
+    // Over the days and bands of the gap by the time each had in it. The session the counters
+    // were in goes on; a share of an earlier day is rounded in a piece of that day.
+    for (const GapShare& share : SplitGap(plan_.tariff, *before.seen, now, {received, sent})) {
+      const LocalMoment at = share.date == now.date ? now : LocalMoment{share.date, 0};
+      RecordTariffed(interface_name, share.octets.received, share.octets.sent, price_in, price_out,
+                     at, share.band);
+    }
     return;
   }
   // Each day of the gap takes the share of the gap's time it had: the rest of the day the
@@ -200,7 +392,7 @@ void Ledger::CountAppeared(const std::string& interface_name, std::uint64_t rece
                            std::uint64_t sent, double price_in, double price_out,
                            const LocalMoment& now, std::int64_t since_absent_ms) {
   if (CouldHaveCarried(received, since_absent_ms) && CouldHaveCarried(sent, since_absent_ms)) {
-    Record(interface_name, received, sent, price_in, price_out, now.date);
+    Take(interface_name, received, sent, price_in, price_out, now);
   } else {
     RecordUncounted(interface_name, now.date);
   }

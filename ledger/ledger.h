@@ -188,6 +188,20 @@ class Ledger {
  private:
   void Record(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
               double price_in, double price_out, LocalDate date);
+  // The octets counted at `now`: priced by the tariff when one is set, else as ever.
+  void Take(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
+            double price_in, double price_out, const LocalMoment& now);
+  // With a tariff: the octets counted at `at` (in `band`: the band of that moment, or the one a
+  // gap's share was found in), rounded in the interface's open piece and priced at the band's
+  // prices or the window's.
+  void RecordTariffed(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
+                      double price_in, double price_out, const LocalMoment& at, int band);
+  // The rounding piece `at` falls in for the interface, begun anew when the open one is over.
+  RoundingPiece& PieceAt(const std::string& interface_name, const LocalMoment& at);
+  // The interface's session ends (it went down or away): true when one was open.
+  bool EndSession(const std::string& interface_name);
+  // No billed traffic of the interface yet in the period that holds `date`, up to it.
+  bool FirstInPeriod(const std::string& interface_name, const LocalDate& date) const;
   // The traffic since counters kept by an earlier run, up to the reading at `now`.
   void Recover(const std::string& interface_name, const LastCounters& before,
                std::uint64_t received, std::uint64_t sent, double price_in, double price_out,
@@ -207,6 +221,8 @@ class Ledger {
   std::uint64_t revision_ = 0;
   std::optional<LocalDate> changed_from_;
   Plan plan_;
+  // The open rounding pieces, by interface name: kept in the last counters as they are saved.
+  std::map<std::string, RoundingPiece> pieces_;
 };
 
 }  // namespace ombrisk

@@ -20,6 +20,13 @@ LedgerContent Merged(LedgerContent read, const LedgerContent& counted) {
   for (const auto& [name, days] : counted.days) {
     for (const auto& [date, row] : days) AddTraffic(read.days[name][date], row);
   }
+  for (const auto& [name, days] : counted.band_days) {
+    for (const auto& [day, row] : days) AddTraffic(read.band_days[name][day], row);
+  }
+  for (const auto& [name, typed] : counted.corrections) {
+    auto& kept = read.corrections[name];
+    kept.insert(kept.end(), typed.begin(), typed.end());
+  }
   for (const auto& [name, last] : counted.last) read.last[name] = last;
   for (const auto& [name, shown] : counted.shown) read.shown[name] = shown;
   return read;
@@ -31,6 +38,11 @@ std::optional<LocalDate> EarliestDay(const LedgerContent& content) {
   for (const auto& [name, days] : content.days) {
     if (!days.empty() && (!earliest || days.begin()->first < *earliest)) {
       earliest = days.begin()->first;
+    }
+  }
+  for (const auto& [name, days] : content.band_days) {
+    if (!days.empty() && (!earliest || days.begin()->first.date < *earliest)) {
+      earliest = days.begin()->first.date;
     }
   }
   return earliest;
@@ -91,6 +103,7 @@ bool LedgerStore::Load() {
     base_ = std::move(read.bytes);
   }
   ledger_ = Ledger(std::move(parse.content), boot_);
+  ledger_.SetPlan(plan_);
   saved_revision_ = ledger_.revision();
   // What this run saw is newer than the file: a writer saves it with the next change.
   for (const auto& [name, shown] : noted_shown_) ledger_.NoteShownName(name, shown);
@@ -137,6 +150,21 @@ void LedgerStore::NoteShownName(const std::string& interface_name, const std::st
   ledger_.NoteShownName(interface_name, shown_name);
 }
 
+void LedgerStore::SetPlan(const Plan& plan) {
+  plan_ = plan;
+  ledger_.SetPlan(plan);
+}
+
+bool LedgerStore::AddCorrection(const std::string& interface_name, const Correction& correction) {
+  if (!status_.writer) return false;
+  ledger_.AddCorrection(interface_name, correction);
+  return true;
+}
+
+bool LedgerStore::TakeBackCorrection(const std::string& interface_name, std::size_t index) {
+  return status_.writer && ledger_.TakeBackCorrection(interface_name, index);
+}
+
 void LedgerStore::Tick(std::int64_t now_ms) {
   if (TakeSaveResult(writer_.TakeResult())) UpdateTrouble();
   if (now_ms - minute_start_ms_ < kSaveIntervalMs) return;
@@ -155,6 +183,7 @@ void LedgerStore::Tick(std::int64_t now_ms) {
     status_.writer = true;
     read_done_ = false;
     ledger_ = Ledger({}, boot_);
+    ledger_.SetPlan(plan_);
     saved_revision_ = ledger_.revision();
     writer_has_rows_ = false;
     watches_.clear();
@@ -194,8 +223,10 @@ void LedgerStore::Save() {
   if (changed_from_ && (!from || *changed_from_ < *from)) from = changed_from_;
   changed_from_.reset();
   // A writer that holds no text of the rows is handed all of them.
-  if (!job.base && !writer_has_rows_) from = kBeforeEveryDay;
   const LedgerContent& content = ledger_.content();
+  job.tariff = NeedsTariffColumns(content);
+  // Another header writes every row again.
+  if (!job.base && (!writer_has_rows_ || job.tariff != writer_tariff_)) from = kBeforeEveryDay;
   if (from) {
     job.changed_from = from;
     for (const auto& [name, days] : content.days) {
@@ -203,10 +234,17 @@ void LedgerStore::Save() {
         job.days.push_back({day->first, name, day->second});
       }
     }
+    for (const auto& [name, days] : content.band_days) {
+      for (auto day = days.lower_bound(BandDay{*from, kNoBand}); day != days.end(); ++day) {
+        job.days.push_back({day->first.date, name, day->second, day->first.band});
+      }
+    }
     SortDayRows(job.days);
   }
   job.last = content.last;
   job.shown = content.shown;
+  job.corrections = content.corrections;
+  writer_tariff_ = job.tariff;
   in_flight_revision_ = ledger_.revision();
   writer_has_rows_ = true;
   writer_.Start(std::move(job));

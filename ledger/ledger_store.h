@@ -107,6 +107,13 @@ class LedgerStore {
   // The writer keeps it in the ledger; a reader shows it over what the file says, for its
   // notices and its dialog, as long as it runs.
   void NoteShownName(const std::string& interface_name, const std::string& shown_name);
+  // The plan the writer's readings are priced and rounded by (Ledger::SetPlan), kept over the
+  // ledger's reloads.
+  void SetPlan(const Plan& plan);
+  // The operator's figure noted (Ledger::AddCorrection), or one taken back by its place in
+  // content().corrections: only the writing copy keeps the ledger, so a reader refuses (false).
+  bool AddCorrection(const std::string& interface_name, const Correction& correction);
+  bool TakeBackCorrection(const std::string& interface_name, std::size_t index);
   // Call every tick: once a minute the writer saves what changed (or reads again, while its
   // reads fail), and a reader takes over the writing if the lock is free, else re-reads.
   void Tick(std::int64_t now_ms);
@@ -181,6 +188,8 @@ class LedgerStore {
   std::optional<std::string> base_;
   // The writer holds the text of every day row as of the last save handed over.
   bool writer_has_rows_ = false;
+  bool writer_tariff_ = false;  // the header of the writer's text
+  Plan plan_;
   // The earliest day row changed that the ledger does not know of (what was counted before
   // the file could be read, added to it).
   std::optional<LocalDate> changed_from_;

@@ -20,8 +20,10 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
-// This version's columns; a newer version may write more after them.
-constexpr std::size_t kColumns = 12;
+// This version's columns with a tariff's; a newer version may write more after them.
+constexpr std::size_t kColumns = 23;
+// This version's without (and the version before's): read as strictly.
+constexpr std::size_t kShownColumns = 12;
 // The version before's: no shown names, read as strictly.
 constexpr std::size_t kIndexedColumns = 11;
 // The one before it: no interface index, the readings column named for falls alone.
@@ -34,6 +36,19 @@ constexpr std::size_t kSeenColumn = 8;
 constexpr std::size_t kReadingsColumn = 9;
 constexpr std::size_t kIndexColumn = 10;
 constexpr std::size_t kShownColumn = 11;
+constexpr std::size_t kBandColumn = 12;
+constexpr std::size_t kBilledReceivedColumn = 13;
+constexpr std::size_t kBilledSentColumn = 14;
+constexpr std::size_t kOutsideColumn = 15;
+constexpr std::size_t kKindColumn = 16;
+constexpr std::size_t kCorrectedOctetsColumn = 17;
+constexpr std::size_t kCorrectedRoublesColumn = 18;
+constexpr std::size_t kPieceStartColumn = 19;
+constexpr std::size_t kPieceReceivedColumn = 20;
+constexpr std::size_t kPieceSentColumn = 21;
+constexpr std::size_t kPieceFirstColumn = 22;
+constexpr std::string_view kCorrectionKind = "correction";
+constexpr std::string_view kYes = "1";
 constexpr std::string_view kIndexedLedgerHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
     "last_sent_octets,last_seen,uncounted_readings,last_interface_index";
@@ -214,6 +229,7 @@ struct Section {
   std::size_t columns = 0;  // the header's, when strict
   bool marked = true;       // names and boots were written with text marks
   bool shown = false;       // rows carry the shown name (this version's header)
+  bool tariff = false;      // and the tariff's columns after it
   bool ended = false;       // the end row was read
 };
 
@@ -310,6 +326,49 @@ void NoteShown(LedgerContent& content, const std::string& name, std::string show
   if (!shown.empty()) content.shown.insert_or_assign(name, std::move(shown));
 }
 
+// A whole decimal number of octets or empty for none.
+bool ParseOptionalOctets(std::string_view text, std::optional<std::uint64_t>& value) {
+  value.reset();
+  if (text.empty()) return true;
+  std::uint64_t octets = 0;
+  if (!ParseOctets(text, octets)) return false;
+  value = octets;
+  return true;
+}
+
+// "1" or empty for no.
+bool ParseFlag(std::string_view text, bool& value) {
+  value = text == kYes;
+  return value || text.empty();
+}
+
+// A day row's tariff columns (under the tariff's header): its band (empty outside every band),
+// what the tariff bills and whether it left the package alone; nothing of a correction or a
+// piece.
+std::string TariffDayColumns(const Record& record, DayTraffic& row, int& band) {
+  const std::vector<std::string>& fields = record.fields;
+  if (!EmptyFrom(fields, kKindColumn, kColumns)) return "a correction or a piece in a day row";
+  band = kNoBand;
+  if (!fields[kBandColumn].empty()) {
+    int number = 0;
+    if (!ParseCount(fields[kBandColumn], number) || number < 1 || number > kMaxTariffBands) {
+      return "a bad band";
+    }
+    band = number - 1;
+  }
+  if (!ParseOptionalOctets(fields[kBilledReceivedColumn], row.billed_received) ||
+      !ParseOptionalOctets(fields[kBilledSentColumn], row.billed_sent)) {
+    return "a bad number of billed octets";
+  }
+  // Written only where it is not the octets themselves.
+  if (row.billed_received == row.received || row.billed_sent == row.sent) {
+    return "billed octets equal to the octets";
+  }
+  if (!ParseFlag(fields[kOutsideColumn], row.outside_package)) return "a bad package flag";
+  if (row.outside_package && band == kNoBand) return "outside the package outside every band";
+  return {};
+}
+
 std::string TakeDayRow(const Record& record, const Section& section, Rows& rows) {
   const std::vector<std::string>& fields = record.fields;
   DayTraffic row;
@@ -324,6 +383,10 @@ std::string TakeDayRow(const Record& record, const Section& section, Rows& rows)
     return "a bad number of octets";
   }
   if (!ParseCost(fields[4], row.cost)) return "a bad cost";
+  int band = kNoBand;
+  if (section.tariff) {
+    if (std::string fault = TariffDayColumns(record, row, band); !fault.empty()) return fault;
+  }
   auto& days = rows.content.days[*name];
   if (rows.keep != nullptr && !(*rows.keep)(*date, *name)) {
     // Left out, but sound: its shown name still counts.
@@ -331,13 +394,80 @@ std::string TakeDayRow(const Record& record, const Section& section, Rows& rows)
     NoteShown(rows.content, *name, std::move(*shown));
     return {};
   }
-  const auto [where, added] = days.try_emplace(*date, row);
+  DayTraffic* kept = nullptr;
+  bool added = false;
+  if (band == kNoBand) {
+    const auto emplaced = days.try_emplace(*date, row);
+    kept = &emplaced.first->second;
+    added = emplaced.second;
+  } else {
+    const auto emplaced = rows.content.band_days[*name].try_emplace(BandDay{*date, band}, row);
+    kept = &emplaced.first->second;
+    added = emplaced.second;
+  }
   if (!added) {
     // A second row of the same day: added, unless the sum would no longer be a finite cost.
-    if (!std::isfinite(where->second.cost + row.cost)) return "a cost past what adds up";
-    AddTraffic(where->second, row);
+    if (!std::isfinite(kept->cost + row.cost)) return "a cost past what adds up";
+    AddTraffic(*kept, row);
   }
   NoteShown(rows.content, *name, std::move(*shown));
+  return {};
+}
+
+// The open rounding piece of a counters row: its four columns all empty, or all there.
+std::string PieceColumns(const std::vector<std::string>& fields, LastCounters& last) {
+  if (EmptyFrom(fields, kPieceStartColumn, kColumns)) return {};
+  RoundingPiece piece;
+  const auto start = ParseIsoMoment(fields[kPieceStartColumn]);
+  if (!start) return "a bad piece start";
+  piece.start = *start;
+  if (!ParseOctets(fields[kPieceReceivedColumn], piece.received) ||
+      !ParseOctets(fields[kPieceSentColumn], piece.sent)) {
+    return "a bad piece count";
+  }
+  if (!ParseFlag(fields[kPieceFirstColumn], piece.first)) return "a bad piece flag";
+  last.piece = piece;
+  return {};
+}
+
+// A correction: its date, interface and shown name, zero traffic (so that a version that
+// knows no corrections reads an empty day), and the two differences.
+std::string TakeCorrection(const Record& record, const Section& section, LedgerContent& content) {
+  const std::vector<std::string>& fields = record.fields;
+  if (record.columns != section.columns) return ColumnsFault(record, section);
+  if (fields[2] != "0" || fields[3] != "0" || fields[4] != "0") return "traffic in a correction";
+  if (!EmptyFrom(fields, kDayColumns, kShownColumn) ||
+      !EmptyFrom(fields, kBandColumn, kKindColumn) ||
+      !EmptyFrom(fields, kPieceStartColumn, kColumns)) {
+    return "other columns in a correction";
+  }
+  const auto name = TextField(fields[1], section.marked);
+  if (!name) return "a name past 1024 bytes";
+  auto shown = TextField(fields[kShownColumn], section.marked);
+  if (!shown) return "a shown name past 1024 bytes";
+  Correction correction;
+  const auto date = ParseIsoDate(fields[0]);
+  if (!date) return "a bad date";
+  correction.date = *date;
+  const std::string& octets = fields[kCorrectedOctetsColumn];
+  const std::string& roubles = fields[kCorrectedRoublesColumn];
+  if (!octets.empty()) {
+    const auto result =
+        std::from_chars(octets.data(), octets.data() + octets.size(), correction.octets);
+    if (result.ec != std::errc() || result.ptr != octets.data() + octets.size()) {
+      return "a bad corrected number of octets";
+    }
+  }
+  if (!roubles.empty()) {
+    const auto result = std::from_chars(roubles.data(), roubles.data() + roubles.size(),
+                                        correction.roubles, std::chars_format::fixed);
+    if (result.ec != std::errc() || result.ptr != roubles.data() + roubles.size() ||
+        !std::isfinite(correction.roubles)) {
+      return "a bad corrected sum";
+    }
+  }
+  content.corrections[*name].push_back(correction);
+  NoteShown(content, *name, std::move(*shown));
   return {};
 }
 
@@ -369,6 +499,10 @@ std::string TakeLastCounters(const Record& record, const Section& section, Ledge
   if (section.strict && !ParseCount(fields[kIndexColumn], last.identity)) {
     return "a bad interface index";
   }
+  if (section.tariff) {
+    if (!EmptyFrom(fields, kBandColumn, kPieceStartColumn)) return "day columns in a counters row";
+    if (std::string fault = PieceColumns(fields, last); !fault.empty()) return fault;
+  }
   content.last[*name] = std::move(last);
   NoteShown(content, *name, std::move(*shown));
   return {};
@@ -377,7 +511,10 @@ std::string TakeLastCounters(const Record& record, const Section& section, Ledge
 std::string TakeEndRow(const Record& record, Section& section) {
   if (record.columns != section.columns) return ColumnsFault(record, section);
   // Its own version's columns: what a newer one wrote after them is not ours.
-  if (!EmptyFrom(record.fields, 1, section.shown ? kColumns : kIndexedColumns)) {
+  const std::size_t own = section.tariff  ? kColumns
+                          : section.shown ? kShownColumns
+                                          : kIndexedColumns;
+  if (!EmptyFrom(record.fields, 1, own)) {
     return "an end row with fields";
   }
   section.ended = true;
@@ -400,7 +537,10 @@ std::optional<Section> HeaderOf(const Record& record) {
   if (!record.fault.empty() || record.fields.empty() || record.fields[0] != "date") {
     return std::nullopt;
   }
-  if (record.columns >= kColumns && Joined(record.fields, kColumns) == kLedgerHeader) {
+  if (record.columns >= kColumns && Joined(record.fields, kColumns) == kTariffLedgerHeader) {
+    return Section{.strict = true, .columns = record.columns, .shown = true, .tariff = true};
+  }
+  if (record.columns >= kShownColumns && Joined(record.fields, kShownColumns) == kLedgerHeader) {
     return Section{.strict = true, .columns = record.columns, .shown = true};
   }
   if (record.columns >= kIndexedColumns &&
@@ -429,6 +569,13 @@ std::string TakeRow(const Record& record, Section& section, Rows& rows) {
     return TakeLastCounters(record, section, rows.content);
   }
   if (section.strict && record.fields[0] == kLedgerEndMarker) return TakeEndRow(record, section);
+  if (section.tariff && record.columns > kKindColumn &&
+      record.fields[kKindColumn] == kCorrectionKind) {
+    return TakeCorrection(record, section, rows.content);
+  }
+  if (section.tariff && record.columns > kKindColumn && !record.fields[kKindColumn].empty()) {
+    return "a kind of row no version writes";
+  }
   return TakeDayRow(record, section, rows);
 }
 
@@ -442,6 +589,7 @@ struct DayRowRef {
   const std::string* interface_name;
   std::string_view shown_name;
   const DayTraffic* traffic;
+  int band = kNoBand;
 };
 
 // The interface's shown name in `shown`, empty for none.
@@ -466,14 +614,30 @@ std::string CsvField(std::string_view text) {
   return field;
 }
 
-void AppendLedgerHead(std::string& out) {
+void AppendLedgerHead(std::string& out, bool tariff) {
   out += kByteOrderMark;
-  out += kLedgerHeader;
+  out += tariff ? kTariffLedgerHeader : kLedgerHeader;
   out += kLineEnd;
 }
 
+bool NeedsTariffColumns(const LedgerContent& content) {
+  if (!content.corrections.empty()) return true;
+  for (const auto& [name, rows] : content.band_days) {
+    if (!rows.empty()) return true;
+  }
+  for (const auto& [name, last] : content.last) {
+    if (last.piece) return true;
+  }
+  for (const auto& [name, days] : content.days) {
+    for (const auto& [date, row] : days) {
+      if (row.billed_received || row.billed_sent || row.outside_package) return true;
+    }
+  }
+  return false;
+}
+
 void AppendDayRow(std::string& out, const LocalDate& date, std::string_view interface_name,
-                  std::string_view shown_name, const DayTraffic& traffic) {
+                  std::string_view shown_name, const DayTraffic& traffic, bool tariff, int band) {
   out += IsoText(date);
   out += ',';
   AppendField(out, interface_name);
@@ -487,11 +651,43 @@ void AppendDayRow(std::string& out, const LocalDate& date, std::string_view inte
   if (traffic.uncounted_readings != 0) out += std::to_string(traffic.uncounted_readings);
   out += ",,";
   AppendField(out, shown_name);
+  if (tariff) {
+    out += ',';
+    if (band != kNoBand) out += std::to_string(band + 1);
+    out += ',';
+    if (traffic.billed_received) out += std::to_string(*traffic.billed_received);
+    out += ',';
+    if (traffic.billed_sent) out += std::to_string(*traffic.billed_sent);
+    out += ',';
+    if (traffic.outside_package) out += kYes;
+    out += ",,,,,,,";
+  }
   out += kLineEnd;
 }
 
 void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters>& last_counters,
-                      const std::map<std::string, std::string>& shown) {
+                      const std::map<std::string, std::string>& shown,
+                      const std::map<std::string, std::vector<Correction>>& corrections,
+                      bool tariff) {
+  if (tariff) {
+    for (const auto& [name, typed] : corrections) {
+      for (const Correction& correction : typed) {
+        out += IsoText(correction.date);
+        out += ',';
+        AppendField(out, name);
+        out += ",0,0,0,,,,,,,";
+        AppendField(out, ShownOf(shown, name));
+        out += ",,,,,";
+        out += kCorrectionKind;
+        out += ',';
+        out += std::to_string(correction.octets);
+        out += ',';
+        AppendCost(out, correction.roubles);
+        out += ",,,,";
+        out += kLineEnd;
+      }
+    }
+  }
   for (const auto& [name, last] : last_counters) {
     out += kLastCountersMarker;
     out += ',';
@@ -508,11 +704,25 @@ void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters
     if (last.identity != 0) out += std::to_string(last.identity);
     out += ',';
     AppendField(out, ShownOf(shown, name));
+    if (tariff) {
+      out += ",,,,,,,,";
+      if (last.piece) {
+        out += IsoMomentText(last.piece->start);
+        out += ',';
+        out += std::to_string(last.piece->received);
+        out += ',';
+        out += std::to_string(last.piece->sent);
+        out += ',';
+        if (last.piece->first) out += kYes;
+      } else {
+        out += ",,,";
+      }
+    }
     out += kLineEnd;
   }
   // The end row: without it the text was cut short, however whole its last line looks.
   out += kLedgerEndMarker;
-  out.append(kColumns - 1, ',');
+  out.append((tariff ? kColumns : kShownColumns) - 1, ',');
   out += kLineEnd;
 }
 
@@ -522,15 +732,24 @@ std::string LedgerText(const LedgerContent& content) {
     const std::string_view shown = ShownOf(content.shown, name);
     for (const auto& [date, traffic] : days) rows.push_back({&date, &name, shown, &traffic});
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const DayRowRef& a, const DayRowRef& b) {
-    return std::tie(*a.date, *a.interface_name) < std::tie(*b.date, *b.interface_name);
-  });
-  std::string out;
-  AppendLedgerHead(out);
-  for (const DayRowRef& row : rows) {
-    AppendDayRow(out, *row.date, *row.interface_name, row.shown_name, *row.traffic);
+  for (const auto& [name, days] : content.band_days) {
+    const std::string_view shown = ShownOf(content.shown, name);
+    for (const auto& [day, traffic] : days) {
+      rows.push_back({&day.date, &name, shown, &traffic, day.band});
+    }
   }
-  AppendLedgerTail(out, content.last, content.shown);
+  std::stable_sort(rows.begin(), rows.end(), [](const DayRowRef& a, const DayRowRef& b) {
+    return std::tie(*a.date, *a.interface_name, a.band) <
+           std::tie(*b.date, *b.interface_name, b.band);
+  });
+  const bool tariff = NeedsTariffColumns(content);
+  std::string out;
+  AppendLedgerHead(out, tariff);
+  for (const DayRowRef& row : rows) {
+    AppendDayRow(out, *row.date, *row.interface_name, row.shown_name, *row.traffic, tariff,
+                 row.band);
+  }
+  AppendLedgerTail(out, content.last, content.shown, content.corrections, tariff);
   return out;
 }
 

@@ -86,6 +86,14 @@ namespace ombrisk {
 inline constexpr std::string_view kLedgerHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
     "last_sent_octets,last_seen,uncounted_readings,last_interface_index,shown_name";
+// The header of a ledger that holds what a tariff adds: the rows of its bands, what it bills,
+// the operator's corrections and the open rounding pieces. A ledger without them is written
+// under the header before, exactly as before tariffs existed.
+inline constexpr std::string_view kTariffLedgerHeader =
+    "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
+    "last_sent_octets,last_seen,uncounted_readings,last_interface_index,shown_name,band,"
+    "billed_received_octets,billed_sent_octets,outside_package,kind,corrected_octets,"
+    "corrected_roubles,piece_start,piece_received_octets,piece_sent_octets,piece_first";
 inline constexpr std::string_view kLastCountersMarker = "last";
 inline constexpr std::string_view kLedgerEndMarker = "end";
 // A field longer than this is damage: an interface name is far shorter, and a stray quote
@@ -125,12 +133,22 @@ LedgerParse ParseLedgerText(std::string_view text, const DayRowFilter& keep);
 
 // The text in pieces, for a writer that keeps the day rows' text from one save to the next:
 // LedgerText is the head, every day row by date and then interface, and the tail.
-void AppendLedgerHead(std::string& out);
+// `tariff`: under the tariff's header (NeedsTariffColumns), every row with its columns.
+void AppendLedgerHead(std::string& out, bool tariff = false);
 // `shown_name`: the interface's own one, empty for none (LedgerContent::shown).
+// `band`: the tariff's band the row holds (kNoBand: a plain day row).
 void AppendDayRow(std::string& out, const LocalDate& date, std::string_view interface_name,
-                  std::string_view shown_name, const DayTraffic& traffic);
+                  std::string_view shown_name, const DayTraffic& traffic, bool tariff = false,
+                  int band = kNoBand);
 // The last counters' rows, each with its interface's shown name from `shown`, and the end row.
+// Under the tariff's header the corrections come first, by interface in the order typed.
 void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters>& last_counters,
-                      const std::map<std::string, std::string>& shown);
+                      const std::map<std::string, std::string>& shown,
+                      const std::map<std::string, std::vector<Correction>>& corrections = {},
+                      bool tariff = false);
+
+// Whether the content holds anything only the tariff's header can say: a band's row, billed
+// octets or a package flag, a correction, an open rounding piece.
+bool NeedsTariffColumns(const LedgerContent& content);
 
 }  // namespace ombrisk

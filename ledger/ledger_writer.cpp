@@ -14,7 +14,7 @@ namespace ombrisk {
 
 void SortDayRows(std::vector<LedgerDayRow>& rows) {
   std::sort(rows.begin(), rows.end(), [](const LedgerDayRow& a, const LedgerDayRow& b) {
-    return std::tie(a.date, a.interface_name) < std::tie(b.date, b.interface_name);
+    return std::tie(a.date, a.interface_name, a.band) < std::tie(b.date, b.interface_name, b.band);
   });
 }
 
@@ -81,17 +81,21 @@ void LedgerWriter::Run() {
 
 // The text of the file read, its rows carrying the shown names of the ledger as it is now (the
 // file's may be older).
-void LedgerWriter::Rebase(const std::string& bytes,
-                          const std::map<std::string, std::string>& shown) {
+void LedgerWriter::Rebase(const std::string& bytes, const std::map<std::string, std::string>& shown,
+                          bool tariff) {
   const LedgerParse parse = ParseLedgerText(bytes);
   std::vector<LedgerDayRow> rows;
   for (const auto& [name, days] : parse.content.days) {
     for (const auto& [date, traffic] : days) rows.push_back({date, name, traffic});
   }
+  for (const auto& [name, days] : parse.content.band_days) {
+    for (const auto& [day, traffic] : days) rows.push_back({day.date, name, traffic, day.band});
+  }
   SortDayRows(rows);
   text_.clear();
   date_starts_.clear();
-  AppendLedgerHead(text_);
+  tariff_ = tariff;
+  AppendLedgerHead(text_, tariff_);
   for (const LedgerDayRow& row : rows) Append(row, shown);
 }
 
@@ -104,13 +108,21 @@ void LedgerWriter::Append(const LedgerDayRow& row,
   AppendDayRow(
       text_, row.date, row.interface_name,
       shown_name == shown.end() ? std::string_view() : std::string_view(shown_name->second),
-      row.traffic);
+      row.traffic, tariff_, row.band);
 }
 
 LedgerSaveResult LedgerWriter::Save(LedgerSaveJob job) {
   LedgerSaveResult result;
   try {
-    if (job.base) Rebase(*job.base, job.shown);
+    if (job.base) {
+      Rebase(*job.base, job.shown, job.tariff);
+    } else if (job.tariff != tariff_) {
+      // Every row comes with a change of header.
+      text_.clear();
+      date_starts_.clear();
+      tariff_ = job.tariff;
+      AppendLedgerHead(text_, tariff_);
+    }
     if (job.changed_from) {
       // The rows before that date are as the text has them; those from it on come again.
       const auto from = date_starts_.lower_bound(*job.changed_from);
@@ -128,7 +140,7 @@ LedgerSaveResult LedgerWriter::Save(LedgerSaveJob job) {
     result.replaced = {false, failure.what()};
     text_.clear();
     date_starts_.clear();
-    AppendLedgerHead(text_);
+    AppendLedgerHead(text_, tariff_);
     return result;
   }
   if (job.keep_aside) {
@@ -139,7 +151,7 @@ LedgerSaveResult LedgerWriter::Save(LedgerSaveJob job) {
   result.replace_tried = true;
   const std::size_t rows_end = text_.size();
   try {
-    AppendLedgerTail(text_, job.last, job.shown);
+    AppendLedgerTail(text_, job.last, job.shown, job.corrections, tariff_);
     result.replaced = file_.Replace(text_);
   } catch (const std::exception& failure) {
     result.replaced = {false, failure.what()};

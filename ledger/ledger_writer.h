@@ -34,9 +34,10 @@ struct LedgerDayRow {
   LocalDate date;
   std::string interface_name;
   DayTraffic traffic;
+  int band = kNoBand;  // the tariff's band it holds; kNoBand: a plain day row
 };
 
-// By date and then interface, as the text has them.
+// By date, interface and band, as the text has them.
 void SortDayRows(std::vector<LedgerDayRow>& rows);
 
 struct LedgerSaveJob {
@@ -52,6 +53,10 @@ struct LedgerSaveJob {
   // of one comes with its interface's rows, which the ledger counts as changed.
   std::map<std::string, std::string> shown;
   bool keep_aside = false;  // copy the present file aside before it is first written over
+  // The text under the tariff's header (NeedsTariffColumns). A save whose header is not the one
+  // before hands every row over.
+  bool tariff = false;
+  std::map<std::string, std::vector<Correction>> corrections;  // all of them, as the ledger has
 };
 
 struct LedgerSaveResult {
@@ -84,7 +89,8 @@ class LedgerWriter {
  private:
   void Run();
   LedgerSaveResult Save(LedgerSaveJob job);
-  void Rebase(const std::string& bytes, const std::map<std::string, std::string>& shown);
+  void Rebase(const std::string& bytes, const std::map<std::string, std::string>& shown,
+              bool tariff);
   void Append(const LedgerDayRow& row, const std::map<std::string, std::string>& shown);
 
   LedgerFile& file_;
@@ -93,6 +99,7 @@ class LedgerWriter {
 
   // The writer's: the head and every day row, and where each date's rows begin.
   std::string text_;
+  bool tariff_ = false;  // the header text_ is under
   std::map<LocalDate, std::size_t> date_starts_;
 
   std::mutex mutex_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/tariff_rules.h"
 #include "stats/sums.h"
 
 namespace ombrisk {
@@ -69,6 +70,177 @@ Projection Project(const Charged& so_far, double cost, const Plan& plan, std::in
   return projection;
 }
 
+// Whether the interface's figures go through the tariff's rules: a tariff is set, or rows or
+// corrections one left are there (a tariff taken away still leaves what it counted).
+bool Tariffed(const LedgerContent& ledger, const std::string& interface_name, const Plan& plan,
+              const Period& period) {
+  if (plan.tariff.IsSet()) return true;
+  const auto bands = ledger.band_days.find(interface_name);
+  if (bands != ledger.band_days.end() && !bands->second.empty()) return true;
+  if (ledger.corrections.contains(interface_name)) return true;
+  const DayRows* days = RowsOf(ledger, interface_name);
+  if (days == nullptr) return false;
+  for (auto row = days->lower_bound(period.first); row != days->end() && row->first <= period.last;
+       ++row) {
+    if (row->second.billed_received || row->second.billed_sent) return true;
+  }
+  return false;
+}
+
+// A period's rows of every band, by date and then band (outside every band first).
+struct BandRow {
+  LocalDate date;
+  int band = kNoBand;
+  const DayTraffic* traffic = nullptr;
+};
+
+std::vector<BandRow> PeriodRows(const LedgerContent& ledger, const std::string& interface_name,
+                                const Period& period) {
+  std::vector<BandRow> rows;
+  if (const DayRows* days = RowsOf(ledger, interface_name)) {
+    for (auto row = days->lower_bound(period.first);
+         row != days->end() && row->first <= period.last; ++row) {
+      rows.push_back({row->first, kNoBand, &row->second});
+    }
+  }
+  if (const auto bands = ledger.band_days.find(interface_name); bands != ledger.band_days.end()) {
+    for (auto row = bands->second.lower_bound(BandDay{period.first, kNoBand});
+         row != bands->second.end() && row->first.date <= period.last; ++row) {
+      rows.push_back({row->first.date, row->first.band, &row->second});
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const BandRow& a, const BandRow& b) {
+    return a.date != b.date ? a.date < b.date : a.band < b.band;
+  });
+  return rows;
+}
+
+struct TariffFigures {
+  TariffCharge charge;
+  std::vector<DayCharge> rows;
+  std::uint64_t received = 0;
+  std::uint64_t sent = 0;
+  double billed_octets = 0.0;
+  double outside_package_octets = 0.0;
+  double free_octets = 0.0;
+  std::vector<CorrectionCharge> corrections;
+};
+
+TariffFigures ChargeTariffed(const LedgerContent& ledger, const std::string& interface_name,
+                             const Plan& plan, const Period& period, const LocalDate& today) {
+  TariffFigures figures;
+  const std::vector<BandRow> rows = PeriodRows(ledger, interface_name, period);
+  std::vector<TariffRow> priced;
+  priced.reserve(rows.size());
+  for (const BandRow& row : rows) {
+    const DayTraffic& traffic = *row.traffic;
+    const OctetPair billed =
+        Counted(plan.tariff.counting, {traffic.BilledReceived(), traffic.BilledSent()});
+    priced.push_back({row.date, row.band, billed, traffic.cost, !traffic.outside_package});
+    const double octets = static_cast<double>(billed.received) + static_cast<double>(billed.sent);
+    figures.billed_octets += octets;
+    if (traffic.outside_package) figures.outside_package_octets += octets;
+    if (row.band != kNoBand && traffic.cost == 0.0) figures.free_octets += octets;
+    figures.received = SaturatingAdd(figures.received, traffic.received);
+    figures.sent = SaturatingAdd(figures.sent, traffic.sent);
+  }
+  static const std::vector<Correction> kNone;
+  const auto typed = ledger.corrections.find(interface_name);
+  const std::vector<Correction>& corrections =
+      typed == ledger.corrections.end() ? kNone : typed->second;
+  for (std::size_t i = 0; i < corrections.size(); ++i) {
+    if (period.Contains(corrections[i].date)) {
+      figures.corrections.push_back(
+          {corrections[i].date, corrections[i].octets, corrections[i].roubles, i});
+    }
+  }
+  figures.charge = ChargePeriod(plan, plan.tariff, priced, period, today, corrections);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const DayTraffic& traffic = *rows[i].traffic;
+    figures.rows.push_back({rows[i].date, traffic.received, traffic.sent, traffic.cost,
+                            figures.charge.row_charges[i], rows[i].band, traffic.BilledReceived(),
+                            traffic.BilledSent(), traffic.outside_package});
+  }
+  return figures;
+}
+
+// The tariff's projection: the billed octets at the pace so far; beyond what is left of the
+// package, at the window's prices now, each megabyte or in the blocks still to buy; nothing
+// more once the speed is cut.
+Projection ProjectTariffed(const TariffFigures& so_far, double cost, const Plan& plan,
+                           std::int64_t days, std::int64_t elapsed_days, double price_in,
+                           double price_out) {
+  Projection projection;
+  const double billed = so_far.billed_octets;
+  projection.octets = billed * static_cast<double>(days) / static_cast<double>(elapsed_days);
+  projection.cost = cost;
+  const Tariff& tariff = plan.tariff;
+  if (billed <= 0.0 || tariff.after_package == AfterPackage::kThrottled) return projection;
+  const double to_come = projection.octets - billed;
+  const double used = so_far.charge.package_octets;
+  const double included = plan.IncludedOctets();
+  const double beyond = to_come - std::max(0.0, included - used);
+  if (beyond <= 0.0) return projection;
+  const double received_share =
+      static_cast<double>(so_far.received) /
+      (static_cast<double>(so_far.received) + static_cast<double>(so_far.sent));
+  const double in = std::isfinite(price_in) && price_in > 0.0 ? price_in : 0.0;
+  const double out = std::isfinite(price_out) && price_out > 0.0 ? price_out : 0.0;
+  const double per_octet =
+      (received_share * in + (1.0 - received_share) * out) / tariff.OctetsPerMegabyte();
+  double to_pay = beyond * per_octet;
+  if (tariff.after_package == AfterPackage::kBlocks) {
+    const double beyond_after = so_far.charge.beyond_octets + beyond;
+    const BeyondCharge later = ChargeBeyond(tariff, beyond_after, beyond_after * per_octet);
+    to_pay = later.Total() - so_far.charge.beyond.Total();
+  }
+  if (to_pay > 0.0 && std::isfinite(to_pay)) projection.cost = AddMoney(projection.cost, to_pay);
+  return projection;
+}
+
+PeriodFigures CurrentTariffedFigures(const LedgerContent& ledger, const std::string& interface_name,
+                                     const Plan& plan, const LocalDate& today, double price_in,
+                                     double price_out) {
+  PeriodFigures figures;
+  figures.period = PeriodContaining(today, plan.start_day);
+  figures.days = figures.period.Days();
+  figures.elapsed_days = DaysBetween(figures.period.first, today) + 1;
+  TariffFigures charged = ChargeTariffed(ledger, interface_name, plan, figures.period, today);
+  const TariffCharge& charge = charged.charge;
+  figures.received = charged.received;
+  figures.sent = charged.sent;
+  figures.traffic_cost = charge.traffic_cost;
+  figures.cost = charge.cost;
+  figures.fee = charge.fee;
+  figures.used_octets = charge.package_octets;
+  figures.billed_octets = charged.billed_octets;
+  figures.outside_package_octets = charged.outside_package_octets;
+  figures.free_octets = charged.free_octets;
+  figures.blocks_sum = charge.beyond.blocks_sum;
+  for (const LocalDate& date : charge.block_dates) {
+    figures.blocks.push_back({date, plan.tariff.blocks.megabytes, plan.tariff.blocks.price});
+  }
+  figures.speed_cut = charge.speed_cut;
+  figures.corrected_octets = charge.corrected_octets;
+  figures.corrected_roubles = charge.corrected_roubles;
+  figures.uncorrected_cost = std::max(0.0, charge.cost - charge.corrected_roubles);
+  if (figures.elapsed_days >= 2) {
+    figures.projection = ProjectTariffed(charged, figures.cost, plan, figures.days,
+                                         figures.elapsed_days, price_in, price_out);
+  }
+  if (plan.included_mb > 0.0) {
+    figures.included_left_mb = std::max(0.0, plan.IncludedOctets() - charge.package_octets) /
+                               plan.tariff.OctetsPerMegabyte();
+  }
+  if (plan.budget > 0.0) {
+    figures.budget_left = std::max(0.0, plan.budget - figures.cost);
+    figures.budget_over = std::max(0.0, figures.cost - plan.budget);
+  }
+  figures.corrections = std::move(charged.corrections);
+  figures.day_rows = std::move(charged.rows);
+  return figures;
+}
+
 }  // namespace
 
 double ChargedBeyondIncluded(double cost, double octets, double used_before, double included) {
@@ -83,6 +255,9 @@ double ChargedBeyondIncluded(double cost, double octets, double used_before, dou
 PeriodFigures CurrentPeriodFigures(const LedgerContent& ledger, const std::string& interface_name,
                                    const Plan& plan, const LocalDate& today, double price_in,
                                    double price_out) {
+  if (Tariffed(ledger, interface_name, plan, PeriodContaining(today, plan.start_day))) {
+    return CurrentTariffedFigures(ledger, interface_name, plan, today, price_in, price_out);
+  }
   PeriodFigures figures;
   figures.period = PeriodContaining(today, plan.start_day);
   figures.days = figures.period.Days();
@@ -105,6 +280,10 @@ PeriodFigures CurrentPeriodFigures(const LedgerContent& ledger, const std::strin
     figures.budget_over = std::max(0.0, figures.cost - plan.budget);
   }
   figures.day_rows = std::move(charged.rows);
+  figures.used_octets = charged.octets;
+  figures.billed_octets = charged.octets;
+  figures.fee = plan.fee;
+  figures.uncorrected_cost = figures.cost;
   return figures;
 }
 
@@ -113,13 +292,25 @@ std::vector<PeriodTotals> RecentPeriods(const LedgerContent& ledger,
                                         const LocalDate& today, int count) {
   std::vector<PeriodTotals> periods;
   const DayRows* days = RowsOf(ledger, interface_name);
+  std::optional<LocalDate> first_day;
+  if (days != nullptr && !days->empty()) first_day = days->begin()->first;
+  if (const auto bands = ledger.band_days.find(interface_name);
+      bands != ledger.band_days.end() && !bands->second.empty() &&
+      (!first_day || bands->second.begin()->first.date < *first_day)) {
+    first_day = bands->second.begin()->first.date;
+  }
   Period period = PeriodContaining(today, plan.start_day);
   for (int i = 0; i < count; ++i) {
-    const Charged charged = Charge(days, period, plan);
-    periods.push_back(
-        {period, charged.received, charged.sent, AddMoney(plan.fee, charged.charged)});
-    const bool older_rows =
-        days != nullptr && !days->empty() && days->begin()->first < period.first;
+    if (Tariffed(ledger, interface_name, plan, period)) {
+      const TariffFigures charged = ChargeTariffed(ledger, interface_name, plan, period, today);
+      periods.push_back({period, charged.received, charged.sent, charged.charge.cost,
+                         charged.charge.beyond.blocks, charged.charge.corrected_roubles});
+    } else {
+      const Charged charged = Charge(days, period, plan);
+      periods.push_back(
+          {period, charged.received, charged.sent, AddMoney(plan.fee, charged.charged)});
+    }
+    const bool older_rows = first_day && *first_day < period.first;
     if (!older_rows) break;
     period = PreviousPeriod(period, plan.start_day);
   }

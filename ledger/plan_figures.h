@@ -109,8 +109,8 @@ struct PeriodTotals {
   Period period;
   std::uint64_t received = 0;
   std::uint64_t sent = 0;
-  double cost = 0.0;  // the fee + the traffic cost beyond the included traffic
-  int blocks = 0;     // blocks bought in it
+  double cost = 0.0;               // the fee + the traffic cost beyond the included traffic
+  int blocks = 0;                  // blocks bought in it
   double corrected_roubles = 0.0;  // its corrections' roubles, in `cost`
 };
 

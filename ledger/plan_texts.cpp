@@ -107,7 +107,7 @@ bool IsBlank(std::string_view literal) {
 
 }  // namespace
 
-std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale) {
+std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale, bool free_now) {
   if (!plan.IsSet()) return {};
   std::string line(kPeriodTipPrefix);
   line += NumberText(cost, locale);
@@ -116,6 +116,7 @@ std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale) {
     line += " из ";
     line += NumberText(plan.budget, locale);
   }
+  if (free_now) line += kFreeNowText;
   return line;
 }
 

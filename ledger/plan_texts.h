@@ -27,7 +27,10 @@ inline constexpr std::string_view kBudgetOverLabel = "Бюджет превыш�
 // The tray tip's second line: "За период: 812,5 руб.", with a budget
 // "За период: 812,5 руб. из 1000,"; empty when no plan is set (the tip stays one line). A cost
 // that is not a finite number shows as "?".
-std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale);
+// `free_now`: traffic counted now costs nothing (a free band of the tariff), which the line says.
+std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale,
+                          bool free_now = false);
+inline constexpr std::string_view kFreeNowText = "; сейчас бесплатно";
 
 // A warning as the notification says it:
 //   "Израсходовано 80 % бюджета: 812,50 из 1 000,00 руб. (14.12.2026)"

@@ -56,6 +56,13 @@ int BandAt(const Tariff& tariff, int second_of_day) {
   return kNoBand;
 }
 
+bool FreeAt(const Tariff& tariff, int second_of_day) {
+  const int band = BandAt(tariff, second_of_day);
+  if (band == kNoBand) return false;
+  const TariffBand& held = *tariff.bands[static_cast<std::size_t>(band)];
+  return held.price_in == 0.0 && held.price_out == 0.0;
+}
+
 MomentPrices PricesAt(const Tariff& tariff, const Prices& window, int second_of_day) {
   const int band = BandAt(tariff, second_of_day);
   if (band == kNoBand) return {kNoBand, window, true};
@@ -157,6 +164,14 @@ std::vector<OctetPair> RoundedUnits(const Tariff& tariff, const std::vector<Octe
   return rounded;
 }
 
+std::uint64_t RoundedPiece(const Tariff& tariff, std::uint64_t octets, bool first_piece) {
+  const Rounding& rounding = tariff.rounding;
+  if (rounding.unit_kb <= 0.0) return octets;
+  const double size_kb =
+      first_piece && rounding.first_unit_kb > 0.0 ? rounding.first_unit_kb : rounding.unit_kb;
+  return RoundedUp(octets, UnitOctets(tariff, size_kb));
+}
+
 double TariffCost(const Tariff& tariff, const OctetPair& octets, const Prices& prices) {
   const OctetPair counted = Counted(tariff.counting, octets);
   const double megabyte = tariff.OctetsPerMegabyte();
@@ -219,14 +234,50 @@ double PeriodFee(double fee, FeeRule rule, const Period& period, const LocalDate
 
 TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
                           const std::vector<TariffRow>& rows, const Period& period,
-                          const LocalDate& today) {
+                          const LocalDate& today, const std::vector<Correction>& corrections) {
   TariffCharge result;
+  result.row_charges.assign(rows.size(), 0.0);
   const double included = plan.included_mb * tariff.OctetsPerMegabyte();
+  const Blocks& blocks = tariff.blocks;
+  const double block_octets = blocks.megabytes * tariff.OctetsPerMegabyte();
+  const bool buys_blocks =
+      tariff.after_package == AfterPackage::kBlocks && block_octets > 0.0 && blocks.max_count >= 1;
   double at_prices = 0.0;  // every row's charge in date order, as the plain plan adds them
   double beyond_cost = 0.0;
   std::set<LocalDate> traffic_days;
-  for (const TariffRow& row : rows) {
+  // Blocks as the package's use passes each one, on the day it does.
+  const auto buy_blocks = [&](const LocalDate& date) {
+    if (!buys_blocks || result.beyond_octets <= 0.0) return;
+    const double needed = std::min(std::ceil(result.beyond_octets / block_octets),
+                                   static_cast<double>(blocks.max_count));
+    while (static_cast<double>(result.block_dates.size()) < needed) {
+      result.block_dates.push_back(date);
+    }
+  };
+  std::vector<const Correction*> pending;
+  for (const Correction& correction : corrections) {
+    if (period.Contains(correction.date)) pending.push_back(&correction);
+  }
+  std::stable_sort(pending.begin(), pending.end(),
+                   [](const Correction* a, const Correction* b) { return a->date < b->date; });
+  auto next_correction = pending.begin();
+  const auto correct_through = [&](const LocalDate* before) {
+    for (; next_correction != pending.end() &&
+           (before == nullptr || (*next_correction)->date < *before);
+         ++next_correction) {
+      const Correction& correction = **next_correction;
+      result.corrected_octets += static_cast<double>(correction.octets);
+      result.corrected_roubles += correction.roubles;
+      result.package_octets =
+          std::max(0.0, result.package_octets + static_cast<double>(correction.octets));
+      result.beyond_octets = std::max(0.0, result.package_octets - included);
+      buy_blocks(correction.date);
+    }
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TariffRow& row = rows[i];
     if (!period.Contains(row.date)) continue;
+    correct_through(&row.date);
     const double octets =
         static_cast<double>(row.octets.received) + static_cast<double>(row.octets.sent);
     if (octets > 0.0) traffic_days.insert(row.date);
@@ -234,6 +285,7 @@ TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
     if (!row.uses_package) {
       result.outside_package = AddMoney(result.outside_package, row.cost);
       at_prices = AddMoney(at_prices, row.cost);
+      result.row_charges[i] = row.cost;
       continue;
     }
     const double used_before = result.package_octets;
@@ -244,16 +296,30 @@ TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
     }
     at_prices = AddMoney(at_prices, charged);
     beyond_cost = AddMoney(beyond_cost, charged);
+    result.row_charges[i] = charged;
+    buy_blocks(row.date);
   }
+  correct_through(nullptr);
   double traffic_charge = at_prices;
   if (tariff.after_package == AfterPackage::kPerMegabyte) {
     result.beyond.per_megabyte = beyond_cost;
   } else {
     result.beyond = ChargeBeyond(tariff, result.beyond_octets, beyond_cost);
+    const auto bought = static_cast<int>(result.block_dates.size());
+    if (buys_blocks && bought > result.beyond.blocks) {
+      result.beyond.blocks = bought;
+      result.beyond.blocks_sum = static_cast<double>(bought) * blocks.price;
+    }
     traffic_charge = AddMoney(result.outside_package, result.beyond.Total());
+    // A row's charge beyond the package is its share of what is charged per megabyte.
+    const double kept = beyond_cost > 0.0 ? result.beyond.per_megabyte / beyond_cost : 0.0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].uses_package) result.row_charges[i] *= kept;
+    }
   }
   result.fee = PeriodFee(plan.fee, tariff.fee_rule, period, today, traffic_days);
-  result.cost = AddMoney(result.fee, traffic_charge);
+  result.cost =
+      std::max(0.0, AddMoney(AddMoney(result.fee, traffic_charge), result.corrected_roubles));
   result.speed_cut = SpeedCut(tariff, result.package_octets, included);
   return result;
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ledger/ledger.h"
 #include "ledger/local_date.h"
 #include "ledger/plan.h"
 #include "ledger/tariff.h"
@@ -23,6 +24,9 @@ namespace ombrisk {
 
 // The first band that holds the second of the day (0..86399), or kNoBand.
 int BandAt(const Tariff& tariff, int second_of_day);
+
+// Whether traffic counted at `second_of_day` costs nothing: it is in a band whose two prices are 0.
+bool FreeAt(const Tariff& tariff, int second_of_day);
 
 struct MomentPrices {
   int band = kNoBand;
@@ -72,6 +76,10 @@ OctetPair Counted(Counting counting, const OctetPair& octets);
 std::vector<OctetPair> RoundedUnits(const Tariff& tariff, const std::vector<OctetPair>& pieces,
                                     bool starts_period = true);
 
+// A piece's octets rounded up to started units of the tariff's size (of the first unit's for
+// the period's first piece); the octets themselves without rounding.
+std::uint64_t RoundedPiece(const Tariff& tariff, std::uint64_t octets, bool first_piece);
+
 // What the octets cost at the prices, a megabyte being the tariff's: the counted directions,
 // each at its price, added; a price that is not a finite number >= 0, or a product beyond the
 // double range, adds nothing (as the ledger has always priced).
@@ -120,8 +128,13 @@ struct TariffCharge {
   double outside_package = 0.0;  // what rows outside the package cost
   BeyondCharge beyond;
   double fee = 0.0;
-  double cost = 0.0;  // fee + outside_package + beyond.Total()
+  double cost = 0.0;                   // fee + outside_package + beyond.Total()
   std::vector<LocalDate> block_dates;  // the day each block was bought, one entry a block
+  // What each row (in the order given) is charged of its cost beyond the package: with blocks,
+  // its share of what is charged per megabyte past them. Rows outside the period: 0.
+  std::vector<double> row_charges;
+  double corrected_octets = 0.0;   // the corrections' octets in the period
+  double corrected_roubles = 0.0;  // and their roubles, in `cost`
   bool speed_cut = false;
 };
 
@@ -129,8 +142,13 @@ struct TariffCharge {
 // plan's package: a row wholly within it costs nothing, a row past it its cost, the row that
 // crosses it the share of its cost past it in proportion to the octets; rows outside the
 // package cost what they cost. With the default tariff the cost is the plain plan's.
+//
+// The operator's corrections in the period come after the rows of their date: their octets move
+// the package's use (never below none) and so what the later rows are charged and how many blocks
+// are bought; their roubles are added to the cost (never below none). A block bought stays bought
+// when a correction down comes after it.
 TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
                           const std::vector<TariffRow>& rows, const Period& period,
-                          const LocalDate& today);
+                          const LocalDate& today, const std::vector<Correction>& corrections = {});
 
 }  // namespace ombrisk

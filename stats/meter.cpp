@@ -5,6 +5,8 @@ namespace ombrisk {
 Octets Meter::Read(const CInterfaces& table, const CInterface& record, std::int64_t now_ms) {
   sightings_.Saw(table, now_ms);
   source_ = sightings_.Read(record.InterfaceIndex());
+  // Connected or operational (the table's codes 4 and 5): anything below ends a session.
+  source_.up = record.OperationalStatus() >= kOperConnected;
   if (record.InterfaceIndex() != counted_index_ || record.InterfaceName() != counted_name_) {
     counted_index_ = record.InterfaceIndex();
     counted_name_ = record.InterfaceName();

@@ -14,6 +14,9 @@
 
 namespace ombrisk {
 
+// The table's operational status from which an interface is up (MIB_IF_OPER_STATUS_CONNECTED).
+inline constexpr std::uint32_t kOperConnected = 4;
+
 struct Octets {
   std::uint64_t received = 0;
   std::uint64_t sent = 0;

@@ -9,6 +9,7 @@
 #include "base/failure.h"
 #include "ledger/ledger_notice.h"
 #include "ledger/plan_figures.h"
+#include "ledger/tariff_rules.h"
 #include "persist/module_function.h"
 #include "persist/settings.h"
 #include "stats/shown_name.h"
@@ -118,6 +119,7 @@ void frmInterfaces::Form_Load() {
                                         services_.clock.MonotonicMs(), services_.ledger_saving);
     }
     plan_ = ReadPlan(services_.settings);
+    if (ledger_) ledger_->SetPlan(plan_);
   });
 
   Guarded([&] {
@@ -322,10 +324,11 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   if (ledger_) {
     ledger_->NoteShownName(record.InterfaceName(), ShownName(record, services_.table.Naming()));
   }
+  const LocalMoment moment = MomentFromOle(services_.clock.Now());
   if (ledger_ &&
       ledger_->WouldCount(record.InterfaceName(), octets.received, octets.sent, now, source)) {
     ledger_->Count(record.InterfaceName(), octets.received, octets.sent, prices.in, prices.out,
-                   MomentFromOle(services_.clock.Now()), now, source);
+                   moment, now, source);
   }
 
   // With a plan the tip's period line and the warnings follow the ledger, so they are looked
@@ -340,7 +343,8 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
     notices_.GiveWarnings(*period, plan_, PlanInterface(), today, now);
   }
   if (figures_.TipDue(cost_moved, plan_shown)) {
-    TrayIcon_.SetTip(notices_.Tip(figures_.Total(), period ? &*period : nullptr, plan_));
+    TrayIcon_.SetTip(notices_.Tip(figures_.Total(), period ? &*period : nullptr, plan_,
+                                  FreeAt(plan_.tariff, moment.seconds)));
   }
   // Without an icon the tip waits in the record for the icon to be added again.
   if (tray_icon_shown_) services_.tray.Modify(TrayIcon_);
@@ -449,8 +453,10 @@ PlanDialogView frmInterfaces::PlanDialog::View() {
 bool frmInterfaces::PlanDialog::Apply(const PlanFields& fields, std::string& error) {
   Plan plan;
   if (!ParsePlanFields(fields, form_.services_.locale, plan, error)) return false;
+  plan.tariff = form_.plan_.tariff;
   WritePlan(form_.services_.settings, plan);
   form_.plan_ = plan;
+  if (form_.ledger_) form_.ledger_->SetPlan(plan);
   return true;
 }
 

@@ -28,9 +28,10 @@ std::string WarningKey(const Period& period, const std::string& interface_name,
 PlanNotices::PlanNotices(SettingsStore& settings, TrayHost& tray, const Locale& locale)
     : settings_(settings), tray_(tray), locale_(locale) {}
 
-std::string PlanNotices::Tip(double total, const PeriodFigures* period, const Plan& plan) const {
+std::string PlanNotices::Tip(double total, const PeriodFigures* period, const Plan& plan,
+                             bool free_now) const {
   if (period == nullptr || !plan.IsSet()) return TipText(total, locale_);
-  return TwoLineTipText(total, PeriodTipLine(period->cost, plan, locale_), locale_);
+  return TwoLineTipText(total, PeriodTipLine(period->cost, plan, locale_, free_now), locale_);
 }
 
 void PlanNotices::GiveWarnings(const PeriodFigures& figures, const Plan& plan,

@@ -30,7 +30,9 @@ class PlanNotices {
   // The tip for the session's cost `total`: the cost alone, or with a plan (`period` not null:
   // its interface's current period, worked out once a tick by the caller) a second line for
   // the period's cost. It tells the user nothing.
-  std::string Tip(double total, const PeriodFigures* period, const Plan& plan) const;
+  // `free_now`: the moment is in a free band of the plan's tariff, which the line says.
+  std::string Tip(double total, const PeriodFigures* period, const Plan& plan,
+                  bool free_now = false) const;
 
   // Queues the plan's warnings that came due for `figures`, the current period of
   // `interface_name` (the plan's interface: the chosen one, whatever stands in for it) on
