@@ -5,6 +5,7 @@
 #include "report/report.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -1566,6 +1567,106 @@ TEST(ReportTariff, GeneratedPeriodsGiveValidJsonAndOneRowEachInEveryForm) {
     const auto table = std::find(lines.begin(), lines.end(), std::string());
     ASSERT_EQ(lines.end() - table,
               expected.empty() ? 0 : static_cast<std::ptrdiff_t>(expected.size()) + 2);
+  }
+}
+
+// The night tariff's December from the ledger itself, through the period's figures: the day
+// rows, the night's band row and the correction as NightReport() has them by hand, and the same
+// money. The 1st: 600 MB by day and 200 MB at night, free and outside the package; the 2nd:
+// 700 MB, 400 of them in the package, 300 in a block bought for 150; on the 10th the operator
+// says 112 MB and 12,50 roubles more. 1412 MB of the package and one block (1500 MB) hold all
+// of it. The cost: the fee 300, the block 150, the correction 12,50: 462,50.
+TEST(ReportTariff, JsonFromALedgerWithBandRowsAndACorrection) {
+  LedgerContent ledger;
+  ledger.days["ppp0"][{2026, 12, 1}] = {600 * kMb, 0, 1200.0};
+  DayTraffic night{200 * kMb, 0, 0.0};
+  night.outside_package = true;
+  ledger.band_days["ppp0"][{{2026, 12, 1}, 0}] = night;
+  ledger.days["ppp0"][{2026, 12, 2}] = {700 * kMb, 0, 1400.0};
+  ledger.corrections["ppp0"] = {{{2026, 12, 10}, static_cast<std::int64_t>(112 * kMb), 12.5}};
+  const Report report =
+      MakeReport(ledger, "ppp0", NightPlan(), {2.0, 2.0}, kToday, Which::kCurrent);
+  const std::string text = ReportJson(report);
+  const std::optional<Json> json = ReadJson(text);
+  ASSERT_TRUE(json.has_value()) << text;
+  const std::optional<Json> by_hand = ReadJson(ReportJson(NightReport()));
+  ASSERT_TRUE(by_hand.has_value());
+  for (const char* name :
+       {"received_octets", "sent_octets", "cost_roubles", "billed_received_octets", "fee_roubles",
+        "blocks_bought", "blocks_roubles", "corrected_octets", "corrected_roubles", "our_octets",
+        "our_cost_roubles", "operator_octets", "operator_cost_roubles", "speed_cut",
+        "included_left_mb"}) {
+    EXPECT_EQ(json->At(name), by_hand->At(name)) << name << "\n" << text;
+  }
+  EXPECT_EQ(json->At("cost_roubles"), "462.5") << text;
+  const Json* rows = json->Member("day_rows");
+  const Json* hand_rows = by_hand->Member("day_rows");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_NE(hand_rows, nullptr);
+  ASSERT_EQ(rows->items.size(), hand_rows->items.size()) << text;
+  for (std::size_t i = 0; i < rows->items.size(); ++i) {
+    for (const auto& [name, value] : hand_rows->items[i].members) {
+      EXPECT_EQ(rows->items[i].At(name), hand_rows->items[i].At(name)) << i << " " << name;
+    }
+  }
+}
+
+// Generated ledgers under tariffs of every fee rule, with blocks, band rows and corrections up
+// and down: the JSON reads, and its money adds up exactly in kopecks: the fee and the rows of
+// every kind (the days' charges, the blocks' prices, the corrections' roubles) make the cost,
+// which is the operator's; the CSV's period row says the same cost.
+TEST(ReportTariff, GeneratedLedgersAddUpWithBlocksAndCorrections) {
+  std::mt19937_64 random(20270106);
+  const auto below = [&random](std::uint64_t n) { return random() % n; };
+  for (int run = 0; run < 200; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Plan plan = NightPlan();
+    plan.fee = static_cast<double>(below(50000)) / 100.0;
+    plan.included_mb = static_cast<double>(below(3000));
+    plan.budget = below(2) == 0 ? 0.0 : static_cast<double>(below(200000)) / 100.0;
+    plan.tariff.fee_rule =
+        std::array{FeeRule::kPeriod, FeeRule::kTrafficDay, FeeRule::kCalendarDay}[below(3)];
+    plan.tariff.blocks.max_count = 1 + static_cast<int>(below(3));
+    plan.tariff.blocks.then_per_megabyte = below(2) == 0;
+    LedgerContent ledger;
+    for (int day = 1; day <= 16; ++day) {
+      const LocalDate date{2026, 12, day};
+      if (below(3) == 0) continue;
+      const std::uint64_t octets = below(800) * kMb + below(kMb);
+      const double price = static_cast<double>(below(30000)) / 10000.0;
+      ledger.days["ppp0"][date] = {octets, 0,
+                                   static_cast<double>(octets) / static_cast<double>(kMb) * price};
+      if (below(2) == 0) {
+        DayTraffic night{below(300) * kMb, below(kMb), 0.0};
+        night.outside_package = true;
+        ledger.band_days["ppp0"][{date, 0}] = night;
+      }
+    }
+    for (int correction = static_cast<int>(below(3)); correction > 0; --correction) {
+      ledger.corrections["ppp0"].push_back(
+          {{2026, 12, 1 + static_cast<int>(below(16))},
+           static_cast<std::int64_t>(below(200 * kMb)) - static_cast<std::int64_t>(100 * kMb),
+           static_cast<double>(below(10000)) / 100.0 - 40.0});
+    }
+    const Report report = MakeReport(ledger, "ppp0", plan, {2.0, 2.0}, kToday, Which::kCurrent);
+    const std::string text = ReportJson(report);
+    const std::optional<Json> json = ReadJson(text);
+    ASSERT_TRUE(json.has_value()) << text;
+    // A correction's roubles may be below 0.
+    const auto kopecks = [](const std::string& amount) {
+      return amount.starts_with('-') ? -PointKopecks(amount.substr(1)) : PointKopecks(amount);
+    };
+    std::int64_t sum = kopecks(json->At("fee_roubles"));
+    const Json* rows = json->Member("day_rows");
+    ASSERT_NE(rows, nullptr);
+    for (const Json& row : rows->items) sum += kopecks(row.At("cost_roubles"));
+    const std::int64_t cost = PointKopecks(json->At("cost_roubles"));
+    // Corrections down may take the sum below 0: the cost stops at nothing.
+    ASSERT_EQ(std::max<std::int64_t>(0, sum), cost) << text;
+    ASSERT_EQ(json->At("operator_cost_roubles"), json->At("cost_roubles"));
+    const std::vector<std::string> csv = Lines(ReportCsv(report));
+    ASSERT_GE(csv.size(), 2U);
+    ASSERT_EQ(PointKopecks(CsvFields(csv[1])[6]), cost);
   }
 }
 
