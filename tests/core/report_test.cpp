@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ledger/ledger_text.h"
+#include "ledger/plan.h"
 #include "tests/support/fake_ledger_file.h"
 #include "tests/support/memory_settings.h"
 
@@ -1668,6 +1669,34 @@ TEST(ReportTariff, GeneratedLedgersAddUpWithBlocksAndCorrections) {
     ASSERT_GE(csv.size(), 2U);
     ASSERT_EQ(PointKopecks(CsvFields(csv[1])[6]), cost);
   }
+}
+
+// The run reads the tariff from the settings and the band rows and corrections from the
+// ledger's file, of the reported period only: the night's December as worked out by hand.
+TEST_F(ReportRun, ReadsTheTariffAndTheBandRowsAndCorrectionsOfTheFile) {
+  LedgerContent ledger;
+  ledger.days["ppp0"][{2026, 11, 20}] = {900 * kMb, 0, 1800.0};  // November: not reported
+  ledger.days["ppp0"][{2026, 12, 1}] = {600 * kMb, 0, 1200.0};
+  DayTraffic night{200 * kMb, 0, 0.0};
+  night.outside_package = true;
+  ledger.band_days["ppp0"][{{2026, 12, 1}, 0}] = night;
+  ledger.band_days["ppp0"][{{2026, 11, 21}, 0}] = night;  // November: not reported
+  ledger.days["ppp0"][{2026, 12, 2}] = {700 * kMb, 0, 1400.0};
+  ledger.corrections["ppp0"] = {{{2026, 11, 25}, 5, 1.0},
+                                {{2026, 12, 10}, static_cast<std::int64_t>(112 * kMb), 12.5}};
+  file.content = LedgerText(ledger);
+  backend.Set("Vellicor", "Config", "interf1.name", "ppp0");
+  backend.Set("Vellicor", "Config", "text1.text", "2");
+  backend.Set("Vellicor", "Config", "text2.text", "2");
+  WritePlan(settings, NightPlan());
+  const Outcome outcome = RunWith({"--report=csv"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+  Report by_hand = NightReport();
+  by_hand.figures.projection =
+      MakeReport(ledger, "ppp0", NightPlan(), {2.0, 2.0}, kToday, Which::kCurrent)
+          .figures.projection;
+  EXPECT_EQ(outcome.out, ReportCsv(by_hand));
 }
 
 }  // namespace
