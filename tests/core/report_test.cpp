@@ -1512,7 +1512,8 @@ TEST(ReportTariff, GeneratedPeriodsGiveValidJsonAndOneRowEachInEveryForm) {
                      [](const BlockBought& a, const BlockBought& b) { return a.date < b.date; });
     for (int correction = static_cast<int>(below(4)); correction > 0; --correction) {
       const LocalDate day{2026, 12, 1 + static_cast<int>(below(31))};
-      const auto octets = static_cast<std::int64_t>(below(400 * kMb)) - 200 * kMb;
+      const auto octets =
+          static_cast<std::int64_t>(below(400 * kMb)) - static_cast<std::int64_t>(200 * kMb);
       figures.corrections.push_back({day, octets, static_cast<double>(below(10000)) / 100.0 - 50.0,
                                      figures.corrections.size()});
     }
