@@ -411,52 +411,14 @@ Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const 
   return report;
 }
 
-std::string ReportText(const Report& report, const Locale& locale) {
-  const PeriodFigures& figures = report.figures;
-  const bool tariffed = Tariffed(report);
+namespace {
+
+// The period's rows as an aligned table after a blank line: a day's cells, a block's or a
+// correction's line after its date alone.
+void AppendDayTable(std::string& out, const Report& report, bool tariffed, const Locale& locale) {
   const Tariff& tariff = report.plan.tariff;
-  std::string out = report.which == Which::kCurrent ? "Период: " : "Прошлый период: ";
-  out += ShortDateText(figures.period.first, locale);
-  out += " - ";
-  out += ShortDateText(figures.period.last, locale);
-  out += '\n';
-
-  // A name may hold terminal escapes (the kernel takes any name): shown, never acted on.
-  std::string interface_text = report.interface_name.empty() ? std::string(kNoInterface)
-                                                             : VisibleControls(report.shown_name);
-  if (!report.interface_name.empty() && !report.interface_chosen) interface_text += kBusiestNote;
-  std::vector<std::pair<std::string, std::string>> rows =
-      PeriodFigureRows(figures, interface_text, locale);
-  if (tariffed) {
-    const double megabyte = tariff.OctetsPerMegabyte();
-    rows.emplace_back("Абонентская плата:", MoneyText(Kopecked(figures.fee), locale));
-    if (!figures.blocks.empty() || tariff.after_package == AfterPackage::kBlocks) {
-      rows.emplace_back("Куплено блоков:", std::to_string(figures.blocks.size()) + " на " +
-                                               MoneyText(Kopecked(figures.blocks_sum), locale));
-    }
-    if (!figures.corrections.empty()) {
-      // Ours as the ledger counted and billed it, the operator's with the corrections.
-      rows.emplace_back("По нашему счёту:",
-                        SizeText(figures.billed_octets / megabyte, locale) + ", " +
-                            MoneyText(Kopecked(figures.uncorrected_cost), locale));
-      rows.emplace_back("По оператору:", SizeText(OperatorOctets(figures) / megabyte, locale) +
-                                             ", " + MoneyText(Kopecked(figures.cost), locale));
-    }
-  }
-  std::size_t label_width = 0;
-  for (const auto& row : rows) label_width = std::max(label_width, Width(row.first));
-  for (const auto& [label, value] : rows) {
-    PadRight(out, label, label_width + 2);
-    out += value;
-    out += '\n';
-  }
-  if (tariffed && figures.speed_cut) {
-    out += SpeedCutText();
-    out += '\n';
-  }
-
-  const std::vector<Row> period_rows = Rows(figures);
-  if (period_rows.empty()) return out;
+  const std::vector<Row> period_rows = Rows(report.figures);
+  if (period_rows.empty()) return;
   // A day's cells; a block's or a correction's line stands after its date alone.
   std::vector<std::vector<std::string>> table;
   if (tariffed) {
@@ -514,6 +476,55 @@ std::string ReportText(const Report& report, const Locale& locale) {
     }
     out += '\n';
   }
+}
+
+}  // namespace
+
+std::string ReportText(const Report& report, const Locale& locale) {
+  const PeriodFigures& figures = report.figures;
+  const bool tariffed = Tariffed(report);
+  const Tariff& tariff = report.plan.tariff;
+  std::string out = report.which == Which::kCurrent ? "Период: " : "Прошлый период: ";
+  out += ShortDateText(figures.period.first, locale);
+  out += " - ";
+  out += ShortDateText(figures.period.last, locale);
+  out += '\n';
+
+  // A name may hold terminal escapes (the kernel takes any name): shown, never acted on.
+  std::string interface_text = report.interface_name.empty() ? std::string(kNoInterface)
+                                                             : VisibleControls(report.shown_name);
+  if (!report.interface_name.empty() && !report.interface_chosen) interface_text += kBusiestNote;
+  std::vector<std::pair<std::string, std::string>> rows =
+      PeriodFigureRows(figures, interface_text, locale);
+  if (tariffed) {
+    const double megabyte = tariff.OctetsPerMegabyte();
+    rows.emplace_back("Абонентская плата:", MoneyText(Kopecked(figures.fee), locale));
+    if (!figures.blocks.empty() || tariff.after_package == AfterPackage::kBlocks) {
+      rows.emplace_back("Куплено блоков:", std::to_string(figures.blocks.size()) + " на " +
+                                               MoneyText(Kopecked(figures.blocks_sum), locale));
+    }
+    if (!figures.corrections.empty()) {
+      // Ours as the ledger counted and billed it, the operator's with the corrections.
+      rows.emplace_back("По нашему счёту:",
+                        SizeText(figures.billed_octets / megabyte, locale) + ", " +
+                            MoneyText(Kopecked(figures.uncorrected_cost), locale));
+      rows.emplace_back("По оператору:", SizeText(OperatorOctets(figures) / megabyte, locale) +
+                                             ", " + MoneyText(Kopecked(figures.cost), locale));
+    }
+  }
+  std::size_t label_width = 0;
+  for (const auto& row : rows) label_width = std::max(label_width, Width(row.first));
+  for (const auto& [label, value] : rows) {
+    PadRight(out, label, label_width + 2);
+    out += value;
+    out += '\n';
+  }
+  if (tariffed && figures.speed_cut) {
+    out += SpeedCutText();
+    out += '\n';
+  }
+
+  AppendDayTable(out, report, tariffed, locale);
   return out;
 }
 
@@ -637,6 +648,82 @@ std::string JsonString(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The tariff's bands as it has them now, by their numbers.
+std::string JsonBands(const Tariff& tariff) {
+  std::string bands = "[";
+  for (std::size_t i = 0; i < tariff.bands.size(); ++i) {
+    const std::optional<TariffBand>& band = tariff.bands[i];
+    if (!band) continue;
+    bands += bands.size() == 1 ? "\n" : ",\n";
+    bands += R"(    {"band": )" + std::to_string(i + 1) + R"(, "hours": ")" +
+             BandHours(tariff, static_cast<int>(i)) + R"(", "received_roubles_per_mb": )" +
+             JsonNumber(band->price_in) + R"(, "sent_roubles_per_mb": )" +
+             JsonNumber(band->price_out) + R"(, "uses_package": )" + Flag(band->uses_package) + "}";
+  }
+  bands += bands.size() == 1 ? "]" : "\n  ]";
+  return bands;
+}
+
+// One of the period's rows as the JSON's `day_rows` hold it; with a tariff, of its kind.
+std::string JsonRow(const Row& row, const Tariff& tariff, bool tariffed) {
+  std::string json = "    {";
+  if (tariffed) {
+    json += R"("kind": ")";
+    json += KindText(row.kind);
+    json += R"(", )";
+  }
+  json += R"("date": ")";
+  json += IsoText(row.date);
+  json += '"';
+  switch (row.kind) {
+    case Row::Kind::kDay: {
+      const DayCharge& day = *row.day;
+      if (tariffed) {
+        const std::string hours = BandHours(tariff, day.band);
+        json += R"(, "band": )";
+        json += day.band == kNoBand ? "null" : std::to_string(day.band + 1);
+        json += R"(, "band_hours": )";
+        json += hours.empty() ? "null" : JsonString(hours);
+      }
+      json += R"(, "received_octets": )";
+      json += std::to_string(day.received);
+      json += R"(, "sent_octets": )";
+      json += std::to_string(day.sent);
+      if (tariffed) {
+        json += R"(, "billed_received_octets": )";
+        json += std::to_string(day.billed_received);
+        json += R"(, "billed_sent_octets": )";
+        json += std::to_string(day.billed_sent);
+        json += R"(, "outside_package": )";
+        json += Flag(day.outside_package);
+      }
+      json += R"(, "traffic_cost_roubles": )";
+      json += JsonNumber(day.cost);
+      json += R"(, "cost_roubles": )";
+      json += JsonNumber(day.charged);
+      break;
+    }
+    case Row::Kind::kBlock:
+      json += R"(, "megabytes": )";
+      json += JsonNumber(row.block->megabytes);
+      json += R"(, "cost_roubles": )";
+      json += JsonNumber(Kopecked(row.block->price));
+      break;
+    case Row::Kind::kCorrection:
+      json += R"(, "corrected_octets": )";
+      json += std::to_string(row.correction->octets);
+      json += R"(, "cost_roubles": )";
+      json += JsonNumber(Kopecked(row.correction->roubles));
+      break;
+  }
+  json += '}';
+  return json;
+}
+
+}  // namespace
+
 std::string ReportJson(const Report& report) {
   const PeriodFigures& figures = report.figures;
   const bool tariffed = Tariffed(report);
@@ -693,76 +780,13 @@ std::string ReportJson(const Report& report) {
   field("prices", "{\"received_roubles_per_mb\": " + JsonNumber(report.prices.in) +
                       ", \"sent_roubles_per_mb\": " + JsonNumber(report.prices.out) + "}");
   if (tariffed) {
-    // The tariff's bands as it has them now, by their numbers.
-    std::string bands = "[";
-    for (std::size_t i = 0; i < tariff.bands.size(); ++i) {
-      const std::optional<TariffBand>& band = tariff.bands[i];
-      if (!band) continue;
-      bands += bands.size() == 1 ? "\n" : ",\n";
-      bands += R"(    {"band": )" + std::to_string(i + 1) + R"(, "hours": ")" +
-               BandHours(tariff, static_cast<int>(i)) + R"(", "received_roubles_per_mb": )" +
-               JsonNumber(band->price_in) + R"(, "sent_roubles_per_mb": )" +
-               JsonNumber(band->price_out) + R"(, "uses_package": )" + Flag(band->uses_package) +
-               "}";
-    }
-    bands += bands.size() == 1 ? "]" : "\n  ]";
     field("megabyte_octets", JsonNumber(tariff.OctetsPerMegabyte()));
-    field("bands", bands);
+    field("bands", JsonBands(tariff));
   }
   std::string days = "[";
   for (const Row& row : Rows(figures)) {
     days += days.size() == 1 ? "\n" : ",\n";
-    days += "    {";
-    if (tariffed) {
-      days += R"("kind": ")";
-      days += KindText(row.kind);
-      days += R"(", )";
-    }
-    days += R"("date": ")";
-    days += IsoText(row.date);
-    days += '"';
-    switch (row.kind) {
-      case Row::Kind::kDay: {
-        const DayCharge& day = *row.day;
-        if (tariffed) {
-          const std::string hours = BandHours(tariff, day.band);
-          days += R"(, "band": )";
-          days += day.band == kNoBand ? "null" : std::to_string(day.band + 1);
-          days += R"(, "band_hours": )";
-          days += hours.empty() ? "null" : JsonString(hours);
-        }
-        days += R"(, "received_octets": )";
-        days += std::to_string(day.received);
-        days += R"(, "sent_octets": )";
-        days += std::to_string(day.sent);
-        if (tariffed) {
-          days += R"(, "billed_received_octets": )";
-          days += std::to_string(day.billed_received);
-          days += R"(, "billed_sent_octets": )";
-          days += std::to_string(day.billed_sent);
-          days += R"(, "outside_package": )";
-          days += Flag(day.outside_package);
-        }
-        days += R"(, "traffic_cost_roubles": )";
-        days += JsonNumber(day.cost);
-        days += R"(, "cost_roubles": )";
-        days += JsonNumber(day.charged);
-        break;
-      }
-      case Row::Kind::kBlock:
-        days += R"(, "megabytes": )";
-        days += JsonNumber(row.block->megabytes);
-        days += R"(, "cost_roubles": )";
-        days += JsonNumber(Kopecked(row.block->price));
-        break;
-      case Row::Kind::kCorrection:
-        days += R"(, "corrected_octets": )";
-        days += std::to_string(row.correction->octets);
-        days += R"(, "cost_roubles": )";
-        days += JsonNumber(Kopecked(row.correction->roubles));
-        break;
-    }
-    days += '}';
+    days += JsonRow(row, tariff, tariffed);
   }
   days += days.size() == 1 ? "]" : "\n  ]";
   field("day_rows", days, true);

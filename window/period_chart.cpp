@@ -582,8 +582,10 @@ void AddDayKeys(PeriodChart& chart) {
   };
   const bool blocks = marked(ChartMarkShape::kSquare);
   const bool corrections = marked(ChartMarkShape::kDiamond);
-  if (blocks) row.AddMark({{}, ChartMarkShape::kSquare}, kBlockKey);
-  if (corrections) row.AddMark({{}, ChartMarkShape::kDiamond}, kCorrectionKey);
+  if (blocks) row.AddMark({{}, ChartMarkShape::kSquare, ChartInk::kText, -1, {}}, kBlockKey);
+  if (corrections) {
+    row.AddMark({{}, ChartMarkShape::kDiamond, ChartInk::kText, -1, {}}, kCorrectionKey);
+  }
 }
 
 // "получено 100 Мб, отправлено 0 Мб, 36,00 руб."
@@ -639,7 +641,9 @@ std::string MarkAmount(double value, int decimals, const Locale& locale) {
   return FormatGrouped(value, whole ? 0 : decimals, locale);
 }
 
-std::string Signed(double value, std::string text) { return value > 0.0 ? "+" + text : text; }
+std::string Signed(double value, const std::string& text) {
+  return value > 0.0 ? "+" + text : text;
+}
 
 // "+112 Мб, +12,50 руб"
 std::string CorrectionAmounts(const CorrectionCharge& correction, const Tariff& tariff,
