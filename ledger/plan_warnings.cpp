@@ -165,9 +165,12 @@ std::vector<PlanWarning> PlanWarnings::Due(const SettingsStore& store, const Pla
   if (!plan.IsSet()) return due;
   const SegmentKey key{figures.period.first, EncodedName(interface_name)};
   Segment& segment = segments_[key];
+  // With a tariff or the operator's corrections, what the package was charged with.
   const double used_mb =
-      (static_cast<double>(figures.received) + static_cast<double>(figures.sent)) /
-      kOctetsPerMegabyte;
+      plan.tariff.IsSet() || !figures.corrections.empty()
+          ? figures.used_octets / plan.tariff.OctetsPerMegabyte()
+          : (static_cast<double>(figures.received) + static_cast<double>(figures.sent)) /
+                kOctetsPerMegabyte;
   std::vector<Mark> marks;
   if (plan.budget > 0.0) marks.push_back({PlanLimit::kBudget, figures.cost, plan.budget});
   if (plan.included_mb > 0.0) marks.push_back({PlanLimit::kIncluded, used_mb, plan.included_mb});
@@ -190,7 +193,9 @@ std::vector<PlanWarning> PlanWarnings::Due(const SettingsStore& store, const Pla
     const std::string token = token_of(mark);
     if (segment.given.contains(token)) continue;
     const bool full = mark.used >= mark.limit_value;
-    due.push_back({mark.limit, full ? kFullMark : kFirstMark, mark.used, mark.limit_value, today});
+    due.push_back({mark.limit, full ? kFullMark : kFirstMark, mark.used, mark.limit_value, today,
+                   full && mark.limit == PlanLimit::kIncluded &&
+                       plan.tariff.after_package == AfterPackage::kThrottled});
     segment.offered_ms[token] = now_ms;
   }
   return due;

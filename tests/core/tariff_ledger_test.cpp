@@ -17,17 +17,23 @@
 #include <vector>
 
 #include "ledger/ledger.h"
+#include "ledger/ledger_store.h"
 #include "ledger/ledger_text.h"
 #include "ledger/plan.h"
 #include "ledger/plan_figures.h"
+#include "ledger/plan_texts.h"
+#include "ledger/plan_warnings.h"
 #include "ledger/tariff.h"
 #include "ledger/tariff_rules.h"
 #include "tests/support/fake_ledger_file.h"
+#include "tests/support/memory_settings.h"
 
 namespace ombrisk {
 namespace {
 
 using testing::FakeBootIdentity;
+using testing::FakeLedgerFile;
+using testing::MemorySettingsBackend;
 
 constexpr std::uint64_t kKb = 1024;
 constexpr std::uint64_t kMb = 1048576;
@@ -190,12 +196,12 @@ TEST(TariffLedgerTest, EachSessionIsRoundedToStartedUnitsAndARestartDoesNotCutIt
   Plan plan{1, 100.0, 0.0, 0.0};
   plan.tariff.rounding = {100.0, RoundingScope::kSession, false, 0.0};
   Readings eth(plan, At(kDec5, 10));
-  eth.Add(150 * kKb, 0, At(kDec5, 10, 1));         // 200 KB billed
-  eth.Add(0, 0, At(kDec5, 10, 2), false);          // down: the session ends
-  eth.Add(10 * kKb, 0, At(kDec5, 10, 3));          // a new session: 100 KB
-  eth.Add(0, 0, At(kDec5, 10, 4), false);          // ends
-  eth.Add(120 * kKb, 0, At(kDec5, 10, 5));         // 200 KB
-  eth.Add(0, 130 * kKb, At(kDec5, 10, 6));         // 250 KB in it: 300, 100 KB more, sent
+  eth.Add(150 * kKb, 0, At(kDec5, 10, 1));  // 200 KB billed
+  eth.Add(0, 0, At(kDec5, 10, 2), false);   // down: the session ends
+  eth.Add(10 * kKb, 0, At(kDec5, 10, 3));   // a new session: 100 KB
+  eth.Add(0, 0, At(kDec5, 10, 4), false);   // ends
+  eth.Add(120 * kKb, 0, At(kDec5, 10, 5));  // 200 KB
+  eth.Add(0, 130 * kKb, At(kDec5, 10, 6));  // 250 KB in it: 300, 100 KB more, sent
   const DayTraffic* row = Row(eth.content(), kDec5);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->received, 280 * kKb);
@@ -292,8 +298,7 @@ struct DayLoad {
 LedgerContent Loads(const std::vector<DayLoad>& loads) {
   LedgerContent content;
   for (const DayLoad& load : loads) {
-    content.days[kEth][load.date] = {load.megabytes * kMb, 0,
-                                     static_cast<double>(load.megabytes)};
+    content.days[kEth][load.date] = {load.megabytes * kMb, 0, static_cast<double>(load.megabytes)};
   }
   return content;
 }
@@ -343,6 +348,38 @@ TEST(TariffLedgerTest, ADailyFeeIsChargedOnTrafficDaysOrOnEveryDaySoFar) {
   EXPECT_EQ(CurrentPeriodFigures(content, kEth, plan, kDec5, 0.0, 0.0).cost, 50.0);
 }
 
+TEST(TariffLedgerTest, TheFullPackagesWarningSaysTheSpeedIsCutAndFollowsTheCorrections) {
+  MemorySettingsBackend backend;
+  SettingsStore store(backend);
+  Plan plan{1, 200.0, 100.0, 0.0};
+  plan.tariff.after_package = AfterPackage::kThrottled;
+  FakeBootIdentity boot("boot");
+  Ledger ledger(Loads({{kDec1, 60}}), boot);
+  PlanWarnings warnings;
+  // 60 of 100 MB: nothing; the operator says 100: the package is used up.
+  EXPECT_TRUE(warnings
+                  .Due(store, plan, CurrentPeriodFigures(ledger.content(), kEth, plan, kDec2, 1, 1),
+                       kEth, kDec2, 0)
+                  .empty());
+  ledger.AddCorrection(kEth, {kDec2, static_cast<std::int64_t>(40 * kMb), 0.0});
+  const std::vector<PlanWarning> due = warnings.Due(
+      store, plan, CurrentPeriodFigures(ledger.content(), kEth, plan, kDec2, 1, 1), kEth, kDec2, 0);
+  ASSERT_EQ(due.size(), 1U);
+  EXPECT_EQ(due[0].percent, 100);
+  EXPECT_TRUE(due[0].speed_cut);
+  EXPECT_EQ(WarningText(due[0], Locale::Russian()),
+            "Пакет израсходован: скорость снижена: 100 из 100 Мб (02.12.2026)");
+
+  // Each megabyte past the package: the warning as ever.
+  plan.tariff.after_package = AfterPackage::kPerMegabyte;
+  PlanWarnings plain;
+  const std::vector<PlanWarning> per_megabyte = plain.Due(
+      store, plan, CurrentPeriodFigures(ledger.content(), kEth, plan, kDec2, 1, 1), kEth, kDec2, 0);
+  ASSERT_EQ(per_megabyte.size(), 1U);
+  EXPECT_FALSE(per_megabyte[0].speed_cut);
+  EXPECT_TRUE(WarningText(per_megabyte[0], Locale::Russian()).starts_with("Израсходовано 100 %"));
+}
+
 // ---- corrections ----
 
 TEST(TariffLedgerTest, CorrectionsMoveThePackageAndTheCostAndCanBeTakenBack) {
@@ -370,6 +407,8 @@ TEST(TariffLedgerTest, CorrectionsMoveThePackageAndTheCostAndCanBeTakenBack) {
   EXPECT_EQ(cost().cost, 122.5);
   EXPECT_EQ(cost().uncorrected_cost, 110.0);
   EXPECT_EQ(cost().corrected_roubles, 12.5);
+  EXPECT_EQ(ShownFigures(cost(), plan).cost, 122.5);
+  EXPECT_EQ(ShownFigures(cost(), plan).uncorrected_cost, 110.0);
 
   ASSERT_TRUE(ledger.TakeBackCorrection(kEth, 1));
   EXPECT_EQ(cost().cost, 152.5);
@@ -378,6 +417,57 @@ TEST(TariffLedgerTest, CorrectionsMoveThePackageAndTheCostAndCanBeTakenBack) {
   ASSERT_TRUE(ledger.TakeBackCorrection(kEth, 0));
   EXPECT_FALSE(ledger.content().corrections.contains(kEth));
   EXPECT_EQ(cost().cost, 100.0);
+}
+
+// A month of a real-looking tariff: a fee of 300 roubles with 3000 MB, a free night from 01:00
+// to 08:00 outside the package, each session rounded up to a whole megabyte, blocks of 100 MB
+// for 60 roubles (two at most) and then each megabyte at the window's 2 roubles. Each day of
+// December a night session of 50 MB and an octet received, and a day session of 100 MB and an
+// octet received with 5 MB sent.
+TEST(TariffLedgerTest, AMonthOfARealLookingTariffComesToTheHandWorkedBill) {
+  Plan plan{1, 300.0, 3000.0, 600.0};
+  plan.tariff.bands[0] = Band(1, 8, 0.0, 0.0, false);
+  plan.tariff.rounding = {1024.0, RoundingScope::kSession, false, 0.0};
+  plan.tariff.after_package = AfterPackage::kBlocks;
+  plan.tariff.blocks = {100.0, 60.0, 2, true};
+  Readings eth(plan, At(kDec1, 0, 0, 1));
+  for (LocalDate day = kDec1; day <= LocalDate{2026, 12, 31}; day = AddDays(day, 1)) {
+    eth.Add(50 * kMb + 1, 0, At(day, 2), true, 2.0, 2.0);
+    eth.Add(0, 0, At(day, 2, 30), false, 2.0, 2.0);
+    eth.Add(100 * kMb + 1, 5 * kMb, At(day, 22), true, 2.0, 2.0);
+    eth.Add(0, 0, At(day, 22, 1), false, 2.0, 2.0);
+  }
+  const LocalDate last{2026, 12, 31};
+  const PeriodFigures figures = CurrentPeriodFigures(eth.content(), kEth, plan, last, 2.0, 2.0);
+  // A night: 51 MB billed, free, outside the package. A day: 105 MB and an octet counted, 106 MB
+  // billed, 212 roubles at the prices. The package's 3000 MB run out on the 29th (28 x 106 =
+  // 2968, then 3074): 74 MB past it, the first block; the 30th, 180 past, the second; the 31st,
+  // 286 past, 86 past both blocks. Charged at the prices past the package: 212 x 74 / 106 = 148,
+  // 212, 212: 572, of which 86 / 286 past the blocks: 172. The bill: 300 + 2 x 60 + 172 = 592.
+  EXPECT_EQ(figures.billed_octets, 31 * 157 * kMbD);
+  EXPECT_EQ(figures.used_octets, 31 * 106 * kMbD);
+  EXPECT_EQ(figures.outside_package_octets, 31 * 51 * kMbD);
+  EXPECT_EQ(figures.free_octets, 31 * 51 * kMbD);
+  EXPECT_EQ(figures.received, 31 * (150 * kMb + 2));
+  EXPECT_EQ(figures.sent, 31 * 5 * kMb);
+  ASSERT_EQ(figures.blocks.size(), 2U);
+  EXPECT_EQ(figures.blocks[0].date, (LocalDate{2026, 12, 29}));
+  EXPECT_EQ(figures.blocks[1].date, (LocalDate{2026, 12, 30}));
+  EXPECT_EQ(figures.blocks_sum, 120.0);
+  EXPECT_NEAR(figures.traffic_cost, 31 * 212.0, 1e-9);
+  EXPECT_NEAR(figures.cost, 592.0, 1e-9);
+  EXPECT_EQ(figures.fee, 300.0);
+  ASSERT_TRUE(figures.budget_left.has_value());
+  EXPECT_NEAR(*figures.budget_left, 8.0, 1e-9);
+  // Shown in kopecks, as the dialog and the report show it, the bill keeps its blocks.
+  const PeriodFigures shown = ShownFigures(figures, plan);
+  EXPECT_EQ(shown.cost, 592.0);
+  EXPECT_EQ(shown.budget_left, 8.0);
+  ASSERT_EQ(figures.day_rows.size(), 62U);
+  EXPECT_EQ(figures.day_rows[0].band, kNoBand);
+  EXPECT_EQ(figures.day_rows[0].billed_received + figures.day_rows[0].billed_sent, 106 * kMb);
+  EXPECT_EQ(figures.day_rows[1].band, 0);
+  EXPECT_EQ(figures.day_rows[1].billed_received, 51 * kMb);
 }
 
 // ---- the file ----
@@ -451,6 +541,46 @@ TEST(TariffLedgerTest, UnsoundTariffColumnsAreSkippedWithTheirLine) {
   }
 }
 
+TEST(TariffLedgerTest, TheSavedFileTakesTheTariffsHeaderWithEveryRowAndLeavesItWhenDone) {
+  constexpr std::int64_t kMinute = 60'000;
+  FakeLedgerFile file;
+  FakeBootIdentity boot("boot");
+  LedgerStore store(file, boot, 0, LedgerSaving::kInline);
+  const auto saved = [&file] {
+    EXPECT_TRUE(file.content.has_value());
+    const LedgerParse parse = ParseLedgerText(file.content.value_or(""));
+    EXPECT_FALSE(parse.damaged);
+    return parse.content;
+  };
+  // Without a tariff: the plain header.
+  store.Count(kEth, 0, 0, 1, 1, At(kDec1, 9), 1000);
+  store.Count(kEth, kMb, 0, 1, 1, At(kDec1, 10), 2000);
+  store.Tick(kMinute);
+  ASSERT_TRUE(file.content.has_value());
+  EXPECT_TRUE(file.content->starts_with("\xEF\xBB\xBF" + std::string(kLedgerHeader) + "\r\n"));
+
+  // A band's row, a day later: every row again under the tariff's header.
+  Plan plan{1, 100.0, 0.0, 0.0};
+  plan.tariff.bands[0] = Band(20, 23, 0.0, 0.0, true);
+  store.SetPlan(plan);
+  store.Count(kEth, 3 * kMb, 0, 1, 1, At(kDec2, 21), 90'000);
+  store.Tick(2 * kMinute);
+  EXPECT_TRUE(
+      file.content->starts_with("\xEF\xBB\xBF" + std::string(kTariffLedgerHeader) + "\r\n"));
+  EXPECT_EQ(saved(), store.content());
+  EXPECT_EQ(saved().days.at(kEth).at(kDec1).received, kMb);
+  EXPECT_EQ(saved().band_days.at(kEth).at(BandDay{kDec2, 0}).received, 2 * kMb);
+
+  // A correction, written and taken back.
+  ASSERT_TRUE(store.AddCorrection(kEth, {kDec2, 5, 1.5}));
+  store.Tick(3 * kMinute);
+  EXPECT_EQ(saved().corrections.at(kEth), (std::vector<Correction>{{kDec2, 5, 1.5}}));
+  ASSERT_TRUE(store.TakeBackCorrection(kEth, 0));
+  store.Tick(4 * kMinute);
+  EXPECT_EQ(saved(), store.content());
+  EXPECT_FALSE(saved().corrections.contains(kEth));
+}
+
 // ---- the rounding against a model of pieces ----
 
 // The billed octets a sequence of readings should come to: each piece (a session between
@@ -478,8 +608,8 @@ struct PieceModel {
   }
 
   std::uint64_t Rounded(std::uint64_t octets, bool first_piece) const {
-    const double kb = first_piece && rounding.first_unit_kb > 0 ? rounding.first_unit_kb
-                                                                 : rounding.unit_kb;
+    const double kb =
+        first_piece && rounding.first_unit_kb > 0 ? rounding.first_unit_kb : rounding.unit_kb;
     const auto unit = static_cast<std::uint64_t>(kb * 1024);
     return (octets + unit - 1) / unit * unit;
   }
