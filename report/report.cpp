@@ -200,37 +200,6 @@ std::string_view KindText(Row::Kind kind) {
   return "day";
 }
 
-// The shown figures' money with a tariff: ShownFigures adds the plan's fee to the days' kopecks;
-// the fee by the tariff's rule, the blocks and the corrections are rounded each on its own and
-// added to them here, so that the rows of every kind and the fee add up to the cost shown.
-// What is left of the budget, by how much it was passed and the projection follow that cost.
-void WithTariffMoney(PeriodFigures& shown, const PeriodFigures& exact, const Plan& plan) {
-  constexpr double kMostRoubles = 1e13;  // beyond it kopecks are no longer exact: left alone
-  const auto kopecks = [](double roubles) {
-    return static_cast<std::int64_t>(std::llround(roubles * 100.0));
-  };
-  double sum = exact.fee + exact.blocks_sum + exact.corrected_roubles;
-  for (const DayCharge& day : shown.day_rows) sum += day.charged;
-  if (!std::isfinite(sum) || std::fabs(sum) >= kMostRoubles) return;
-  std::int64_t cost = kopecks(exact.fee);
-  for (const DayCharge& day : shown.day_rows) cost += kopecks(day.charged);
-  for (const BlockBought& block : exact.blocks) cost += kopecks(block.price);
-  for (const CorrectionCharge& correction : exact.corrections) cost += kopecks(correction.roubles);
-  cost = std::max<std::int64_t>(0, cost);
-  shown.cost = static_cast<double>(cost) / 100.0;
-  if (shown.budget_left || shown.budget_over) {
-    const std::int64_t budget_kopecks = kopecks(plan.budget);
-    shown.budget_left =
-        static_cast<double>(std::max<std::int64_t>(0, budget_kopecks - cost)) / 100.0;
-    shown.budget_over =
-        static_cast<double>(std::max<std::int64_t>(0, cost - budget_kopecks)) / 100.0;
-  }
-  if (shown.projection && exact.projection && std::isfinite(exact.projection->cost)) {
-    shown.projection->cost =
-        static_cast<double>(std::max(kopecks(exact.projection->cost), cost)) / 100.0;
-  }
-}
-
 // A number with its sign always written: "+112", "-50", "+12,50".
 std::string Signed(std::string number, double value) {
   if (value > 0.0) return "+" + number;
@@ -403,10 +372,8 @@ Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const 
   }
   if (!report.interface_name.empty()) report.shown_name = ShownName(ledger, report.interface_name);
   // In kopecks, as the dialog shows them: in every form the days add up to the cost shown.
-  const PeriodFigures exact =
-      CurrentPeriodFigures(ledger, report.interface_name, plan, day, prices.in, prices.out);
-  report.figures = ShownFigures(exact, plan);
-  if (Tariffed(report)) WithTariffMoney(report.figures, exact, plan);
+  report.figures = ShownFigures(
+      CurrentPeriodFigures(ledger, report.interface_name, plan, day, prices.in, prices.out), plan);
   if (which == Which::kPrevious) report.figures.projection.reset();
   return report;
 }
