@@ -1181,5 +1181,59 @@ TEST(ChartColourTest, FreeHoursAndMarksReadOnLightAndDarkBackgrounds) {
   }
 }
 
+// The dialog's view of a tariffed December from the ledger itself: the 1st took 600 MB by day
+// and 200 MB in the free night outside the package, the 2nd 700 MB (a block of 500 MB bought
+// for 150 holds the 300 past the package), and on the 10th the operator said 112 MB and 12,50
+// roubles more. The night stands crossed on top of the 1st's bar, the block and the correction
+// are marked on their days, and the cost's line ends at 300 + 150 + 12,50 = 462,50.
+TEST(PeriodChartTariffTest, TheDialogsViewOfATariffedLedger) {
+  LedgerContent ledger;
+  constexpr std::uint64_t kOctetsPerMb = 1048576;
+  ledger.days["ppp0"][{2026, 12, 1}] = {600 * kOctetsPerMb, 0, 1200.0};
+  DayTraffic night{200 * kOctetsPerMb, 0, 0.0};
+  night.outside_package = true;
+  ledger.band_days["ppp0"][{{2026, 12, 1}, 0}] = night;
+  ledger.days["ppp0"][{2026, 12, 2}] = {700 * kOctetsPerMb, 0, 1400.0};
+  ledger.corrections["ppp0"] = {
+      {{2026, 12, 10}, static_cast<std::int64_t>(112 * kOctetsPerMb), 12.5}};
+  Plan plan{1, 300.0, 1000.0, 0.0};
+  plan.tariff.bands[0] = TariffBand{60, 480, 0.0, 0.0, false};
+  plan.tariff.after_package = AfterPackage::kBlocks;
+  plan.tariff.blocks = Blocks{500.0, 150.0, 2, true};
+  const PlanDialogView view =
+      MakePlanDialogView(ledger, "ppp0", plan, {2026, 12, 16}, 2.0, 2.0, Locale::Russian());
+  const PeriodChart& chart = view.chart;
+  ExpectSound(chart);
+
+  // The 1st: 800 MB, the night's 200 on top of the day's 600 after a gap, crossed.
+  const double top = chart.traffic_scale.Top();
+  const double h = 800.0 / top * chart.day_plot.height;
+  const auto first = BarsOf(chart, 0);
+  ASSERT_EQ(first.size(), 2U);
+  EXPECT_EQ(first[0]->fill, ChartFill::kSolid);
+  EXPECT_NEAR(first[0]->box.height, h * 0.75, kTolerance);
+  EXPECT_EQ(first[1]->fill, ChartFill::kCrossed);
+  EXPECT_NEAR(first[1]->box.top, chart.day_plot.Bottom() - h, kTolerance);
+  EXPECT_NEAR(first[1]->box.height, h * 0.25 - 0.5, kTolerance);
+  for (const ChartBar* bar : BarsOf(chart, 1)) EXPECT_EQ(bar->fill, ChartFill::kSolid);
+
+  std::vector<std::pair<int, std::string>> marks;
+  for (const ChartMark& mark : chart.marks) {
+    if (mark.day >= 0) marks.emplace_back(mark.day, mark.tip);
+  }
+  EXPECT_EQ(marks,
+            (std::vector<std::pair<int, std::string>>{
+                {1, "Блок 500 Мб: 150 руб"}, {9, "Поправка по оператору: +112 Мб, +12,50 руб"}}));
+  const auto cost = LinesOf(chart, ChartInk::kCost);
+  ASSERT_FALSE(cost.empty());
+  EXPECT_NEAR(cost[0]->points.front().y, YOf(chart, 300.0), kTolerance);
+  EXPECT_NEAR(cost[0]->points[2].y, YOf(chart, 450.0), kTolerance);  // the block on the 2nd
+  EXPECT_NEAR(cost[0]->points.back().y, YOf(chart, 462.5), kTolerance);
+  EXPECT_NE(LabelWith(chart, "За период 462,50 руб."), nullptr);
+  EXPECT_NE(chart.days[0].tip.find("; часы 01:00-08:00 (вне пакета): получено 200 Мб"),
+            std::string::npos)
+      << chart.days[0].tip;
+}
+
 }  // namespace
 }  // namespace ombrisk
