@@ -227,7 +227,7 @@ std::string BlockLine(const BlockBought& block, const Locale& locale) {
   return "Блок " +
          FormatGrouped(block.megabytes, block.megabytes == std::floor(block.megabytes) ? 0 : 1,
                        locale) +
-         " Мб: " + MoneyText(block.price, locale);
+         " " + std::string(kMegabytesWord) + ": " + MoneyText(block.price, locale);
 }
 
 std::string CorrectionLine(const CorrectionCharge& correction, double octets_per_megabyte,
@@ -241,8 +241,6 @@ std::string CorrectionLine(const CorrectionCharge& correction, double octets_per
   if (roubles) text += Signed(MoneyText(correction.roubles, locale), correction.roubles);
   return text;
 }
-
-namespace {}  // namespace
 
 Options ParseCommandLine(const std::vector<std::string>& arguments, ToolkitArguments toolkit) {
   bool ours = false;
