@@ -107,6 +107,8 @@ bool Ledger::TakeBackCorrection(const std::string& interface_name, std::size_t i
 void Ledger::Count(const std::string& interface_name, std::uint64_t received_total,
                    std::uint64_t sent_total, double price_in, double price_out,
                    const LocalMoment& now, std::int64_t now_ms, const ReadingSource& source) {
+  reading_network_ = source.network;
+  if (!source.network.empty()) NoteNetworkName(source.network, source.network_name);
   const auto [read_at, first_reading] = read_at_ms_.try_emplace(interface_name, now_ms);
   const std::int64_t elapsed_ms = now_ms - read_at->second;
   read_at->second = now_ms;
@@ -219,7 +221,7 @@ void Ledger::NoteShownName(const std::string& interface_name, const std::string&
 void Ledger::Record(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
                     double price_in, double price_out, LocalDate date) {
   if (received == 0 && sent == 0) return;
-  DayTraffic& row = content_.days[interface_name][date];
+  DayTraffic& row = RowOf(interface_name, date, kNoBand);
   AddTraffic(row, {received, sent, IncrementCost(received, sent, price_in, price_out)});
   ++revision_;
   NoteChanged(date);
@@ -279,8 +281,7 @@ void Ledger::RecordTariffed(const std::string& interface_name, std::uint64_t rec
       billed = {billed_received, units - billed_received};
     }
   }
-  DayTraffic& row = band == kNoBand ? content_.days[interface_name][at.date]
-                                    : content_.band_days[interface_name][BandDay{at.date, band}];
+  DayTraffic& row = RowOf(interface_name, at.date, band);
   double cost = 0.0;
   if (tariff.counting == Counting::kLarger) {
     // What the row's larger direction grew by, at that direction's price.
@@ -300,6 +301,29 @@ void Ledger::RecordTariffed(const std::string& interface_name, std::uint64_t rec
   AddTraffic(row, add);
   ++revision_;
   NoteChanged(at.date);
+}
+
+DayTraffic& Ledger::RowOf(const std::string& interface_name, const LocalDate& date, int band) {
+  if (band == kNoBand && reading_network_.empty()) return content_.days[interface_name][date];
+  // Every interface with rows has its plain days, empty or not, as a file read gives it.
+  content_.days.try_emplace(interface_name);
+  return content_.band_days[interface_name][BandDay{date, band, reading_network_}];
+}
+
+void Ledger::NoteNetworkName(const std::string& network, const std::string& name) {
+  const bool own = !name.empty() && name != network && name.size() <= kLedgerMaxFieldBytes;
+  const auto kept = content_.network_names.find(network);
+  if (kept == content_.network_names.end() ? !own : own && kept->second == name) return;
+  if (own) {
+    content_.network_names.insert_or_assign(network, name);
+  } else {
+    content_.network_names.erase(kept);
+  }
+  ++revision_;
+  // The rows of the network carry its name: those of every interface are written again.
+  for (const auto& [interface_name, rows] : content_.band_days) {
+    if (!rows.empty()) NoteChanged(rows.begin()->first.date);
+  }
 }
 
 bool Ledger::EndSession(const std::string& interface_name) {
@@ -399,7 +423,7 @@ void Ledger::CountAppeared(const std::string& interface_name, std::uint64_t rece
 }
 
 void Ledger::RecordUncounted(const std::string& interface_name, LocalDate date) {
-  DayTraffic& row = content_.days[interface_name][date];
+  DayTraffic& row = RowOf(interface_name, date, kNoBand);
   AddTraffic(row, {0, 0, 0.0, 1});
   ++revision_;
   NoteChanged(date);

@@ -39,6 +39,10 @@ struct DayCharge {
   std::uint64_t billed_received = 0;
   std::uint64_t billed_sent = 0;
   bool outside_package = false;
+  // Under a plan that names networks: the network the row was recorded on (empty: none) and
+  // the interface it passed, which need not be the chosen one.
+  std::string network = {};
+  std::string interface_name = {};
 };
 
 // A correction in the period: the operator's figure typed on `date`, as the difference from

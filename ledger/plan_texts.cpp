@@ -194,8 +194,8 @@ std::string ShortDateText(const LocalDate& date, const Locale& locale) {
 
 PeriodFigures ShownFigures(const PeriodFigures& figures, const Plan& plan) {
   bool exact = InKopecks(figures.cost) && InKopecks(figures.traffic_cost) && InKopecks(plan.fee) &&
-               InKopecks(plan.budget) && InKopecks(figures.fee) &&
-               InKopecks(figures.blocks_sum) && InKopecks(figures.corrected_roubles);
+               InKopecks(plan.budget) && InKopecks(figures.fee) && InKopecks(figures.blocks_sum) &&
+               InKopecks(figures.corrected_roubles);
   if (figures.projection) exact = exact && InKopecks(figures.projection->cost);
   std::vector<double> charged;
   std::vector<double> costs;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "persist/settings.h"
+#include "text/escapes.h"
 
 namespace ombrisk {
 namespace {
@@ -40,20 +41,8 @@ std::string Token(PlanLimit limit, int percent, double limit_value) {
 // The interface's name with the record's own marks, and anything that is no plain visible
 // character, written %XX: a name may hold any byte.
 std::string EncodedName(std::string_view name) {
-  static constexpr std::string_view kHex = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte > ' ' && byte <= '~' && c != '%' && c != kSeparator && c != kNameMark &&
-        c != kSegmentSeparator) {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4U];
-      encoded += kHex[byte & 0x0FU];
-    }
-  }
-  return encoded;
+  static constexpr char kMarks[] = {kSeparator, kNameMark, kSegmentSeparator};
+  return PercentEncoded(name, std::string_view(kMarks, sizeof kMarks));
 }
 
 // One period's warnings for one interface, as the record holds them; an older version's

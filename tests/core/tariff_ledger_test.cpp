@@ -484,6 +484,10 @@ TEST(TariffLedgerTest, BandsBilledOctetsCorrectionsAndPiecesSurviveTheFile) {
   content.band_days[kEth][BandDay{kDec1, 3}] = {kMb, 0, 0.5};
   content.band_days["wlan,0"][BandDay{kDec2, 1}] = {kMb, kMb, 2.0};
   content.days["wlan,0"];  // a reader gives every interface of a row its days, empty or not
+  content.band_days["wlan,0"][BandDay{kDec2, kNoBand, "5f0c-uuid"}] = {3 * kMb, kMb, 0.0};
+  content.band_days["usb0"][BandDay{kDec2, 0, "5f0c-uuid"}] = {kMb, 0, 0.0};
+  content.days["usb0"];
+  content.network_names["5f0c-uuid"] = "Телефон, точка доступа";
   content.corrections[kEth] = {{kDec1, 150 * static_cast<std::int64_t>(kMb), 0.0},
                                {kDec2, -42, -12.25}};
   content.last[kEth] = {"boot", 5, 6, At(kDec2, 10), 3, RoundingPiece{At(kDec2, 9), 7, 8, true}};
@@ -499,6 +503,7 @@ TEST(TariffLedgerTest, BandsBilledOctetsCorrectionsAndPiecesSurviveTheFile) {
   EXPECT_EQ(parse.content.corrections, content.corrections);
   EXPECT_EQ(parse.content.last, content.last);
   EXPECT_EQ(parse.content.shown, content.shown);
+  EXPECT_EQ(parse.content.network_names, content.network_names);
   EXPECT_EQ(LedgerText(parse.content), text) << text;
 }
 
@@ -514,28 +519,33 @@ TEST(TariffLedgerTest, ALedgerWithoutATariffsRowsIsWrittenAsBefore) {
 
 TEST(TariffLedgerTest, UnsoundTariffColumnsAreSkippedWithTheirLine) {
   const std::string head = "\xEF\xBB\xBF" + std::string(kTariffLedgerHeader) + "\r\n";
-  const std::string end = "end" + std::string(22, ',') + "\r\n";
-  const std::string good = "2026-12-01,eth0,1,0,1,,,,,,,,2,,,1,,,,,,,\r\n";
+  const std::string end = "end" + std::string(24, ',') + "\r\n";
+  const std::string good = "2026-12-01,eth0,1,0,1,,,,,,,,2,,,1,,,,,,,,,\r\n";
   struct Case {
     const char* name;
     std::string row;
   };
   const std::vector<Case> cases{
-      {"a band past four", "2026-12-01,eth0,1,0,1,,,,,,,,5,,,,,,,,,,\r\n"},
-      {"band zero", "2026-12-01,eth0,1,0,1,,,,,,,,0,,,,,,,,,,\r\n"},
-      {"billed octets as written", "2026-12-01,eth0,1,0,1,,,,,,,,,1,,,,,,,,,\r\n"},
-      {"outside the package outside every band", "2026-12-01,eth0,1,0,1,,,,,,,,,,,1,,,,,,,\r\n"},
-      {"a kind no version writes", "2026-12-01,eth0,1,0,1,,,,,,,,,,,,block,,,,,,\r\n"},
-      {"a correction with traffic", "2026-12-01,eth0,1,0,0,,,,,,,,,,,,correction,5,,,,,\r\n"},
-      {"a correction of no number", "2026-12-01,eth0,0,0,0,,,,,,,,,,,,correction,x,,,,,\r\n"},
-      {"a piece in a day row", "2026-12-01,eth0,1,0,1,,,,,,,,,,,,,,,2026-12-01T00:00:00,1,1,\r\n"},
-      {"a piece without its counts", "last,eth0,,,,b,1,1,,,,,,,,,,,,2026-12-01T00:00:00,,,\r\n"},
+      {"a band past four", "2026-12-01,eth0,1,0,1,,,,,,,,5,,,,,,,,,,,,\r\n"},
+      {"band zero", "2026-12-01,eth0,1,0,1,,,,,,,,0,,,,,,,,,,,,\r\n"},
+      {"billed octets as written", "2026-12-01,eth0,1,0,1,,,,,,,,,1,,,,,,,,,,,\r\n"},
+      {"outside the package outside every band", "2026-12-01,eth0,1,0,1,,,,,,,,,,,1,,,,,,,,,\r\n"},
+      {"a kind no version writes", "2026-12-01,eth0,1,0,1,,,,,,,,,,,,block,,,,,,,,\r\n"},
+      {"a correction with traffic", "2026-12-01,eth0,1,0,0,,,,,,,,,,,,correction,5,,,,,,,\r\n"},
+      {"a correction of no number", "2026-12-01,eth0,0,0,0,,,,,,,,,,,,correction,x,,,,,,,\r\n"},
+      {"a piece in a day row",
+       "2026-12-01,eth0,1,0,1,,,,,,,,,,,,,,,2026-12-01T00:00:00,1,1,,,\r\n"},
+      {"a network's name without its id", "2026-12-01,eth0,1,0,1,,,,,,,,,,,,,,,,,,,,Дом\r\n"},
+      {"a network in a counters row", "last,eth0,,,,b,1,1,,,,,,,,,,,,,,,,home,\r\n"},
+      {"a piece without its counts", "last,eth0,,,,b,1,1,,,,,,,,,,,,2026-12-01T00:00:00,,,,,\r\n"},
   };
   for (const Case& c : cases) {
     const LedgerParse parse = ParseLedgerText(head + good + c.row + end);
     EXPECT_TRUE(parse.damaged) << c.name;
     ASSERT_EQ(parse.damage.size(), 1U) << c.name;
     EXPECT_EQ(parse.damage[0].line, 3U) << c.name;
+    EXPECT_EQ(parse.damage[0].reason.find("columns"), std::string::npos)
+        << c.name << ": " << parse.damage[0].reason;
     // The sound row around it is kept.
     EXPECT_EQ(parse.content.band_days.at(kEth).at(BandDay{kDec1, 1}).received, 1U) << c.name;
   }
