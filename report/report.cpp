@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,9 +14,12 @@
 
 #include "ledger/ledger_text.h"
 #include "ledger/plan_texts.h"
+#include "ledger/tariff.h"
+#include "ledger/tariff_rules.h"
 #include "persist/settings.h"
 #include "persist/stored_prices.h"
 #include "stats/sums.h"
+#include "text/amount_text.h"
 #include "text/conversions.h"
 #include "text/escapes.h"
 #include "text/number_format.h"
@@ -111,9 +116,131 @@ struct WideOctets {
 };
 
 constexpr std::string_view kNoInterface = "нет данных";
+// The CSV's columns: the period's twelve, and with a tariff seventeen more.
+constexpr std::size_t kCsvColumns = 12;
+constexpr std::size_t kTariffCsvColumns = 29;
 constexpr std::string_view kBusiestNote = " (больше всего трафика за период)";
 
+// ---- the tariff's rows ----
+
+// Whether the report speaks of a tariff: one is set, the operator's figure was typed, or the
+// period's rows were made by one (a tariff since taken away still shows what it billed). Else
+// every form is what it was before tariffs.
+bool Tariffed(const Report& report) {
+  const PeriodFigures& figures = report.figures;
+  if (report.plan.tariff.IsSet() || !figures.corrections.empty() || !figures.blocks.empty()) {
+    return true;
+  }
+  return std::any_of(figures.day_rows.begin(), figures.day_rows.end(), [](const DayCharge& day) {
+    return day.band != kNoBand || day.outside_package;
+  });
+}
+
+// Money to the kopeck, as every other amount of the report is.
+double Kopecked(double roubles) {
+  return std::isfinite(roubles) ? std::round(roubles * 100.0) / 100.0 : roubles;
+}
+
+// Octets held as a double (sums over rows, corrections) as a whole number.
+std::string WholeOctets(double octets) { return PlainNumber(std::round(octets)); }
+
+std::string Flag(bool value) { return value ? "true" : "false"; }
+
+// The period's billed octets of each direction, added up to the largest count.
+std::pair<std::uint64_t, std::uint64_t> BilledSums(const PeriodFigures& figures) {
+  std::uint64_t received = 0;
+  std::uint64_t sent = 0;
+  for (const DayCharge& day : figures.day_rows) {
+    received = SaturatingAdd(received, day.billed_received);
+    sent = SaturatingAdd(sent, day.billed_sent);
+  }
+  return {received, sent};
+}
+
+// The operator's figure of octets: ours with the corrections' octets, never below none.
+double OperatorOctets(const PeriodFigures& figures) {
+  return std::max(0.0, figures.billed_octets + figures.corrected_octets);
+}
+
+// A period's rows in date order, each date's days (by band), then the blocks bought on it,
+// then the corrections typed on it in the order typed.
+struct Row {
+  enum class Kind { kDay, kBlock, kCorrection };
+  Kind kind = Kind::kDay;
+  LocalDate date;
+  const DayCharge* day = nullptr;
+  const BlockBought* block = nullptr;
+  const CorrectionCharge* correction = nullptr;
+};
+
+std::vector<Row> Rows(const PeriodFigures& figures) {
+  std::vector<Row> rows;
+  for (const DayCharge& day : figures.day_rows) rows.push_back({Row::Kind::kDay, day.date, &day});
+  for (const BlockBought& block : figures.blocks) {
+    rows.push_back({Row::Kind::kBlock, block.date, nullptr, &block});
+  }
+  for (const CorrectionCharge& correction : figures.corrections) {
+    rows.push_back({Row::Kind::kCorrection, correction.date, nullptr, nullptr, &correction});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return std::pair{a.date, a.kind} < std::pair{b.date, b.kind};
+  });
+  return rows;
+}
+
+std::string_view KindText(Row::Kind kind) {
+  switch (kind) {
+    case Row::Kind::kBlock:
+      return "block";
+    case Row::Kind::kCorrection:
+      return "correction";
+    case Row::Kind::kDay:
+      break;
+  }
+  return "day";
+}
+
+// A number with its sign always written: "+112", "-50", "+12,50".
+std::string Signed(std::string number, double value) {
+  if (value > 0.0) return "+" + number;
+  return number;
+}
+
 }  // namespace
+
+std::string BandHours(const Tariff& tariff, int band) {
+  if (band < 0 || band >= kMaxTariffBands) return {};
+  const std::optional<TariffBand>& hours = tariff.bands[static_cast<std::size_t>(band)];
+  if (!hours) return {};
+  return MinuteText(hours->start_minute) + "-" + MinuteText(hours->end_minute);
+}
+
+std::string BandText(const Tariff& tariff, int band) {
+  if (band == kNoBand) return {};
+  std::string text = std::to_string(band + 1);
+  const std::string hours = BandHours(tariff, band);
+  if (!hours.empty()) text += " " + hours;
+  return text;
+}
+
+std::string BlockLine(const BlockBought& block, const Locale& locale) {
+  return "Блок " +
+         FormatGrouped(block.megabytes, block.megabytes == std::floor(block.megabytes) ? 0 : 1,
+                       locale) +
+         " " + std::string(kMegabytesWord) + ": " + MoneyText(block.price, locale);
+}
+
+std::string CorrectionLine(const CorrectionCharge& correction, double octets_per_megabyte,
+                           const Locale& locale) {
+  std::string text = "Поправка по оператору: ";
+  const double megabytes = static_cast<double>(correction.octets) / octets_per_megabyte;
+  const bool octets = correction.octets != 0;
+  const bool roubles = Kopecked(correction.roubles) != 0.0;
+  if (octets || !roubles) text += Signed(MegabytesText(megabytes, locale), megabytes);
+  if (octets && roubles) text += ", ";
+  if (roubles) text += Signed(MoneyText(correction.roubles, locale), correction.roubles);
+  return text;
+}
 
 Options ParseCommandLine(const std::vector<std::string>& arguments, ToolkitArguments toolkit) {
   bool ours = false;
@@ -215,17 +342,29 @@ Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const 
     report.interface_name = chosen;
     report.interface_chosen = true;
   } else {
-    WideOctets most;
+    // Every row of the period counts, those of the tariff's bands too.
+    std::map<std::string, WideOctets> octets;
     for (const auto& [name, days] : ledger.days) {
-      WideOctets octets;
+      WideOctets& sum = octets[name];
       for (const auto& [date, traffic] : days) {
         if (!period.Contains(date)) continue;
-        octets.Add(traffic.received);
-        octets.Add(traffic.sent);
+        sum.Add(traffic.received);
+        sum.Add(traffic.sent);
       }
-      if (report.interface_name.empty() || octets > most) {
+    }
+    for (const auto& [name, days] : ledger.band_days) {
+      WideOctets& sum = octets[name];
+      for (const auto& [band_day, traffic] : days) {
+        if (!period.Contains(band_day.date)) continue;
+        sum.Add(traffic.received);
+        sum.Add(traffic.sent);
+      }
+    }
+    WideOctets most;
+    for (const auto& [name, sum] : octets) {
+      if (report.interface_name.empty() || sum > most) {
         report.interface_name = name;
-        most = octets;
+        most = sum;
       }
     }
   }
@@ -237,8 +376,79 @@ Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const 
   return report;
 }
 
+namespace {
+
+// The period's rows as an aligned table after a blank line: a day's cells, a block's or a
+// correction's line after its date alone.
+void AppendDayTable(std::string& out, const Report& report, bool tariffed, const Locale& locale) {
+  const Tariff& tariff = report.plan.tariff;
+  const std::vector<Row> period_rows = Rows(report.figures);
+  if (period_rows.empty()) return;
+  // A day's cells; a block's or a correction's line stands after its date alone.
+  std::vector<std::vector<std::string>> table;
+  if (tariffed) {
+    table.push_back({std::string(kDayHeaders[0]), "Часы", std::string(kDayHeaders[1]),
+                     std::string(kDayHeaders[2]), "Учтено", "Вне пакета",
+                     std::string(kDayHeaders[3])});
+  } else {
+    table.emplace_back(std::begin(kDayHeaders), std::end(kDayHeaders));
+  }
+  for (const Row& row : period_rows) {
+    if (row.kind == Row::Kind::kBlock) {
+      table.push_back({ShortDateText(row.date, locale), BlockLine(*row.block, locale)});
+    } else if (row.kind == Row::Kind::kCorrection) {
+      table.push_back({ShortDateText(row.date, locale),
+                       CorrectionLine(*row.correction, tariff.OctetsPerMegabyte(), locale)});
+    } else if (tariffed) {
+      std::vector<std::string> cells = DayRowTexts(*row.day, locale);
+      const DayCharge& day = *row.day;
+      cells.insert(cells.begin() + 1, BandText(tariff, day.band));
+      cells.insert(cells.end() - 1,
+                   {TrafficText(SaturatingAdd(day.billed_received, day.billed_sent), locale),
+                    day.outside_package ? "да" : ""});
+      table.push_back(std::move(cells));
+    } else {
+      table.push_back(DayRowTexts(*row.day, locale));
+    }
+  }
+  const std::size_t columns = table.front().size();
+  std::vector<std::size_t> widths(columns, 0);
+  for (const auto& row : table) {
+    if (row.size() != columns) {
+      widths[0] = std::max(widths[0], Width(row[0]));
+      continue;
+    }
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
+  }
+  out += '\n';
+  for (const auto& row : table) {
+    // the date to the left, the figures to the right, two blanks between columns; the band's
+    // hours to the left as text is
+    PadRight(out, row[0], widths[0]);
+    if (row.size() != columns) {
+      out += "  ";
+      out += row[1];
+      out += '\n';
+      continue;
+    }
+    for (std::size_t i = 1; i < row.size(); ++i) {
+      out += "  ";
+      if (tariffed && i == 1) {
+        PadRight(out, row[i], widths[i]);
+      } else {
+        PadLeft(out, row[i], widths[i]);
+      }
+    }
+    out += '\n';
+  }
+}
+
+}  // namespace
+
 std::string ReportText(const Report& report, const Locale& locale) {
   const PeriodFigures& figures = report.figures;
+  const bool tariffed = Tariffed(report);
+  const Tariff& tariff = report.plan.tariff;
   std::string out = report.which == Which::kCurrent ? "Период: " : "Прошлый период: ";
   out += ShortDateText(figures.period.first, locale);
   out += " - ";
@@ -249,8 +459,24 @@ std::string ReportText(const Report& report, const Locale& locale) {
   std::string interface_text = report.interface_name.empty() ? std::string(kNoInterface)
                                                              : VisibleControls(report.shown_name);
   if (!report.interface_name.empty() && !report.interface_chosen) interface_text += kBusiestNote;
-  const std::vector<std::pair<std::string, std::string>> rows =
+  std::vector<std::pair<std::string, std::string>> rows =
       PeriodFigureRows(figures, interface_text, locale);
+  if (tariffed) {
+    const double megabyte = tariff.OctetsPerMegabyte();
+    rows.emplace_back("Абонентская плата:", MoneyText(Kopecked(figures.fee), locale));
+    if (!figures.blocks.empty() || tariff.after_package == AfterPackage::kBlocks) {
+      rows.emplace_back("Куплено блоков:", std::to_string(figures.blocks.size()) + " на " +
+                                               MoneyText(Kopecked(figures.blocks_sum), locale));
+    }
+    if (!figures.corrections.empty()) {
+      // Ours as the ledger counted and billed it, the operator's with the corrections.
+      rows.emplace_back("По нашему счёту:",
+                        SizeText(figures.billed_octets / megabyte, locale) + ", " +
+                            MoneyText(Kopecked(figures.uncorrected_cost), locale));
+      rows.emplace_back("По оператору:", SizeText(OperatorOctets(figures) / megabyte, locale) +
+                                             ", " + MoneyText(Kopecked(figures.cost), locale));
+    }
+  }
   std::size_t label_width = 0;
   for (const auto& row : rows) label_width = std::max(label_width, Width(row.first));
   for (const auto& [label, value] : rows) {
@@ -258,34 +484,30 @@ std::string ReportText(const Report& report, const Locale& locale) {
     out += value;
     out += '\n';
   }
-
-  if (figures.day_rows.empty()) return out;
-  std::vector<std::vector<std::string>> table;
-  table.emplace_back(std::begin(kDayHeaders), std::end(kDayHeaders));
-  for (const DayCharge& day : figures.day_rows) table.push_back(DayRowTexts(day, locale));
-  std::vector<std::size_t> widths(table.front().size(), 0);
-  for (const auto& row : table) {
-    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
-  }
-  out += '\n';
-  for (const auto& row : table) {
-    // the date to the left, the figures to the right, two blanks between columns
-    PadRight(out, row[0], widths[0]);
-    for (std::size_t i = 1; i < row.size(); ++i) {
-      out += "  ";
-      PadLeft(out, row[i], widths[i]);
-    }
+  if (tariffed && figures.speed_cut) {
+    out += SpeedCutText();
     out += '\n';
   }
+
+  AppendDayTable(out, report, tariffed, locale);
   return out;
 }
 
 std::string ReportCsv(const Report& report) {
   const PeriodFigures& figures = report.figures;
+  const bool tariffed = Tariffed(report);
+  const Tariff& tariff = report.plan.tariff;
   const std::string name = CsvField(VisibleControls(report.shown_name));
   std::string out =
       "record,first,last,interface,received_octets,sent_octets,cost_roubles,projected_octets,"
-      "projected_cost_roubles,included_left_mb,budget_left_roubles,budget_over_roubles\n";
+      "projected_cost_roubles,included_left_mb,budget_left_roubles,budget_over_roubles";
+  if (tariffed) {
+    out +=
+        ",kind,band,band_hours,billed_received_octets,billed_sent_octets,outside_package,"
+        "block_mb,fee_roubles,blocks_bought,blocks_roubles,corrected_octets,corrected_roubles,"
+        "our_octets,our_cost_roubles,operator_octets,operator_cost_roubles,speed_cut";
+  }
+  out += '\n';
   out += report.which == Which::kCurrent ? "current" : "previous";
   out += ',' + IsoText(figures.period.first) + ',' + IsoText(figures.period.last) + ',' + name;
   out += ',' + std::to_string(figures.received) + ',' + std::to_string(figures.sent);
@@ -295,16 +517,60 @@ std::string ReportCsv(const Report& report) {
   out += ',' + (figures.included_left_mb ? PlainNumber(*figures.included_left_mb) : std::string());
   out += ',' + (figures.budget_left ? PlainNumber(*figures.budget_left) : std::string());
   out += ',' + (figures.budget_over ? PlainNumber(*figures.budget_over) : std::string());
-  out += '\n';
-  for (const DayCharge& day : figures.day_rows) {
-    const std::string date = IsoText(day.date);
+  if (tariffed) {
+    const auto [billed_received, billed_sent] = BilledSums(figures);
     for (const std::string& field :
-         {std::string("day"), date, date, name, std::to_string(day.received),
-          std::to_string(day.sent), PlainNumber(day.charged)}) {
-      out += field;
+         {std::string("period"), std::string(), std::string(), std::to_string(billed_received),
+          std::to_string(billed_sent), std::string(), std::string(),
+          PlainNumber(Kopecked(figures.fee)), std::to_string(figures.blocks.size()),
+          PlainNumber(Kopecked(figures.blocks_sum)), WholeOctets(figures.corrected_octets),
+          PlainNumber(Kopecked(figures.corrected_roubles)), WholeOctets(figures.billed_octets),
+          PlainNumber(Kopecked(figures.uncorrected_cost)), WholeOctets(OperatorOctets(figures)),
+          PlainNumber(figures.cost), Flag(figures.speed_cut)}) {
       out += ',';
+      out += field;
     }
-    out += ",,,,\n";  // the period's last five columns, empty on a day
+  }
+  out += '\n';
+  // On every other row the period's columns from the projection on are empty, and so are
+  // the period's totals.
+  for (const Row& row : Rows(figures)) {
+    const std::string date = IsoText(row.date);
+    std::vector<std::string> fields{std::string(KindText(row.kind)), date, date, name};
+    fields.resize(tariffed ? kTariffCsvColumns : kCsvColumns);
+    switch (row.kind) {
+      case Row::Kind::kDay: {
+        const DayCharge& day = *row.day;
+        fields[4] = std::to_string(day.received);
+        fields[5] = std::to_string(day.sent);
+        fields[6] = PlainNumber(day.charged);
+        if (tariffed) {
+          fields[12] = "day";
+          if (day.band != kNoBand) fields[13] = std::to_string(day.band + 1);
+          fields[14] = BandHours(tariff, day.band);
+          fields[15] = std::to_string(day.billed_received);
+          fields[16] = std::to_string(day.billed_sent);
+          fields[17] = Flag(day.outside_package);
+        }
+        break;
+      }
+      case Row::Kind::kBlock:
+        fields[6] = PlainNumber(Kopecked(row.block->price));
+        fields[12] = "block";
+        fields[18] = PlainNumber(row.block->megabytes);
+        break;
+      case Row::Kind::kCorrection:
+        fields[6] = PlainNumber(Kopecked(row.correction->roubles));
+        fields[12] = "correction";
+        fields[22] = std::to_string(row.correction->octets);
+        fields[23] = PlainNumber(Kopecked(row.correction->roubles));
+        break;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) out += ',';
+      out += fields[i];
+    }
+    out += '\n';
   }
   return out;
 }
@@ -347,8 +613,86 @@ std::string JsonString(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The tariff's bands as it has them now, by their numbers.
+std::string JsonBands(const Tariff& tariff) {
+  std::string bands = "[";
+  for (std::size_t i = 0; i < tariff.bands.size(); ++i) {
+    const std::optional<TariffBand>& band = tariff.bands[i];
+    if (!band) continue;
+    bands += bands.size() == 1 ? "\n" : ",\n";
+    bands += R"(    {"band": )" + std::to_string(i + 1) + R"(, "hours": ")" +
+             BandHours(tariff, static_cast<int>(i)) + R"(", "received_roubles_per_mb": )" +
+             JsonNumber(band->price_in) + R"(, "sent_roubles_per_mb": )" +
+             JsonNumber(band->price_out) + R"(, "uses_package": )" + Flag(band->uses_package) + "}";
+  }
+  bands += bands.size() == 1 ? "]" : "\n  ]";
+  return bands;
+}
+
+// One of the period's rows as the JSON's `day_rows` hold it; with a tariff, of its kind.
+std::string JsonRow(const Row& row, const Tariff& tariff, bool tariffed) {
+  std::string json = "    {";
+  if (tariffed) {
+    json += R"("kind": ")";
+    json += KindText(row.kind);
+    json += R"(", )";
+  }
+  json += R"("date": ")";
+  json += IsoText(row.date);
+  json += '"';
+  switch (row.kind) {
+    case Row::Kind::kDay: {
+      const DayCharge& day = *row.day;
+      if (tariffed) {
+        const std::string hours = BandHours(tariff, day.band);
+        json += R"(, "band": )";
+        json += day.band == kNoBand ? "null" : std::to_string(day.band + 1);
+        json += R"(, "band_hours": )";
+        json += hours.empty() ? "null" : JsonString(hours);
+      }
+      json += R"(, "received_octets": )";
+      json += std::to_string(day.received);
+      json += R"(, "sent_octets": )";
+      json += std::to_string(day.sent);
+      if (tariffed) {
+        json += R"(, "billed_received_octets": )";
+        json += std::to_string(day.billed_received);
+        json += R"(, "billed_sent_octets": )";
+        json += std::to_string(day.billed_sent);
+        json += R"(, "outside_package": )";
+        json += Flag(day.outside_package);
+      }
+      json += R"(, "traffic_cost_roubles": )";
+      json += JsonNumber(day.cost);
+      json += R"(, "cost_roubles": )";
+      json += JsonNumber(day.charged);
+      break;
+    }
+    case Row::Kind::kBlock:
+      json += R"(, "megabytes": )";
+      json += JsonNumber(row.block->megabytes);
+      json += R"(, "cost_roubles": )";
+      json += JsonNumber(Kopecked(row.block->price));
+      break;
+    case Row::Kind::kCorrection:
+      json += R"(, "corrected_octets": )";
+      json += std::to_string(row.correction->octets);
+      json += R"(, "cost_roubles": )";
+      json += JsonNumber(Kopecked(row.correction->roubles));
+      break;
+  }
+  json += '}';
+  return json;
+}
+
+}  // namespace
+
 std::string ReportJson(const Report& report) {
   const PeriodFigures& figures = report.figures;
+  const bool tariffed = Tariffed(report);
+  const Tariff& tariff = report.plan.tariff;
   std::string out = "{\n";
   const auto field = [&out](std::string_view name, const std::string& value, bool last = false) {
     out += "  \"";
@@ -379,26 +723,35 @@ std::string ReportJson(const Report& report) {
   field("included_left_mb", JsonOptional(figures.included_left_mb));
   field("budget_left_roubles", JsonOptional(figures.budget_left));
   field("budget_over_roubles", JsonOptional(figures.budget_over));
+  if (tariffed) {
+    const auto [billed_received, billed_sent] = BilledSums(figures);
+    field("billed_received_octets", std::to_string(billed_received));
+    field("billed_sent_octets", std::to_string(billed_sent));
+    field("fee_roubles", JsonNumber(Kopecked(figures.fee)));
+    field("blocks_bought", std::to_string(figures.blocks.size()));
+    field("blocks_roubles", JsonNumber(Kopecked(figures.blocks_sum)));
+    field("corrected_octets", JsonNumber(std::round(figures.corrected_octets)));
+    field("corrected_roubles", JsonNumber(Kopecked(figures.corrected_roubles)));
+    field("our_octets", JsonNumber(std::round(figures.billed_octets)));
+    field("our_cost_roubles", JsonNumber(Kopecked(figures.uncorrected_cost)));
+    field("operator_octets", JsonNumber(std::round(OperatorOctets(figures))));
+    field("operator_cost_roubles", JsonNumber(figures.cost));
+    field("speed_cut", Flag(figures.speed_cut));
+  }
   field("plan", "{\"start_day\": " + std::to_string(report.plan.start_day) +
                     ", \"fee_roubles\": " + JsonNumber(report.plan.fee) +
                     ", \"included_mb\": " + JsonNumber(report.plan.included_mb) +
                     ", \"budget_roubles\": " + JsonNumber(report.plan.budget) + "}");
   field("prices", "{\"received_roubles_per_mb\": " + JsonNumber(report.prices.in) +
                       ", \"sent_roubles_per_mb\": " + JsonNumber(report.prices.out) + "}");
+  if (tariffed) {
+    field("megabyte_octets", JsonNumber(tariff.OctetsPerMegabyte()));
+    field("bands", JsonBands(tariff));
+  }
   std::string days = "[";
-  for (const DayCharge& day : figures.day_rows) {
+  for (const Row& row : Rows(figures)) {
     days += days.size() == 1 ? "\n" : ",\n";
-    days += R"(    {"date": ")";
-    days += IsoText(day.date);
-    days += R"(", "received_octets": )";
-    days += std::to_string(day.received);
-    days += R"(, "sent_octets": )";
-    days += std::to_string(day.sent);
-    days += R"(, "traffic_cost_roubles": )";
-    days += JsonNumber(day.cost);
-    days += R"(, "cost_roubles": )";
-    days += JsonNumber(day.charged);
-    days += '}';
+    days += JsonRow(row, tariff, tariffed);
   }
   days += days.size() == 1 ? "]" : "\n  ]";
   field("day_rows", days, true);

@@ -90,9 +90,27 @@ Period ReportedPeriod(const Plan& plan, const LocalDate& today, Which which);
 Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const Plan& plan,
                   const Prices& prices, const LocalDate& today, Which which);
 
+// With a tariff (or the operator's figure typed, or rows a tariff billed) the forms say more:
+// each day row its band (its number 1..4 and its hours, none outside every band), the octets
+// billed beside those counted and whether the row left the package alone; the blocks bought
+// and the corrections typed as rows of their own, in date order after the days of their date;
+// the period's fee, blocks, corrections, our figure and the operator's, and whether the speed
+// is cut. Without any of these every form is what it was before tariffs, byte for byte.
 std::string ReportText(const Report& report, const Locale& locale);
 std::string ReportCsv(const Report& report);
 std::string ReportJson(const Report& report);
+
+// A band's hours, "01:00-08:00" (the end not counted in), as the tariff has them now; empty for
+// kNoBand or a band the tariff no longer has.
+std::string BandHours(const Tariff& tariff, int band);
+// A band as the text report's day rows name it: "1 01:00-08:00"; empty for kNoBand.
+std::string BandText(const Tariff& tariff, int band);
+// The text report's lines of a block and of a correction (megabytes of the tariff's size):
+// "Блок 500 Мб: 150,00 руб.", "Поправка по оператору: +112 Мб, +12,50 руб." (a part that is 0
+// is left out, unless both are).
+std::string BlockLine(const BlockBought& block, const Locale& locale);
+std::string CorrectionLine(const CorrectionCharge& correction, double octets_per_megabyte,
+                           const Locale& locale);
 
 // A string as a JSON string literal, quotes included: quotes, backslashes and control
 // characters escaped, and bytes that are not UTF-8 replaced with U+FFFD so the output stays

@@ -12,6 +12,8 @@
 
 #include "ledger/local_date.h"
 #include "ledger/plan_texts.h"
+#include "ledger/tariff.h"
+#include "ledger/tariff_rules.h"
 #include "text/amount_text.h"
 #include "text/number_format.h"
 #include "text/utf.h"
@@ -42,6 +44,13 @@ constexpr std::string_view kDaysKey = "За день:";
 constexpr std::string_view kReceivedKey = "получено";
 constexpr std::string_view kSentKey = "отправлено";
 constexpr std::string_view kPaidKey = "платно";
+constexpr std::string_view kFreeHoursKey = "льготные часы";
+constexpr std::string_view kBlockKey = "блок";
+constexpr std::string_view kCorrectionKey = "поправка";
+constexpr std::string_view kMarkRoubles = "руб";
+constexpr double kMarkSize = 3.0;     // a mark's side
+constexpr double kMarkPitch = 3.5;    // between marks of one day, one over the other
+constexpr double kMarkFooting = 1.0;  // between the lowest mark and the plot's bottom
 
 double Sane(double value) { return std::isfinite(value) ? value : 0.0; }
 
@@ -126,6 +135,10 @@ bool PlaceInPlot(PeriodChart& chart, const std::string& text, ChartInk ink,
   for (const Candidate& candidate : candidates) {
     const ChartBox box = BoxAt(text, candidate.align, candidate.x, candidate.y);
     if (!Inside(box, chart.plot) || CutsAny(chart.lines, box)) continue;
+    if (std::any_of(chart.marks.begin(), chart.marks.end(),
+                    [&](const ChartMark& mark) { return Overlap(mark.box, box); })) {
+      continue;
+    }
     if (std::any_of(chart.labels.begin(), chart.labels.end(),
                     [&](const ChartLabel& label) { return Overlap(label.box, box); })) {
       continue;
@@ -150,6 +163,17 @@ class KeyRow {
     return true;
   }
 
+  // A mark's sample and its name, when the row has room left for them.
+  bool AddMark(ChartMark mark, std::string_view text) {
+    const double width = TextWidth(text);
+    if (x_ + kMarkSize + kKeyGap + width > kChartWidth) return false;
+    mark.box = {x_, top_ + (kText - kMarkSize) / 2.0, kMarkSize, kMarkSize};
+    chart_.marks.push_back(std::move(mark));
+    chart_.labels.push_back({{x_ + kMarkSize + kKeyGap, top_, width, kText}, std::string(text)});
+    x_ += kMarkSize + kKeyGap + width + kEntryGap;
+    return true;
+  }
+
   // The key and its name, when the row has room left for them.
   bool Add(ChartKey key, std::string_view text) {
     const double width = TextWidth(text);
@@ -169,20 +193,33 @@ class KeyRow {
 };
 
 // One day of the period: its traffic, its cost at the prices of its time and what of it was
-// charged beyond the included traffic.
+// charged beyond the included traffic; of them, what the tariff's free hours had; its rows.
 struct DayTraffic {
   double received = 0.0;  // octets
   double sent = 0.0;
   double cost = 0.0;
   double charged = 0.0;
+  double free_received = 0.0;
+  double free_sent = 0.0;
+  double free_cost = 0.0;
+  double free_charged = 0.0;
   bool any = false;  // a row for it
+  std::vector<const DayCharge*> rows;
   double Octets() const { return received + sent; }
-  // The share of its traffic that cost money.
+  double FreeOctets() const { return free_received + free_sent; }
+  // The share of its traffic outside the free hours that cost money.
   double PaidShare() const {
-    if (cost > 0.0) return std::clamp(charged / cost, 0.0, 1.0);
-    return charged > 0.0 ? 1.0 : 0.0;
+    const double priced_cost = cost - free_cost;
+    const double priced_charged = charged - free_charged;
+    if (priced_cost > 0.0) return std::clamp(priced_charged / priced_cost, 0.0, 1.0);
+    return priced_charged > 0.0 ? 1.0 : 0.0;
   }
 };
+
+// A band's row that cost nothing or left the package alone: the traffic of free hours.
+bool FreeHours(const DayCharge& row) {
+  return row.band != kNoBand && (!(Sane(row.cost) > 0.0) || row.outside_package);
+}
 
 // The days, the period's cost at each day's end, and the day the included traffic ran out.
 struct Tally {
@@ -196,11 +233,13 @@ struct Inputs {
   Inputs(const PeriodFigures& period_figures, const Plan& plan);
 
   const PeriodFigures& figures;
+  const Tariff& tariff;
   std::size_t days = 1;
   std::size_t elapsed = 0;
   double fee = 0.0;
   double budget = 0.0;
   double cost = 0.0;
+  double start = 0.0;  // the cost on the period's first morning: the fee, when once a period
   std::optional<double> projected;  // while there are days to come
   Tally tally;
 };
@@ -219,14 +258,41 @@ Tally TallyDays(const PeriodFigures& figures, const Plan& plan, std::size_t days
     day.cost += std::max(0.0, Sane(row.cost));
     day.charged += std::max(0.0, Sane(row.charged));
     day.any = true;
+    day.rows.push_back(&row);
+    if (FreeHours(row)) {
+      day.free_received += static_cast<double>(row.received);
+      day.free_sent += static_cast<double>(row.sent);
+      day.free_cost += std::max(0.0, Sane(row.cost));
+      day.free_charged += std::max(0.0, Sane(row.charged));
+    }
     octets += static_cast<double>(row.received) + static_cast<double>(row.sent);
     if (included > 0.0 && !tally.allowance_day && octets > included) {
       tally.allowance_day = static_cast<std::size_t>(index);
     }
   }
-  double sum = fee;
+  // What else moved the cost on a day: the blocks bought on it, the corrections typed on it
+  // and, by the tariff's rule, its fee.
+  std::vector<double> added(days, 0.0);
+  const auto add_on = [&](const LocalDate& date, double roubles) {
+    const std::int64_t index = DaysBetween(figures.period.first, date);
+    if (index >= 0 && index < static_cast<std::int64_t>(days)) {
+      added[static_cast<std::size_t>(index)] += Sane(roubles);
+    }
+  };
+  for (const BlockBought& block : figures.blocks) add_on(block.date, block.price);
+  for (const CorrectionCharge& correction : figures.corrections) {
+    add_on(correction.date, correction.roubles);
+  }
+  const FeeRule fee_rule = plan.tariff.fee_rule;
+  double sum = fee_rule == FeeRule::kPeriod ? fee : 0.0;
   for (std::size_t day = 0; day < days; ++day) {
-    if (day < elapsed) sum += tally.days[day].charged;
+    if (day < elapsed) {
+      sum += tally.days[day].charged + added[day];
+      if (fee_rule == FeeRule::kCalendarDay ||
+          (fee_rule == FeeRule::kTrafficDay && tally.days[day].any)) {
+        sum += fee;
+      }
+    }
     tally.cumulative[day] = sum;
   }
   return tally;
@@ -234,12 +300,14 @@ Tally TallyDays(const PeriodFigures& figures, const Plan& plan, std::size_t days
 
 Inputs::Inputs(const PeriodFigures& period_figures, const Plan& plan)
     : figures(period_figures),
+      tariff(plan.tariff),
       days(static_cast<std::size_t>(std::max<std::int64_t>(1, figures.days))),
       elapsed(static_cast<std::size_t>(
           std::clamp<std::int64_t>(figures.elapsed_days, 0, static_cast<std::int64_t>(days)))),
       fee(std::max(0.0, Sane(plan.fee))),
       budget(std::max(0.0, Sane(plan.budget))),
       cost(std::max(0.0, Sane(figures.cost))),
+      start(plan.tariff.fee_rule == FeeRule::kPeriod ? fee : 0.0),
       tally(TallyDays(figures, plan, days, elapsed, fee)) {
   // Drawn up to the period's end while there are days to come.
   if (figures.projection && elapsed < days) {
@@ -353,7 +421,8 @@ void AddCostLines(PeriodChart& chart, const Inputs& in) {
         {{{plot.left, y}, {plot.Right(), y}}, ChartInk::kBudget, ChartStroke::kSolid, 0.75});
   }
   if (in.elapsed > 0) {
-    ChartLine line{{{plot.left, CostY(chart, in.fee)}}, ChartInk::kCost, ChartStroke::kSolid, 1.0};
+    ChartLine line{
+        {{plot.left, CostY(chart, in.start)}}, ChartInk::kCost, ChartStroke::kSolid, 1.0};
     for (std::size_t day = 0; day < in.elapsed; ++day) {
       line.points.push_back({DayX(chart, in, day + 1), CostY(chart, in.tally.cumulative[day])});
     }
@@ -368,8 +437,23 @@ void AddCostLines(PeriodChart& chart, const Inputs& in) {
   }
 }
 
+// Where a stretch from `from` to `to` parts into a lower share and the rest above it, a gap
+// between them taken from the part above: each part a gap's height at least.
+struct Parting {
+  double boundary;  // the lower part's top
+  double upper;     // the upper part's bottom
+};
+Parting Part(double from, double to, double lower_share) {
+  const double length = to - from;
+  const double gap = std::min(kSegmentGap, length / 3.0);
+  const double boundary = from + std::clamp(length * lower_share, gap, length - 2.0 * gap);
+  return {boundary, boundary + gap};
+}
+
 // A day's bar: its received part below its sent part with a gap between them, the share that
 // cost money hatched at the top; at least kLeastBar tall, room for both parts and their gap.
+// The traffic of a tariff's free hours stands on top of the rest after a gap of its own, its
+// received below its sent as well, crossed.
 void AddDayBar(PeriodChart& chart, const Inputs& in, std::size_t index) {
   const DayTraffic& day = in.tally.days[index];
   const ChartBox& plot = chart.day_plot;
@@ -377,31 +461,51 @@ void AddDayBar(PeriodChart& chart, const Inputs& in, std::size_t index) {
   const double height = std::max(kLeastBar, total / kMb / chart.traffic_scale.Top() * plot.height);
   const double slot = DayWidth(chart, in);
   const double left = DayX(chart, in, index) + slot * (1.0 - kBarShare) / 2.0;
-  const double share = day.PaidShare();
-  const double paid_from = share > 0.0 ? height * (1.0 - share) : height;  // up from the bottom
-  const auto add = [&](ChartInk ink, double from, double to) {
-    // The part's solid stretch below where the paid share begins, hatched above.
-    const std::array<std::pair<double, double>, 2> pieces{
-        {{from, std::min(to, paid_from)}, {std::max(from, paid_from), to}}};
-    for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
-      const auto [low, high] = pieces[piece];
-      if (high - low <= 1e-9) continue;
-      chart.bars.push_back({{left, plot.Bottom() - high, slot * kBarShare, high - low},
-                            ink,
-                            piece == 0 ? ChartFill::kSolid : ChartFill::kHatched,
-                            static_cast<int>(index)});
+  const auto bar = [&](ChartInk ink, ChartFill fill, double low, double high) {
+    if (high - low <= 1e-9) return;
+    chart.bars.push_back({{left, plot.Bottom() - high, slot * kBarShare, high - low},
+                          ink,
+                          fill,
+                          static_cast<int>(index)});
+  };
+  // Received below sent over the stretch, each direction's part drawn by `draw`.
+  const auto directions = [&](double received, double sent, double from, double to,
+                              const auto& draw) {
+    if (received <= 0.0) {
+      draw(ChartInk::kSent, from, to);
+    } else if (sent <= 0.0) {
+      draw(ChartInk::kReceived, from, to);
+    } else {
+      const Parting parting = Part(from, to, received / (received + sent));
+      draw(ChartInk::kReceived, from, parting.boundary);
+      draw(ChartInk::kSent, parting.upper, to);
     }
   };
-  if (day.received <= 0.0) {
-    add(ChartInk::kSent, 0.0, height);
-  } else if (day.sent <= 0.0) {
-    add(ChartInk::kReceived, 0.0, height);
-  } else {
-    // Each part a gap's height at least, the gap taken from the sent part.
-    const double boundary =
-        std::clamp(height * day.received / total, kSegmentGap, height - 2.0 * kSegmentGap);
-    add(ChartInk::kReceived, 0.0, boundary);
-    add(ChartInk::kSent, boundary + kSegmentGap, height);
+
+  const double free = day.FreeOctets();
+  const double priced = total - free;
+  double priced_top = height;
+  double free_from = 0.0;
+  if (free > 0.0 && priced > 0.0) {
+    const Parting parting = Part(0.0, height, priced / total);
+    priced_top = parting.boundary;
+    free_from = parting.upper;
+  }
+  if (priced > 0.0) {
+    const double share = day.PaidShare();
+    // up from the bottom
+    const double paid_from = share > 0.0 ? priced_top * (1.0 - share) : priced_top;
+    // A part's solid stretch below where the paid share begins, hatched above.
+    directions(day.received - day.free_received, day.sent - day.free_sent, 0.0, priced_top,
+               [&](ChartInk ink, double from, double to) {
+                 bar(ink, ChartFill::kSolid, from, std::min(to, paid_from));
+                 bar(ink, ChartFill::kHatched, std::max(from, paid_from), to);
+               });
+  }
+  if (free > 0.0) {
+    directions(
+        day.free_received, day.free_sent, free_from, height,
+        [&](ChartInk ink, double from, double to) { bar(ink, ChartFill::kCrossed, from, to); });
   }
 }
 
@@ -467,18 +571,122 @@ void AddDayKeys(PeriodChart& chart) {
   if (any([](const ChartBar& bar) { return bar.fill == ChartFill::kHatched; })) {
     row.Add({{}, ChartInk::kReceived, false, ChartStroke::kSolid, ChartFill::kHatched}, kPaidKey);
   }
+  if (any([](const ChartBar& bar) { return bar.fill == ChartFill::kCrossed; })) {
+    row.Add({{}, ChartInk::kReceived, false, ChartStroke::kSolid, ChartFill::kCrossed},
+            kFreeHoursKey);
+  }
+  // The marks' samples where the row has room left; their tips say what they are anyway.
+  const auto marked = [&](ChartMarkShape shape) {
+    return std::any_of(chart.marks.begin(), chart.marks.end(),
+                       [&](const ChartMark& mark) { return mark.day >= 0 && mark.shape == shape; });
+  };
+  const bool blocks = marked(ChartMarkShape::kSquare);
+  const bool corrections = marked(ChartMarkShape::kDiamond);
+  if (blocks) row.AddMark({{}, ChartMarkShape::kSquare, ChartInk::kText, -1, {}}, kBlockKey);
+  if (corrections) {
+    row.AddMark({{}, ChartMarkShape::kDiamond, ChartInk::kText, -1, {}}, kCorrectionKey);
+  }
 }
 
-// "09.12.2026: получено 100 Мб, отправлено 0 Мб, 36,00 руб."
-std::string DayTip(const LocalDate& date, const DayTraffic& day, const Locale& locale) {
-  std::string tip = ShortDateText(date, locale);
-  tip += ": получено ";
-  tip += MegabytesText(day.received / kMb, locale);
+// "получено 100 Мб, отправлено 0 Мб, 36,00 руб."
+std::string TrafficTip(double received, double sent, double charged, const Locale& locale) {
+  std::string tip = "получено ";
+  tip += MegabytesText(received / kMb, locale);
   tip += ", отправлено ";
-  tip += MegabytesText(day.sent / kMb, locale);
+  tip += MegabytesText(sent / kMb, locale);
   tip += ", ";
-  tip += MoneyText(day.charged, locale);
+  tip += MoneyText(charged, locale);
   return tip;
+}
+
+// A band's hours as the tariff has them now, "01:00-08:00"; empty when it has no such band.
+std::string BandHours(const Tariff& tariff, int band) {
+  if (band < 0 || band >= kMaxTariffBands) return {};
+  const std::optional<TariffBand>& hours = tariff.bands[static_cast<std::size_t>(band)];
+  if (!hours) return {};
+  return MinuteText(hours->start_minute) + "-" + MinuteText(hours->end_minute);
+}
+
+// "09.12.2026: получено 100 Мб, отправлено 0 Мб, 36,00 руб."; a day with a tariff's bands goes
+// on with each of its rows: "; часы 01:00-08:00 (вне пакета): получено ...", "; остальное
+// время: получено ..." for the hours outside every band.
+std::string DayTip(const LocalDate& date, const DayTraffic& day, const Tariff& tariff,
+                   const Locale& locale) {
+  std::string tip = ShortDateText(date, locale);
+  tip += ": ";
+  tip += TrafficTip(day.received, day.sent, day.charged, locale);
+  const bool banded = std::any_of(day.rows.begin(), day.rows.end(),
+                                  [](const DayCharge* row) { return row->band != kNoBand; });
+  if (!banded) return tip;
+  for (const DayCharge* row : day.rows) {
+    tip += "; ";
+    if (row->band == kNoBand) {
+      tip += "остальное время";
+    } else {
+      const std::string hours = BandHours(tariff, row->band);
+      tip += "часы ";
+      tip += hours.empty() ? std::to_string(row->band + 1) : hours;
+    }
+    if (row->outside_package) tip += " (вне пакета)";
+    tip += ": ";
+    tip += TrafficTip(static_cast<double>(row->received), static_cast<double>(row->sent),
+                      std::max(0.0, Sane(row->charged)), locale);
+  }
+  return tip;
+}
+
+// An amount of a mark's tip: whole without decimals, else with as many as it takes.
+std::string MarkAmount(double value, int decimals, const Locale& locale) {
+  const bool whole = std::fabs(value - std::round(value)) < 1e-9;
+  return FormatGrouped(value, whole ? 0 : decimals, locale);
+}
+
+std::string Signed(double value, const std::string& text) {
+  return value > 0.0 ? "+" + text : text;
+}
+
+// "+112 Мб, +12,50 руб"
+std::string CorrectionAmounts(const CorrectionCharge& correction, const Tariff& tariff,
+                              const Locale& locale) {
+  const double megabytes = static_cast<double>(correction.octets) / tariff.OctetsPerMegabyte();
+  const double roubles = std::isfinite(correction.roubles) ? correction.roubles : 0.0;
+  const bool has_octets = correction.octets != 0;
+  const bool has_roubles = std::round(roubles * 100.0) != 0.0;
+  std::string text;
+  if (has_octets || !has_roubles) {
+    text += Signed(megabytes, MarkAmount(megabytes, 1, locale) + " " + std::string(kMegabytesWord));
+  }
+  if (has_octets && has_roubles) text += ", ";
+  if (has_roubles)
+    text += Signed(roubles, MarkAmount(roubles, 2, locale) + " " + std::string(kMarkRoubles));
+  return text;
+}
+
+// The blocks and the corrections of the period marked at the foot of the cost's plot on their
+// days, one over the other on a day that has several, each with its tip.
+void AddMarks(PeriodChart& chart, const Inputs& in, const Tariff& tariff, const Locale& locale) {
+  std::vector<int> on_day(in.days, 0);
+  const auto mark = [&](const LocalDate& date, ChartMarkShape shape, std::string tip) {
+    const std::int64_t index = DaysBetween(in.figures.period.first, date);
+    if (index < 0 || index >= static_cast<std::int64_t>(in.days)) return;
+    const auto day = static_cast<std::size_t>(index);
+    const double centre = DayX(chart, in, day) + DayWidth(chart, in) / 2.0;
+    const double size = std::min(kMarkSize, DayWidth(chart, in));
+    const double bottom = chart.plot.Bottom() - kMarkFooting - on_day[day] * kMarkPitch;
+    ++on_day[day];
+    if (bottom - size < chart.plot.top) return;  // no room left over the day
+    chart.marks.push_back({{centre - size / 2.0, bottom - size, size, size},
+                           shape,
+                           ChartInk::kText,
+                           static_cast<int>(day),
+                           std::move(tip)});
+  };
+  for (const BlockBought& block : in.figures.blocks) {
+    mark(block.date, ChartMarkShape::kSquare, BlockTip(block, locale));
+  }
+  for (const CorrectionCharge& correction : in.figures.corrections) {
+    mark(correction.date, ChartMarkShape::kDiamond, CorrectionTip(correction, tariff, locale));
+  }
 }
 
 void AddDayTips(PeriodChart& chart, const Inputs& in, const Locale& locale) {
@@ -488,7 +696,7 @@ void AddDayTips(PeriodChart& chart, const Inputs& in, const Locale& locale) {
     const LocalDate date = AddDays(in.figures.period.first, static_cast<std::int64_t>(index));
     chart.days.push_back({{DayX(chart, in, index), chart.plot.top, DayWidth(chart, in),
                            chart.day_plot.Bottom() - chart.plot.top},
-                          DayTip(date, day, locale),
+                          DayTip(date, day, in.tariff, locale),
                           static_cast<int>(index)});
   }
 }
@@ -535,6 +743,23 @@ std::string Words(const Inputs& in, const Locale& locale) {
         AddDays(figures.period.first, std::distance(in.tally.days.begin(), busiest)), locale);
     words += ")";
   }
+  if (!figures.blocks.empty()) {
+    words += "; куплено блоков: ";
+    words += std::to_string(figures.blocks.size());
+    words += " на ";
+    words += MoneyText(figures.blocks_sum, locale);
+  }
+  for (const CorrectionCharge& correction : figures.corrections) {
+    words += "; поправка по оператору: ";
+    words += CorrectionAmounts(correction, in.tariff, locale);
+    words += " (";
+    words += ShortDateText(correction.date, locale);
+    words += ")";
+  }
+  if (figures.speed_cut) {
+    words += "; ";
+    words += SpeedCutText();
+  }
   words += ".";
   return words;
 }
@@ -580,6 +805,16 @@ ChartScale RoundScale(double value, int max_intervals) {
   return {value, 1};
 }
 
+std::string BlockTip(const BlockBought& block, const Locale& locale) {
+  return "Блок " + MarkAmount(block.megabytes, 1, locale) + " " + std::string(kMegabytesWord) +
+         ": " + MarkAmount(Sane(block.price), 2, locale) + " " + std::string(kMarkRoubles);
+}
+
+std::string CorrectionTip(const CorrectionCharge& correction, const Tariff& tariff,
+                          const Locale& locale) {
+  return "Поправка по оператору: " + CorrectionAmounts(correction, tariff, locale);
+}
+
 PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, const Locale& locale) {
   const Inputs in(figures, plan);
   PeriodChart chart;
@@ -589,6 +824,7 @@ PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, cons
   AddDayNumbers(chart, in);
   AddCostLines(chart, in);
   AddDayBars(chart, in);
+  AddMarks(chart, in, in.tariff, locale);
   AddCostKeys(chart, in, locale);
   AddDayKeys(chart);
   AddDayTips(chart, in, locale);

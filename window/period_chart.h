@@ -4,9 +4,12 @@
 // up, its projection to the period's end dashed, the budget as a horizontal line with the room
 // above it hatched. Beneath, in megabytes a day: a bar a day with traffic, what was received
 // below and what was sent above it, the part that cost money (beyond the included traffic)
-// hatched; a day with any traffic at all shows, however little. Each plot names what it draws
-// in a key over it (the budget's name always), the lines' names that find no room there beside
-// their lines where they cut none; every day with traffic says its figures in a tip.
+// hatched; a day with any traffic at all shows, however little. With a tariff, the traffic of
+// its free hours (a band's rows that cost nothing or left the package alone) stands apart on
+// top of the day's bar, crossed; the blocks bought and the operator's corrections are marked
+// on their days at the foot of the cost's plot, each with a tip naming it. Each plot names what it
+// draws in a key over it (the budget's name always), the lines' names that find no room there
+// beside their lines where they cut none; every day with traffic says its figures in a tip.
 //
 // Everything stands in the chart's own coordinates: dialog units from its top left corner, in a
 // chart of kChartWidth x kChartHeight (the layout table gives the dialog's chart that size). A
@@ -65,7 +68,9 @@ enum class ChartInk {
 // Hatched: stripes of the background's colour across the ink, so that they stand apart from
 // the ink as much as the ink does from the background. A bar's hatching marks the traffic
 // that cost money; the room over the budget is hatched in lines of its ink over the background.
-enum class ChartFill { kSolid, kHatched };
+// Crossed: a frame of the ink and lines of it both ways over the background, a lighter face
+// than the solid and the hatched ones in the same ink, for the traffic of a tariff's free hours.
+enum class ChartFill { kSolid, kHatched, kCrossed };
 enum class ChartStroke { kSolid, kDashed, kDotted };
 enum class ChartAlign { kLeft, kCentre, kRight };
 
@@ -110,6 +115,18 @@ struct ChartLabel {
   bool backed = false;
 };
 
+// A mark on a day of the cost's plot: a square for a block bought, a diamond for a correction
+// of the operator's figure; its tip names it ("Блок 500 Мб: 150 руб"). A key's sample is a
+// mark too, with no day (-1) and no tip.
+enum class ChartMarkShape { kSquare, kDiamond };
+struct ChartMark {
+  ChartBox box;
+  ChartMarkShape shape = ChartMarkShape::kSquare;
+  ChartInk ink = ChartInk::kText;
+  int day = -1;  // in the period, its first day 0
+  std::string tip;
+};
+
 // A day with traffic: its slot across both plots and what its tip says.
 struct ChartDay {
   ChartBox box;
@@ -124,7 +141,8 @@ struct ChartScale {
   double Top() const { return step * intervals; }
 };
 
-// The display list, drawn in the order of its members: bands, grid, bars, lines, keys, labels.
+// The display list, drawn in the order of its members: bands, grid, bars, lines, marks, keys,
+// labels. A point over a mark takes the mark's tip, else the day's there.
 struct PeriodChart {
   ChartBox plot;             // the period's cost, the budget and the projection stand in it
   ChartBox day_plot;         // beneath it, the days' traffic: the same days across
@@ -134,6 +152,7 @@ struct PeriodChart {
   std::vector<ChartLine> grid;
   std::vector<ChartBar> bars;
   std::vector<ChartLine> lines;
+  std::vector<ChartMark> marks;
   std::vector<ChartKey> keys;
   std::vector<ChartLabel> labels;
   std::vector<ChartDay> days;
@@ -146,6 +165,13 @@ struct PeriodChart {
 // `value` in at most `max_intervals` steps; nothing to show (zero, below zero or not a number)
 // is scaled as a rouble.
 ChartScale RoundScale(double value, int max_intervals);
+
+// The tips of the marks: "Блок 500 Мб: 150 руб", "Поправка по оператору: +112 Мб, +12,50 руб"
+// (megabytes of the tariff's size; whole amounts without decimals, others with one for
+// megabytes and two for roubles; a part that is 0 is left out, unless both are).
+std::string BlockTip(const BlockBought& block, const Locale& locale);
+std::string CorrectionTip(const CorrectionCharge& correction, const Tariff& tariff,
+                          const Locale& locale);
 
 // The chart of the period the figures give, with the plan they were worked out with.
 PeriodChart MakePeriodChart(const PeriodFigures& figures, const Plan& plan, const Locale& locale);

@@ -216,6 +216,25 @@ void ExpectSound(const PeriodChart& chart) {
     EXPECT_FALSE(Overlap(key.box, chart.plot));
     EXPECT_FALSE(Overlap(key.box, chart.day_plot));
   }
+  // A day's mark at the foot of the cost's plot, a key's clear of both plots; none on a label
+  // or on another mark.
+  for (std::size_t i = 0; i < chart.marks.size(); ++i) {
+    const ChartMark& mark = chart.marks[i];
+    EXPECT_GT(mark.box.width, 0.0);
+    if (mark.day >= 0) {
+      EXPECT_TRUE(Inside(mark.box, chart.plot)) << mark.tip;
+    } else {
+      EXPECT_TRUE(Inside(mark.box, whole));
+      EXPECT_FALSE(Overlap(mark.box, chart.plot));
+      EXPECT_FALSE(Overlap(mark.box, chart.day_plot));
+    }
+    for (const ChartLabel& label : chart.labels) {
+      EXPECT_FALSE(Overlap(label.box, mark.box)) << '"' << label.text << "\" over " << mark.tip;
+    }
+    for (std::size_t j = i + 1; j < chart.marks.size(); ++j) {
+      EXPECT_FALSE(Overlap(mark.box, chart.marks[j].box)) << mark.tip;
+    }
+  }
   for (const ChartBar& bar : chart.bars) {
     EXPECT_TRUE(Inside(bar.box, chart.day_plot)) << "day " << bar.day;
     EXPECT_GT(bar.box.height, 0.0);
@@ -869,6 +888,351 @@ TEST(ChartColourTest, EveryLabelReadsOnADarkBackground) {
   for (const ChartKey& key : view.chart.keys) {
     EXPECT_GE(Contrast(InkColour(key.ink, dark), dark.background), 3.0);
   }
+}
+
+// ---- with a tariff ----
+
+// A row of a day of the period (1 first): octets received and sent, its cost and charge.
+DayCharge BandRow(const LocalDate& first, int day, int band, double received_mb, double sent_mb,
+                  double cost, double charged, bool outside_package) {
+  DayCharge row;
+  row.date = AddDays(first, day - 1);
+  row.band = band;
+  row.received = static_cast<std::uint64_t>(received_mb * kMb);
+  row.sent = static_cast<std::uint64_t>(sent_mb * kMb);
+  row.billed_received = row.received;
+  row.billed_sent = row.sent;
+  row.cost = cost;
+  row.charged = charged;
+  row.outside_package = outside_package;
+  return row;
+}
+
+// Figures of February 2027, on its 4th, from the rows given (their charges and the fee making
+// the cost).
+PeriodFigures TariffFigures(std::vector<DayCharge> rows, double fee) {
+  PeriodFigures figures;
+  figures.period = {{2027, 2, 1}, {2027, 2, 28}};
+  figures.days = 28;
+  figures.elapsed_days = 4;
+  figures.cost = fee;
+  figures.fee = fee;
+  for (const DayCharge& row : rows) figures.cost += row.charged;
+  figures.day_rows = std::move(rows);
+  return figures;
+}
+
+Plan NightPlan() {
+  Plan plan{1, 0.0, 100.0, 0.0};
+  plan.tariff.bands[0] = TariffBand{60, 480, 0.0, 0.0, false};
+  plan.tariff.bands[1] = TariffBand{20 * 60, 23 * 60, 0.5, 0.5, true};
+  return plan;
+}
+
+// The 3rd: 30 MB received by day, costing 30 of which 15 beyond the package, and in the free
+// night band, outside the package, 20 MB received and 10 sent. The busiest day: the axis to
+// 60 MB, the bar the plot's height H. The night's 30 MB of 60 stand on top after a gap: the
+// rest from 0 to H/2, half of it charged (hatched from H/4 up); the night from H/2 + 0.5 to H,
+// received below sent in a part of H/2 - 0.5 parted at two thirds, crossed.
+TEST(PeriodChartTariffTest, FreeHoursStandApartOnTopCrossed) {
+  const LocalDate first{2027, 2, 1};
+  const PeriodFigures figures =
+      TariffFigures({BandRow(first, 3, kNoBand, 30.0, 0.0, 30.0, 15.0, false),
+                     BandRow(first, 3, 0, 20.0, 10.0, 0.0, 0.0, true),
+                     BandRow(first, 4, kNoBand, 2.0, 0.0, 2.0, 0.0, false)},
+                    0.0);
+  const PeriodChart chart = MakePeriodChart(figures, NightPlan(), Locale::Russian());
+  ExpectSound(chart);
+  ASSERT_DOUBLE_EQ(chart.traffic_scale.Top(), 60.0);
+  const double bottom = chart.day_plot.Bottom();
+  const double h = chart.day_plot.height;
+  const auto bars = BarsOf(chart, 2);
+  ASSERT_EQ(bars.size(), 4U);
+  struct Expected {
+    ChartInk ink;
+    ChartFill fill;
+    double from;  // up from the plot's bottom
+    double to;
+  };
+  const double night = h / 2.0 + 0.5;
+  const double parted = night + (h - night) * 2.0 / 3.0;
+  const Expected expected[] = {{ChartInk::kReceived, ChartFill::kSolid, 0.0, h / 4.0},
+                               {ChartInk::kReceived, ChartFill::kHatched, h / 4.0, h / 2.0},
+                               {ChartInk::kReceived, ChartFill::kCrossed, night, parted},
+                               {ChartInk::kSent, ChartFill::kCrossed, parted + 0.5, h}};
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(bars[i]->ink, expected[i].ink);
+    EXPECT_EQ(bars[i]->fill, expected[i].fill);
+    EXPECT_NEAR(bars[i]->box.Bottom(), bottom - expected[i].from, kTolerance);
+    EXPECT_NEAR(bars[i]->box.top, bottom - expected[i].to, kTolerance);
+  }
+  // The 4th has no night: nothing crossed.
+  for (const ChartBar* bar : BarsOf(chart, 3)) EXPECT_EQ(bar->fill, ChartFill::kSolid);
+  // The key names the crossing, by a sample drawn as the bars are.
+  const ChartLabel* free_key = LabelWith(chart, "льготные часы");
+  ASSERT_NE(free_key, nullptr);
+  EXPECT_TRUE(std::any_of(chart.keys.begin(), chart.keys.end(), [&](const ChartKey& key) {
+    return !key.line && key.fill == ChartFill::kCrossed && key.box.Right() <= free_key->box.left &&
+           key.box.Right() > free_key->box.left - 3.0;
+  }));
+  // The day's tip, then each of its rows: the hours outside every band, the band's.
+  ASSERT_EQ(chart.days.size(), 2U);
+  EXPECT_EQ(chart.days[0].tip,
+            "03.02.2027: получено 50 Мб, отправлено 10 Мб, 15,00 руб.; остальное время: получено "
+            "30 Мб, отправлено 0,0 Мб, 15,00 руб.; часы 01:00-08:00 (вне пакета): получено 20 "
+            "Мб, отправлено 10 Мб, 0,00 руб.");
+  EXPECT_EQ(chart.days[1].tip, "04.02.2027: получено 2,0 Мб, отправлено 0,0 Мб, 0,00 руб.");
+}
+
+// Which rows are the free hours: a band's that cost nothing, or that left the package alone
+// whatever they cost; never the hours outside every band, even when they cost nothing.
+TEST(PeriodChartTariffTest, FreeHoursAreBandRowsThatCostNothingOrLeftThePackage) {
+  struct Case {
+    const char* name;
+    int band;
+    double cost;
+    bool outside_package;
+    bool crossed;
+  };
+  const Case cases[] = {
+      {"a free band outside the package", 0, 0.0, true, true},
+      {"a free band within the package", 0, 0.0, false, true},
+      {"a cheaper band outside the package", 1, 5.0, true, true},
+      {"a cheaper band within the package", 1, 5.0, false, false},
+      {"outside every band, costing nothing", kNoBand, 0.0, false, false},
+      {"outside every band, costing", kNoBand, 5.0, false, false},
+      {"a band of a price that is no number", 1, NAN, false, true},
+  };
+  const LocalDate first{2027, 2, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PeriodFigures figures =
+        TariffFigures({BandRow(first, 2, c.band, 10.0, 0.0, c.cost, 0.0, c.outside_package)}, 0.0);
+    const PeriodChart chart = MakePeriodChart(figures, NightPlan(), Locale::Russian());
+    ExpectSound(chart);
+    const auto bars = BarsOf(chart, 1);
+    ASSERT_EQ(bars.size(), 1U);
+    EXPECT_EQ(bars[0]->fill, c.crossed ? ChartFill::kCrossed : ChartFill::kSolid);
+    EXPECT_NEAR(bars[0]->box.height, chart.day_plot.height, kTolerance);
+    EXPECT_EQ(LabelWith(chart, "льготные часы") != nullptr, c.crossed);
+  }
+}
+
+// Two blocks bought on the 2nd and the operator's figure typed on the 3rd: a square for each
+// block on its day, the second over the first, a diamond for the correction, each with its
+// tip; the cost's line steps up by them on their days; the words say them.
+TEST(PeriodChartTariffTest, BlocksAndCorrectionsAreMarkedOnTheirDays) {
+  const LocalDate first{2027, 2, 1};
+  PeriodFigures figures = TariffFigures({BandRow(first, 1, kNoBand, 100.0, 0.0, 100.0, 0.0, false),
+                                         BandRow(first, 2, kNoBand, 900.0, 0.0, 900.0, 0.0, false)},
+                                        300.0);
+  figures.blocks = {{{2027, 2, 2}, 500.0, 150.0}, {{2027, 2, 2}, 500.0, 150.0}};
+  figures.blocks_sum = 300.0;
+  figures.corrections = {{{2027, 2, 3}, static_cast<std::int64_t>(112 * kMb), 12.5, 0},
+                         {{2027, 2, 4}, -static_cast<std::int64_t>(kMb / 2), -0.75, 1}};
+  figures.cost = 300.0 + 300.0 + 12.5 - 0.75;
+  Plan plan = NightPlan();
+  plan.fee = 300.0;
+  const PeriodChart chart = MakePeriodChart(figures, plan, Locale::Russian());
+  ExpectSound(chart);
+
+  std::vector<const ChartMark*> marks;
+  for (const ChartMark& mark : chart.marks) {
+    if (mark.day >= 0) marks.push_back(&mark);
+  }
+  ASSERT_EQ(marks.size(), 4U);
+  const double slot = chart.plot.width / 28.0;
+  struct Expected {
+    int day;
+    ChartMarkShape shape;
+    const char* tip;
+    int above;  // marks of the same day under it
+  };
+  const Expected expected[] = {
+      {1, ChartMarkShape::kSquare, "Блок 500 Мб: 150 руб", 0},
+      {1, ChartMarkShape::kSquare, "Блок 500 Мб: 150 руб", 1},
+      {2, ChartMarkShape::kDiamond, "Поправка по оператору: +112 Мб, +12,50 руб", 0},
+      {3, ChartMarkShape::kDiamond, "Поправка по оператору: -0,5 Мб, -0,75 руб", 0},
+  };
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ChartMark& mark = *marks[i];
+    EXPECT_EQ(mark.day, expected[i].day);
+    EXPECT_EQ(mark.shape, expected[i].shape);
+    EXPECT_EQ(mark.tip, expected[i].tip);
+    EXPECT_NEAR(mark.box.left + mark.box.width / 2.0, chart.plot.left + (mark.day + 0.5) * slot,
+                kTolerance);
+    // At the foot of the cost's plot, clear of its bottom; a day's second mark over its first.
+    EXPECT_LT(mark.box.Bottom(), chart.plot.Bottom());
+    EXPECT_GT(mark.box.top, chart.plot.Bottom() - 5.0 - expected[i].above * 3.5);
+  }
+  EXPECT_LE(marks[1]->box.Bottom(), marks[0]->box.top);
+  // The marks' keys in the days' key row, the square's and the diamond's.
+  for (const auto& [shape, name] : {std::pair{ChartMarkShape::kSquare, "блок"},
+                                    std::pair{ChartMarkShape::kDiamond, "поправка"}}) {
+    const ChartLabel* label = LabelWith(chart, name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_TRUE(std::any_of(chart.marks.begin(), chart.marks.end(), [&](const ChartMark& mark) {
+      return mark.day < 0 && mark.shape == shape && mark.box.Right() <= label->box.left &&
+             mark.box.Right() > label->box.left - 3.0 && mark.tip.empty();
+    })) << name;
+  }
+
+  // The cost: the fee 300 at the start, 300 after the 1st, 600 after the 2nd (two blocks),
+  // 612,50 after the 3rd, 611,75 after the 4th.
+  const auto cost = LinesOf(chart, ChartInk::kCost);
+  ASSERT_FALSE(cost.empty());
+  const std::vector<double> running{300.0, 300.0, 600.0, 612.5, 611.75};
+  ASSERT_EQ(cost[0]->points.size(), running.size());
+  for (std::size_t i = 0; i < running.size(); ++i) {
+    EXPECT_NEAR(cost[0]->points[i].y, YOf(chart, running[i]), kTolerance) << i;
+  }
+  EXPECT_NE(chart.description.find("; куплено блоков: 2 на 300,00 руб.; поправка по оператору: "
+                                   "+112 Мб, +12,50 руб (03.02.2027); поправка по оператору: "
+                                   "-0,5 Мб, -0,75 руб (04.02.2027)."),
+            std::string::npos)
+      << chart.description;
+}
+
+TEST(PeriodChartTariffTest, MarksTipsInWords) {
+  const Locale russian = Locale::Russian();
+  Tariff binary;
+  Tariff decimal;
+  decimal.decimal_megabyte = true;
+  struct Case {
+    std::int64_t octets;
+    double roubles;
+    const Tariff* tariff;
+    std::string tip;
+  };
+  const Case cases[] = {
+      {static_cast<std::int64_t>(112 * kMb), 12.5, &binary, "+112 Мб, +12,50 руб"},
+      {112'000'000, 0.0, &decimal, "+112 Мб"},
+      {static_cast<std::int64_t>(112 * kMb), 0.0, &decimal, "+117,4 Мб"},
+      {0, 40.0, &binary, "+40 руб"},
+      {-static_cast<std::int64_t>(3 * kMb), -1.25, &binary, "-3 Мб, -1,25 руб"},
+      {0, 0.0, &binary, "0 Мб"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    EXPECT_EQ(CorrectionTip({{2027, 2, 3}, c.octets, c.roubles, 0}, *c.tariff, russian),
+              "Поправка по оператору: " + c.tip);
+  }
+  EXPECT_EQ(BlockTip({{2027, 2, 2}, 500.0, 150.0}, russian), "Блок 500 Мб: 150 руб");
+  EXPECT_EQ(BlockTip({{2027, 2, 2}, 1024.0, 99.9}, russian),
+            "Блок 1" + kNbsp + "024 Мб: 99,90 руб");
+  EXPECT_EQ(BlockTip({{2027, 2, 2}, 0.5, 10.0}, Locale::English()), "Блок 0.5 Мб: 10 руб");
+}
+
+// A fee on each calendar day: the cost's line starts at nothing and takes the fee each day;
+// on each day with traffic: only on those days.
+TEST(PeriodChartTariffTest, ADailyFeeGrowsTheCostDayByDay) {
+  const LocalDate first{2027, 2, 1};
+  for (const FeeRule rule : {FeeRule::kCalendarDay, FeeRule::kTrafficDay}) {
+    SCOPED_TRACE(static_cast<int>(rule));
+    Plan plan = NightPlan();
+    plan.fee = 10.0;
+    plan.tariff.fee_rule = rule;
+    PeriodFigures figures =
+        TariffFigures({BandRow(first, 2, kNoBand, 5.0, 0.0, 5.0, 5.0, false)}, 0.0);
+    const bool calendar = rule == FeeRule::kCalendarDay;
+    figures.fee = calendar ? 40.0 : 10.0;
+    figures.cost = figures.fee + 5.0;
+    const PeriodChart chart = MakePeriodChart(figures, plan, Locale::Russian());
+    ExpectSound(chart);
+    const auto cost = LinesOf(chart, ChartInk::kCost);
+    ASSERT_FALSE(cost.empty());
+    const std::vector<double> running = calendar ? std::vector<double>{0.0, 10.0, 25.0, 35.0, 45.0}
+                                                 : std::vector<double>{0.0, 0.0, 15.0, 15.0, 15.0};
+    ASSERT_EQ(cost[0]->points.size(), running.size());
+    for (std::size_t i = 0; i < running.size(); ++i) {
+      EXPECT_NEAR(cost[0]->points[i].y, YOf(chart, running[i]), kTolerance) << i;
+    }
+  }
+}
+
+// The crossed bars, the hatched ones and the marks of a tariff's chart all stand 3 : 1 from
+// the background on light and dark palettes; the crossing is drawn in the bar's own ink.
+TEST(ChartColourTest, FreeHoursAndMarksReadOnLightAndDarkBackgrounds) {
+  const LocalDate first{2027, 2, 1};
+  PeriodFigures figures = TariffFigures({BandRow(first, 1, kNoBand, 10.0, 5.0, 15.0, 5.0, false),
+                                         BandRow(first, 1, 0, 10.0, 5.0, 0.0, 0.0, true)},
+                                        0.0);
+  figures.blocks = {{{2027, 2, 1}, 500.0, 150.0}};
+  figures.corrections = {{{2027, 2, 2}, 1, 1.0, 0}};
+  const PeriodChart chart = MakePeriodChart(figures, NightPlan(), Locale::Russian());
+  ASSERT_TRUE(std::any_of(chart.bars.begin(), chart.bars.end(),
+                          [](const ChartBar& bar) { return bar.fill == ChartFill::kCrossed; }));
+  ASSERT_GE(chart.marks.size(), 2U);
+  for (const ChartPalette& palette :
+       {kLightChartPalette, ChartPalette{{53, 53, 53}, {255, 255, 255}},
+        ChartPalette{{0, 0, 0}, {230, 230, 230}}}) {
+    for (const ChartBar& bar : chart.bars) {
+      EXPECT_TRUE(bar.ink == ChartInk::kReceived || bar.ink == ChartInk::kSent);
+      EXPECT_GE(Contrast(InkColour(bar.ink, palette), palette.background), 3.0);
+    }
+    for (const ChartMark& mark : chart.marks) {
+      EXPECT_GE(Contrast(InkColour(mark.ink, palette), palette.background), 4.5) << mark.tip;
+    }
+    for (const ChartLabel& label : chart.labels) {
+      EXPECT_GE(Contrast(InkColour(label.ink, palette), palette.background), 4.5) << label.text;
+    }
+  }
+}
+
+// The dialog's view of a tariffed December from the ledger itself: the 1st took 600 MB by day
+// and 200 MB in the free night outside the package, the 2nd 700 MB (a block of 500 MB bought
+// for 150 holds the 300 past the package), and on the 10th the operator said 112 MB and 12,50
+// roubles more. The night stands crossed on top of the 1st's bar, the block and the correction
+// are marked on their days, and the cost's line ends at 300 + 150 + 12,50 = 462,50.
+TEST(PeriodChartTariffTest, TheDialogsViewOfATariffedLedger) {
+  LedgerContent ledger;
+  constexpr std::uint64_t kOctetsPerMb = 1048576;
+  ledger.days["ppp0"][{2026, 12, 1}] = {600 * kOctetsPerMb, 0, 1200.0};
+  DayTraffic night{200 * kOctetsPerMb, 0, 0.0};
+  night.outside_package = true;
+  ledger.band_days["ppp0"][{{2026, 12, 1}, 0}] = night;
+  ledger.days["ppp0"][{2026, 12, 2}] = {700 * kOctetsPerMb, 0, 1400.0};
+  ledger.corrections["ppp0"] = {
+      {{2026, 12, 10}, static_cast<std::int64_t>(112 * kOctetsPerMb), 12.5}};
+  Plan plan{1, 300.0, 1000.0, 0.0};
+  plan.tariff.bands[0] = TariffBand{60, 480, 0.0, 0.0, false};
+  plan.tariff.after_package = AfterPackage::kBlocks;
+  plan.tariff.blocks = Blocks{500.0, 150.0, 2, true};
+  const PlanDialogView view =
+      MakePlanDialogView(ledger, "ppp0", plan, {2026, 12, 16}, 2.0, 2.0, Locale::Russian());
+  const PeriodChart& chart = view.chart;
+  ExpectSound(chart);
+
+  // The 1st: 800 MB, the night's 200 on top of the day's 600 after a gap, crossed.
+  const double top = chart.traffic_scale.Top();
+  const double h = 800.0 / top * chart.day_plot.height;
+  const auto first = BarsOf(chart, 0);
+  ASSERT_EQ(first.size(), 2U);
+  EXPECT_EQ(first[0]->fill, ChartFill::kSolid);
+  EXPECT_NEAR(first[0]->box.height, h * 0.75, kTolerance);
+  EXPECT_EQ(first[1]->fill, ChartFill::kCrossed);
+  EXPECT_NEAR(first[1]->box.top, chart.day_plot.Bottom() - h, kTolerance);
+  EXPECT_NEAR(first[1]->box.height, h * 0.25 - 0.5, kTolerance);
+  for (const ChartBar* bar : BarsOf(chart, 1)) EXPECT_EQ(bar->fill, ChartFill::kSolid);
+
+  std::vector<std::pair<int, std::string>> marks;
+  for (const ChartMark& mark : chart.marks) {
+    if (mark.day >= 0) marks.emplace_back(mark.day, mark.tip);
+  }
+  EXPECT_EQ(marks,
+            (std::vector<std::pair<int, std::string>>{
+                {1, "Блок 500 Мб: 150 руб"}, {9, "Поправка по оператору: +112 Мб, +12,50 руб"}}));
+  const auto cost = LinesOf(chart, ChartInk::kCost);
+  ASSERT_FALSE(cost.empty());
+  EXPECT_NEAR(cost[0]->points.front().y, YOf(chart, 300.0), kTolerance);
+  EXPECT_NEAR(cost[0]->points[2].y, YOf(chart, 450.0), kTolerance);  // the block on the 2nd
+  EXPECT_NEAR(cost[0]->points.back().y, YOf(chart, 462.5), kTolerance);
+  EXPECT_NE(LabelWith(chart, "За период 462,50 руб."), nullptr);
+  EXPECT_NE(chart.days[0].tip.find("; часы 01:00-08:00 (вне пакета): получено 200 Мб"),
+            std::string::npos)
+      << chart.days[0].tip;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "report/report.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -13,10 +15,12 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ledger/ledger_text.h"
+#include "ledger/plan.h"
 #include "tests/support/fake_ledger_file.h"
 #include "tests/support/memory_settings.h"
 
@@ -1001,6 +1005,699 @@ TEST(Report, GeneratedLedgersShowDaysThatAddUpToTheCostInEveryForm) {
       if (value) PointKopecks(*value);
     }
   }
+}
+
+// ---- with a tariff ----
+
+const std::string kNbsp = "\xC2\xA0";
+
+// A JSON value read by the grammar of RFC 8259, strictly: anything the grammar does not take
+// (a trailing comma, a bare control character in a string, a number with a leading zero or an
+// exponent-less dot with no digits, text after the value) makes the reading fail.
+struct Json {
+  enum class Type { kNull, kBool, kNumber, kString, kArray, kObject };
+  Type type = Type::kNull;
+  bool boolean = false;
+  std::string text;  // a number's text, a string's value
+  std::vector<Json> items;
+  std::vector<std::pair<std::string, Json>> members;
+
+  const Json* Member(const std::string& name) const {
+    for (const auto& [key, value] : members) {
+      if (key == name) return &value;
+    }
+    return nullptr;
+  }
+  // A member's text: a number's digits, a string's value, "true", "false" or "null".
+  std::string At(const std::string& name) const {
+    const Json* value = Member(name);
+    if (value == nullptr) return "(missing)";
+    switch (value->type) {
+      case Type::kNull:
+        return "null";
+      case Type::kBool:
+        return value->boolean ? "true" : "false";
+      default:
+        return value->text;
+    }
+  }
+};
+
+class JsonReader {
+ public:
+  explicit JsonReader(std::string_view text) : text_(text) {}
+
+  std::optional<Json> Document() {
+    Json value;
+    if (!Value(value)) return std::nullopt;
+    Blanks();
+    if (at_ != text_.size()) return std::nullopt;
+    return value;
+  }
+
+ private:
+  void Blanks() {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
+      ++at_;
+    }
+  }
+  bool Take(char c) {
+    Blanks();
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+  bool Word(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+  bool Digits() {
+    const std::size_t from = at_;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+    return at_ > from;
+  }
+  bool Number(Json& value) {
+    const std::size_t from = at_;
+    if (at_ < text_.size() && text_[at_] == '-') ++at_;
+    if (at_ < text_.size() && text_[at_] == '0') {
+      ++at_;
+    } else if (!Digits()) {
+      return false;
+    }
+    if (at_ < text_.size() && text_[at_] == '.') {
+      ++at_;
+      if (!Digits()) return false;
+    }
+    if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
+      ++at_;
+      if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
+      if (!Digits()) return false;
+    }
+    value.type = Json::Type::kNumber;
+    value.text = std::string(text_.substr(from, at_ - from));
+    return true;
+  }
+  bool String(std::string& out) {
+    if (!Take('"')) return false;
+    while (at_ < text_.size()) {
+      const auto c = static_cast<unsigned char>(text_[at_++]);
+      if (c == '"') return true;
+      if (c < 0x20U) return false;
+      if (c != '\\') {
+        out += static_cast<char>(c);
+        continue;
+      }
+      if (at_ >= text_.size()) return false;
+      const char escape = text_[at_++];
+      if (escape == 'u') {
+        if (at_ + 4 > text_.size()) return false;
+        for (std::size_t i = 0; i < 4; ++i) {
+          if (std::isxdigit(static_cast<unsigned char>(text_[at_ + i])) == 0) return false;
+        }
+        out += "\\u" + std::string(text_.substr(at_, 4));  // kept escaped: enough here
+        at_ += 4;
+      } else if (std::string_view("\"\\/bfnrt").find(escape) != std::string_view::npos) {
+        out += escape == 'n' ? '\n' : escape == 't' ? '\t' : escape == 'r' ? '\r' : escape;
+      } else {
+        return false;
+      }
+    }
+    return false;
+  }
+  bool Value(Json& value) {
+    Blanks();
+    if (at_ >= text_.size()) return false;
+    const char c = text_[at_];
+    if (c == '{') {
+      ++at_;
+      value.type = Json::Type::kObject;
+      if (Take('}')) return true;
+      do {
+        std::string key;
+        Json member;
+        if (!String(key) || !Take(':') || !Value(member)) return false;
+        value.members.emplace_back(std::move(key), std::move(member));
+      } while (Take(','));
+      return Take('}');
+    }
+    if (c == '[') {
+      ++at_;
+      value.type = Json::Type::kArray;
+      if (Take(']')) return true;
+      do {
+        Json item;
+        if (!Value(item)) return false;
+        value.items.push_back(std::move(item));
+      } while (Take(','));
+      return Take(']');
+    }
+    if (c == '"') {
+      value.type = Json::Type::kString;
+      return String(value.text);
+    }
+    if (Word("true") || Word("false")) {
+      value.type = Json::Type::kBool;
+      value.boolean = text_[at_ - 1] == 'e' && text_[at_ - 2] == 'u';
+      return true;
+    }
+    if (Word("null")) return true;
+    return Number(value);
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+std::optional<Json> ReadJson(const std::string& text) { return JsonReader(text).Document(); }
+
+TEST(ReportJsonReader, TakesJsonAndNothingElse) {
+  for (const char* good : {"{}", "[]", "{\"a\": [1, -0.5, 2e3, true, false, null, \"x\\n\"]}",
+                           " {\"a\": {\"b\": []}}\n"}) {
+    EXPECT_TRUE(ReadJson(good).has_value()) << good;
+  }
+  for (const char* bad : {"", "{", "{\"a\": 1,}", "[1,]", "[01]", "[1.]", "[.5]", "[\"a\tb\"]",
+                          "{\"a\" 1}", "{} x", "[nul]", "[\"\\x\"]", "{a: 1}"}) {
+    EXPECT_FALSE(ReadJson(bad).has_value()) << bad;
+  }
+  const std::optional<Json> json = ReadJson("{\"on\": true, \"off\": false, \"n\": 12.5}");
+  ASSERT_TRUE(json.has_value());
+  EXPECT_EQ(json->At("on"), "true");
+  EXPECT_EQ(json->At("off"), "false");
+  EXPECT_EQ(json->At("n"), "12.5");
+}
+
+// A tariff of a free night outside the package (01:00-08:00) and blocks of 500 MB for 150
+// roubles, two at most, on a plan of 300 roubles with 1000 MB, at 2 roubles a megabyte.
+Plan NightPlan() {
+  Plan plan{1, 300.0, 1000.0, 0.0};
+  plan.tariff.bands[0] = TariffBand{60, 480, 0.0, 0.0, false};
+  plan.tariff.after_package = AfterPackage::kBlocks;
+  plan.tariff.blocks = Blocks{500.0, 150.0, 2, true};
+  return plan;
+}
+
+DayCharge Charge(LocalDate date, int band, std::uint64_t received, std::uint64_t sent, double cost,
+                 double charged, bool outside_package) {
+  DayCharge day;
+  day.date = date;
+  day.band = band;
+  day.received = received;
+  day.sent = sent;
+  day.billed_received = received;
+  day.billed_sent = sent;
+  day.cost = cost;
+  day.charged = charged;
+  day.outside_package = outside_package;
+  return day;
+}
+
+// December on ppp0, worked out by hand. The 1st: 600 MB by day (1200 roubles at 2, within the
+// package) and 200 MB in the night band, free and outside the package. The 2nd: 700 MB
+// (1400 roubles), 400 of them within the package and 300 past it: a block of 500 MB is bought
+// for 150 and holds them, so the day is charged nothing beyond it. On the 10th the operator
+// says 112 MB and 12,50 roubles more than we counted. The cost: the fee 300, the block 150 and
+// the correction 12,50: 462,50; ours without the correction 450. Billed: 1500 MB
+// (1 572 864 000 octets), the operator's 1612 MB (1 690 304 512).
+Report NightReport() {
+  Report report;
+  report.interface_name = "ppp0";
+  report.shown_name = "ppp0";
+  report.interface_chosen = true;
+  report.plan = NightPlan();
+  report.prices = {2.0, 2.0};
+  PeriodFigures& figures = report.figures;
+  figures.period = {{2026, 12, 1}, {2026, 12, 31}};
+  figures.days = 31;
+  figures.elapsed_days = 16;
+  figures.day_rows = {Charge({2026, 12, 1}, kNoBand, 600 * kMb, 0, 1200.0, 0.0, false),
+                      Charge({2026, 12, 1}, 0, 200 * kMb, 0, 0.0, 0.0, true),
+                      Charge({2026, 12, 2}, kNoBand, 700 * kMb, 0, 1400.0, 0.0, false)};
+  figures.received = 1500 * kMb;
+  figures.traffic_cost = 2600.0;
+  figures.fee = 300.0;
+  figures.blocks = {{{2026, 12, 2}, 500.0, 150.0}};
+  figures.blocks_sum = 150.0;
+  figures.corrections = {{{2026, 12, 10}, static_cast<std::int64_t>(112 * kMb), 12.5, 0}};
+  figures.corrected_octets = 112.0 * kMb;
+  figures.corrected_roubles = 12.5;
+  figures.billed_octets = 1500.0 * kMb;
+  figures.used_octets = 1412.0 * kMb;
+  figures.outside_package_octets = 200.0 * kMb;
+  figures.free_octets = 200.0 * kMb;
+  figures.uncorrected_cost = 450.0;
+  figures.cost = 462.5;
+  figures.included_left_mb = 0.0;
+  return report;
+}
+
+TEST(ReportTariff, CsvCarriesBandsBilledOctetsBlocksAndCorrections) {
+  const std::string empty11(11, ',');
+  EXPECT_EQ(ReportCsv(NightReport()),
+            "record,first,last,interface,received_octets,sent_octets,cost_roubles,"
+            "projected_octets,projected_cost_roubles,included_left_mb,budget_left_roubles,"
+            "budget_over_roubles,kind,band,band_hours,billed_received_octets,billed_sent_octets,"
+            "outside_package,block_mb,fee_roubles,blocks_bought,blocks_roubles,corrected_octets,"
+            "corrected_roubles,our_octets,our_cost_roubles,operator_octets,operator_cost_roubles,"
+            "speed_cut\n"
+            "current,2026-12-01,2026-12-31,ppp0,1572864000,0,462.5,,,0,,,period,,,1572864000,0,"
+            ",,300,1,150,117440512,12.5,1572864000,450,1690304512,462.5,false\n"
+            "day,2026-12-01,2026-12-01,ppp0,629145600,0,0,,,,,,day,,,629145600,0,false" +
+                empty11 +
+                "\n"
+                "day,2026-12-01,2026-12-01,ppp0,209715200,0,0,,,,,,day,1,01:00-08:00,209715200,0,"
+                "true" +
+                empty11 +
+                "\n"
+                "day,2026-12-02,2026-12-02,ppp0,734003200,0,0,,,,,,day,,,734003200,0,false" +
+                empty11 +
+                "\n"
+                "block,2026-12-02,2026-12-02,ppp0,,,150,,,,,,block,,,,,,500,,,,,,,,,,\n"
+                "correction,2026-12-10,2026-12-10,ppp0,,,12.5,,,,,,correction,,,,,,,,,,"
+                "117440512,12.5,,,,,\n");
+}
+
+TEST(ReportTariff, JsonIsValidAndCarriesTheRowsOfEveryKind) {
+  const std::string text = ReportJson(NightReport());
+  const std::optional<Json> json = ReadJson(text);
+  ASSERT_TRUE(json.has_value()) << text;
+  EXPECT_EQ(json->At("cost_roubles"), "462.5");
+  EXPECT_EQ(json->At("fee_roubles"), "300");
+  EXPECT_EQ(json->At("blocks_bought"), "1");
+  EXPECT_EQ(json->At("blocks_roubles"), "150");
+  EXPECT_EQ(json->At("corrected_octets"), "117440512");
+  EXPECT_EQ(json->At("corrected_roubles"), "12.5");
+  EXPECT_EQ(json->At("our_octets"), "1572864000");
+  EXPECT_EQ(json->At("our_cost_roubles"), "450");
+  EXPECT_EQ(json->At("operator_octets"), "1690304512");
+  EXPECT_EQ(json->At("operator_cost_roubles"), "462.5");
+  EXPECT_EQ(json->At("speed_cut"), "false");
+  EXPECT_EQ(json->At("billed_received_octets"), "1572864000");
+  EXPECT_EQ(json->At("megabyte_octets"), "1048576");
+  const Json* bands = json->Member("bands");
+  ASSERT_NE(bands, nullptr);
+  ASSERT_EQ(bands->items.size(), 1U);
+  EXPECT_EQ(bands->items[0].At("band"), "1");
+  EXPECT_EQ(bands->items[0].At("hours"), "01:00-08:00");
+  EXPECT_EQ(bands->items[0].At("received_roubles_per_mb"), "0");
+  EXPECT_EQ(bands->items[0].At("uses_package"), "false");
+
+  const Json* rows = json->Member("day_rows");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->items.size(), 5U);
+  struct Expected {
+    const char* kind;
+    const char* date;
+    const char* band;
+    const char* cost;
+  };
+  const Expected expected[] = {{"day", "2026-12-01", "null", "0"},
+                               {"day", "2026-12-01", "1", "0"},
+                               {"day", "2026-12-02", "null", "0"},
+                               {"block", "2026-12-02", "(missing)", "150"},
+                               {"correction", "2026-12-10", "(missing)", "12.5"}};
+  for (std::size_t i = 0; i < rows->items.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Json& row = rows->items[i];
+    EXPECT_EQ(row.At("kind"), expected[i].kind);
+    EXPECT_EQ(row.At("date"), expected[i].date);
+    EXPECT_EQ(row.At("band"), expected[i].band);
+    EXPECT_EQ(row.At("cost_roubles"), expected[i].cost);
+  }
+  EXPECT_EQ(rows->items[1].At("band_hours"), "01:00-08:00");
+  EXPECT_EQ(rows->items[0].At("band_hours"), "null");
+  EXPECT_EQ(rows->items[1].At("outside_package"), "true");
+  EXPECT_EQ(rows->items[0].At("outside_package"), "false");
+  EXPECT_EQ(rows->items[1].At("billed_received_octets"), "209715200");
+  EXPECT_EQ(rows->items[3].At("megabytes"), "500");
+  EXPECT_EQ(rows->items[4].At("corrected_octets"), "117440512");
+}
+
+TEST(ReportTariff, TextShowsBandsBlocksCorrectionsAndBothFigures) {
+  Report report = NightReport();
+  const auto pad = [](std::size_t n) { return std::string(n, ' '); };
+  // The widest label, "Осталось включённого трафика:", is 29 characters; two blanks follow it.
+  const std::string figures =
+      "Период: 01.12.2026 - 31.12.2026\n"
+      "Интерфейс:" +
+      pad(21) + "ppp0\n" + "Принято:" + pad(23) + "1" + kNbsp + "500 Мб\n" +
+      "Отправлено:" + pad(20) + "0,0 Мб\n" + "Стоимость за период:" + pad(11) + "462,50 руб.\n" +
+      "Осталось включённого трафика:" + pad(2) + "0,0 Мб\n" + "Абонентская плата:" + pad(13) +
+      "300,00 руб.\n" + "Куплено блоков:" + pad(16) + "1 на 150,00 руб.\n" +
+      "По нашему счёту:" + pad(15) + "1" + kNbsp + "500 Мб, 450,00 руб.\n" +
+      "По оператору:" + pad(18) + "1" + kNbsp + "612 Мб, 462,50 руб.\n";
+  // The columns: 10, 13, 7, 10, 6, 10 and 9 characters wide, the band's to the left; a
+  // block's and a correction's line after its date.
+  const auto day = [&](const std::string& date, const std::string& band, const std::string& mb,
+                       const std::string& outside) {
+    return date + "  " + band + pad(13 - band.size()) + "  " + pad(1) + mb + "  " + pad(4) +
+           "0,0 Мб" + "  " + mb + "  " + pad(10 - outside.size() / 2) + outside + "  0,00 руб.\n";
+  };
+  const std::string table =
+      "\nДата" + pad(6) + "  Часы" + pad(9) +
+      "  Принято  Отправлено  Учтено  Вне пакета  Стоимость\n" +
+      day("01.12.2026", "", "600 Мб", "") + day("01.12.2026", "1 01:00-08:00", "200 Мб", "да") +
+      day("02.12.2026", "", "700 Мб", "") + "02.12.2026  Блок 500 Мб: 150,00 руб.\n" +
+      "10.12.2026  Поправка по оператору: +112 Мб, +12,50 руб.\n";
+  EXPECT_EQ(ReportText(report, Locale::Russian()), figures + table);
+
+  // Once the package is used up under a throttling tariff, a line says the speed is cut.
+  report.plan.tariff.after_package = AfterPackage::kThrottled;
+  report.figures.speed_cut = true;
+  report.figures.blocks.clear();
+  const std::string text = ReportText(report, Locale::Russian());
+  EXPECT_NE(text.find("По оператору:" + pad(18) + "1" + kNbsp +
+                      "612 Мб, 462,50 руб.\nПакет израсходован: скорость снижена\n\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Куплено блоков:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Блок "), std::string::npos) << text;
+}
+
+TEST(ReportTariff, BandsBlocksAndCorrectionsInWords) {
+  Tariff tariff;
+  tariff.bands[0] = TariffBand{60, 480, 0.0, 0.0, false};
+  tariff.bands[2] = TariffBand{23 * 60, 7 * 60, 0.5, 0.5, true};  // across midnight
+  tariff.bands[3] = TariffBand{0, 30, 1.0, 1.0, true};
+  struct BandCase {
+    int band;
+    const char* hours;
+    const char* text;
+  };
+  const BandCase bands[] = {{kNoBand, "", ""},
+                            {0, "01:00-08:00", "1 01:00-08:00"},
+                            {1, "", "2"},  // a band the tariff no longer has: its number
+                            {2, "23:00-07:00", "3 23:00-07:00"},
+                            {3, "00:00-00:30", "4 00:00-00:30"},
+                            {4, "", "5"}};
+  for (const BandCase& c : bands) {
+    SCOPED_TRACE(c.band);
+    EXPECT_EQ(BandHours(tariff, c.band), c.hours);
+    EXPECT_EQ(BandText(tariff, c.band), c.text);
+  }
+
+  const Locale russian = Locale::Russian();
+  constexpr double kDecimalMb = 1e6;
+  struct CorrectionCase {
+    std::int64_t octets;
+    double roubles;
+    double megabyte;
+    std::string text;
+  };
+  const CorrectionCase corrections[] = {
+      {static_cast<std::int64_t>(112 * kMb), 12.5, kMb, "+112 Мб, +12,50 руб."},
+      {-static_cast<std::int64_t>(50 * kMb), -3.0, kMb, "-50 Мб, -3,00 руб."},
+      {static_cast<std::int64_t>(2 * kMb), 0.0, kMb, "+2,0 Мб"},  // megabytes alone
+      {0, 7.25, kMb, "+7,25 руб."},                               // roubles alone
+      {112'000'000, 0.0, kDecimalMb, "+112 Мб"},                  // the tariff's megabyte
+      {0, 0.0, kMb, "0,0 Мб"},
+      {0, 0.001, kMb, "0,0 Мб"},  // less than a kopeck is none
+  };
+  for (const CorrectionCase& c : corrections) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(CorrectionLine({{2026, 12, 10}, c.octets, c.roubles, 0}, c.megabyte, russian),
+              "Поправка по оператору: " + c.text);
+  }
+  EXPECT_EQ(BlockLine({{2026, 12, 2}, 500.0, 150.0}, russian), "Блок 500 Мб: 150,00 руб.");
+  EXPECT_EQ(BlockLine({{2026, 12, 2}, 1536.0, 99.9}, russian),
+            "Блок 1" + kNbsp + "536 Мб: 99,90 руб.");
+  EXPECT_EQ(BlockLine({{2026, 12, 2}, 0.5, 10.0}, Locale::English()), "Блок 0.5 Мб: 10.00 руб.");
+}
+
+// A correction typed with no tariff set still makes a report of its kinds: the operator's
+// figure is what it is about.
+TEST(ReportTariff, ACorrectionWithoutATariffIsReportedAsARow) {
+  Report report = MakeReport(FixedLedger(), "eth0", Plan{}, kPrices, kToday, Which::kCurrent);
+  const std::string plain_csv = ReportCsv(report);
+  ASSERT_EQ(plain_csv.find("kind"), std::string::npos);
+  report.figures.corrections = {{{2026, 12, 11}, -1000, 2.0, 0}};
+  report.figures.corrected_octets = -1000.0;
+  report.figures.corrected_roubles = 2.0;
+  const std::optional<Json> json = ReadJson(ReportJson(report));
+  ASSERT_TRUE(json.has_value());
+  const Json* rows = json->Member("day_rows");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->items.size(), 3U);
+  EXPECT_EQ(rows->items[0].At("kind"), "day");
+  EXPECT_EQ(rows->items[1].At("kind"), "day");
+  EXPECT_EQ(rows->items[2].At("kind"), "correction");
+  EXPECT_EQ(rows->items[2].At("corrected_octets"), "-1000");
+  EXPECT_EQ(json->At("corrected_octets"), "-1000");
+  const std::vector<std::string> csv = Lines(ReportCsv(report));
+  ASSERT_EQ(csv.size(), 5U);
+  EXPECT_TRUE(csv[4].starts_with("correction,2026-12-11,2026-12-11,eth0,,,2,")) << csv[4];
+}
+
+// The busiest interface counts its rows in the tariff's bands too: most of eth0's December is
+// at night.
+TEST(ReportTariff, TheBusiestCountsBandRows) {
+  LedgerContent ledger;
+  ledger.days["eth0"][{2026, 12, 3}] = {1 * kMb, 0, 2.0};
+  ledger.band_days["eth0"][{{2026, 12, 3}, 0}] = {50 * kMb, 0, 0.0};
+  ledger.days["wlan0"][{2026, 12, 4}] = {10 * kMb, 0, 20.0};
+  ledger.band_days["wlan0"][{{2026, 11, 30}, 0}] = {900 * kMb, 0, 0.0};  // not this period
+  EXPECT_EQ(MakeReport(ledger, "", NightPlan(), kPrices, kToday, Which::kCurrent).interface_name,
+            "eth0");
+  // An interface with band rows alone is one too.
+  LedgerContent night_only;
+  night_only.days["eth0"][{2026, 12, 3}] = {1, 0, 0.0};
+  night_only.band_days["ppp0"][{{2026, 12, 5}, 1}] = {2, 0, 0.0};
+  EXPECT_EQ(
+      MakeReport(night_only, "", NightPlan(), kPrices, kToday, Which::kCurrent).interface_name,
+      "ppp0");
+}
+
+// Generated periods with a tariff: days in bands, blocks, corrections up and down, awkward
+// names. In every one the JSON reads by the grammar, its rows are the days, blocks and
+// corrections given, each date's days first, then its blocks, then its corrections in the
+// order typed; every CSV line is one record of 29 fields with the same rows; the text has a
+// line for each.
+TEST(ReportTariff, GeneratedPeriodsGiveValidJsonAndOneRowEachInEveryForm) {
+  std::mt19937_64 random(20270104);
+  const auto below = [&random](std::uint64_t n) { return random() % n; };
+  const std::string names[] = {"ppp0", "say \"hi\"\\", "Сеть, 2", "=cmd", "\x1b[2J", "a\xFF"};
+  for (int run = 0; run < 300; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Report report = NightReport();
+    report.interface_name = names[below(std::size(names))];
+    report.shown_name = report.interface_name;
+    PeriodFigures& figures = report.figures;
+    figures.day_rows.clear();
+    figures.blocks.clear();
+    figures.corrections.clear();
+    // The model: each row's kind and date in the order the forms must give them.
+    std::vector<std::pair<std::string, LocalDate>> expected;
+    for (int date = 1; date <= 31; ++date) {
+      const LocalDate day{2026, 12, date};
+      if (below(3) == 0) continue;
+      for (int band = kNoBand; band < kMaxTariffBands; ++band) {
+        if (below(3) != 0) continue;
+        figures.day_rows.push_back(Charge(day, band, below(5000) * kMb + below(kMb), below(kMb),
+                                          static_cast<double>(below(100000)) / 100.0,
+                                          static_cast<double>(below(1000)) / 100.0, below(2) == 0));
+        figures.day_rows.back().billed_received += below(100);
+        expected.emplace_back("day", day);
+      }
+    }
+    // Blocks and corrections in their own order; the model puts them after the day's rows.
+    std::vector<std::pair<std::string, LocalDate>> later;
+    for (int block = static_cast<int>(below(4)); block > 0; --block) {
+      const LocalDate day{2026, 12, 1 + static_cast<int>(below(31))};
+      figures.blocks.push_back({day, 500.0, 150.0});
+    }
+    std::stable_sort(figures.blocks.begin(), figures.blocks.end(),
+                     [](const BlockBought& a, const BlockBought& b) { return a.date < b.date; });
+    for (int correction = static_cast<int>(below(4)); correction > 0; --correction) {
+      const LocalDate day{2026, 12, 1 + static_cast<int>(below(31))};
+      const auto octets =
+          static_cast<std::int64_t>(below(400 * kMb)) - static_cast<std::int64_t>(200 * kMb);
+      figures.corrections.push_back({day, octets, static_cast<double>(below(10000)) / 100.0 - 50.0,
+                                     figures.corrections.size()});
+    }
+    for (const BlockBought& block : figures.blocks) {
+      expected.emplace_back("block", block.date);
+    }
+    for (const CorrectionCharge& correction : figures.corrections) {
+      expected.emplace_back("correction", correction.date);
+    }
+    const auto rank = [](const std::string& kind) {
+      return kind == "day" ? 0 : kind == "block" ? 1 : 2;
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+      return std::pair{a.second, rank(a.first)} < std::pair{b.second, rank(b.first)};
+    });
+    figures.speed_cut = below(2) == 0;
+
+    const std::string text = ReportJson(report);
+    const std::optional<Json> json = ReadJson(text);
+    ASSERT_TRUE(json.has_value()) << text;
+    const Json* rows = json->Member("day_rows");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->items.size(), expected.size()) << text;
+    std::vector<const CorrectionCharge*> in_order;
+    for (const CorrectionCharge& correction : figures.corrections) in_order.push_back(&correction);
+    std::stable_sort(
+        in_order.begin(), in_order.end(),
+        [](const CorrectionCharge* a, const CorrectionCharge* b) { return a->date < b->date; });
+    std::size_t next_correction = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const Json& row = rows->items[i];
+      ASSERT_EQ(row.At("kind"), expected[i].first) << i;
+      ASSERT_EQ(row.At("date"), IsoText(expected[i].second)) << i;
+      if (expected[i].first != "correction") continue;
+      // Corrections of one date stay in the order they were typed.
+      EXPECT_EQ(row.At("corrected_octets"), std::to_string(in_order[next_correction++]->octets));
+    }
+    EXPECT_EQ(json->At("speed_cut"), figures.speed_cut ? "true" : "false");
+
+    const std::vector<std::string> csv = Lines(ReportCsv(report));
+    ASSERT_EQ(csv.size(), expected.size() + 2);
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+      const auto record = CsvRecord(csv[i]);
+      ASSERT_TRUE(record.has_value()) << csv[i];
+      ASSERT_EQ(record->size(), 29U) << csv[i];
+      if (i >= 2) {
+        EXPECT_EQ((*record)[0], expected[i - 2].first);
+        EXPECT_EQ((*record)[12], expected[i - 2].first);
+        EXPECT_EQ((*record)[1], IsoText(expected[i - 2].second));
+      }
+    }
+    const std::vector<std::string> lines = Lines(ReportText(report, Locale::Russian()));
+    const auto table = std::find(lines.begin(), lines.end(), std::string());
+    ASSERT_EQ(lines.end() - table,
+              expected.empty() ? 0 : static_cast<std::ptrdiff_t>(expected.size()) + 2);
+  }
+}
+
+// The night tariff's December from the ledger itself, through the period's figures: the day
+// rows, the night's band row and the correction as NightReport() has them by hand, and the same
+// money. The 1st: 600 MB by day and 200 MB at night, free and outside the package; the 2nd:
+// 700 MB, 400 of them in the package, 300 in a block bought for 150; on the 10th the operator
+// says 112 MB and 12,50 roubles more. 1412 MB of the package and one block (1500 MB) hold all
+// of it. The cost: the fee 300, the block 150, the correction 12,50: 462,50.
+TEST(ReportTariff, JsonFromALedgerWithBandRowsAndACorrection) {
+  LedgerContent ledger;
+  ledger.days["ppp0"][{2026, 12, 1}] = {600 * kMb, 0, 1200.0};
+  DayTraffic night{200 * kMb, 0, 0.0};
+  night.outside_package = true;
+  ledger.band_days["ppp0"][{{2026, 12, 1}, 0}] = night;
+  ledger.days["ppp0"][{2026, 12, 2}] = {700 * kMb, 0, 1400.0};
+  ledger.corrections["ppp0"] = {{{2026, 12, 10}, static_cast<std::int64_t>(112 * kMb), 12.5}};
+  const Report report =
+      MakeReport(ledger, "ppp0", NightPlan(), {2.0, 2.0}, kToday, Which::kCurrent);
+  const std::string text = ReportJson(report);
+  const std::optional<Json> json = ReadJson(text);
+  ASSERT_TRUE(json.has_value()) << text;
+  const std::optional<Json> by_hand = ReadJson(ReportJson(NightReport()));
+  ASSERT_TRUE(by_hand.has_value());
+  for (const char* name :
+       {"received_octets", "sent_octets", "cost_roubles", "billed_received_octets", "fee_roubles",
+        "blocks_bought", "blocks_roubles", "corrected_octets", "corrected_roubles", "our_octets",
+        "our_cost_roubles", "operator_octets", "operator_cost_roubles", "speed_cut",
+        "included_left_mb"}) {
+    EXPECT_EQ(json->At(name), by_hand->At(name)) << name << "\n" << text;
+  }
+  EXPECT_EQ(json->At("cost_roubles"), "462.5") << text;
+  const Json* rows = json->Member("day_rows");
+  const Json* hand_rows = by_hand->Member("day_rows");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_NE(hand_rows, nullptr);
+  ASSERT_EQ(rows->items.size(), hand_rows->items.size()) << text;
+  for (std::size_t i = 0; i < rows->items.size(); ++i) {
+    for (const auto& [name, value] : hand_rows->items[i].members) {
+      EXPECT_EQ(rows->items[i].At(name), hand_rows->items[i].At(name)) << i << " " << name;
+    }
+  }
+}
+
+// Generated ledgers under tariffs of every fee rule, with blocks, band rows and corrections up
+// and down: the JSON reads, and its money adds up exactly in kopecks: the fee and the rows of
+// every kind (the days' charges, the blocks' prices, the corrections' roubles) make the cost,
+// which is the operator's; the CSV's period row says the same cost.
+TEST(ReportTariff, GeneratedLedgersAddUpWithBlocksAndCorrections) {
+  std::mt19937_64 random(20270106);
+  const auto below = [&random](std::uint64_t n) { return random() % n; };
+  for (int run = 0; run < 200; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Plan plan = NightPlan();
+    plan.fee = static_cast<double>(below(50000)) / 100.0;
+    plan.included_mb = static_cast<double>(below(3000));
+    plan.budget = below(2) == 0 ? 0.0 : static_cast<double>(below(200000)) / 100.0;
+    plan.tariff.fee_rule =
+        std::array{FeeRule::kPeriod, FeeRule::kTrafficDay, FeeRule::kCalendarDay}[below(3)];
+    plan.tariff.blocks.max_count = 1 + static_cast<int>(below(3));
+    plan.tariff.blocks.then_per_megabyte = below(2) == 0;
+    LedgerContent ledger;
+    for (int day = 1; day <= 16; ++day) {
+      const LocalDate date{2026, 12, day};
+      if (below(3) == 0) continue;
+      const std::uint64_t octets = below(800) * kMb + below(kMb);
+      const double price = static_cast<double>(below(30000)) / 10000.0;
+      ledger.days["ppp0"][date] = {octets, 0,
+                                   static_cast<double>(octets) / static_cast<double>(kMb) * price};
+      if (below(2) == 0) {
+        DayTraffic night{below(300) * kMb, below(kMb), 0.0};
+        night.outside_package = true;
+        ledger.band_days["ppp0"][{date, 0}] = night;
+      }
+    }
+    for (int correction = static_cast<int>(below(3)); correction > 0; --correction) {
+      ledger.corrections["ppp0"].push_back(
+          {{2026, 12, 1 + static_cast<int>(below(16))},
+           static_cast<std::int64_t>(below(200 * kMb)) - static_cast<std::int64_t>(100 * kMb),
+           static_cast<double>(below(10000)) / 100.0 - 40.0});
+    }
+    const Report report = MakeReport(ledger, "ppp0", plan, {2.0, 2.0}, kToday, Which::kCurrent);
+    const std::string text = ReportJson(report);
+    const std::optional<Json> json = ReadJson(text);
+    ASSERT_TRUE(json.has_value()) << text;
+    // A correction's roubles may be below 0.
+    const auto kopecks = [](const std::string& amount) {
+      return amount.starts_with('-') ? -PointKopecks(amount.substr(1)) : PointKopecks(amount);
+    };
+    std::int64_t sum = kopecks(json->At("fee_roubles"));
+    const Json* rows = json->Member("day_rows");
+    ASSERT_NE(rows, nullptr);
+    for (const Json& row : rows->items) sum += kopecks(row.At("cost_roubles"));
+    const std::int64_t cost = PointKopecks(json->At("cost_roubles"));
+    // Corrections down may take the sum below 0: the cost stops at nothing.
+    ASSERT_EQ(std::max<std::int64_t>(0, sum), cost) << text;
+    ASSERT_EQ(json->At("operator_cost_roubles"), json->At("cost_roubles"));
+    const std::vector<std::string> csv = Lines(ReportCsv(report));
+    ASSERT_GE(csv.size(), 2U);
+    ASSERT_EQ(PointKopecks(CsvFields(csv[1])[6]), cost);
+  }
+}
+
+// The run reads the tariff from the settings and the band rows and corrections from the
+// ledger's file, of the reported period only: the night's December as worked out by hand.
+TEST_F(ReportRun, ReadsTheTariffAndTheBandRowsAndCorrectionsOfTheFile) {
+  LedgerContent ledger;
+  ledger.days["ppp0"][{2026, 11, 20}] = {900 * kMb, 0, 1800.0};  // November: not reported
+  ledger.days["ppp0"][{2026, 12, 1}] = {600 * kMb, 0, 1200.0};
+  DayTraffic night{200 * kMb, 0, 0.0};
+  night.outside_package = true;
+  ledger.band_days["ppp0"][{{2026, 12, 1}, 0}] = night;
+  ledger.band_days["ppp0"][{{2026, 11, 21}, 0}] = night;  // November: not reported
+  ledger.days["ppp0"][{2026, 12, 2}] = {700 * kMb, 0, 1400.0};
+  ledger.corrections["ppp0"] = {{{2026, 11, 25}, 5, 1.0},
+                                {{2026, 12, 10}, static_cast<std::int64_t>(112 * kMb), 12.5}};
+  file.content = LedgerText(ledger);
+  backend.Set("Vellicor", "Config", "interf1.name", "ppp0");
+  backend.Set("Vellicor", "Config", "text1.text", "2");
+  backend.Set("Vellicor", "Config", "text2.text", "2");
+  WritePlan(settings, NightPlan());
+  const Outcome outcome = RunWith({"--report=csv"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+  Report by_hand = NightReport();
+  by_hand.figures.projection =
+      MakeReport(ledger, "ppp0", NightPlan(), {2.0, 2.0}, kToday, Which::kCurrent)
+          .figures.projection;
+  EXPECT_EQ(outcome.out, ReportCsv(by_hand));
 }
 
 }  // namespace

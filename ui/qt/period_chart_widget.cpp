@@ -26,6 +26,9 @@ constexpr double kBarHatchSpacing = 2.5;  // dialog units
 constexpr double kBarHatchWidth = 0.6;
 constexpr double kBandHatchSpacing = 6.0;
 constexpr double kBandHatchWidth = 0.35;
+// The free hours' crossing: lines of the ink both ways over the background, inside a frame.
+constexpr double kCrossSpacing = 2.0;
+constexpr double kCrossWidth = 0.4;
 
 Qt::PenStyle StyleOf(ChartStroke stroke) {
   switch (stroke) {
@@ -77,8 +80,9 @@ class Drawing {
   }
   QPointF Point(const ChartPoint& point) const { return {point.x * across_, point.y * down_}; }
 
-  // Lines up to the right across a rectangle.
-  void Hatch(const QRectF& rect, const QColor& ink, double spacing, double width, bool smooth) {
+  // Lines up to the right across a rectangle, and with `both` down to the right as well.
+  void Hatch(const QRectF& rect, const QColor& ink, double spacing, double width, bool smooth,
+             bool both = false) {
     painter_.save();
     painter_.setClipRect(rect);
     painter_.setRenderHint(QPainter::Antialiasing, smooth);
@@ -86,6 +90,8 @@ class Drawing {
     const double step = spacing * down_;
     for (double x = rect.left() - rect.height(); x < rect.right(); x += step) {
       painter_.drawLine(QPointF(x, rect.bottom()), QPointF(x + rect.height(), rect.top()));
+      if (both)
+        painter_.drawLine(QPointF(x, rect.top()), QPointF(x + rect.height(), rect.bottom()));
     }
     painter_.restore();
   }
@@ -93,10 +99,40 @@ class Drawing {
   void Fill(const ChartBox& box, ChartInk ink, ChartFill fill) {
     const QRectF rect = Box(box);
     painter_.setRenderHint(QPainter::Antialiasing, false);
+    if (fill == ChartFill::kCrossed) {
+      // The background inside a frame of the ink, crossed by lines of it.
+      painter_.fillRect(rect, Background());
+      Hatch(rect, Colour(ink), kCrossSpacing, kCrossWidth, false, true);
+      painter_.save();
+      painter_.setPen(QPen(Colour(ink), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+      painter_.setBrush(Qt::NoBrush);
+      painter_.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+      painter_.restore();
+      return;
+    }
     painter_.fillRect(rect, Colour(ink));
     if (fill == ChartFill::kHatched) {
       Hatch(rect, Background(), kBarHatchSpacing, kBarHatchWidth, false);
     }
+  }
+
+  // A square filled with the ink, or a diamond inside the mark's box.
+  void Mark(const ChartMark& mark) {
+    const QRectF rect = Box(mark.box);
+    painter_.save();
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(Colour(mark.ink));
+    if (mark.shape == ChartMarkShape::kSquare) {
+      painter_.setRenderHint(QPainter::Antialiasing, false);
+      painter_.drawRect(rect);
+    } else {
+      painter_.setRenderHint(QPainter::Antialiasing, true);
+      const QPointF centre = rect.center();
+      painter_.drawPolygon(
+          QPolygonF({QPointF(centre.x(), rect.top()), QPointF(rect.right(), centre.y()),
+                     QPointF(centre.x(), rect.bottom()), QPointF(rect.left(), centre.y())}));
+    }
+    painter_.restore();
   }
 
   // Smoothed where it slants; level and upright lines on whole pixels, so that they stay sharp
@@ -126,6 +162,7 @@ class Drawing {
     for (const ChartLine& line : chart.grid) Line(line.points, line.ink, line.stroke, line.width);
     for (const ChartBar& bar : chart.bars) Fill(bar.box, bar.ink, bar.fill);
     for (const ChartLine& line : chart.lines) Line(line.points, line.ink, line.stroke, line.width);
+    for (const ChartMark& mark : chart.marks) Mark(mark);
     for (const ChartKey& key : chart.keys) {
       if (key.line) {
         const double middle = key.box.top + key.box.height / 2.0;
@@ -178,6 +215,15 @@ ChartPalette PeriodChartWidget::Palette() const {
 QString PeriodChartWidget::TipAt(const QPoint& pixel) const {
   const double x = pixel.x() * static_cast<double>(kChartWidth) / std::max(1, width());
   const double y = pixel.y() * static_cast<double>(kChartHeight) / std::max(1, height());
+  const auto holds = [x, y](const ChartBox& box) {
+    return x >= box.left && x < box.Right() && y >= box.top && y < box.Bottom();
+  };
+  // A mark is small: a unit around it still takes its tip.
+  for (const ChartMark& mark : chart_.marks) {
+    const ChartBox around{mark.box.left - 1.0, mark.box.top - 1.0, mark.box.width + 2.0,
+                          mark.box.height + 2.0};
+    if (!mark.tip.empty() && holds(around)) return ToQString(mark.tip);
+  }
   for (const ChartDay& day : chart_.days) {
     if (x >= day.box.left && x < day.box.Right() && y >= day.box.top && y < day.box.Bottom()) {
       return ToQString(day.tip);

@@ -3,7 +3,7 @@
 // and in the inks the core works out from the widget's palette (its window and text colours),
 // so that a dark theme draws it as readably as a light one. It tells screen readers the chart's
 // figures (its accessible name and description, and its tooltip); over a day with traffic the
-// tooltip says that day's figures instead.
+// tooltip says that day's figures instead, and over a block's or a correction's mark what it is.
 #pragma once
 
 #include <QWidget>
@@ -24,7 +24,8 @@ class PeriodChartWidget : public QWidget {
   QPointF ToPixels(const ChartPoint& point) const;
   // What the chart is drawn over and in: the palette's window and text colours.
   ChartPalette Palette() const;
-  // The tip for a point of the widget: the day's there, else the chart's description.
+  // The tip for a point of the widget: a block's or a correction's mark's there, else the day's
+  // there, else the chart's description.
   QString TipAt(const QPoint& pixel) const;
 
  protected:

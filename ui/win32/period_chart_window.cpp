@@ -54,6 +54,9 @@ constexpr double kBarHatchSpacing = 2.5;  // dialog units
 constexpr double kBarHatchWidth = 0.6;
 constexpr double kBandHatchSpacing = 6.0;
 constexpr double kBandHatchWidth = 0.35;
+// The free hours' crossing: lines of the ink both ways over the background, inside a frame.
+constexpr double kCrossSpacing = 2.0;
+constexpr double kCrossWidth = 0.4;
 
 // The chart's coordinates in the window's pixels.
 class Scale {
@@ -94,9 +97,9 @@ ScopedGdiObject<HPEN> MakePen(const Scale& scale, COLORREF colour, double width,
       ExtCreatePen(style | PS_USERSTYLE, pixels, &brush, pattern.size(), pattern.data()));
 }
 
-// Lines up to the right across the rectangle.
+// Lines up to the right across the rectangle, and with `both` down to the right as well.
 void Hatch(HDC dc, const RECT& rect, COLORREF colour, const Scale& scale, double spacing,
-           double width) {
+           double width, bool both = false) {
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
   const ScopedGdiObject<HPEN> pen = MakePen(scale, colour, width, ChartStroke::kSolid);
@@ -106,6 +109,10 @@ void Hatch(HDC dc, const RECT& rect, COLORREF colour, const Scale& scale, double
   for (int x = rect.left - height; x < rect.right; x += step) {
     MoveToEx(dc, x, rect.bottom, nullptr);
     LineTo(dc, x + height, rect.top);
+    if (both) {
+      MoveToEx(dc, x, rect.top, nullptr);
+      LineTo(dc, x + height, rect.bottom);
+    }
   }
   RestoreDC(dc, saved);
 }
@@ -114,6 +121,14 @@ void Fill(HDC dc, const ChartBox& box, ChartInk ink, ChartFill fill, const Scale
           const ChartPalette& palette) {
   const RECT rect = scale.Box(box);
   const ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(ColourOf(ink, palette)));
+  if (fill == ChartFill::kCrossed) {
+    // The background inside a frame of the ink, crossed by lines of it.
+    const ScopedGdiObject<HBRUSH> background(CreateSolidBrush(BackgroundOf(palette)));
+    FillRect(dc, &rect, background.Get());
+    Hatch(dc, rect, ColourOf(ink, palette), scale, kCrossSpacing, kCrossWidth, true);
+    FrameRect(dc, &rect, brush.Get());
+    return;
+  }
   FillRect(dc, &rect, brush.Get());
   if (fill == ChartFill::kHatched) {
     Hatch(dc, rect, BackgroundOf(palette), scale, kBarHatchSpacing, kBarHatchWidth);
@@ -136,6 +151,26 @@ void DrawLines(HDC dc, const std::vector<ChartLine>& lines, const Scale& scale,
   for (const ChartLine& line : lines) {
     DrawLine(dc, line.points, ColourOf(line.ink, palette), line.width, line.stroke, scale);
   }
+}
+
+// A square filled with the ink, or a diamond inside the mark's box.
+void DrawMark(HDC dc, const ChartMark& mark, const Scale& scale, const ChartPalette& palette) {
+  const RECT rect = scale.Box(mark.box);
+  const ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(ColourOf(mark.ink, palette)));
+  if (mark.shape == ChartMarkShape::kSquare) {
+    FillRect(dc, &rect, brush.Get());
+    return;
+  }
+  const ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, ColourOf(mark.ink, palette)));
+  const Selection pen_selected(dc, pen.Get());
+  const Selection brush_selected(dc, brush.Get());
+  const int middle_x = (rect.left + rect.right) / 2;
+  const int middle_y = (rect.top + rect.bottom) / 2;
+  const std::array<POINT, 4> corners{{{middle_x, rect.top},
+                                      {rect.right, middle_y},
+                                      {middle_x, rect.bottom},
+                                      {rect.left, middle_y}}};
+  Polygon(dc, corners.data(), static_cast<int>(corners.size()));
 }
 
 UINT AlignmentOf(ChartAlign align) {
@@ -214,6 +249,14 @@ void PeriodChartWindow::Point(POINT at) {
   if (client.right <= 0 || client.bottom <= 0) return;
   const double x = at.x * static_cast<double>(kChartWidth) / client.right;
   const double y = at.y * static_cast<double>(kChartHeight) / client.bottom;
+  // A mark is small: a unit around it still takes its tip.
+  for (const ChartMark& mark : chart_.marks) {
+    if (!mark.tip.empty() && x >= mark.box.left - 1.0 && x < mark.box.Right() + 1.0 &&
+        y >= mark.box.top - 1.0 && y < mark.box.Bottom() + 1.0) {
+      SetTip(mark.tip);
+      return;
+    }
+  }
   for (const ChartDay& day : chart_.days) {
     if (x >= day.box.left && x < day.box.Right() && y >= day.box.top && y < day.box.Bottom()) {
       SetTip(day.tip);
@@ -300,6 +343,7 @@ void PeriodChartWindow::Draw(HDC dc, SIZE size) const {
   DrawLines(dc, chart_.grid, scale, palette);
   for (const ChartBar& bar : chart_.bars) Fill(dc, bar.box, bar.ink, bar.fill, scale, palette);
   DrawLines(dc, chart_.lines, scale, palette);
+  for (const ChartMark& mark : chart_.marks) DrawMark(dc, mark, scale, palette);
   for (const ChartKey& key : chart_.keys) {
     if (key.line) {
       const double middle = key.box.top + key.box.height / 2.0;

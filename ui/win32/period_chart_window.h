@@ -6,7 +6,7 @@
 // background on its own, so that following the figures every second does not flicker;
 // WM_PRINTCLIENT draws the same into another device context. A tooltip over it says the
 // chart's figures in words, for screen readers and the mouse alike; over a day with traffic it
-// says that day's.
+// says that day's, over a block's or a correction's mark what it is.
 #pragma once
 
 #include <string>
