@@ -108,7 +108,8 @@ bool IsBlank(std::string_view literal) {
 
 }  // namespace
 
-std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale, bool free_now) {
+std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale, bool free_now,
+                          std::string_view outside_network) {
   if (!plan.IsSet()) return {};
   std::string line(kPeriodTipPrefix);
   line += NumberText(cost, locale);
@@ -117,7 +118,14 @@ std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale, b
     line += " из ";
     line += NumberText(plan.budget, locale);
   }
-  if (free_now) line += kFreeNowText;
+  if (!outside_network.empty()) {
+    line += "; «";
+    line += outside_network;
+    line += "»";
+    line += kOutsideNetworkText;
+  } else if (free_now) {
+    line += kFreeNowText;
+  }
   return line;
 }
 

@@ -27,10 +27,14 @@ inline constexpr std::string_view kBudgetOverLabel = "Бюджет превыш�
 // The tray tip's second line: "За период: 812,5 руб.", with a budget
 // "За период: 812,5 руб. из 1000,"; empty when no plan is set (the tip stays one line). A cost
 // that is not a finite number shows as "?".
-// `free_now`: traffic counted now costs nothing (a free band of the tariff), which the line says.
+// `free_now`: traffic counted now costs nothing (a free band of the tariff), which the line says;
+// `outside_network`: the name of the network the interface is on now when the plan does not
+// cover it (its traffic is recorded, not charged), empty when it does.
 std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale,
-                          bool free_now = false);
+                          bool free_now = false, std::string_view outside_network = {});
 inline constexpr std::string_view kFreeNowText = "; сейчас бесплатно";
+// "; «Дом» вне плана"
+inline constexpr std::string_view kOutsideNetworkText = " вне плана";
 
 // A warning as the notification says it:
 //   "Израсходовано 80 % бюджета: 812,50 из 1 000,00 руб. (14.12.2026)"

@@ -329,12 +329,20 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
     ledger_->NoteShownName(record.InterfaceName(), ShownName(record, services_.table.Naming()));
   }
   const LocalMoment moment = MomentFromOle(services_.clock.Now());
+  // The network the metered interface is on, when the plan is sold for others.
+  std::string outside_network;
   if (ledger_) {
     // A plan sold for networks has every reading under the network it passed.
     const Network network = CountNetworks(*second, record, prices, moment, now);
-    if (!plan_.networks.empty()) {
+    // Its own network (no source knows another) is no network known: the plan covers the chosen
+    // interface there, as before plans knew networks.
+    if (!plan_.networks.empty() && network.id != record.InterfaceName()) {
       source.network = network.id;
       source.network_name = network.name;
+      if (std::find(plan_.networks.begin(), plan_.networks.end(), network.id) ==
+          plan_.networks.end()) {
+        outside_network = network.name.empty() ? network.id : network.name;
+      }
     }
   }
   if (ledger_ &&
@@ -356,7 +364,7 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   }
   if (figures_.TipDue(cost_moved, plan_shown)) {
     TrayIcon_.SetTip(notices_.Tip(figures_.Total(), period ? &*period : nullptr, plan_,
-                                  FreeAt(plan_.tariff, moment.seconds)));
+                                  FreeAt(plan_.tariff, moment.seconds), outside_network));
   }
   // Without an icon the tip waits in the record for the icon to be added again.
   if (tray_icon_shown_) services_.tray.Modify(TrayIcon_);

@@ -29,9 +29,10 @@ PlanNotices::PlanNotices(SettingsStore& settings, TrayHost& tray, const Locale& 
     : settings_(settings), tray_(tray), locale_(locale) {}
 
 std::string PlanNotices::Tip(double total, const PeriodFigures* period, const Plan& plan,
-                             bool free_now) const {
+                             bool free_now, std::string_view outside_network) const {
   if (period == nullptr || !plan.IsSet()) return TipText(total, locale_);
-  return TwoLineTipText(total, PeriodTipLine(period->cost, plan, locale_, free_now), locale_);
+  return TwoLineTipText(
+      total, PeriodTipLine(period->cost, plan, locale_, free_now, outside_network), locale_);
 }
 
 void PlanNotices::GiveWarnings(const PeriodFigures& figures, const Plan& plan,

@@ -30,9 +30,10 @@ class PlanNotices {
   // The tip for the session's cost `total`: the cost alone, or with a plan (`period` not null:
   // its interface's current period, worked out once a tick by the caller) a second line for
   // the period's cost. It tells the user nothing.
-  // `free_now`: the moment is in a free band of the plan's tariff, which the line says.
+  // `free_now`: the moment is in a free band of the plan's tariff, which the line says;
+  // `outside_network`: the network the interface is on now, when the plan does not cover it.
   std::string Tip(double total, const PeriodFigures* period, const Plan& plan,
-                  bool free_now = false) const;
+                  bool free_now = false, std::string_view outside_network = {}) const;
 
   // Queues the plan's warnings that came due for `figures`, the current period of
   // `interface_name` (the plan's interface: the chosen one, whatever stands in for it) on
