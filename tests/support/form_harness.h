@@ -34,13 +34,15 @@ struct FormHarness {
   FakeLedgerFile ledger_file;
   FakeBootIdentity boot{"boot-A"};
   bool with_ledger = false;
+  // Which network each interface is on; null: each its own.
+  NetworkSource* networks = nullptr;
   std::unique_ptr<frmInterfaces> form;
 
   frmInterfaces& Make(const Locale& locale = Locale::Russian()) {
     form = std::make_unique<frmInterfaces>(
         FormServices{table, message_box, settings, logon_start, app_facts, clock, window, tray,
                      locale, with_ledger ? &ledger_file : nullptr, with_ledger ? &boot : nullptr,
-                     LedgerSaving::kInline});
+                     LedgerSaving::kInline, networks});
     return *form;
   }
 
