@@ -179,9 +179,11 @@ struct Bad {
 };
 
 std::vector<Bad> BadCases() {
-  const std::string time2 = "Часы 2: начало и конец - время ЧЧ:ММ от 00:00 до 23:59, не одно и то же.";
+  const std::string time2 =
+      "Часы 2: начало и конец - время ЧЧ:ММ от 00:00 до 23:59, не одно и то же.";
   const std::string price2 = "Часы 2: цены - числа от 0 до 10 000 000 руб. (0 - бесплатно).";
-  const std::string rounding = "Округление - число килобайт от 0 до 1 048 576 (0 - без округления).";
+  const std::string rounding =
+      "Округление - число килобайт от 0 до 1 048 576 (0 - без округления).";
   const std::string first =
       "Первая единица - число килобайт от 0 до 1 048 576 (0 - как остальные).";
   const std::string block_mb = "Блок - число мегабайт больше нуля, не больше 1 000 000 000.";
@@ -204,7 +206,9 @@ std::vector<Bad> BadCases() {
   band2("a price beyond the limit", {"01:00", "08:00", "10000001", "0", true}, price2);
   band2("a price in words", {"01:00", "08:00", "free", "0", true}, price2);
   {
-    Bad c{"the fourth band named", {}, "Часы 4: цены - числа от 0 до 10 000 000 руб. (0 - бесплатно)."};
+    Bad c{"the fourth band named",
+          {},
+          "Часы 4: цены - числа от 0 до 10 000 000 руб. (0 - бесплатно)."};
     c.fields.bands[3] = {"01:00", "08:00", "1e3", "0", true};
     cases.push_back(c);
   }
@@ -404,8 +408,8 @@ TEST(OperatorFigureTest, TheCorrectionMakesOursTheOperators) {
     plan.tariff.decimal_megabyte = c.decimal_megabyte;
     Correction correction{{2000, 1, 1}, 7, 7.0};
     std::string error;
-    ASSERT_TRUE(ParseCorrection(c.fields, OursSoFar(), plan, today, Locale::Russian(),
-                                correction, error))
+    ASSERT_TRUE(
+        ParseCorrection(c.fields, OursSoFar(), plan, today, Locale::Russian(), correction, error))
         << error;
     EXPECT_EQ(correction.date, today);
     EXPECT_EQ(correction.octets, c.octets);
@@ -447,8 +451,7 @@ std::string Figure(const PlanDialogView& view, std::string_view label) {
 // On the 8th the user typed what the operator said: 109 MB and 12,80 roubles more than ours.
 LedgerContent MonthWithACorrection() {
   LedgerContent ledger;
-  ledger.days["eth0"][{2027, 3, 5}] =
-      DayTraffic{3000 * 1048576ULL, 403 * 1048576ULL, 3403.0};
+  ledger.days["eth0"][{2027, 3, 5}] = DayTraffic{3000 * 1048576ULL, 403 * 1048576ULL, 3403.0};
   ledger.corrections["eth0"] = {
       Correction{{2027, 2, 20}, 5 * 1048576LL, 1.0},  // the period before: not this one's
       Correction{{2027, 3, 8}, 109 * 1048576LL, 12.80},
@@ -462,7 +465,8 @@ TEST(OperatorFigureTest, ThePeriodShowsTheOperatorsFigureAndItsCorrections) {
                                                  {2027, 3, 10}, 1.0, 1.0, Locale::Russian());
   // Theirs: 3 403 + 109 = 3 512 MB and 2 679 + 12,80 = 2 691,80 roubles; 3 512 / 3 403 is
   // 103,20 %. Russian settings group with a no-break space.
-  EXPECT_EQ(Figure(view, "По счёту оператора:"), "3\u00a0512 Мб, 2\u00a0691,80 руб. (103,2 % нашего)");
+  EXPECT_EQ(Figure(view, "По счёту оператора:"),
+            "3\u00a0512 Мб, 2\u00a0691,80 руб. (103,2 % нашего)");
   EXPECT_EQ(Figure(view, "Сверх пакета:"), "<none>");
   EXPECT_EQ(view.corrections.headers, (std::vector<std::string>{"Дата", "Мб", "Руб."}));
   EXPECT_EQ(view.corrections.rows,

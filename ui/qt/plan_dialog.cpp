@@ -8,8 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -171,6 +174,7 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
   setFont(DialogFont());
   const PlanDialogView view = model_->View();
   notice_shown_ = !view.ledger_notice.empty();
+  correction_indexes_ = view.correction_indexes;
   MakePages();
 
   // A widget for each control of the table, in its order, on its page or on the dialog.
@@ -190,6 +194,25 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
       case Kind::kField:
         widget = new QLineEdit(ToQString(text), holder);
         break;
+      case Kind::kChoice: {
+        // A list to pick from, never typed into.
+        auto* choice = new QComboBox(holder);
+        choice->setEditable(false);
+        for (std::string_view item : control.items) choice->addItem(ToQString(item));
+        if (const int* position = plan_layout::ChoiceIn(control, view.fields)) {
+          choice->setCurrentIndex(*position);
+        }
+        widget = choice;
+        break;
+      }
+      case Kind::kTick: {
+        auto* tick = new QCheckBox(ToQString(text), holder);
+        if (const bool* ticked = plan_layout::TickIn(control, view.fields)) {
+          tick->setChecked(*ticked);
+        }
+        widget = tick;
+        break;
+      }
       case Kind::kFigures:
         // The rows take the area's font; they are made with the view's figures below.
         figures_box_ = new QWidget(holder);
@@ -220,6 +243,13 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
           connect(button, &QPushButton::clicked, this, [this] {
             if (model_ != nullptr) Forward([this] { model_->OpenLedgerFolder(); });
           });
+        } else if (control.id == plan_layout::ids::kCorrect) {
+          // Not the default button: Enter in a field of the plan is still OK.
+          button->setAutoDefault(false);
+          connect(button, &QPushButton::clicked, this, [this] { Correct(); });
+        } else if (control.id == plan_layout::ids::kTakeBack) {
+          button->setAutoDefault(false);
+          connect(button, &QPushButton::clicked, this, [this] { TakeBack(); });
         }
         widget = button;
         break;
@@ -374,6 +404,7 @@ void PlanDialogQt::Refresh() {
   }
   ShowFigures(view);
   notice_shown_ = !view.ledger_notice.empty();
+  correction_indexes_ = view.correction_indexes;
   Place();
 }
 
@@ -401,12 +432,89 @@ PlanFields PlanDialogQt::Fields() const {
   PlanFields fields;
   const auto controls = plan_layout::Controls();
   for (std::size_t i = 0; i < controls.size() && i < widgets_.size(); ++i) {
-    if (controls[i].field == nullptr) continue;
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widgets_[i])) {
-      fields.*controls[i].field = edit->text().toStdString();
+    if (std::string* text = plan_layout::TextIn(controls[i], fields)) {
+      if (const auto* edit = qobject_cast<const QLineEdit*>(widgets_[i])) {
+        *text = edit->text().toStdString();
+      }
+    }
+    if (bool* ticked = plan_layout::TickIn(controls[i], fields)) {
+      if (const auto* tick = qobject_cast<const QCheckBox*>(widgets_[i])) {
+        *ticked = tick->isChecked();
+      }
+    }
+    if (int* position = plan_layout::ChoiceIn(controls[i], fields)) {
+      if (const auto* choice = qobject_cast<const QComboBox*>(widgets_[i])) {
+        *position = choice->currentIndex();
+      }
     }
   }
   return fields;
+}
+
+CorrectionFields PlanDialogQt::OperatorFields() const {
+  CorrectionFields fields;
+  const auto controls = plan_layout::Controls();
+  for (std::size_t i = 0; i < controls.size() && i < widgets_.size(); ++i) {
+    if (std::string* text = plan_layout::TextIn(controls[i], fields)) {
+      if (const auto* edit = qobject_cast<const QLineEdit*>(widgets_[i])) {
+        *text = edit->text().toStdString();
+      }
+    }
+  }
+  return fields;
+}
+
+void PlanDialogQt::ShowMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), ToQString(text),
+                  QMessageBox::Ok, this);
+  box.setWindowIcon(ProgramIcon());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void PlanDialogQt::Correct() {
+  if (model_ == nullptr) return;
+  const CorrectionFields fields = OperatorFields();
+  bool noted = false;
+  std::string error;
+  Forward([&] { noted = model_->Correct(fields, error); });
+  auto* megabytes = qobject_cast<QLineEdit*>(Widget("operatorMb"));
+  auto* roubles = qobject_cast<QLineEdit*>(Widget("operatorRoubles"));
+  if (noted) {
+    // Noted: the boxes are ready for the next figure, and the period shows this one.
+    if (megabytes != nullptr) megabytes->clear();
+    if (roubles != nullptr) roubles->clear();
+    Refresh();
+    return;
+  }
+  if (!error.empty()) ShowMessage(error);
+  if (megabytes != nullptr) megabytes->setFocus();
+}
+
+void PlanDialogQt::TakeBack() {
+  auto* list = qobject_cast<QTableWidget*>(Widget("corrections"));
+  if (model_ == nullptr || list == nullptr) return;
+  const int row = list->currentRow();
+  const QList<QTableWidgetItem*> selected = list->selectedItems();
+  if (row < 0 || selected.isEmpty() ||
+      static_cast<std::size_t>(row) >= correction_indexes_.size()) {
+    return;
+  }
+  const std::size_t index = correction_indexes_[static_cast<std::size_t>(row)];
+  Forward([&] { model_->TakeBackCorrection(index); });
+  Refresh();
+}
+
+void PlanDialogQt::keyPressEvent(QKeyEvent* event) {
+  // Enter in the operator's boxes notes the figure; elsewhere it is OK.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  QWidget* focus = focusWidget();
+  if (enter && focus != nullptr &&
+      (focus == Widget("operatorMb") || focus == Widget("operatorRoubles"))) {
+    Correct();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void PlanDialogQt::accept() {
@@ -423,13 +531,7 @@ void PlanDialogQt::accept() {
     return;
   }
   // A failure that escaped the model has been reported already; the user's text stays.
-  if (!error.empty()) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), ToQString(error),
-                    QMessageBox::Ok, this);
-    box.setWindowIcon(ProgramIcon());
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-  }
+  if (!error.empty()) ShowMessage(error);
   if (QLineEdit* first = FirstField()) {
     first->setFocus();
     first->selectAll();
