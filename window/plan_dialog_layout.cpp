@@ -608,37 +608,11 @@ Size PageSize(int client_width, int client_height) {
 
 namespace {
 
-// The controls of one area (the dialog's client area or a page's) placed in it: `table` is the
-// area's size in the table, `now` its size now.
-void ArrangeArea(std::vector<Placed>& placed, Page page, Size table, Size now, int figure_rows,
-                 bool notice_shown) {
-  const int wider = now.width - table.width;
-  const int taller = now.height - table.height;
-  // Across, and the top's and the bottom's controls down. In the table, the top's lowest edge
-  // and the bottom's highest one frame the flow between them.
-  int top_end = 0;
-  int top_end_now = 0;
-  int bottom_start = table.height;
-  std::vector<Placed*> flow;
-  for (Placed& item : placed) {
-    const Control& control = *item.control;
-    if (control.page != page) continue;
-    Rect& rect = item.rect;
-    if (control.across == Across::kStretch) rect.width = std::max(0, rect.width + wider);
-    if (control.across == Across::kRight) rect.left += wider;
-    if (control.kind == Kind::kFigures) rect.height = std::max(0, figure_rows) * kFigureRows.pitch;
-    if (control.down == Down::kTop) {
-      top_end = std::max(top_end, Bottom(control.rect));
-      top_end_now = std::max(top_end_now, Bottom(rect));
-    }
-    if (control.down == Down::kBottom) {
-      bottom_start = std::min(bottom_start, control.rect.top);
-      rect.top += taller;
-    }
-    if (control.down == Down::kFlow) flow.push_back(&item);
-    item.shown = !control.hidden_when_empty || notice_shown;
-  }
-
+// The controls of an area's flow placed below its top's (whose lowest edge is `top_end` in the
+// table, `top_end_now` now) and above its bottom's (from `bottom_start` in the table, `taller`
+// units lower now).
+void PlaceFlow(std::vector<Placed*>& flow, int top_end, int top_end_now, int bottom_start,
+               int taller) {
   // The flow, top to bottom as the table has it, in rows of the controls that share their top
   // (side by side): each row keeps the gap the table leaves under it, and a row of which
   // nothing is shown takes neither its height nor its gap.
@@ -702,6 +676,40 @@ void ArrangeArea(std::vector<Placed>& placed, Page page, Size table, Size now, i
     }
     y += height + gap_under(i);
   }
+}
+
+// The controls of one area (the dialog's client area or a page's) placed in it: `table` is the
+// area's size in the table, `now` its size now.
+void ArrangeArea(std::vector<Placed>& placed, Page page, Size table, Size now, int figure_rows,
+                 bool notice_shown) {
+  const int wider = now.width - table.width;
+  const int taller = now.height - table.height;
+  // Across, and the top's and the bottom's controls down. In the table, the top's lowest edge
+  // and the bottom's highest one frame the flow between them.
+  int top_end = 0;
+  int top_end_now = 0;
+  int bottom_start = table.height;
+  std::vector<Placed*> flow;
+  for (Placed& item : placed) {
+    const Control& control = *item.control;
+    if (control.page != page) continue;
+    Rect& rect = item.rect;
+    if (control.across == Across::kStretch) rect.width = std::max(0, rect.width + wider);
+    if (control.across == Across::kRight) rect.left += wider;
+    if (control.kind == Kind::kFigures) rect.height = std::max(0, figure_rows) * kFigureRows.pitch;
+    if (control.down == Down::kTop) {
+      top_end = std::max(top_end, Bottom(control.rect));
+      top_end_now = std::max(top_end_now, Bottom(rect));
+    }
+    if (control.down == Down::kBottom) {
+      bottom_start = std::min(bottom_start, control.rect.top);
+      rect.top += taller;
+    }
+    if (control.down == Down::kFlow) flow.push_back(&item);
+    item.shown = !control.hidden_when_empty || notice_shown;
+  }
+
+  PlaceFlow(flow, top_end, top_end_now, bottom_start, taller);
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ std::optional<int> WholeCount(const std::string& text, int low, int high) {
 
 // The choice's position as its enumeration, when it names one of the list's items.
 template <typename Enum, std::size_t N>
-bool Choose(int position, const std::string_view (&)[N], std::string_view label, Enum& chosen,
-            std::string& error) {
+bool Choose(int position, const std::string_view (&/*items*/)[N], std::string_view label,
+            Enum& chosen, std::string& error) {
   if (position < 0 || static_cast<std::size_t>(position) >= N) {
     // The label without its colon, then the message.
     error = std::string(label.substr(0, label.size() - 1));

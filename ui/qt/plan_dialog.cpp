@@ -164,6 +164,87 @@ void PlanDialogQt::TurnPage(int step) {
   }
 }
 
+QWidget* PlanDialogQt::MakeWidget(const plan_layout::Control& control, const PlanDialogView& view,
+                                  std::string_view text, QWidget* holder) {
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case Kind::kLabel: {
+      QLabel* label = PlainLabel(text, holder);
+      label->setWordWrap(control.word_wrap);
+      if (control.word_wrap) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      widget = label;
+      break;
+    }
+    case Kind::kField:
+      widget = new QLineEdit(ToQString(text), holder);
+      break;
+    case Kind::kChoice: {
+      // A list to pick from, never typed into.
+      auto* choice = new QComboBox(holder);
+      choice->setEditable(false);
+      for (std::string_view item : control.items) choice->addItem(ToQString(item));
+      if (const int* position = plan_layout::ChoiceIn(control, view.fields)) {
+        choice->setCurrentIndex(*position);
+      }
+      widget = choice;
+      break;
+    }
+    case Kind::kTick: {
+      auto* tick = new QCheckBox(ToQString(text), holder);
+      if (const bool* ticked = plan_layout::TickIn(control, view.fields)) {
+        tick->setChecked(*ticked);
+      }
+      widget = tick;
+      break;
+    }
+    case Kind::kFigures:
+      // The rows take the area's font; they are made with the view's figures below.
+      figures_box_ = new QWidget(holder);
+      figures_ = new QFormLayout(figures_box_);
+      widget = figures_box_;
+      break;
+    case Kind::kTable: {
+      QTableWidget* table = ReadOnlyTable(holder);
+      if (control.view_table != nullptr) FillTable(*table, view.*control.view_table);
+      widget = table;
+      break;
+    }
+    case Kind::kChart: {
+      auto* chart = new PeriodChartWidget(holder);
+      chart->SetChart(view.chart);
+      widget = chart;
+      break;
+    }
+    case Kind::kButton: {
+      auto* button = new QPushButton(ToQString(text), holder);
+      // Enter in a field is OK.
+      button->setDefault(control.default_button);
+      if (control.id == plan_layout::ids::kOk) {
+        connect(button, &QPushButton::clicked, this, &QDialog::accept);
+      } else if (control.id == plan_layout::ids::kCancel) {
+        connect(button, &QPushButton::clicked, this, &QDialog::reject);
+      } else if (control.id == plan_layout::ids::kOpenFolder) {
+        connect(button, &QPushButton::clicked, this, [this] {
+          if (model_ != nullptr) Forward([this] { model_->OpenLedgerFolder(); });
+        });
+      } else if (control.id == plan_layout::ids::kCorrect) {
+        // Not the default button: Enter in a field of the plan is still OK.
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this] { Correct(); });
+      } else if (control.id == plan_layout::ids::kTakeBack) {
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this] { TakeBack(); });
+      }
+      widget = button;
+      break;
+    }
+    case Kind::kPages:
+      widget = pages_;
+      break;
+  }
+  return widget;
+}
+
 PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
@@ -182,82 +263,7 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
     const std::string_view text = plan_layout::TextOf(control, view);
     const int page = plan_layout::IndexOf(control.page);
     QWidget* holder = page >= 0 ? page_widgets_[static_cast<std::size_t>(page)] : this;
-    QWidget* widget = nullptr;
-    switch (control.kind) {
-      case Kind::kLabel: {
-        QLabel* label = PlainLabel(text, holder);
-        label->setWordWrap(control.word_wrap);
-        if (control.word_wrap) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        widget = label;
-        break;
-      }
-      case Kind::kField:
-        widget = new QLineEdit(ToQString(text), holder);
-        break;
-      case Kind::kChoice: {
-        // A list to pick from, never typed into.
-        auto* choice = new QComboBox(holder);
-        choice->setEditable(false);
-        for (std::string_view item : control.items) choice->addItem(ToQString(item));
-        if (const int* position = plan_layout::ChoiceIn(control, view.fields)) {
-          choice->setCurrentIndex(*position);
-        }
-        widget = choice;
-        break;
-      }
-      case Kind::kTick: {
-        auto* tick = new QCheckBox(ToQString(text), holder);
-        if (const bool* ticked = plan_layout::TickIn(control, view.fields)) {
-          tick->setChecked(*ticked);
-        }
-        widget = tick;
-        break;
-      }
-      case Kind::kFigures:
-        // The rows take the area's font; they are made with the view's figures below.
-        figures_box_ = new QWidget(holder);
-        figures_ = new QFormLayout(figures_box_);
-        widget = figures_box_;
-        break;
-      case Kind::kTable: {
-        QTableWidget* table = ReadOnlyTable(holder);
-        if (control.view_table != nullptr) FillTable(*table, view.*control.view_table);
-        widget = table;
-        break;
-      }
-      case Kind::kChart: {
-        auto* chart = new PeriodChartWidget(holder);
-        chart->SetChart(view.chart);
-        widget = chart;
-        break;
-      }
-      case Kind::kButton: {
-        auto* button = new QPushButton(ToQString(text), holder);
-        // Enter in a field is OK.
-        button->setDefault(control.default_button);
-        if (control.id == plan_layout::ids::kOk) {
-          connect(button, &QPushButton::clicked, this, &QDialog::accept);
-        } else if (control.id == plan_layout::ids::kCancel) {
-          connect(button, &QPushButton::clicked, this, &QDialog::reject);
-        } else if (control.id == plan_layout::ids::kOpenFolder) {
-          connect(button, &QPushButton::clicked, this, [this] {
-            if (model_ != nullptr) Forward([this] { model_->OpenLedgerFolder(); });
-          });
-        } else if (control.id == plan_layout::ids::kCorrect) {
-          // Not the default button: Enter in a field of the plan is still OK.
-          button->setAutoDefault(false);
-          connect(button, &QPushButton::clicked, this, [this] { Correct(); });
-        } else if (control.id == plan_layout::ids::kTakeBack) {
-          button->setAutoDefault(false);
-          connect(button, &QPushButton::clicked, this, [this] { TakeBack(); });
-        }
-        widget = button;
-        break;
-      }
-      case Kind::kPages:
-        widget = pages_;
-        break;
-    }
+    QWidget* widget = MakeWidget(control, view, text, holder);
     widget->setObjectName(ToQString(control.name));
     SetFontOf(*widget, control.font);
     if (control.hidden_when_empty) widget->setVisible(!text.empty());

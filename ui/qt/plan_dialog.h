@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "window/plan_dialog.h"
+#include "window/plan_dialog_layout.h"
 
 class QFormLayout;
 class QLineEdit;
@@ -68,6 +69,9 @@ class PlanDialogQt : public QDialog {
 
  private:
   void MakePages();
+  // The widget of a control of the layout table, on `holder`, showing `text` (or the view's).
+  QWidget* MakeWidget(const plan_layout::Control& control, const PlanDialogView& view,
+                      std::string_view text, QWidget* holder);
   void ShowFigures(const PlanDialogView& view);
   // Every widget where the layout table puts it for the figures and the notice shown now, in
   // the dialog's size now.
