@@ -42,8 +42,8 @@ const std::string& ShownName(const LedgerContent& content, const std::string& in
 }
 
 bool AddTraffic(DayTraffic& row, const DayTraffic& add) {
-  const bool billed = row.billed_received || row.billed_sent || add.billed_received ||
-                      add.billed_sent;
+  const bool billed =
+      row.billed_received || row.billed_sent || add.billed_received || add.billed_sent;
   const std::uint64_t billed_received = SaturatingAdd(row.BilledReceived(), add.BilledReceived());
   const std::uint64_t billed_sent = SaturatingAdd(row.BilledSent(), add.BilledSent());
   row.received = SaturatingAdd(row.received, add.received);
@@ -54,8 +54,8 @@ bool AddTraffic(DayTraffic& row, const DayTraffic& add) {
           : row.uncounted_readings + add.uncounted_readings;
   if (billed) {
     // Kept only where it is not the octets themselves, so that a row reads as it was written.
-    row.billed_received = billed_received == row.received ? std::nullopt
-                                                          : std::optional(billed_received);
+    row.billed_received =
+        billed_received == row.received ? std::nullopt : std::optional(billed_received);
     row.billed_sent = billed_sent == row.sent ? std::nullopt : std::optional(billed_sent);
   }
   row.outside_package = row.outside_package || add.outside_package;
@@ -82,8 +82,11 @@ Ledger::Ledger(LedgerContent loaded, const BootIdentity& boot)
 }
 
 void Ledger::SetPlan(const Plan& plan) {
-  // Pieces open under another rounding are not this one's: the next reading begins anew.
-  if (plan.tariff.rounding != plan_.tariff.rounding) pieces_.clear();
+  // Pieces open under another rounding are not this one's: the next reading begins anew. The
+  // pieces a loaded ledger kept were made under the rounding the plan gives first.
+  if (plan_.tariff.rounding.unit_kb > 0.0 && plan.tariff.rounding != plan_.tariff.rounding) {
+    pieces_.clear();
+  }
   plan_ = plan;
 }
 
@@ -104,6 +107,8 @@ bool Ledger::TakeBackCorrection(const std::string& interface_name, std::size_t i
 void Ledger::Count(const std::string& interface_name, std::uint64_t received_total,
                    std::uint64_t sent_total, double price_in, double price_out,
                    const LocalMoment& now, std::int64_t now_ms, const ReadingSource& source) {
+  reading_network_ = source.network;
+  if (!source.network.empty()) NoteNetworkName(source.network, source.network_name);
   const auto [read_at, first_reading] = read_at_ms_.try_emplace(interface_name, now_ms);
   const std::int64_t elapsed_ms = now_ms - read_at->second;
   read_at->second = now_ms;
@@ -120,7 +125,7 @@ void Ledger::Count(const std::string& interface_name, std::uint64_t received_tot
         Take(interface_name, received.octets, sent.octets, price_in, price_out, now);
       }
     } else if (source.absent_at_ms) {
-      pieces_.erase(interface_name);  // it went away: its session ended
+      EndSession(interface_name);  // it went away
       CountAppeared(interface_name, received_total, sent_total, price_in, price_out, now,
                     now_ms - *source.absent_at_ms);
     } else {
@@ -137,12 +142,12 @@ void Ledger::Count(const std::string& interface_name, std::uint64_t received_tot
     Recover(interface_name, before, received_total - before.received, sent_total - before.sent,
             price_in, price_out, now);
   } else if (source.absent_at_ms) {
-    pieces_.erase(interface_name);
+    EndSession(interface_name);
     CountAppeared(interface_name, received_total, sent_total, price_in, price_out, now,
                   now_ms - *source.absent_at_ms);
   }
   // An interface that is not up is out of its session: the next traffic begins another.
-  const bool session_ended = !source.up && pieces_.erase(interface_name) != 0;
+  const bool session_ended = !source.up && EndSession(interface_name);
   // Any other first reading is the base: an interface there before the program started, whose
   // counters hold what it carried before, or below the loaded counters (another interface, or
   // one restarted while the program was away). Nothing is invented.
@@ -183,7 +188,10 @@ bool Ledger::WouldCount(const std::string& interface_name, std::uint64_t receive
     return true;
   }
   // A session that ends is noted even when nothing moved.
-  if (!source.up && pieces_.contains(interface_name)) return true;
+  if (!source.up && plan_.tariff.rounding.scope == RoundingScope::kSession &&
+      pieces_.contains(interface_name)) {
+    return true;
+  }
   read_at->second = now_ms;
   return false;
 }
@@ -213,7 +221,7 @@ void Ledger::NoteShownName(const std::string& interface_name, const std::string&
 void Ledger::Record(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
                     double price_in, double price_out, LocalDate date) {
   if (received == 0 && sent == 0) return;
-  DayTraffic& row = content_.days[interface_name][date];
+  DayTraffic& row = RowOf(interface_name, date, kNoBand);
   AddTraffic(row, {received, sent, IncrementCost(received, sent, price_in, price_out)});
   ++revision_;
   NoteChanged(date);
@@ -273,18 +281,16 @@ void Ledger::RecordTariffed(const std::string& interface_name, std::uint64_t rec
       billed = {billed_received, units - billed_received};
     }
   }
-  DayTraffic& row = band == kNoBand ? content_.days[interface_name][at.date]
-                                    : content_.band_days[interface_name][BandDay{at.date, band}];
+  DayTraffic& row = RowOf(interface_name, at.date, band);
   double cost = 0.0;
   if (tariff.counting == Counting::kLarger) {
     // What the row's larger direction grew by, at that direction's price.
     const std::uint64_t received_after = SaturatingAdd(row.BilledReceived(), billed.received);
     const std::uint64_t sent_after = SaturatingAdd(row.BilledSent(), billed.sent);
-    const std::uint64_t grown = std::max(received_after, sent_after) -
-                                std::max(row.BilledReceived(), row.BilledSent());
-    cost = TariffCost(tariff,
-                      received_after >= sent_after ? OctetPair{grown, 0} : OctetPair{0, grown},
-                      prices);
+    const std::uint64_t grown =
+        std::max(received_after, sent_after) - std::max(row.BilledReceived(), row.BilledSent());
+    cost = TariffCost(
+        tariff, received_after >= sent_after ? OctetPair{grown, 0} : OctetPair{0, grown}, prices);
   } else {
     cost = TariffCost(tariff, billed, prices);
   }
@@ -295,6 +301,35 @@ void Ledger::RecordTariffed(const std::string& interface_name, std::uint64_t rec
   AddTraffic(row, add);
   ++revision_;
   NoteChanged(at.date);
+}
+
+DayTraffic& Ledger::RowOf(const std::string& interface_name, const LocalDate& date, int band) {
+  if (band == kNoBand && reading_network_.empty()) return content_.days[interface_name][date];
+  // Every interface with rows has its plain days, empty or not, as a file read gives it.
+  content_.days.try_emplace(interface_name);
+  return content_.band_days[interface_name][BandDay{date, band, reading_network_}];
+}
+
+void Ledger::NoteNetworkName(const std::string& network, const std::string& name) {
+  const bool own = !name.empty() && name != network && name.size() <= kLedgerMaxFieldBytes;
+  const auto kept = content_.network_names.find(network);
+  if (kept == content_.network_names.end() ? !own : own && kept->second == name) return;
+  if (own) {
+    content_.network_names.insert_or_assign(network, name);
+  } else {
+    content_.network_names.erase(kept);
+  }
+  ++revision_;
+  // The rows of the network carry its name: those of every interface are written again.
+  for (const auto& [interface_name, rows] : content_.band_days) {
+    if (!rows.empty()) NoteChanged(rows.begin()->first.date);
+  }
+}
+
+bool Ledger::EndSession(const std::string& interface_name) {
+  // An hour or a day is rounded whole however often the interface comes and goes.
+  if (plan_.tariff.rounding.scope != RoundingScope::kSession) return false;
+  return pieces_.erase(interface_name) != 0;
 }
 
 RoundingPiece& Ledger::PieceAt(const std::string& interface_name, const LocalMoment& at) {
@@ -350,8 +385,8 @@ void Ledger::Recover(const std::string& interface_name, const LastCounters& befo
     // were in goes on; a share of an earlier day is rounded in a piece of that day.
     for (const GapShare& share : SplitGap(plan_.tariff, *before.seen, now, {received, sent})) {
       const LocalMoment at = share.date == now.date ? now : LocalMoment{share.date, 0};
-      RecordTariffed(interface_name, share.octets.received, share.octets.sent, price_in,
-                     price_out, at, share.band);
+      RecordTariffed(interface_name, share.octets.received, share.octets.sent, price_in, price_out,
+                     at, share.band);
     }
     return;
   }
@@ -388,7 +423,7 @@ void Ledger::CountAppeared(const std::string& interface_name, std::uint64_t rece
 }
 
 void Ledger::RecordUncounted(const std::string& interface_name, LocalDate date) {
-  DayTraffic& row = content_.days[interface_name][date];
+  DayTraffic& row = RowOf(interface_name, date, kNoBand);
   AddTraffic(row, {0, 0, 0.0, 1});
   ++revision_;
   NoteChanged(date);

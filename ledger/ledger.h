@@ -61,11 +61,14 @@ struct DayTraffic {
   friend bool operator==(const DayTraffic&, const DayTraffic&) = default;
 };
 
-// A day's row of one of the tariff's time bands: the band's number in the tariff, from 0
-// (the settings' Band1). Traffic outside every band is in the plain day rows.
+// A day's row of one of the tariff's time bands (the band's number in the tariff, from 0: the
+// settings' Band1; kNoBand outside every band) or of a network the interface was on (its id;
+// empty: none recorded). Traffic outside every band and of no recorded network is in the plain
+// day rows.
 struct BandDay {
   LocalDate date;
   int band = 0;
+  std::string network = {};
 
   friend auto operator<=>(const BandDay&, const BandDay&) = default;
   friend bool operator==(const BandDay&, const BandDay&) = default;
@@ -124,6 +127,8 @@ struct LedgerContent {
   std::map<std::string, std::map<BandDay, DayTraffic>> band_days = {};
   // The operator's figures typed, by interface name, in the order they were typed.
   std::map<std::string, std::vector<Correction>> corrections = {};
+  // The names of the networks rows were recorded on, by the network's id: the newest.
+  std::map<std::string, std::string> network_names = {};
 
   friend bool operator==(const LedgerContent&, const LedgerContent&) = default;
 };
@@ -194,11 +199,17 @@ class Ledger {
   // With a tariff: the octets counted at `at` (in `band`: the band of that moment, or the one a
   // gap's share was found in), rounded in the interface's open piece and priced at the band's
   // prices or the window's.
-  void RecordTariffed(const std::string& interface_name, std::uint64_t received,
-                      std::uint64_t sent, double price_in, double price_out,
-                      const LocalMoment& at, int band);
+  void RecordTariffed(const std::string& interface_name, std::uint64_t received, std::uint64_t sent,
+                      double price_in, double price_out, const LocalMoment& at, int band);
   // The rounding piece `at` falls in for the interface, begun anew when the open one is over.
   RoundingPiece& PieceAt(const std::string& interface_name, const LocalMoment& at);
+  // The row of the reading being counted: its date, band and network.
+  DayTraffic& RowOf(const std::string& interface_name, const LocalDate& date, int band);
+  // The name people know a network by, as the source said it last; one equal to the id (or
+  // empty) is none of its own.
+  void NoteNetworkName(const std::string& network, const std::string& name);
+  // The interface's session ends (it went down or away): true when one was open.
+  bool EndSession(const std::string& interface_name);
   // No billed traffic of the interface yet in the period that holds `date`, up to it.
   bool FirstInPeriod(const std::string& interface_name, const LocalDate& date) const;
   // The traffic since counters kept by an earlier run, up to the reading at `now`.
@@ -220,6 +231,7 @@ class Ledger {
   std::uint64_t revision_ = 0;
   std::optional<LocalDate> changed_from_;
   Plan plan_;
+  std::string reading_network_;  // the network of the reading Count is counting
   // The open rounding pieces, by interface name: kept in the last counters as they are saved.
   std::map<std::string, RoundingPiece> pieces_;
 };

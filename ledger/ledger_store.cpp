@@ -29,6 +29,7 @@ LedgerContent Merged(LedgerContent read, const LedgerContent& counted) {
   }
   for (const auto& [name, last] : counted.last) read.last[name] = last;
   for (const auto& [name, shown] : counted.shown) read.shown[name] = shown;
+  for (const auto& [id, name] : counted.network_names) read.network_names[id] = name;
   return read;
 }
 
@@ -236,7 +237,8 @@ void LedgerStore::Save() {
     }
     for (const auto& [name, days] : content.band_days) {
       for (auto day = days.lower_bound(BandDay{*from, kNoBand}); day != days.end(); ++day) {
-        job.days.push_back({day->first.date, name, day->second, day->first.band});
+        job.days.push_back(
+            {day->first.date, name, day->second, day->first.band, day->first.network});
       }
     }
     SortDayRows(job.days);
@@ -244,6 +246,7 @@ void LedgerStore::Save() {
   job.last = content.last;
   job.shown = content.shown;
   job.corrections = content.corrections;
+  job.network_names = content.network_names;
   writer_tariff_ = job.tariff;
   in_flight_revision_ = ledger_.revision();
   writer_has_rows_ = true;

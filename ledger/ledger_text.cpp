@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 // This version's columns with a tariff's; a newer version may write more after them.
-constexpr std::size_t kColumns = 23;
+constexpr std::size_t kColumns = 25;
 // This version's without (and the version before's): read as strictly.
 constexpr std::size_t kShownColumns = 12;
 // The version before's: no shown names, read as strictly.
@@ -47,6 +47,8 @@ constexpr std::size_t kPieceStartColumn = 19;
 constexpr std::size_t kPieceReceivedColumn = 20;
 constexpr std::size_t kPieceSentColumn = 21;
 constexpr std::size_t kPieceFirstColumn = 22;
+constexpr std::size_t kNetworkColumn = 23;
+constexpr std::size_t kNetworkNameColumn = 24;
 constexpr std::string_view kCorrectionKind = "correction";
 constexpr std::string_view kYes = "1";
 constexpr std::string_view kIndexedLedgerHeader =
@@ -347,7 +349,8 @@ bool ParseFlag(std::string_view text, bool& value) {
 // piece.
 std::string TariffDayColumns(const Record& record, DayTraffic& row, int& band) {
   const std::vector<std::string>& fields = record.fields;
-  if (!EmptyFrom(fields, kKindColumn, kColumns)) return "a correction or a piece in a day row";
+  if (!EmptyFrom(fields, kKindColumn, kNetworkColumn))
+    return "a correction or a piece in a day row";
   band = kNoBand;
   if (!fields[kBandColumn].empty()) {
     int number = 0;
@@ -369,6 +372,19 @@ std::string TariffDayColumns(const Record& record, DayTraffic& row, int& band) {
   return {};
 }
 
+// A day row's network (under the longer header): its id and name, both texts like a name; a
+// name without an id is none of a network's.
+std::string NetworkColumns(const Record& record, const Section& section, std::string& network,
+                           std::string& network_name) {
+  const auto id = TextField(record.fields[kNetworkColumn], section.marked);
+  const auto name = TextField(record.fields[kNetworkNameColumn], section.marked);
+  if (!id || !name) return "a network past 1024 bytes";
+  if (id->empty() && !name->empty()) return "a network's name without its id";
+  network = *id;
+  network_name = *name;
+  return {};
+}
+
 std::string TakeDayRow(const Record& record, const Section& section, Rows& rows) {
   const std::vector<std::string>& fields = record.fields;
   DayTraffic row;
@@ -384,8 +400,15 @@ std::string TakeDayRow(const Record& record, const Section& section, Rows& rows)
   }
   if (!ParseCost(fields[4], row.cost)) return "a bad cost";
   int band = kNoBand;
+  std::string network;
+  std::string network_name;
   if (section.tariff) {
     if (std::string fault = TariffDayColumns(record, row, band); !fault.empty()) return fault;
+    if (std::string fault = NetworkColumns(record, section, network, network_name);
+        !fault.empty()) {
+      return fault;
+    }
+    if (!network_name.empty()) rows.content.network_names.insert_or_assign(network, network_name);
   }
   auto& days = rows.content.days[*name];
   if (rows.keep != nullptr && !(*rows.keep)(*date, *name)) {
@@ -396,12 +419,13 @@ std::string TakeDayRow(const Record& record, const Section& section, Rows& rows)
   }
   DayTraffic* kept = nullptr;
   bool added = false;
-  if (band == kNoBand) {
+  if (band == kNoBand && network.empty()) {
     const auto emplaced = days.try_emplace(*date, row);
     kept = &emplaced.first->second;
     added = emplaced.second;
   } else {
-    const auto emplaced = rows.content.band_days[*name].try_emplace(BandDay{*date, band}, row);
+    const auto emplaced =
+        rows.content.band_days[*name].try_emplace(BandDay{*date, band, std::move(network)}, row);
     kept = &emplaced.first->second;
     added = emplaced.second;
   }
@@ -416,7 +440,8 @@ std::string TakeDayRow(const Record& record, const Section& section, Rows& rows)
 
 // The open rounding piece of a counters row: its four columns all empty, or all there.
 std::string PieceColumns(const std::vector<std::string>& fields, LastCounters& last) {
-  if (EmptyFrom(fields, kPieceStartColumn, kColumns)) return {};
+  if (!EmptyFrom(fields, kNetworkColumn, kColumns)) return "a network in a counters row";
+  if (EmptyFrom(fields, kPieceStartColumn, kNetworkColumn)) return {};
   RoundingPiece piece;
   const auto start = ParseIsoMoment(fields[kPieceStartColumn]);
   if (!start) return "a bad piece start";
@@ -511,9 +536,9 @@ std::string TakeLastCounters(const Record& record, const Section& section, Ledge
 std::string TakeEndRow(const Record& record, Section& section) {
   if (record.columns != section.columns) return ColumnsFault(record, section);
   // Its own version's columns: what a newer one wrote after them is not ours.
-  const std::size_t own = section.tariff ? kColumns
-                          : section.shown  ? kShownColumns
-                                           : kIndexedColumns;
+  const std::size_t own = section.tariff  ? kColumns
+                          : section.shown ? kShownColumns
+                                          : kIndexedColumns;
   if (!EmptyFrom(record.fields, 1, own)) {
     return "an end row with fields";
   }
@@ -540,8 +565,7 @@ std::optional<Section> HeaderOf(const Record& record) {
   if (record.columns >= kColumns && Joined(record.fields, kColumns) == kTariffLedgerHeader) {
     return Section{.strict = true, .columns = record.columns, .shown = true, .tariff = true};
   }
-  if (record.columns >= kShownColumns &&
-      Joined(record.fields, kShownColumns) == kLedgerHeader) {
+  if (record.columns >= kShownColumns && Joined(record.fields, kShownColumns) == kLedgerHeader) {
     return Section{.strict = true, .columns = record.columns, .shown = true};
   }
   if (record.columns >= kIndexedColumns &&
@@ -591,6 +615,8 @@ struct DayRowRef {
   std::string_view shown_name;
   const DayTraffic* traffic;
   int band = kNoBand;
+  std::string_view network = {};
+  std::string_view network_name = {};
 };
 
 // The interface's shown name in `shown`, empty for none.
@@ -638,8 +664,8 @@ bool NeedsTariffColumns(const LedgerContent& content) {
 }
 
 void AppendDayRow(std::string& out, const LocalDate& date, std::string_view interface_name,
-                  std::string_view shown_name, const DayTraffic& traffic, bool tariff,
-                  int band) {
+                  std::string_view shown_name, const DayTraffic& traffic, bool tariff, int band,
+                  std::string_view network, std::string_view network_name) {
   out += IsoText(date);
   out += ',';
   AppendField(out, interface_name);
@@ -662,7 +688,10 @@ void AppendDayRow(std::string& out, const LocalDate& date, std::string_view inte
     if (traffic.billed_sent) out += std::to_string(*traffic.billed_sent);
     out += ',';
     if (traffic.outside_package) out += kYes;
-    out += ",,,,,,,";
+    out += ",,,,,,,,";
+    AppendField(out, network);
+    out += ',';
+    if (!network.empty()) AppendField(out, network_name);
   }
   out += kLineEnd;
 }
@@ -685,7 +714,7 @@ void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters
         out += std::to_string(correction.octets);
         out += ',';
         AppendCost(out, correction.roubles);
-        out += ",,,,";
+        out += ",,,,,,";
         out += kLineEnd;
       }
     }
@@ -719,6 +748,7 @@ void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters
       } else {
         out += ",,,";
       }
+      out += ",,";
     }
     out += kLineEnd;
   }
@@ -737,19 +767,20 @@ std::string LedgerText(const LedgerContent& content) {
   for (const auto& [name, days] : content.band_days) {
     const std::string_view shown = ShownOf(content.shown, name);
     for (const auto& [day, traffic] : days) {
-      rows.push_back({&day.date, &name, shown, &traffic, day.band});
+      rows.push_back({&day.date, &name, shown, &traffic, day.band, day.network,
+                      ShownOf(content.network_names, day.network)});
     }
   }
   std::stable_sort(rows.begin(), rows.end(), [](const DayRowRef& a, const DayRowRef& b) {
-    return std::tie(*a.date, *a.interface_name, a.band) <
-           std::tie(*b.date, *b.interface_name, b.band);
+    return std::tie(*a.date, *a.interface_name, a.band, a.network) <
+           std::tie(*b.date, *b.interface_name, b.band, b.network);
   });
   const bool tariff = NeedsTariffColumns(content);
   std::string out;
   AppendLedgerHead(out, tariff);
   for (const DayRowRef& row : rows) {
     AppendDayRow(out, *row.date, *row.interface_name, row.shown_name, *row.traffic, tariff,
-                 row.band);
+                 row.band, row.network, row.network_name);
   }
   AppendLedgerTail(out, content.last, content.shown, content.corrections, tariff);
   return out;

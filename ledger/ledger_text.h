@@ -86,14 +86,16 @@ namespace ombrisk {
 inline constexpr std::string_view kLedgerHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
     "last_sent_octets,last_seen,uncounted_readings,last_interface_index,shown_name";
-// The header of a ledger that holds what a tariff adds: the rows of its bands, what it bills,
-// the operator's corrections and the open rounding pieces. A ledger without them is written
-// under the header before, exactly as before tariffs existed.
+// The header of a ledger that holds what a tariff or a plan's networks add: the rows of the
+// tariff's bands, what it bills, the operator's corrections, the open rounding pieces, the
+// networks rows were recorded on. A ledger without them is written under the header before,
+// exactly as before tariffs existed.
 inline constexpr std::string_view kTariffLedgerHeader =
     "date,interface,received_octets,sent_octets,cost_roubles,boot,last_received_octets,"
     "last_sent_octets,last_seen,uncounted_readings,last_interface_index,shown_name,band,"
     "billed_received_octets,billed_sent_octets,outside_package,kind,corrected_octets,"
-    "corrected_roubles,piece_start,piece_received_octets,piece_sent_octets,piece_first";
+    "corrected_roubles,piece_start,piece_received_octets,piece_sent_octets,piece_first,network,"
+    "network_name";
 inline constexpr std::string_view kLastCountersMarker = "last";
 inline constexpr std::string_view kLedgerEndMarker = "end";
 // A field longer than this is damage: an interface name is far shorter, and a stray quote
@@ -137,9 +139,11 @@ LedgerParse ParseLedgerText(std::string_view text, const DayRowFilter& keep);
 void AppendLedgerHead(std::string& out, bool tariff = false);
 // `shown_name`: the interface's own one, empty for none (LedgerContent::shown).
 // `band`: the tariff's band the row holds (kNoBand: a plain day row).
+// `network`, `network_name`: the network the row was recorded on and its name (empty: none).
 void AppendDayRow(std::string& out, const LocalDate& date, std::string_view interface_name,
                   std::string_view shown_name, const DayTraffic& traffic, bool tariff = false,
-                  int band = kNoBand);
+                  int band = kNoBand, std::string_view network = {},
+                  std::string_view network_name = {});
 // The last counters' rows, each with its interface's shown name from `shown`, and the end row.
 // Under the tariff's header the corrections come first, by interface in the order typed.
 void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters>& last_counters,
@@ -147,8 +151,8 @@ void AppendLedgerTail(std::string& out, const std::map<std::string, LastCounters
                       const std::map<std::string, std::vector<Correction>>& corrections = {},
                       bool tariff = false);
 
-// Whether the content holds anything only the tariff's header can say: a band's row, billed
-// octets or a package flag, a correction, an open rounding piece.
+// Whether the content holds anything only the longer header can say: a band's or a network's
+// row, billed octets or a package flag, a correction, an open rounding piece.
 bool NeedsTariffColumns(const LedgerContent& content);
 
 }  // namespace ombrisk

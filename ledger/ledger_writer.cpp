@@ -14,8 +14,7 @@ namespace ombrisk {
 
 void SortDayRows(std::vector<LedgerDayRow>& rows) {
   std::sort(rows.begin(), rows.end(), [](const LedgerDayRow& a, const LedgerDayRow& b) {
-    return std::tie(a.date, a.interface_name, a.band) <
-           std::tie(b.date, b.interface_name, b.band);
+    return std::tie(a.date, a.interface_name, a.band) < std::tie(b.date, b.interface_name, b.band);
   });
 }
 
@@ -82,41 +81,48 @@ void LedgerWriter::Run() {
 
 // The text of the file read, its rows carrying the shown names of the ledger as it is now (the
 // file's may be older).
-void LedgerWriter::Rebase(const std::string& bytes,
-                          const std::map<std::string, std::string>& shown, bool tariff) {
-  const LedgerParse parse = ParseLedgerText(bytes);
+void LedgerWriter::Rebase(const LedgerSaveJob& job) {
+  const LedgerParse parse = ParseLedgerText(*job.base);
   std::vector<LedgerDayRow> rows;
   for (const auto& [name, days] : parse.content.days) {
     for (const auto& [date, traffic] : days) rows.push_back({date, name, traffic});
   }
   for (const auto& [name, days] : parse.content.band_days) {
-    for (const auto& [day, traffic] : days) rows.push_back({day.date, name, traffic, day.band});
+    for (const auto& [day, traffic] : days) {
+      rows.push_back({day.date, name, traffic, day.band, day.network});
+    }
   }
   SortDayRows(rows);
   text_.clear();
   date_starts_.clear();
-  tariff_ = tariff;
+  tariff_ = job.tariff;
   AppendLedgerHead(text_, tariff_);
-  for (const LedgerDayRow& row : rows) Append(row, shown);
+  for (const LedgerDayRow& row : rows) Append(row, job);
 }
 
-void LedgerWriter::Append(const LedgerDayRow& row,
-                          const std::map<std::string, std::string>& shown) {
+namespace {
+
+// The text the map holds for `key`, empty for none.
+std::string_view Named(const std::map<std::string, std::string>& names, const std::string& key) {
+  const auto found = names.find(key);
+  return found == names.end() ? std::string_view() : std::string_view(found->second);
+}
+
+}  // namespace
+
+void LedgerWriter::Append(const LedgerDayRow& row, const LedgerSaveJob& job) {
   if (date_starts_.empty() || date_starts_.rbegin()->first < row.date) {
     date_starts_.emplace_hint(date_starts_.end(), row.date, text_.size());
   }
-  const auto shown_name = shown.find(row.interface_name);
-  AppendDayRow(
-      text_, row.date, row.interface_name,
-      shown_name == shown.end() ? std::string_view() : std::string_view(shown_name->second),
-      row.traffic, tariff_, row.band);
+  AppendDayRow(text_, row.date, row.interface_name, Named(job.shown, row.interface_name),
+               row.traffic, tariff_, row.band, row.network, Named(job.network_names, row.network));
 }
 
 LedgerSaveResult LedgerWriter::Save(LedgerSaveJob job) {
   LedgerSaveResult result;
   try {
     if (job.base) {
-      Rebase(*job.base, job.shown, job.tariff);
+      Rebase(job);
     } else if (job.tariff != tariff_) {
       // Every row comes with a change of header.
       text_.clear();
@@ -131,7 +137,7 @@ LedgerSaveResult LedgerWriter::Save(LedgerSaveJob job) {
         text_.resize(from->second);
         date_starts_.erase(from, date_starts_.end());
       }
-      for (const LedgerDayRow& row : job.days) Append(row, job.shown);
+      for (const LedgerDayRow& row : job.days) Append(row, job);
     }
   } catch (const std::exception& failure) {
     // Out of memory, most likely: the text is unsound now, so nothing is written and the

@@ -34,10 +34,11 @@ struct LedgerDayRow {
   LocalDate date;
   std::string interface_name;
   DayTraffic traffic;
-  int band = kNoBand;  // the tariff's band it holds; kNoBand: a plain day row
+  int band = kNoBand;        // the tariff's band it holds; kNoBand: a plain day row
+  std::string network = {};  // the network it was recorded on; empty: none
 };
 
-// By date, interface and band, as the text has them.
+// By date, interface, band and network, as the text has them.
 void SortDayRows(std::vector<LedgerDayRow>& rows);
 
 struct LedgerSaveJob {
@@ -57,6 +58,7 @@ struct LedgerSaveJob {
   // before hands every row over.
   bool tariff = false;
   std::map<std::string, std::vector<Correction>> corrections;  // all of them, as the ledger has
+  std::map<std::string, std::string> network_names;            // LedgerContent::network_names
 };
 
 struct LedgerSaveResult {
@@ -89,9 +91,9 @@ class LedgerWriter {
  private:
   void Run();
   LedgerSaveResult Save(LedgerSaveJob job);
-  void Rebase(const std::string& bytes, const std::map<std::string, std::string>& shown,
-              bool tariff);
-  void Append(const LedgerDayRow& row, const std::map<std::string, std::string>& shown);
+  // The text of the file `job` was read from, under the job's header and names.
+  void Rebase(const LedgerSaveJob& job);
+  void Append(const LedgerDayRow& row, const LedgerSaveJob& job);
 
   LedgerFile& file_;
   const LedgerSaving saving_;

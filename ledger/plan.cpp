@@ -11,6 +11,7 @@
 #include "ledger/ledger.h"
 #include "persist/settings.h"
 #include "text/blanks.h"
+#include "text/escapes.h"
 #include "text/number_format.h"
 
 namespace ombrisk {
@@ -29,6 +30,32 @@ int ParseStartDay(std::string_view text) {
 double Amount(const SettingsStore& store, const settings::Setting& setting, double limit) {
   const double amount = ParsePlanNumber(store.Read(setting)).value_or(0.0);
   return amount <= limit ? amount : 0.0;
+}
+
+// The networks' ids as the setting keeps them: each %XX-encoded, split by "|". An id that cannot
+// be read, an empty one and one read before are dropped.
+constexpr std::string_view kNetworkSeparator = "|";
+
+std::vector<std::string> ReadNetworks(std::string_view text) {
+  std::vector<std::string> networks;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(kNetworkSeparator), text.size());
+    std::optional<std::string> id = PercentDecoded(TrimBlanks(text.substr(0, end)));
+    if (id && !id->empty() && std::find(networks.begin(), networks.end(), *id) == networks.end()) {
+      networks.push_back(std::move(*id));
+    }
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return networks;
+}
+
+std::string NetworksText(const std::vector<std::string>& networks) {
+  std::string text;
+  for (const std::string& id : networks) {
+    if (!text.empty()) text += kNetworkSeparator;
+    text += PercentEncoded(id, kNetworkSeparator);
+  }
+  return text;
 }
 
 std::pair<int, int> NextMonth(int year, int month) {
@@ -50,6 +77,7 @@ Plan ReadPlan(const SettingsStore& store) {
   plan.included_mb = Amount(store, settings::kPlanIncludedMb, kMaxIncludedMb);
   plan.budget = Amount(store, settings::kPlanBudget, kMaxPlanRoubles);
   plan.tariff = ReadTariff(store);
+  plan.networks = ReadNetworks(store.Read(settings::kPlanNetworks));
   return plan;
 }
 
@@ -60,6 +88,11 @@ void WritePlan(SettingsStore& store, const Plan& plan) {
   store.Write(settings::kPlanBudget, PlanNumberText(plan.budget));
   // A plan without a tariff leaves the store as it always did; one set before is cleared.
   if (plan.tariff.IsSet() || ReadTariff(store).IsSet()) WriteTariff(store, plan.tariff);
+  // Likewise the networks: a plan that names none writes nothing where nothing was.
+  const std::string networks = NetworksText(plan.networks);
+  if (!networks.empty() || !store.Read(settings::kPlanNetworks).empty()) {
+    store.Write(settings::kPlanNetworks, networks);
+  }
 }
 
 std::string PlanNumberText(double value) { return ShortestFixedText(value); }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ledger/local_date.h"
 #include "ledger/tariff.h"
@@ -36,6 +37,10 @@ struct Plan {
   // How the operator bills within and beyond the package; the default is a flat price a
   // megabyte. Read and written with the plan, kept in a section of its own.
   Tariff tariff = {};
+  // The ids of the networks the plan is sold for (stats/network_source.h): their traffic is the
+  // plan's, on whichever interface it passes. None: the plan covers the interface chosen in the
+  // window, whatever network it is on.
+  std::vector<std::string> networks = {};
 
   bool IsSet() const { return fee != 0.0 || included_mb != 0.0 || budget != 0.0; }
   double IncludedOctets() const;  // the included megabytes in the tariff's megabytes

@@ -87,26 +87,42 @@ bool Tariffed(const LedgerContent& ledger, const std::string& interface_name, co
   return false;
 }
 
-// A period's rows of every band, by date and then band (outside every band first).
+// A period's rows of the plan, by date and then band (outside every band first).
 struct BandRow {
   LocalDate date;
   int band = kNoBand;
   const DayTraffic* traffic = nullptr;
+  const std::string* network = nullptr;
+  const std::string* interface_name = nullptr;
 };
 
-std::vector<BandRow> PeriodRows(const LedgerContent& ledger, const std::string& interface_name,
-                                const Period& period) {
+// Whether the row of `interface_name` recorded on `network` is the plan's: with no networks
+// named, every row of the chosen interface; else the rows of the networks named, on whichever
+// interface, and the chosen interface's rows of no recorded network.
+bool Covers(const Plan& plan, const std::string& chosen, const std::string& interface_name,
+            const std::string& network) {
+  if (plan.networks.empty() || network.empty()) return interface_name == chosen;
+  return std::find(plan.networks.begin(), plan.networks.end(), network) != plan.networks.end();
+}
+
+std::vector<BandRow> PeriodRows(const LedgerContent& ledger, const std::string& chosen,
+                                const Plan& plan, const Period& period) {
+  static const std::string kNoNetwork;
   std::vector<BandRow> rows;
-  if (const DayRows* days = RowsOf(ledger, interface_name)) {
-    for (auto row = days->lower_bound(period.first); row != days->end() && row->first <= period.last;
-         ++row) {
-      rows.push_back({row->first, kNoBand, &row->second});
+  if (const DayRows* days = RowsOf(ledger, chosen)) {
+    for (auto row = days->lower_bound(period.first);
+         row != days->end() && row->first <= period.last; ++row) {
+      rows.push_back({row->first, kNoBand, &row->second, &kNoNetwork, &chosen});
     }
   }
-  if (const auto bands = ledger.band_days.find(interface_name); bands != ledger.band_days.end()) {
-    for (auto row = bands->second.lower_bound(BandDay{period.first, kNoBand});
-         row != bands->second.end() && row->first.date <= period.last; ++row) {
-      rows.push_back({row->first.date, row->first.band, &row->second});
+  for (const auto& [interface_name, bands] : ledger.band_days) {
+    // Other interfaces' rows are the plan's only on its networks.
+    if (interface_name != chosen && plan.networks.empty()) continue;
+    for (auto row = bands.lower_bound(BandDay{period.first, kNoBand});
+         row != bands.end() && row->first.date <= period.last; ++row) {
+      if (!Covers(plan, chosen, interface_name, row->first.network)) continue;
+      rows.push_back(
+          {row->first.date, row->first.band, &row->second, &row->first.network, &interface_name});
     }
   }
   std::stable_sort(rows.begin(), rows.end(), [](const BandRow& a, const BandRow& b) {
@@ -129,7 +145,7 @@ struct TariffFigures {
 TariffFigures ChargeTariffed(const LedgerContent& ledger, const std::string& interface_name,
                              const Plan& plan, const Period& period, const LocalDate& today) {
   TariffFigures figures;
-  const std::vector<BandRow> rows = PeriodRows(ledger, interface_name, period);
+  const std::vector<BandRow> rows = PeriodRows(ledger, interface_name, plan, period);
   std::vector<TariffRow> priced;
   priced.reserve(rows.size());
   for (const BandRow& row : rows) {
@@ -159,7 +175,8 @@ TariffFigures ChargeTariffed(const LedgerContent& ledger, const std::string& int
     const DayTraffic& traffic = *rows[i].traffic;
     figures.rows.push_back({rows[i].date, traffic.received, traffic.sent, traffic.cost,
                             figures.charge.row_charges[i], rows[i].band, traffic.BilledReceived(),
-                            traffic.BilledSent(), traffic.outside_package});
+                            traffic.BilledSent(), traffic.outside_package, *rows[i].network,
+                            *rows[i].interface_name});
   }
   return figures;
 }
@@ -181,8 +198,9 @@ Projection ProjectTariffed(const TariffFigures& so_far, double cost, const Plan&
   const double included = plan.IncludedOctets();
   const double beyond = to_come - std::max(0.0, included - used);
   if (beyond <= 0.0) return projection;
-  const double received_share = static_cast<double>(so_far.received) /
-                                (static_cast<double>(so_far.received) + static_cast<double>(so_far.sent));
+  const double received_share =
+      static_cast<double>(so_far.received) /
+      (static_cast<double>(so_far.received) + static_cast<double>(so_far.sent));
   const double in = std::isfinite(price_in) && price_in > 0.0 ? price_in : 0.0;
   const double out = std::isfinite(price_out) && price_out > 0.0 ? price_out : 0.0;
   const double per_octet =
@@ -190,17 +208,16 @@ Projection ProjectTariffed(const TariffFigures& so_far, double cost, const Plan&
   double to_pay = beyond * per_octet;
   if (tariff.after_package == AfterPackage::kBlocks) {
     const double beyond_after = so_far.charge.beyond_octets + beyond;
-    const BeyondCharge later =
-        ChargeBeyond(tariff, beyond_after, beyond_after * per_octet);
+    const BeyondCharge later = ChargeBeyond(tariff, beyond_after, beyond_after * per_octet);
     to_pay = later.Total() - so_far.charge.beyond.Total();
   }
   if (to_pay > 0.0 && std::isfinite(to_pay)) projection.cost = AddMoney(projection.cost, to_pay);
   return projection;
 }
 
-PeriodFigures CurrentTariffedFigures(const LedgerContent& ledger,
-                                     const std::string& interface_name, const Plan& plan,
-                                     const LocalDate& today, double price_in, double price_out) {
+PeriodFigures CurrentTariffedFigures(const LedgerContent& ledger, const std::string& interface_name,
+                                     const Plan& plan, const LocalDate& today, double price_in,
+                                     double price_out) {
   PeriodFigures figures;
   figures.period = PeriodContaining(today, plan.start_day);
   figures.days = figures.period.Days();
@@ -294,10 +311,12 @@ std::vector<PeriodTotals> RecentPeriods(const LedgerContent& ledger,
   const DayRows* days = RowsOf(ledger, interface_name);
   std::optional<LocalDate> first_day;
   if (days != nullptr && !days->empty()) first_day = days->begin()->first;
-  if (const auto bands = ledger.band_days.find(interface_name);
-      bands != ledger.band_days.end() && !bands->second.empty() &&
-      (!first_day || bands->second.begin()->first.date < *first_day)) {
-    first_day = bands->second.begin()->first.date;
+  // The plan's first row: of the chosen interface, or of a network it names.
+  for (const auto& [name, bands] : ledger.band_days) {
+    for (const auto& [day, row] : bands) {
+      if (first_day && !(day.date < *first_day)) break;
+      if (Covers(plan, interface_name, name, day.network)) first_day = day.date;
+    }
   }
   Period period = PeriodContaining(today, plan.start_day);
   for (int i = 0; i < count; ++i) {

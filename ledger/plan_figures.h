@@ -39,6 +39,10 @@ struct DayCharge {
   std::uint64_t billed_received = 0;
   std::uint64_t billed_sent = 0;
   bool outside_package = false;
+  // Under a plan that names networks: the network the row was recorded on (empty: none) and
+  // the interface it passed, which need not be the chosen one.
+  std::string network = {};
+  std::string interface_name = {};
 };
 
 // A correction in the period: the operator's figure typed on `date`, as the difference from
@@ -109,8 +113,8 @@ struct PeriodTotals {
   Period period;
   std::uint64_t received = 0;
   std::uint64_t sent = 0;
-  double cost = 0.0;  // the fee + the traffic cost beyond the included traffic
-  int blocks = 0;     // blocks bought in it
+  double cost = 0.0;               // the fee + the traffic cost beyond the included traffic
+  int blocks = 0;                  // blocks bought in it
   double corrected_roubles = 0.0;  // its corrections' roubles, in `cost`
 };
 

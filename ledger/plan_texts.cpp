@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ledger/tariff_rules.h"
 #include "text/amount_text.h"
 #include "text/conversions.h"
 #include "text/number_format.h"
@@ -122,9 +123,16 @@ std::string PeriodTipLine(double cost, const Plan& plan, const Locale& locale, b
 
 std::string WarningText(const PlanWarning& warning, const Locale& locale) {
   const bool budget = warning.limit == PlanLimit::kBudget;
-  std::string text = "Израсходовано ";
-  text += std::to_string(warning.percent);
-  text += budget ? " % бюджета: " : " % включённого трафика: ";
+  std::string text;
+  if (warning.speed_cut) {
+    // "Пакет израсходован: скорость снижена: 1 031 из 1 024 Мб (05.12.2026)"
+    text = SpeedCutText();
+    text += ": ";
+  } else {
+    text = "Израсходовано ";
+    text += std::to_string(warning.percent);
+    text += budget ? " % бюджета: " : " % включённого трафика: ";
+  }
   // In the program's own words: "812,50 из 1 000,00 руб.", "1 031 из 1 024 Мб", "9,8 из 10,0 Гб".
   if (budget) {
     text += MoneyNumber(warning.used, locale);
@@ -186,7 +194,8 @@ std::string ShortDateText(const LocalDate& date, const Locale& locale) {
 
 PeriodFigures ShownFigures(const PeriodFigures& figures, const Plan& plan) {
   bool exact = InKopecks(figures.cost) && InKopecks(figures.traffic_cost) && InKopecks(plan.fee) &&
-               InKopecks(plan.budget);
+               InKopecks(plan.budget) && InKopecks(figures.fee) && InKopecks(figures.blocks_sum) &&
+               InKopecks(figures.corrected_roubles);
   if (figures.projection) exact = exact && InKopecks(figures.projection->cost);
   std::vector<double> charged;
   std::vector<double> costs;
@@ -211,9 +220,14 @@ PeriodFigures ShownFigures(const PeriodFigures& figures, const Plan& plan) {
     shown.day_rows[i].charged = Roubles(charged_kopecks[i]);
     shown.day_rows[i].cost = Roubles(cost_kopecks[i]);
   }
+  // The fee by its rule, the days' charges, the blocks bought and the operator's corrections.
+  const double fee = plan.tariff.IsSet() ? figures.fee : plan.fee;
+  const std::int64_t uncorrected = std::accumulate(charged_kopecks.begin(), charged_kopecks.end(),
+                                                   Kopecks(fee) + Kopecks(figures.blocks_sum));
   const std::int64_t cost =
-      std::accumulate(charged_kopecks.begin(), charged_kopecks.end(), Kopecks(plan.fee));
+      std::max(std::int64_t{0}, uncorrected + Kopecks(figures.corrected_roubles));
   shown.cost = Roubles(cost);
+  shown.uncorrected_cost = Roubles(uncorrected);
   shown.traffic_cost =
       Roubles(std::accumulate(cost_kopecks.begin(), cost_kopecks.end(), std::int64_t{0}));
   if (shown.projection) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "persist/settings.h"
+#include "text/escapes.h"
 
 namespace ombrisk {
 namespace {
@@ -40,20 +41,8 @@ std::string Token(PlanLimit limit, int percent, double limit_value) {
 // The interface's name with the record's own marks, and anything that is no plain visible
 // character, written %XX: a name may hold any byte.
 std::string EncodedName(std::string_view name) {
-  static constexpr std::string_view kHex = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte > ' ' && byte <= '~' && c != '%' && c != kSeparator && c != kNameMark &&
-        c != kSegmentSeparator) {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4U];
-      encoded += kHex[byte & 0x0FU];
-    }
-  }
-  return encoded;
+  static constexpr char kMarks[] = {kSeparator, kNameMark, kSegmentSeparator};
+  return PercentEncoded(name, std::string_view(kMarks, sizeof kMarks));
 }
 
 // One period's warnings for one interface, as the record holds them; an older version's
@@ -165,9 +154,12 @@ std::vector<PlanWarning> PlanWarnings::Due(const SettingsStore& store, const Pla
   if (!plan.IsSet()) return due;
   const SegmentKey key{figures.period.first, EncodedName(interface_name)};
   Segment& segment = segments_[key];
+  // With a tariff or the operator's corrections, what the package was charged with.
   const double used_mb =
-      (static_cast<double>(figures.received) + static_cast<double>(figures.sent)) /
-      kOctetsPerMegabyte;
+      plan.tariff.IsSet() || !figures.corrections.empty()
+          ? figures.used_octets / plan.tariff.OctetsPerMegabyte()
+          : (static_cast<double>(figures.received) + static_cast<double>(figures.sent)) /
+                kOctetsPerMegabyte;
   std::vector<Mark> marks;
   if (plan.budget > 0.0) marks.push_back({PlanLimit::kBudget, figures.cost, plan.budget});
   if (plan.included_mb > 0.0) marks.push_back({PlanLimit::kIncluded, used_mb, plan.included_mb});
@@ -190,7 +182,9 @@ std::vector<PlanWarning> PlanWarnings::Due(const SettingsStore& store, const Pla
     const std::string token = token_of(mark);
     if (segment.given.contains(token)) continue;
     const bool full = mark.used >= mark.limit_value;
-    due.push_back({mark.limit, full ? kFullMark : kFirstMark, mark.used, mark.limit_value, today});
+    due.push_back({mark.limit, full ? kFullMark : kFirstMark, mark.used, mark.limit_value, today,
+                   full && mark.limit == PlanLimit::kIncluded &&
+                       plan.tariff.after_package == AfterPackage::kThrottled});
     segment.offered_ms[token] = now_ms;
   }
   return due;

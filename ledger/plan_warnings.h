@@ -47,6 +47,8 @@ struct PlanWarning {
   double used = 0.0;         // roubles spent (budget) or megabytes used (included traffic)
   double limit_value = 0.0;  // the budget in roubles, or the included megabytes
   LocalDate day;             // when it was given
+  // The included traffic's 100 % under a tariff that cuts the speed past the package.
+  bool speed_cut = false;
 
   friend bool operator==(const PlanWarning&, const PlanWarning&) = default;
 };

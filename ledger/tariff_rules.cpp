@@ -262,7 +262,8 @@ TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
                    [](const Correction* a, const Correction* b) { return a->date < b->date; });
   auto next_correction = pending.begin();
   const auto correct_through = [&](const LocalDate* before) {
-    for (; next_correction != pending.end() && (before == nullptr || (*next_correction)->date < *before);
+    for (; next_correction != pending.end() &&
+           (before == nullptr || (*next_correction)->date < *before);
          ++next_correction) {
       const Correction& correction = **next_correction;
       result.corrected_octets += static_cast<double>(correction.octets);
@@ -317,8 +318,8 @@ TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
     }
   }
   result.fee = PeriodFee(plan.fee, tariff.fee_rule, period, today, traffic_days);
-  result.cost = std::max(0.0, AddMoney(AddMoney(result.fee, traffic_charge),
-                                       result.corrected_roubles));
+  result.cost =
+      std::max(0.0, AddMoney(AddMoney(result.fee, traffic_charge), result.corrected_roubles));
   result.speed_cut = SpeedCut(tariff, result.package_octets, included);
   return result;
 }

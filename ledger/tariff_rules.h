@@ -128,12 +128,12 @@ struct TariffCharge {
   double outside_package = 0.0;  // what rows outside the package cost
   BeyondCharge beyond;
   double fee = 0.0;
-  double cost = 0.0;  // fee + outside_package + beyond.Total()
+  double cost = 0.0;                   // fee + outside_package + beyond.Total()
   std::vector<LocalDate> block_dates;  // the day each block was bought, one entry a block
   // What each row (in the order given) is charged of its cost beyond the package: with blocks,
   // its share of what is charged per megabyte past them. Rows outside the period: 0.
   std::vector<double> row_charges;
-  double corrected_octets = 0.0;  // the corrections' octets in the period
+  double corrected_octets = 0.0;   // the corrections' octets in the period
   double corrected_roubles = 0.0;  // and their roubles, in `cost`
   bool speed_cut = false;
 };

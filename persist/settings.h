@@ -28,6 +28,8 @@
 //                           roubles
 //   Plan       Warned       the budget and traffic warnings given in the  ""
 //                           latest periods, by interface (plan_warnings.h)
+//   Plan       Networks     the ids of the networks the plan covers,      "" (the chosen
+//                           %XX-encoded, split by "|"                      interface)
 //
 // The tariff's (ledger/tariff.h reads them; docs/tariff.md explains each with an example),
 // numbers with the point, times "HH:MM" local time; a value that cannot be read is its default:
@@ -81,6 +83,7 @@ inline constexpr Setting kPlanFee{"Plan", "Fee", "0"};
 inline constexpr Setting kPlanIncludedMb{"Plan", "IncludedMB", "0"};
 inline constexpr Setting kPlanBudget{"Plan", "Budget", "0"};
 inline constexpr Setting kPlanWarned{"Plan", "Warned", ""};
+inline constexpr Setting kPlanNetworks{"Plan", "Networks", ""};
 
 // The tariff, beside the plan: one group of keys a band, then the rules.
 struct BandSetting {

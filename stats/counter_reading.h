@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "stats/c_interfaces.h"
 
@@ -58,6 +59,10 @@ struct ReadingSource {
   std::optional<std::int64_t> absent_at_ms = std::nullopt;
   // False when the system says the interface is not up: a session it was in has ended.
   bool up = true;
+  // The network the interface is on, recorded with its traffic when a plan names networks:
+  // its id (empty: none recorded, the interface is its own) and the name people know it by.
+  std::string network = {};
+  std::string network_name = {};
 };
 
 // The identities of the interfaces in the tables the program read, and when each was first

@@ -5,6 +5,7 @@
 // markup characters as entities.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,12 @@ namespace ombrisk {
 // `\xHH` of that byte; a backslash becomes `\\`, so that every escape reads back one way.
 // Every other character, the Cyrillic among them, stays as it is.
 std::string VisibleControls(std::string_view text);
+
+// `text` with `%`, each of `marks` and every byte outside the visible ASCII characters (`!` to
+// `~`) written `%XX` (uppercase hex), so that the marks can split texts that may hold any byte.
+std::string PercentEncoded(std::string_view text, std::string_view marks);
+// And back; nullopt for a `%` not followed by two hex digits.
+std::optional<std::string> PercentDecoded(std::string_view text);
 
 // `text` for a body the notification server reads as markup: `&`, `<` and `>` as `&amp;`,
 // `&lt;` and `&gt;`, everything else as it is.

@@ -38,6 +38,30 @@ need_namespaces() {
   [ -n "$caps" ] && (((0x$caps >> 21) & 1)) ||
     skip "root without CAP_SYS_ADMIN (effective capabilities ${caps:-unknown}): no namespaces"
 }
+# metered_link: a network namespace of the scenario's own ($ns, entered with in_ns) holding lo
+# and a veth pair, up; frames sent out of veth-peer arrive on veth-metered, whose place in the
+# chooser is $position. send_mib N sends N MiB of frames out of veth-peer (1024 frames of 1024
+# bytes a MiB). The namespace goes with the cleanup.
+metered_link() {
+  ns=ombrisk-$scenario-$$
+  ip netns add "$ns" 2>"$out/netns.log" || fail "cannot create a network namespace: $(cat "$out/netns.log")"
+  cleanup_steps+=("ip netns delete $ns")
+  in_ns ip link add veth-metered type veth peer name veth-peer &&
+    in_ns ip link set veth-metered up && in_ns ip link set veth-peer up ||
+    fail "cannot make a veth pair in a network namespace"
+  position=$(($(in_ns ip -o link show | awk -F': ' '{ print $2 }' | sed 's/@.*//' |
+    grep -nx veth-metered | cut -d: -f1) - 1))
+}
+in_ns() { ip netns exec "$ns" "$@"; }
+send_mib() {
+  in_ns /usr/bin/python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
+s.bind(("veth-peer", 0))
+frame = b"\xff" * 6 + b"\x02" * 6 + b"\x88\xb5" + b"x" * 1010  # 1024 bytes, a local ethertype
+for _ in range(int(float(sys.argv[1]) * 1024)):
+    s.send(frame)' "$1" || fail "could not send frames on veth-peer"
+}
 # e2e_session TOOL...: checks the tools (besides the display's own), then starts the display
 # and the window manager in a fresh HOME and XDG_CONFIG_HOME.
 e2e_session() {

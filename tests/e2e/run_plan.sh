@@ -24,26 +24,7 @@ e2e_session xfce4-panel dbus-daemon dbus-send ip
 . "$here/panel_lib.sh"
 start_bus
 
-# The namespace: lo, then a veth pair; frames sent out of veth-peer arrive on veth-metered.
-ns=ombrisk-plan-$$
-in_ns() { ip netns exec "$ns" "$@"; }
-ip netns add "$ns" 2>"$out/netns.log" || fail "cannot create a network namespace: $(cat "$out/netns.log")"
-cleanup_steps+=("ip netns delete $ns")
-in_ns ip link add veth-metered type veth peer name veth-peer &&
-  in_ns ip link set veth-metered up && in_ns ip link set veth-peer up ||
-  fail "cannot make a veth pair in a network namespace"
-position=$(($(in_ns ip -o link show | awk -F': ' '{ print $2 }' | sed 's/@.*//' |
-  grep -nx veth-metered | cut -d: -f1) - 1))
-# send_mib N: N MiB of frames out of veth-peer (1024 frames of 1024 bytes a MiB)
-send_mib() {
-  in_ns /usr/bin/python3 -c '
-import socket, sys
-s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
-s.bind(("veth-peer", 0))
-frame = b"\xff" * 6 + b"\x02" * 6 + b"\x88\xb5" + b"x" * 1010  # 1024 bytes, a local ethertype
-for _ in range(int(float(sys.argv[1]) * 1024)):
-    s.send(frame)' "$1" || fail "could not send frames on veth-peer"
-}
+metered_link
 
 start_notification_service
 start_panel
