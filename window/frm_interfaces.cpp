@@ -454,6 +454,8 @@ bool frmInterfaces::PlanDialog::Apply(const PlanFields& fields, std::string& err
   Plan plan;
   // The plan and its tariff together, or neither.
   if (!ParsePlanFields(fields, form_.services_.locale, plan, error)) return false;
+  // The dialog has no field for the networks the plan is sold for: they stay as they are.
+  plan.networks = form_.plan_.networks;
   WritePlan(form_.services_.settings, plan);
   form_.plan_ = plan;
   if (form_.ledger_) form_.ledger_->SetPlan(plan);

@@ -483,7 +483,9 @@ TEST(PlanDialogLayoutTest, EachControlHandsBackItsOwnPartOfTheFields) {
     }
     // The const view of the same fields finds the same part.
     const PlanFields& read = typed;
-    if (const std::string* text = TextIn(control, read)) EXPECT_EQ(*text, control.name);
+    if (const std::string* text = TextIn(control, read)) {
+      EXPECT_EQ(*text, control.name);
+    }
   }
   PlanFields expected{"startDay", "fee", "includedMb", "budget"};
   for (int band = 0; band < 4; ++band) {
