@@ -38,14 +38,18 @@ std::string PercentText(double share, const Locale& locale) {
   std::string text = digits;
   const std::size_t point = text.find('.');
   if (point != std::string::npos) text.replace(point, 1, locale.decimal_separator);
-  return text + " %";
+  text += " %";
+  return text;
 }
 
 // "+109" or "-12,80" of a number the way `number` writes its size; empty for none.
 template <typename Number>
 std::string SignedText(double value, const Locale& locale, Number number) {
   if (value == 0.0) return {};
-  return (value < 0.0 ? "-" : "+") + number(std::fabs(value), locale);
+  // Built by appending: g++ 12 takes "literal" + std::string&& for an overlapping copy.
+  std::string text = value < 0.0 ? "-" : "+";
+  text += number(std::fabs(value), locale);
+  return text;
 }
 
 // What the operator says, with the corrections: their megabytes where one moved the octets,
@@ -71,7 +75,11 @@ std::string OperatorText(const PeriodFigures& shown, const Plan& plan, const Loc
   } else if (roubles && !octets && shown.uncorrected_cost > 0.0) {
     share = shown.cost / shown.uncorrected_cost;
   }
-  if (share) text += " (" + PercentText(*share, locale) + " нашего)";
+  if (share) {
+    text += " (";
+    text += PercentText(*share, locale);
+    text += " нашего)";
+  }
   return text;
 }
 
@@ -82,8 +90,13 @@ std::string BeyondText(const PeriodFigures& shown, const Locale& locale) {
   if (shown.blocks.empty()) return {};
   double megabytes = 0.0;
   for (const BlockBought& block : shown.blocks) megabytes += block.megabytes;
-  return "блоков: " + std::to_string(shown.blocks.size()) + " (" + SizeText(megabytes, locale) +
-         "), " + MoneyText(shown.blocks_sum, locale);
+  std::string text = "блоков: ";
+  text += std::to_string(shown.blocks.size());
+  text += " (";
+  text += SizeText(megabytes, locale);
+  text += "), ";
+  text += MoneyText(shown.blocks_sum, locale);
+  return text;
 }
 
 std::string PeriodText(const Period& period, const Locale& locale) {

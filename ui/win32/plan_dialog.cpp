@@ -221,28 +221,33 @@ INT_PTR CALLBACK PlanDialog::Procedure(HWND hwnd, UINT message, WPARAM wparam, L
   return self->Handle(message, wparam, lparam);
 }
 
+INT_PTR PlanDialog::OnCommand(WPARAM wparam) {
+  const bool clicked = HIWORD(wparam) == BN_CLICKED;
+  switch (LOWORD(wparam)) {
+    case IDOK:  // the button, or Enter
+      OnOk();
+      return TRUE;
+    case IDCANCEL:  // the button, Esc or the close button
+      Finish();
+      return TRUE;
+    case ids::kOpenFolder:
+      if (clicked) OnOpenFolder();
+      return TRUE;
+    case ids::kCorrect:
+      if (clicked) OnCorrect();
+      return TRUE;
+    case ids::kTakeBack:
+      if (clicked) OnTakeBack();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 INT_PTR PlanDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
-      switch (LOWORD(wparam)) {
-        case IDOK:  // the button, or Enter
-          OnOk();
-          return TRUE;
-        case IDCANCEL:  // the button, Esc or the close button
-          Finish();
-          return TRUE;
-        case ids::kOpenFolder:
-          if (HIWORD(wparam) == BN_CLICKED) OnOpenFolder();
-          return TRUE;
-        case ids::kCorrect:
-          if (HIWORD(wparam) == BN_CLICKED) OnCorrect();
-          return TRUE;
-        case ids::kTakeBack:
-          if (HIWORD(wparam) == BN_CLICKED) OnTakeBack();
-          return TRUE;
-        default:
-          return FALSE;
-      }
+      return OnCommand(wparam);
     case WM_TIMER:
       if (wparam == kRefreshTimer && !(busy && busy())) {
         // A failed read leaves the dialog as it was; the next second tries again.

@@ -69,6 +69,8 @@ class PlanDialog {
  private:
   static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  // WM_COMMAND: the buttons, Enter and Esc.
+  INT_PTR OnCommand(WPARAM wparam);
 
   // The controls, made in the dialog's WM_INITDIALOG in the layout table's order, which is the
   // order Tab walks.
