@@ -61,6 +61,7 @@ add_library(ombrisk_win32 STATIC
   base/system_library_win32.cpp
   base/wide_win32.cpp
   stats/if_table_query_win32.cpp
+  stats/network_source_win32.cpp
   text/locale_win32.cpp
   persist/app_facts_win32.cpp
   persist/logon_start_win32.cpp
@@ -73,6 +74,9 @@ target_compile_definitions(ombrisk_win32 PUBLIC
 # The IP Helper library is no KnownDLL: stats/if_table_query_win32.cpp loads it from the system
 # folder and looks its calls up, so it is not linked.
 target_link_libraries(ombrisk_win32 PUBLIC ombrisk_core advapi32 user32 shell32 PRIVATE ombrisk_options)
+# The Network List Manager is a COM class: COM's own DLLs are KnownDLLs, its GUIDs come from
+# the static uuid library.
+target_link_libraries(ombrisk_win32 PUBLIC ole32 oleaut32 uuid)
 
 if(OMBRISK_GUI)
   enable_language(RC)

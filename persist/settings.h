@@ -30,6 +30,10 @@
 //                           latest periods, by interface (plan_warnings.h)
 //   Plan       Networks     the ids of the networks the plan covers,      "" (the chosen
 //                           %XX-encoded, split by "|"                      interface)
+//   Networks   Seen         the networks seen while a plan was set: id,   ""
+//                           name, metered and the last day, each entry
+//                           "id;name;yes|no|;YYYY-MM-DD" %XX-encoded, "|"
+//                           between entries (window/networks_seen.h)
 //
 // The tariff's (ledger/tariff.h reads them; docs/tariff.md explains each with an example),
 // numbers with the point, times "HH:MM" local time; a value that cannot be read is its default:
@@ -84,6 +88,7 @@ inline constexpr Setting kPlanIncludedMb{"Plan", "IncludedMB", "0"};
 inline constexpr Setting kPlanBudget{"Plan", "Budget", "0"};
 inline constexpr Setting kPlanWarned{"Plan", "Warned", ""};
 inline constexpr Setting kPlanNetworks{"Plan", "Networks", ""};
+inline constexpr Setting kNetworksSeen{"Networks", "Seen", ""};
 
 // The tariff, beside the plan: one group of keys a band, then the rules.
 struct BandSetting {

@@ -1,7 +1,9 @@
 #include "window/frm_interfaces.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "ledger/tariff_rules.h"
 #include "persist/module_function.h"
 #include "persist/settings.h"
+#include "stats/networks.h"
 #include "stats/shown_name.h"
 #include "text/conversions.h"
 #include "window/display_texts.h"
@@ -42,6 +45,7 @@ frmInterfaces::frmInterfaces(FormServices services)
       lblMoney1{Label(InitialText("lblMoney1(0)"))},
       Label1{Label(InitialText("Label1(0)")), Label(InitialText("Label1(1)"))},
       services_(std::move(services)),
+      networks_seen_(services_.settings),
       prices_(Text1, Text2, services_.settings, services_.locale),
       figures_(Label3, Label4, lblMoney1[0], services_.locale),
       notices_(services_.settings, services_.tray, services_.locale) {
@@ -319,12 +323,20 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   // are read here, once, for the captions, the ledger and the tip alike.
   const Prices prices = prices_.Read();
   const bool cost_moved = figures_.Show(octets, prices);
-  const ReadingSource source = meter_.CountedSource();
+  ReadingSource source = meter_.CountedSource();
   // Kept by its name, shown by the name people know it by: the texts read that from the ledger.
   if (ledger_) {
     ledger_->NoteShownName(record.InterfaceName(), ShownName(record, services_.table.Naming()));
   }
   const LocalMoment moment = MomentFromOle(services_.clock.Now());
+  if (ledger_) {
+    // A plan sold for networks has every reading under the network it passed.
+    const Network network = CountNetworks(*second, record, prices, moment, now);
+    if (!plan_.networks.empty()) {
+      source.network = network.id;
+      source.network_name = network.name;
+    }
+  }
   if (ledger_ &&
       ledger_->WouldCount(record.InterfaceName(), octets.received, octets.sent, now, source)) {
     ledger_->Count(record.InterfaceName(), octets.received, octets.sent, prices.in, prices.out,
@@ -348,6 +360,61 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   }
   // Without an icon the tip waits in the record for the icon to be added again.
   if (tray_icon_shown_) services_.tray.Modify(TrayIcon_);
+}
+
+Network frmInterfaces::NetworkOf(const CInterface& record) const {
+  const TableInterface row{record.InterfaceName(), ShownName(record, services_.table.Naming()),
+                           record.InterfaceType()};
+  return services_.networks != nullptr ? services_.networks->NetworkOf(row) : OwnNetwork(row);
+}
+
+Network frmInterfaces::CountNetworks(const CInterfaces& table, const CInterface& metered,
+                                     const Prices& prices, const LocalMoment& moment,
+                                     std::int64_t now_ms) {
+  constexpr std::uint32_t kIfTypeLoopback = 24;
+  constexpr std::int64_t kRereadMs = 5000;
+  if (services_.networks != nullptr && now_ms - networks_read_ms_ >= kRereadMs) {
+    networks_read_ms_ = now_ms;
+    services_.networks->Reread();
+  }
+  std::vector<InterfaceNetwork> answers;
+  std::vector<InterfaceLink> links;
+  std::map<std::string, CInterfacePtr> records;
+  Network metered_network = NetworkOf(metered);
+  for (const CInterfacePtr& item : table) {
+    if (!item) continue;
+    const std::string& name = item->InterfaceName();
+    Network network = name == metered.InterfaceName() ? metered_network : NetworkOf(*item);
+    const bool up = item->OperationalStatus() >= kOperConnected;
+    const bool loopback = item->InterfaceType() == kIfTypeLoopback;
+    // Offered to the plan's dialog; kept in the settings while a plan is set.
+    if (up && !loopback) networks_seen_.Note(network, moment.date, plan_.IsSet());
+    answers.push_back({name, network});
+    links.push_back({name, std::move(network), up, loopback});
+    records.emplace(name, item);
+  }
+  if (plan_.networks.empty()) return metered_network;
+  const std::vector<std::string> counted = CountedInterfaces(links);
+  for (const std::string& name : RecordedInterfaces(answers, plan_.networks, PlanInterface())) {
+    const auto record = records.find(name);
+    if (name == metered.InterfaceName() || record == records.end() ||
+        std::find(counted.begin(), counted.end(), name) == counted.end()) {
+      continue;
+    }
+    Meter& meter = network_meters_[name];
+    const Octets octets = meter.Read(table, *record->second, now_ms);
+    ReadingSource source = meter.CountedSource();
+    const auto answer =
+        std::find_if(answers.begin(), answers.end(),
+                     [&](const InterfaceNetwork& a) { return a.interface_name == name; });
+    source.network = answer->network.id;
+    source.network_name = answer->network.name;
+    if (ledger_->WouldCount(name, octets.received, octets.sent, now_ms, source)) {
+      ledger_->Count(name, octets.received, octets.sent, prices.in, prices.out, moment, now_ms,
+                     source);
+    }
+  }
+  return metered_network;
 }
 
 void frmInterfaces::cmdHide_Click() {

@@ -25,12 +25,14 @@
 #include "stats/c_ip_helper.h"
 #include "stats/if_table_query.h"
 #include "stats/meter.h"
+#include "stats/network_source.h"
 #include "text/locale.h"
 #include "window/clock.h"
 #include "window/controls.h"
 #include "window/figure_display.h"
 #include "window/hosts.h"
 #include "window/interface_choice.h"
+#include "window/networks_seen.h"
 #include "window/plan_dialog.h"
 #include "window/plan_notices.h"
 #include "window/prices.h"
@@ -55,6 +57,8 @@ struct FormServices {
   const BootIdentity* boot = nullptr;
   // Where the ledger's saves run: off the window's thread, but in tests of the form's sequences.
   LedgerSaving ledger_saving = LedgerSaving::kInBackground;
+  // Which network each interface is on; null: each interface is its own network.
+  NetworkSource* networks = nullptr;
 };
 
 class frmInterfaces {
@@ -172,6 +176,14 @@ class frmInterfaces {
   // The name the plan's figures are for: the chosen interface, whatever stands in for it; the
   // metered one while none is known by name (settings of an older version).
   const std::string& PlanInterface() const;
+  // The network `record` is on, as the source says (each interface its own without one).
+  Network NetworkOf(const CInterface& record) const;
+  // With a plan that names networks: the networks of the table's interfaces noted, and the
+  // interfaces on the plan's networks other than the metered one counted into the ledger, a
+  // tunnel whose traffic travels inside a counted link left out. Returns the metered one's
+  // network, for its own reading.
+  Network CountNetworks(const CInterfaces& table, const CInterface& metered, const Prices& prices,
+                        const LocalMoment& moment, std::int64_t now_ms);
 
   // What the plan's dialog asks of the form.
   class PlanDialog final : public PlanDialogModel {
@@ -194,6 +206,10 @@ class frmInterfaces {
   CInterfacePtr CurrentInterface_;
   InterfaceChoice choice_;
   Meter meter_;
+  // The interfaces on the plan's networks besides the metered one, each with its own counts.
+  std::map<std::string, Meter> network_meters_;
+  NetworksSeen networks_seen_;
+  std::int64_t networks_read_ms_ = -1'000'000;  // when the network source was last asked to read
   PriceSaving prices_;
   FigureDisplay figures_;
   bool AutoStartOn_ = false;

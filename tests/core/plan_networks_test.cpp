@@ -49,8 +49,8 @@ class Interfaces {
       counters.read = true;
     }
     counters.received += megabytes * kMb;
-    ledger_.Count(name, counters.received, 0, 1.0, 1.0, {kDec5, hour * 3600},
-                  hour * 3'600'000, source);
+    ledger_.Count(name, counters.received, 0, 1.0, 1.0, {kDec5, hour * 3600}, hour * 3'600'000,
+                  source);
   }
 
   const LedgerContent& content() const { return ledger_.content(); }
@@ -142,8 +142,9 @@ TEST(PlanNetworksTest, TrafficFoundAfterAGapGoesToTheNetworkItWasFoundOn) {
   ReadingSource source;
   source.network = "home-uuid";
   ledger.Count("wlan0", 50 * kMb, 0, 1.0, 1.0, {kDec5, 20 * 3600}, 1000, source);
-  EXPECT_EQ(ledger.content().band_days.at("wlan0").at(BandDay{kDec5, kNoBand, "home-uuid"}).received,
-            50 * kMb);
+  EXPECT_EQ(
+      ledger.content().band_days.at("wlan0").at(BandDay{kDec5, kNoBand, "home-uuid"}).received,
+      50 * kMb);
   EXPECT_EQ(PeriodMegabytes(ledger.content(), "wlan0", plan), 0.0);
 }
 
@@ -157,7 +158,8 @@ TEST(PlanNetworksTest, ThePlansNetworksAreKeptInTheSettingsWhateverTheirBytes) {
 
   plan.networks = {"0f3c-uuid", "wlan|0 %", "Сеть"};
   WritePlan(store, plan);
-  EXPECT_EQ(store.Read(settings::kPlanNetworks), "0f3c-uuid|wlan%7C0%20%25|%D0%A1%D0%B5%D1%82%D1%8C");
+  EXPECT_EQ(store.Read(settings::kPlanNetworks),
+            "0f3c-uuid|wlan%7C0%20%25|%D0%A1%D0%B5%D1%82%D1%8C");
   EXPECT_EQ(ReadPlan(store).networks, plan.networks);
 
   // Taken away, the key is emptied; one that cannot be read, an empty id and a repeated one

@@ -19,7 +19,8 @@ FrontEndQt::FrontEndQt(const PlatformServices& services)
     : window_host_(window_, QuitOrDefault(services.quit)),
       form_(FormServices{services.table, message_box_, services.settings, services.logon_start,
                          services.app_facts, services.clock, window_host_, tray_host_,
-                         services.locale, services.ledger_file, services.boot}) {
+                         services.locale, services.ledger_file, services.boot,
+                         LedgerSaving::kInBackground, services.networks}) {
   window_.Bind(form_);
   window_host_.SetForm(form_);
   // A click on the icon while a message box or the menu is open waits for the user to close it.

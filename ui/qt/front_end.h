@@ -34,6 +34,8 @@ struct PlatformServices {
   // The ledger's file and the boot; null: no ledger.
   LedgerFile* ledger_file = nullptr;
   const BootIdentity* boot = nullptr;
+  // Which network each interface is on; null: each interface is its own network.
+  NetworkSource* networks = nullptr;
 };
 
 class FrontEndQt {

@@ -12,6 +12,7 @@
 #include "persist/settings_backend_qt.h"
 #include "persist/settings_store.h"
 #include "stats/if_table_query_linux.h"
+#include "stats/network_source_nm_qt.h"
 #include "text/locale_qt.h"
 #include "ui/qt/command_line.h"
 #include "ui/qt/front_end.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
   ombrisk::ClockLinux clock;
   ombrisk::LedgerFileLinux ledger_file;
   ombrisk::BootIdentityLinux boot;
+  // NetworkManager on the system bus; without it each interface is its own network.
+  ombrisk::NetworkSourceNmQt networks;
 
   ombrisk::FrontEndQt front_end(ombrisk::PlatformServices{table,
                                                           settings,
@@ -50,7 +53,8 @@ int main(int argc, char** argv) {
                                                           ombrisk::SystemLocaleQt(),
                                                           {},
                                                           &ledger_file,
-                                                          &boot});
+                                                          &boot,
+                                                          &networks});
   ombrisk::frmInterfaces& form = front_end.Form();
   // A start that comes while a message box or the menu is open is let go, as a click on the
   // icon is: the user has the program in front of them.

@@ -25,6 +25,7 @@
 #include "persist/settings_backend_win32.h"
 #include "persist/settings_store.h"
 #include "stats/if_table_query_win32.h"
+#include "stats/network_source_win32.h"
 #include "text/locale_win32.h"
 #include "ui/win32/command_line.h"
 #include "ui/win32/main_window.h"
@@ -90,13 +91,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_
   ClockWin32 clock;
   LedgerFileWin32 ledger_file;
   BootIdentityWin32 boot;
+  // The Network List Manager; where it is missing or fails each interface is its own network.
+  NetworkSourceWin32 networks;
 
   win32::MainWindow window(instance);
   if (!window.Create()) return 1;
   // The reader's box is modal to the window, so no click reaches the form while it is open.
   message_box.SetOwner([&window]() -> void* { return window.Handle(); });
   frmInterfaces form(FormServices{table, message_box, settings, logon_start, app_facts, clock,
-                                  window, window, SystemLocaleWin32(), &ledger_file, &boot});
+                                  window, window, SystemLocaleWin32(), &ledger_file, &boot,
+                                  LedgerSaving::kInBackground, &networks});
   window.Load(form);
   return window.Run();
 }
