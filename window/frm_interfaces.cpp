@@ -527,8 +527,10 @@ PlanDialogView frmInterfaces::PlanDialog::View() {
 
 bool frmInterfaces::PlanDialog::Apply(const PlanFields& fields, std::string& error) {
   Plan plan;
+  // The plan and its tariff together, or neither.
   if (!ParsePlanFields(fields, form_.services_.locale, plan, error)) return false;
-  plan.tariff = form_.plan_.tariff;
+  // The dialog has no field for the networks the plan is sold for: they stay as they are.
+  plan.networks = form_.plan_.networks;
   WritePlan(form_.services_.settings, plan);
   form_.plan_ = plan;
   if (form_.ledger_) form_.ledger_->SetPlan(plan);
@@ -537,6 +539,33 @@ bool frmInterfaces::PlanDialog::Apply(const PlanFields& fields, std::string& err
 
 void frmInterfaces::PlanDialog::OpenLedgerFolder() {
   if (form_.ledger_) form_.services_.window.OpenFolder(form_.ledger_->Folder());
+}
+
+bool frmInterfaces::PlanDialog::Correct(const CorrectionFields& fields, std::string& error) {
+  // Without a ledger there is no count of ours to correct.
+  if (!form_.ledger_) {
+    error = plan_dialog::kCorrectionNotKept;
+    return false;
+  }
+  const Prices prices = form_.prices_.Current();
+  const LocalDate today = DateFromOle(form_.services_.clock.Today());
+  const PeriodFigures figures = CurrentPeriodFigures(
+      form_.ledger_->content(), form_.PlanInterface(), form_.plan_, today, prices.in, prices.out);
+  Correction correction;
+  if (!ParseCorrection(fields, figures, form_.plan_, today, form_.services_.locale, correction,
+                       error)) {
+    return false;
+  }
+  // Only the copy of the program that keeps the ledger can note it.
+  if (!form_.ledger_->AddCorrection(form_.PlanInterface(), correction)) {
+    error = plan_dialog::kCorrectionNotKept;
+    return false;
+  }
+  return true;
+}
+
+void frmInterfaces::PlanDialog::TakeBackCorrection(std::size_t index) {
+  if (form_.ledger_) form_.ledger_->TakeBackCorrection(form_.PlanInterface(), index);
 }
 
 void frmInterfaces::TrayMenuClosed() {

@@ -192,6 +192,8 @@ class frmInterfaces {
     PlanDialogView View() override;
     bool Apply(const PlanFields& fields, std::string& error) override;
     void OpenLedgerFolder() override;
+    bool Correct(const CorrectionFields& fields, std::string& error) override;
+    void TakeBackCorrection(std::size_t index) override;
 
    private:
     frmInterfaces& form_;

@@ -1,15 +1,22 @@
 #include "window/plan_dialog.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ledger/plan_figures.h"
+#include "ledger/tariff_rules.h"
 #include "text/amount_text.h"
+#include "text/blanks.h"
 #include "text/conversions.h"
 #include "text/grouped_number.h"
 
@@ -24,6 +31,74 @@ std::string LocalNumber(double value, const Locale& locale) {
   return text;
 }
 
+// A share as "103,2 %": one decimal, the user's separator.
+std::string PercentText(double share, const Locale& locale) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.1f", share * 100.0);
+  std::string text = digits;
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, locale.decimal_separator);
+  text += " %";
+  return text;
+}
+
+// "+109" or "-12,80" of a number the way `number` writes its size; empty for none.
+template <typename Number>
+std::string SignedText(double value, const Locale& locale, Number number) {
+  if (value == 0.0) return {};
+  // Built by appending: g++ 12 takes "literal" + std::string&& for an overlapping copy.
+  std::string text = value < 0.0 ? "-" : "+";
+  text += number(std::fabs(value), locale);
+  return text;
+}
+
+// What the operator says, with the corrections: their megabytes where one moved the octets,
+// their roubles where one moved the money, and ours beside them as a share.
+std::string OperatorText(const PeriodFigures& shown, const Plan& plan, const Locale& locale) {
+  bool octets = false;
+  bool roubles = false;
+  for (const CorrectionCharge& correction : shown.corrections) {
+    octets = octets || correction.octets != 0;
+    roubles = roubles || correction.roubles != 0.0;
+  }
+  const double megabyte = plan.tariff.OctetsPerMegabyte();
+  const double theirs_octets = std::max(0.0, shown.billed_octets + shown.corrected_octets);
+  std::string text;
+  if (octets) text = SizeText(theirs_octets / megabyte, locale);
+  if (roubles) {
+    if (!text.empty()) text += ", ";
+    text += MoneyText(shown.cost, locale);
+  }
+  std::optional<double> share;
+  if (octets && shown.billed_octets > 0.0) {
+    share = theirs_octets / shown.billed_octets;
+  } else if (roubles && !octets && shown.uncorrected_cost > 0.0) {
+    share = shown.cost / shown.uncorrected_cost;
+  }
+  if (share) {
+    text += " (";
+    text += PercentText(*share, locale);
+    text += " нашего)";
+  }
+  return text;
+}
+
+// What the traffic beyond the package brought: the blocks bought and their sum, or the speed
+// cut; empty when neither.
+std::string BeyondText(const PeriodFigures& shown, const Locale& locale) {
+  if (shown.speed_cut) return std::string(SpeedCutText());
+  if (shown.blocks.empty()) return {};
+  double megabytes = 0.0;
+  for (const BlockBought& block : shown.blocks) megabytes += block.megabytes;
+  std::string text = "блоков: ";
+  text += std::to_string(shown.blocks.size());
+  text += " (";
+  text += SizeText(megabytes, locale);
+  text += "), ";
+  text += MoneyText(shown.blocks_sum, locale);
+  return text;
+}
+
 std::string PeriodText(const Period& period, const Locale& locale) {
   std::string text = ShortDateText(period.first, locale);
   text += " - ";
@@ -35,7 +110,8 @@ std::string PeriodText(const Period& period, const Locale& locale) {
 
 PlanFields FieldsOf(const Plan& plan, const Locale& locale) {
   return {std::to_string(plan.start_day), LocalNumber(plan.fee, locale),
-          LocalNumber(plan.included_mb, locale), LocalNumber(plan.budget, locale)};
+          LocalNumber(plan.included_mb, locale), LocalNumber(plan.budget, locale),
+          FieldsOf(plan.tariff, locale)};
 }
 
 bool ParsePlanFields(const PlanFields& fields, const Locale& locale, Plan& plan,
@@ -72,7 +148,43 @@ bool ParsePlanFields(const PlanFields& fields, const Locale& locale, Plan& plan,
     }
     amount.value = *value;
   }
-  plan = Plan{start_day, amounts[0].value, amounts[1].value, amounts[2].value};
+  Tariff tariff;
+  if (!ParseTariffFields(fields.tariff, locale, tariff, error)) return false;
+  plan = Plan{start_day, amounts[0].value, amounts[1].value, amounts[2].value, tariff};
+  return true;
+}
+
+bool ParseCorrection(const CorrectionFields& fields, const PeriodFigures& figures, const Plan& plan,
+                     const LocalDate& today, const Locale& locale, Correction& correction,
+                     std::string& error) {
+  const bool octets = !TrimBlanks(fields.megabytes).empty();
+  const bool roubles = !TrimBlanks(fields.roubles).empty();
+  if (!octets && !roubles) {
+    error = plan_dialog::kNoOperatorFigure;
+    return false;
+  }
+  Correction made{today, 0, 0.0};
+  if (octets) {
+    const std::optional<double> megabytes = ReadNumber(fields.megabytes, locale);
+    if (!megabytes || *megabytes > kMaxIncludedMb) {
+      error = plan_dialog::kBadOperatorMb;
+      return false;
+    }
+    // Ours with the corrections so far: the new one makes it the operator's.
+    const double ours = figures.billed_octets + figures.corrected_octets;
+    const auto theirs =
+        static_cast<std::int64_t>(std::llround(*megabytes * plan.tariff.OctetsPerMegabyte()));
+    made.octets = theirs - static_cast<std::int64_t>(std::llround(ours));
+  }
+  if (roubles) {
+    const std::optional<double> spent = ReadNumber(fields.roubles, locale);
+    if (!spent || *spent > kMaxPlanRoubles) {
+      error = plan_dialog::kBadOperatorRoubles;
+      return false;
+    }
+    made.roubles = *spent - figures.cost;
+  }
+  correction = made;
   return true;
 }
 
@@ -90,6 +202,21 @@ PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string
   // Figured by the interface's name, shown by the name people know it by.
   const PeriodFigures shown = ShownFigures(figures, plan);
   view.figures = PeriodFigureRows(shown, ShownName(ledger, interface_name), locale);
+  if (!shown.corrections.empty()) {
+    view.figures.emplace_back(plan_dialog::kOperatorRow, OperatorText(figures, plan, locale));
+  }
+  if (std::string beyond = BeyondText(shown, locale); !beyond.empty()) {
+    view.figures.emplace_back(plan_dialog::kBeyondRow, std::move(beyond));
+  }
+  view.corrections.headers = {"Дата", "Мб", "Руб."};
+  const double megabyte = plan.tariff.OctetsPerMegabyte();
+  for (const CorrectionCharge& correction : shown.corrections) {
+    view.corrections.rows.push_back(
+        {ShortDateText(correction.date, locale),
+         SignedText(static_cast<double>(correction.octets) / megabyte, locale, MegabytesNumber),
+         SignedText(correction.roubles, locale, MoneyNumber)});
+    view.correction_indexes.push_back(correction.index);
+  }
   view.chart = MakePeriodChart(shown, plan, locale);
   view.days.headers.assign(std::begin(kDayHeaders), std::end(kDayHeaders));
   for (const DayCharge& day : shown.day_rows) view.days.rows.push_back(DayRowTexts(day, locale));

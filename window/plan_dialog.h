@@ -1,8 +1,10 @@
-// The plan's dialog as both front ends show it: the plan's four fields, the current period's
-// figures, its days and the totals of the last twelve periods, all as texts worked out here;
-// the front end lays them out, lets the user edit the fields and hands them back.
+// The plan's dialog as both front ends show it: the plan's four fields and its tariff's
+// (window/tariff_fields.h), the current period's figures, its days and the operator's figures
+// typed in it, and the totals of the last twelve periods, all as texts worked out here; the
+// front end lays them out, lets the user edit the fields and hands them back.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "ledger/plan_texts.h"
 #include "text/locale.h"
 #include "window/period_chart.h"
+#include "window/tariff_fields.h"
 
 namespace ombrisk {
 
@@ -36,6 +39,23 @@ inline constexpr std::string_view kFeeTooLarge = "Абонентская пла�
 inline constexpr std::string_view kIncludedTooLarge =
     "Включено в плату - не больше 1 000 000 000 Мб.";
 inline constexpr std::string_view kBudgetTooLarge = "Бюджет на период - не больше 10 000 000 руб.";
+// The operator's figure on the period's page.
+inline constexpr std::string_view kOperatorTitle = "Счёт оператора:";
+inline constexpr std::string_view kOperatorMbLabel = "Мб:";
+inline constexpr std::string_view kOperatorRoublesLabel = "Руб:";
+inline constexpr std::string_view kCorrect = "Учесть";
+inline constexpr std::string_view kTakeBack = "Отменить";
+inline constexpr std::string_view kCorrectionsTitle = "Поправки";
+inline constexpr std::string_view kOperatorRow = "По счёту оператора:";
+inline constexpr std::string_view kBeyondRow = "Сверх пакета:";
+inline constexpr std::string_view kBadOperatorMb =
+    "Счёт оператора (Мб) - число от 0 до 1 000 000 000.";
+inline constexpr std::string_view kBadOperatorRoubles =
+    "Счёт оператора (руб) - число от 0 до 10 000 000.";
+inline constexpr std::string_view kCorrectionNotKept =
+    "Поправку некуда записать: журнал ведёт другая копия программы или не ведётся.";
+inline constexpr std::string_view kNoOperatorFigure =
+    "Счёт оператора: введите мегабайты, рубли или и то и другое.";
 }  // namespace plan_dialog
 
 // The fields as the user sees and edits them.
@@ -44,7 +64,17 @@ struct PlanFields {
   std::string fee;
   std::string included_mb;
   std::string budget;
+  // The tariff's page; left as it is, no tariff.
+  TariffFields tariff = {};
   friend bool operator==(const PlanFields&, const PlanFields&) = default;
+};
+
+// What the operator says of the current period so far: megabytes used, roubles spent, either
+// or both.
+struct CorrectionFields {
+  std::string megabytes;
+  std::string roubles;
+  friend bool operator==(const CorrectionFields&, const CorrectionFields&) = default;
 };
 
 // A table of texts: its column headers and its rows, each as wide as the headers.
@@ -60,12 +90,17 @@ struct PlanDialogView {
   std::vector<std::pair<std::string, std::string>> figures;
   TextTable days;     // the current period's days with traffic, in date order
   TextTable periods;  // the last twelve periods, newest first
+  // The operator's figures typed in the period, in the order typed: the date, the megabytes
+  // and the roubles they moved ours by; and each row's place in the ledger's list, which the
+  // model takes a correction back by.
+  TextTable corrections;
+  std::vector<std::size_t> correction_indexes;
   PeriodChart chart;  // the current period drawn
   // A line the dialog shows when the ledger cannot be kept; empty when all is well.
   std::string ledger_notice;
 };
 
-// The fields of a plan, numbers written with the user's decimal separator.
+// The fields of a plan and its tariff, numbers written with the user's decimal separator.
 PlanFields FieldsOf(const Plan& plan, const Locale& locale);
 // The fields read back; false with the message for the user when one is not a number the
 // plan takes. A number is digits with at most one decimal separator, the user's or the point,
@@ -74,13 +109,28 @@ PlanFields FieldsOf(const Plan& plan, const Locale& locale);
 // and anything else are refused, and so is a number beyond its field's limit (kMaxPlanRoubles,
 // kMaxIncludedMb) with a message that names it. A grouping separator that is the point or the
 // user's decimal separator is not taken for grouping: the point is always a decimal one.
+// The tariff's fields are read as ParseTariffFields reads them, after the plan's.
 bool ParsePlanFields(const PlanFields& fields, const Locale& locale, Plan& plan,
                      std::string& error);
 // Everything the dialog shows for the interface on `today`; `price_in` and `price_out` are the
 // window's prices now, roubles a megabyte received and sent, which the projection uses.
+// With corrections in the period its figures end with the operator's (our count with them, as
+// "3 512 Мб, 412,50 руб. (103,2 % нашего)": the megabytes when the operator gave any, the
+// roubles when they did, the share of ours of the megabytes where there are both); with the
+// tariff's blocks or its speed cut, with what came after the package.
 PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string& interface_name,
                                   const Plan& plan, const LocalDate& today, double price_in,
                                   double price_out, const Locale& locale);
+
+// The operator's figure as a correction of the period's `figures` on `today`: the difference
+// between what the operator says and ours with the corrections so far, so that ours with it
+// is the operator's. Megabytes are the tariff's (plan.tariff), rounded to whole octets, and
+// against the billed octets; roubles against the period's cost. A box left empty moves
+// nothing; false with the message for the user when both are empty or one is not a number
+// from 0 to its limit (kMaxIncludedMb, kMaxPlanRoubles), read as ParsePlanFields reads them.
+bool ParseCorrection(const CorrectionFields& fields, const PeriodFigures& figures, const Plan& plan,
+                     const LocalDate& today, const Locale& locale, Correction& correction,
+                     std::string& error);
 
 // What the dialog asks of the program while it is open.
 class PlanDialogModel {
@@ -92,6 +142,12 @@ class PlanDialogModel {
   virtual bool Apply(const PlanFields& fields, std::string& error) = 0;
   // Opens the folder that holds the ledger's file.
   virtual void OpenLedgerFolder() = 0;
+  // Notes the operator's figure for the period so far (ParseCorrection) and returns true, or
+  // returns false with the message for the user and notes nothing.
+  virtual bool Correct(const CorrectionFields& fields, std::string& error) = 0;
+  // Takes back the correction at that place in the ledger's list (a value of
+  // PlanDialogView::correction_indexes).
+  virtual void TakeBackCorrection(std::size_t index) = 0;
 };
 
 }  // namespace ombrisk

@@ -1,15 +1,15 @@
 // The plan's dialog laid out once, for both front ends: every control with its kind, text,
 // rectangle in dialog units, font, the id the Windows front end gives it, the page it stands on
 // and how it follows the dialog when the figures, the notice or the dialog's size change. The
-// dialog is three pages (the plan's fields; the period's figures, chart and days; the past
-// periods) in a page control, with the buttons below it on every page. A control on a page has
-// its rectangle in the page's own area, from its top left corner; the page control and the
-// buttons have theirs in the dialog's client area. The rectangles are those of the fullest
-// dialog (every figure a view can have, the notice shown) at its client size, with the page
-// area the page control leaves at kPageArea; Arrange() works out the rectangles of any other
-// state, so that neither front end keeps numbers of its own. The figure rows come and go with
-// the view: the table gives their area and pitch, and the front end makes a row for each figure
-// there.
+// dialog is four pages (the plan's fields; its tariff's; the period's figures, the operator's
+// figure, the chart and the days; the past periods) in a page control, with the buttons below it on
+// every page. A control on a page has its rectangle in the page's own area, from its top left
+// corner; the page control and the buttons have theirs in the dialog's client area. The rectangles
+// are those of the fullest dialog (every figure a view can have, the notice shown) at its client
+// size, with the page area the page control leaves at kPageArea; Arrange() works out the rectangles
+// of any other state, so that neither front end keeps numbers of its own. The figure rows come and
+// go with the view: the table gives their area and pitch, and the front end makes a row for each
+// figure there.
 //
 // A dialog unit is a quarter of the dialog's base width across and an eighth of its base height
 // down. The base units are fixed at Windows' standard 8 x 16 pixels at 96 dpi (two pixels a
@@ -49,6 +49,34 @@ inline constexpr int kPeriodsTitle = 132;
 inline constexpr int kLedgerNotice = 133;
 inline constexpr int kChart = 134;
 inline constexpr int kPages = 135;
+// The tariff's page: band b's start, end, prices and tick at kFirstBand + 5 * b and the four
+// ids after it; then the rest of its fields, and its titles and headers.
+inline constexpr int kFirstBand = 140;
+inline constexpr int kRoundingKb = 160;
+inline constexpr int kRoundingScope = 161;
+inline constexpr int kDirections = 162;
+inline constexpr int kFirstUnitKb = 163;
+inline constexpr int kCounting = 164;
+inline constexpr int kMegabyte = 165;
+inline constexpr int kAfterPackage = 166;
+inline constexpr int kBlockMb = 167;
+inline constexpr int kBlockPrice = 168;
+inline constexpr int kBlockCount = 169;
+inline constexpr int kAfterBlocks = 170;
+inline constexpr int kFeeRule = 171;
+inline constexpr int kBandsTitle = 172;
+inline constexpr int kStartHeader = 173;
+inline constexpr int kEndHeader = 174;
+inline constexpr int kPriceInHeader = 175;
+inline constexpr int kPriceOutHeader = 176;
+// The operator's figure on the period's page.
+inline constexpr int kOperatorTitle = 180;
+inline constexpr int kOperatorMb = 181;
+inline constexpr int kOperatorRoubles = 182;
+inline constexpr int kCorrect = 183;
+inline constexpr int kTakeBack = 184;
+inline constexpr int kCorrectionsTitle = 185;
+inline constexpr int kCorrections = 186;
 inline constexpr int kFirstFigure = 200;
 }  // namespace ids
 
@@ -59,7 +87,9 @@ enum class Kind {
   kTable,    // a read-only table of texts, whole rows selected
   kChart,    // the view's chart (PlanDialogView::chart), drawn from its display list
   kButton,
-  kPages,  // the page control: a tab for each page over the page area
+  kPages,   // the page control: a tab for each page over the page area
+  kChoice,  // a drop-down list the user picks one of its items from, never types into
+  kTick,    // a check box with its caption
 };
 
 // Where a control stands: on the dialog itself (the page control and the buttons, seen on every
@@ -67,7 +97,8 @@ enum class Kind {
 enum class Page {
   kNone,
   kPlan,    // the plan's fields
-  kPeriod,  // the period now: its figures, its chart, its days
+  kTariff,  // the tariff's fields
+  kPeriod,  // the period now: its figures, the operator's figure, its chart, its days
   kPast,    // the periods before
 };
 
@@ -115,8 +146,18 @@ struct Control {
   // A label: the field it names, just after it in the table. A screen reader names the field by
   // it, and a Qt label forwards its mnemonic there.
   std::string_view label_for = {};
-  // A field: the part of the plan's fields it shows and hands back.
+  // A field: the part of the plan's fields it shows and hands back; on the tariff's page, the
+  // part of the tariff's fields, or of its band's (`band` 0..3) for a band's boxes and tick; on
+  // the period's page, the part of the operator's figure.
   std::string PlanFields::*field = nullptr;
+  std::string TariffFields::*tariff_field = nullptr;
+  int band = -1;
+  std::string BandFields::*band_field = nullptr;
+  bool BandFields::*band_tick = nullptr;
+  std::string CorrectionFields::*correction_field = nullptr;
+  // A choice: the position it keeps in the tariff's fields, and its items in order.
+  int TariffFields::*choice = nullptr;
+  std::span<const std::string_view> items = {};
   // A label whose text is the view's, not the table's (the period, the notice).
   std::string PlanDialogView::*view_text = nullptr;
   // A table: the view's table it shows.
@@ -139,17 +180,18 @@ struct FigureRowMetrics {
 };
 inline constexpr FigureRowMetrics kFigureRows{9, 8, 104, 4};
 // The most figures a view has: four always, and the projection, the included traffic left and
-// the budget left when the plan has them.
-inline constexpr int kFullFigureRows = 7;
+// the budget left when the plan has them, the operator's figure when one was typed, and what
+// came after the package.
+inline constexpr int kFullFigureRows = 9;
 
 // Small enough for a 1366 x 768 screen at 100 % and a 1920 x 1080 one at 150 %, each with a
 // panel of 48 pixels and the window's frame around it.
-inline constexpr int kClientWidth = 272;   // dialog units: 544 pixels at 96 dpi
+inline constexpr int kClientWidth = 300;   // dialog units: 600 pixels at 96 dpi
 inline constexpr int kClientHeight = 280;  // 560 pixels
 // The page area inside the page control of the table's dialog, below its tabs and inside its
 // frame: a front end puts a page's controls in the area its page control leaves, which is near
 // this. It grows with the dialog.
-inline constexpr Rect kPageArea{6, 18, 260, 234};
+inline constexpr Rect kPageArea{6, 18, 288, 234};
 // Around a table cell's text, across.
 inline constexpr int kTableCellPadding = 8;
 // The dialog's base units at 96 dpi, in pixels: four dialog units across, eight down.
@@ -159,7 +201,8 @@ inline constexpr int kBaseUnitY = 16;
 // Every control, in the order the front ends make them: page by page, each field label just
 // before its field, then the buttons and last the page control (the Windows front end's
 // z-order, under which the page control stands below the pages' controls); the controls that
-// take the focus in the tab order.
+// take the focus in the tab order. Controls of the flow that share their top in the table
+// stand side by side, each keeping its own column.
 std::span<const Control> Controls();
 // The pages, in the order of their tabs; the first is the one the dialog opens on.
 std::span<const PageInfo> Pages();
@@ -178,8 +221,19 @@ std::optional<layout::Font> FontOf(FontRole role);
 std::optional<layout::Rgb> ColourOf(FontRole role);
 
 // What a control shows first: the view's text or field for the period, the notice and the
-// fields, the table's own text for the rest.
+// fields, the table's own text for the rest (a tick's caption; nothing for a choice, whose
+// items are its list, nor for the operator's boxes, which start empty).
 std::string_view TextOf(const Control& control, const PlanDialogView& view);
+// Where a control's value lives in the fields: a text box's text, a tick's state, a choice's
+// position; nullptr where it is not that kind of control of the plan's or the tariff's fields.
+std::string* TextIn(const Control& control, PlanFields& fields);
+const std::string* TextIn(const Control& control, const PlanFields& fields);
+bool* TickIn(const Control& control, PlanFields& fields);
+const bool* TickIn(const Control& control, const PlanFields& fields);
+int* ChoiceIn(const Control& control, PlanFields& fields);
+const int* ChoiceIn(const Control& control, const PlanFields& fields);
+// An operator's box's text, or nullptr.
+std::string* TextIn(const Control& control, CorrectionFields& fields);
 
 struct FigureRow {
   Rect label;

@@ -1,4 +1,4 @@
-// The plan's dialog's layout table as both front ends use it: its three pages, every control
+// The plan's dialog's layout table as both front ends use it: its four pages, every control
 // inside its page's area or the client area and none on top of another on the same page, in
 // every state the dialog can be in, at its smallest and larger; a dialog that fits the small
 // screens people have; names that find their control; a tab order of exactly the controls that
@@ -31,7 +31,7 @@ using testing::Within;
 
 bool TakesFocus(Kind kind) {
   return kind == Kind::kField || kind == Kind::kButton || kind == Kind::kTable ||
-         kind == Kind::kPages;
+         kind == Kind::kPages || kind == Kind::kChoice || kind == Kind::kTick;
 }
 
 const Control& Named(std::string_view name) {
@@ -151,22 +151,25 @@ TEST(PlanDialogLayoutTest, TheSmallestDialogFitsTheSmallScreens) {
   }
 }
 
-// Three pages, in their tabs' order; every control of a page is on one the dialog has, the
+// Four pages, in their tabs' order; every control of a page is on one the dialog has, the
 // table makes them page by page in that order and the dialog's own last; each page has a
 // control to take the focus when the user turns to it; the buttons and the page control stand
 // on the dialog, seen on every page.
 TEST(PlanDialogLayoutTest, ThePagesHoldTheirControlsAndTheButtonsStandOutside) {
   const auto pages = Pages();
-  ASSERT_EQ(pages.size(), 3U);
+  ASSERT_EQ(pages.size(), 4U);
   EXPECT_EQ(pages[0].page, Page::kPlan);
   EXPECT_EQ(pages[0].caption, "План");
-  EXPECT_EQ(pages[1].page, Page::kPeriod);
-  EXPECT_EQ(pages[1].caption, "Период");
-  EXPECT_EQ(pages[2].page, Page::kPast);
-  EXPECT_EQ(pages[2].caption, "Прошлые периоды");
+  EXPECT_EQ(pages[1].page, Page::kTariff);
+  EXPECT_EQ(pages[1].caption, "Тариф");
+  EXPECT_EQ(pages[2].page, Page::kPeriod);
+  EXPECT_EQ(pages[2].caption, "Период");
+  EXPECT_EQ(pages[3].page, Page::kPast);
+  EXPECT_EQ(pages[3].caption, "Прошлые периоды");
   EXPECT_EQ(IndexOf(Page::kPlan), 0);
-  EXPECT_EQ(IndexOf(Page::kPeriod), 1);
-  EXPECT_EQ(IndexOf(Page::kPast), 2);
+  EXPECT_EQ(IndexOf(Page::kTariff), 1);
+  EXPECT_EQ(IndexOf(Page::kPeriod), 2);
+  EXPECT_EQ(IndexOf(Page::kPast), 3);
   EXPECT_EQ(IndexOf(Page::kNone), -1);
   std::set<std::string_view> page_names;
   for (const PageInfo& page : pages) {
@@ -174,23 +177,57 @@ TEST(PlanDialogLayoutTest, ThePagesHoldTheirControlsAndTheButtonsStandOutside) {
     EXPECT_EQ(Find(page.name), nullptr) << page.name << " is also a control's name";
   }
 
-  const std::map<std::string_view, Page> expected{
-      {"startDayLabel", Page::kPlan},   {"startDay", Page::kPlan},
-      {"feeLabel", Page::kPlan},        {"fee", Page::kPlan},
-      {"includedMbLabel", Page::kPlan}, {"includedMb", Page::kPlan},
-      {"budgetLabel", Page::kPlan},     {"budget", Page::kPlan},
-      {"period", Page::kPeriod},        {"figures", Page::kPeriod},
-      {"ledgerNotice", Page::kPeriod},  {"chart", Page::kPeriod},
-      {"daysTitle", Page::kPeriod},     {"days", Page::kPeriod},
-      {"periodsTitle", Page::kPast},    {"periods", Page::kPast},
-      {"openFolder", Page::kNone},      {"ok", Page::kNone},
-      {"cancel", Page::kNone},          {"pages", Page::kNone},
+  std::map<std::string, Page> expected{
+      {"startDayLabel", Page::kPlan},
+      {"startDay", Page::kPlan},
+      {"feeLabel", Page::kPlan},
+      {"fee", Page::kPlan},
+      {"includedMbLabel", Page::kPlan},
+      {"includedMb", Page::kPlan},
+      {"budgetLabel", Page::kPlan},
+      {"budget", Page::kPlan},
+      {"period", Page::kPeriod},
+      {"figures", Page::kPeriod},
+      {"operatorTitle", Page::kPeriod},
+      {"operatorMbLabel", Page::kPeriod},
+      {"operatorMb", Page::kPeriod},
+      {"operatorRoublesLabel", Page::kPeriod},
+      {"operatorRoubles", Page::kPeriod},
+      {"correct", Page::kPeriod},
+      {"takeBack", Page::kPeriod},
+      {"ledgerNotice", Page::kPeriod},
+      {"chart", Page::kPeriod},
+      {"daysTitle", Page::kPeriod},
+      {"days", Page::kPeriod},
+      {"correctionsTitle", Page::kPeriod},
+      {"corrections", Page::kPeriod},
+      {"periodsTitle", Page::kPast},
+      {"periods", Page::kPast},
+      {"openFolder", Page::kNone},
+      {"ok", Page::kNone},
+      {"cancel", Page::kNone},
+      {"pages", Page::kNone},
   };
-  std::map<std::string_view, Page> seen;
-  std::vector<int> order;  // the page index of each control in the table's order; 3 the dialog's
+  for (const char* name :
+       {"bandsTitle",        "startHeader",     "endHeader",        "priceInHeader",
+        "priceOutHeader",    "roundingKbLabel", "roundingKb",       "roundingScope",
+        "directionsLabel",   "directions",      "firstUnitKbLabel", "firstUnitKb",
+        "countingLabel",     "counting",        "megabyteLabel",    "megabyte",
+        "afterPackageLabel", "afterPackage",    "blockMbLabel",     "blockMb",
+        "blockPriceLabel",   "blockPrice",      "blockCountLabel",  "blockCount",
+        "afterBlocksLabel",  "afterBlocks",     "feeRuleLabel",     "feeRule"}) {
+    expected.emplace(name, Page::kTariff);
+  }
+  for (int band = 1; band <= 4; ++band) {
+    for (const char* part : {"Label", "Start", "End", "PriceIn", "PriceOut", "Package"}) {
+      expected.emplace("band" + std::to_string(band) + part, Page::kTariff);
+    }
+  }
+  std::map<std::string, Page> seen;
+  std::vector<int> order;  // the page index of each control in the table's order; 4 the dialog's
   for (const Control& control : Controls()) {
     seen.emplace(control.name, control.page);
-    order.push_back(control.page == Page::kNone ? 3 : IndexOf(control.page));
+    order.push_back(control.page == Page::kNone ? 4 : IndexOf(control.page));
   }
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
@@ -237,8 +274,11 @@ TEST(PlanDialogLayoutTest, EveryNameIsUniqueAndFindsItsControl) {
   }
   // The names the Qt front end's widgets answer to, every one in the table.
   for (std::string_view name :
-       {"startDay", "fee", "includedMb", "budget", "period", "figures", "ledgerNotice", "chart",
-        "days", "periods", "daysTitle", "periodsTitle", "openFolder", "ok", "cancel", "pages"}) {
+       {"startDay",        "fee",          "includedMb",   "budget",     "period",
+        "figures",         "ledgerNotice", "chart",        "days",       "periods",
+        "daysTitle",       "periodsTitle", "openFolder",   "ok",         "cancel",
+        "pages",           "band1Start",   "band4Package", "feeRule",    "operatorMb",
+        "operatorRoubles", "correct",      "takeBack",     "corrections"}) {
     EXPECT_NE(Find(name), nullptr) << name;
   }
   for (std::string_view name : {"", "StartDay", "startday", "fee ", "figure", "Label3"}) {
@@ -248,9 +288,23 @@ TEST(PlanDialogLayoutTest, EveryNameIsUniqueAndFindsItsControl) {
 
 TEST(PlanDialogLayoutTest, TabOrderIsThePagesControlsThenTheButtonsThenThePageControl) {
   const auto order = TabOrder();
-  EXPECT_EQ(std::vector<std::string_view>(order.begin(), order.end()),
-            (std::vector<std::string_view>{"startDay", "fee", "includedMb", "budget", "days",
-                                           "periods", "openFolder", "ok", "cancel", "pages"}));
+  // The plan's fields; the tariff's, band by band across and then down its rows; the period's
+  // boxes, buttons and tables; the past periods'; the buttons below and the tabs.
+  std::vector<std::string> expected{"startDay", "fee", "includedMb", "budget"};
+  for (int band = 1; band <= 4; ++band) {
+    for (const char* part : {"Start", "End", "PriceIn", "PriceOut", "Package"}) {
+      expected.push_back("band" + std::to_string(band) + part);
+    }
+  }
+  for (const char* name :
+       {"roundingKb",  "roundingScope", "directions",  "firstUnitKb",     "counting",
+        "megabyte",    "afterPackage",  "blockMb",     "blockPrice",      "blockCount",
+        "afterBlocks", "feeRule",       "operatorMb",  "operatorRoubles", "correct",
+        "takeBack",    "days",          "corrections", "periods",         "openFolder",
+        "ok",          "cancel",        "pages"}) {
+    expected.emplace_back(name);
+  }
+  EXPECT_EQ(std::vector<std::string>(order.begin(), order.end()), expected);
   for (std::string_view name : order) {
     const Control* control = Find(name);
     ASSERT_NE(control, nullptr) << name;
@@ -278,17 +332,36 @@ TEST(PlanDialogLayoutTest, EachFieldHasItsLabelOnItsRowJustBeforeIt) {
     ASSERT_LT(i + 1, controls.size());
     const Control& field = controls[i + 1];
     EXPECT_EQ(field.name, label.label_for) << "the label is not just before its field";
-    EXPECT_EQ(field.kind, Kind::kField);
+    EXPECT_TRUE(field.kind == Kind::kField || field.kind == Kind::kChoice) << field.name;
     EXPECT_TRUE(labels.emplace(field.name, label.name).second) << field.name << " named twice";
     // Left of the field, and within the field's height.
     EXPECT_LE(label.rect.left + label.rect.width, field.rect.left);
     EXPECT_GE(label.rect.top, field.rect.top);
     EXPECT_LE(label.rect.top + label.rect.height, field.rect.top + field.rect.height);
   }
-  const std::map<std::string_view, std::string_view> expected{{"startDay", "startDayLabel"},
-                                                              {"fee", "feeLabel"},
-                                                              {"includedMb", "includedMbLabel"},
-                                                              {"budget", "budgetLabel"}};
+  const std::map<std::string_view, std::string_view> expected{
+      {"startDay", "startDayLabel"},
+      {"fee", "feeLabel"},
+      {"includedMb", "includedMbLabel"},
+      {"budget", "budgetLabel"},
+      {"band1Start", "band1Label"},
+      {"band2Start", "band2Label"},
+      {"band3Start", "band3Label"},
+      {"band4Start", "band4Label"},
+      {"roundingKb", "roundingKbLabel"},
+      {"directions", "directionsLabel"},
+      {"firstUnitKb", "firstUnitKbLabel"},
+      {"counting", "countingLabel"},
+      {"megabyte", "megabyteLabel"},
+      {"afterPackage", "afterPackageLabel"},
+      {"blockMb", "blockMbLabel"},
+      {"blockPrice", "blockPriceLabel"},
+      {"blockCount", "blockCountLabel"},
+      {"afterBlocks", "afterBlocksLabel"},
+      {"feeRule", "feeRuleLabel"},
+      {"operatorMb", "operatorMbLabel"},
+      {"operatorRoubles", "operatorRoublesLabel"},
+  };
   EXPECT_EQ(labels, expected);
   // The fields one under the other, in the order Tab walks them.
   EXPECT_LT(Named("startDay").rect.top, Named("fee").rect.top);
@@ -307,9 +380,44 @@ TEST(PlanDialogLayoutTest, ShowsTheDialogsTextsAndTheViews) {
       {"openFolder", "Открыть папку журнала"},
       {"ok", "OK"},
       {"cancel", "Отмена"},
+      {"bandsTitle", "Часы со своей ценой (руб за Мб):"},
+      {"startHeader", "С"},
+      {"endHeader", "До"},
+      {"priceInHeader", "Принято"},
+      {"priceOutHeader", "Отправлено"},
+      {"band1Label", "Часы 1:"},
+      {"band4Label", "Часы 4:"},
+      {"band2Package", "из пакета"},
+      {"roundingKbLabel", "Округление (Кб):"},
+      {"directionsLabel", "Направления:"},
+      {"firstUnitKbLabel", "Первая единица (Кб):"},
+      {"countingLabel", "Считать трафик:"},
+      {"megabyteLabel", "Мегабайт:"},
+      {"afterPackageLabel", "Сверх пакета:"},
+      {"blockMbLabel", "Блок (Мб):"},
+      {"blockPriceLabel", "Цена блока (руб):"},
+      {"blockCountLabel", "Блоков за период:"},
+      {"afterBlocksLabel", "Затем:"},
+      {"feeRuleLabel", "Плата берётся:"},
+      {"operatorTitle", "Счёт оператора:"},
+      {"operatorMbLabel", "Мб:"},
+      {"operatorRoublesLabel", "Руб:"},
+      {"correct", "Учесть"},
+      {"takeBack", "Отменить"},
+      {"correctionsTitle", "Поправки"},
+      // The operator's boxes start empty, whatever the view.
+      {"operatorMb", ""},
+      {"operatorRoubles", ""},
   };
   PlanDialogView view;
   view.fields = {"5", "300", "1024", "1000"};
+  view.fields.tariff.bands[0] = {"01:00", "08:00", "0", "0,5", false};
+  view.fields.tariff.bands[3].price_out = "7";
+  view.fields.tariff.rounding_kb = "100";
+  view.fields.tariff.first_unit_kb = "1024";
+  view.fields.tariff.block_mb = "500";
+  view.fields.tariff.block_price = "150";
+  view.fields.tariff.block_count = "5";
   view.period = "Период: 05.03.2027 - 04.04.2027";
   view.ledger_notice = "Журнал не записывается: нет места на диске.";
   for (const auto& [name, text] : fixed) EXPECT_EQ(TextOf(Named(name), view), text) << name;
@@ -318,6 +426,17 @@ TEST(PlanDialogLayoutTest, ShowsTheDialogsTextsAndTheViews) {
       {"fee", "300"},
       {"includedMb", "1024"},
       {"budget", "1000"},
+      {"band1Start", "01:00"},
+      {"band1End", "08:00"},
+      {"band1PriceIn", "0"},
+      {"band1PriceOut", "0,5"},
+      {"band4PriceOut", "7"},
+      {"band2Start", ""},
+      {"roundingKb", "100"},
+      {"firstUnitKb", "1024"},
+      {"blockMb", "500"},
+      {"blockPrice", "150"},
+      {"blockCount", "5"},
       {"period", "Период: 05.03.2027 - 04.04.2027"},
       {"ledgerNotice", "Журнал не записывается: нет места на диске."},
   };
@@ -330,16 +449,71 @@ TEST(PlanDialogLayoutTest, ShowsTheDialogsTextsAndTheViews) {
       EXPECT_EQ(control.view_table, &PlanDialogView::days);
     } else if (control.name == "periods") {
       EXPECT_EQ(control.view_table, &PlanDialogView::periods);
+    } else if (control.name == "corrections") {
+      EXPECT_EQ(control.view_table, &PlanDialogView::corrections);
     } else {
       EXPECT_EQ(control.view_table, nullptr) << control.name;
     }
   }
-  // And what the user typed goes back into the same part of the fields.
+}
+
+// What the user types, ticks and picks goes back into the part of the fields its control
+// shows, and each part has its one control: every box typed with its own name, every tick
+// cleared, every choice at its last item, against the fields written out by hand.
+TEST(PlanDialogLayoutTest, EachControlHandsBackItsOwnPartOfTheFields) {
   PlanFields typed;
+  CorrectionFields operator_typed;
+  std::map<std::string, int> parts;  // how many controls each part of the fields has
   for (const Control& control : Controls()) {
-    if (control.field != nullptr) typed.*control.field = std::string(control.name);
+    if (std::string* text = TextIn(control, typed)) {
+      EXPECT_EQ(TextIn(control, operator_typed), nullptr) << control.name;
+      *text = std::string(control.name);
+      ++parts[std::string(control.name)];
+    } else if (std::string* box = TextIn(control, operator_typed)) {
+      *box = std::string(control.name);
+    }
+    if (bool* tick = TickIn(control, typed)) {
+      EXPECT_EQ(control.kind, Kind::kTick) << control.name;
+      *tick = false;
+    }
+    if (int* choice = ChoiceIn(control, typed)) {
+      EXPECT_EQ(control.kind, Kind::kChoice) << control.name;
+      ASSERT_FALSE(control.items.empty()) << control.name;
+      *choice = static_cast<int>(control.items.size()) - 1;
+    }
+    // The const view of the same fields finds the same part.
+    const PlanFields& read = typed;
+    if (const std::string* text = TextIn(control, read)) {
+      EXPECT_EQ(*text, control.name);
+    }
   }
-  EXPECT_EQ(typed, (PlanFields{"startDay", "fee", "includedMb", "budget"}));
+  PlanFields expected{"startDay", "fee", "includedMb", "budget"};
+  for (int band = 0; band < 4; ++band) {
+    const std::string name = "band" + std::to_string(band + 1);
+    expected.tariff.bands[static_cast<std::size_t>(band)] = {
+        name + "Start", name + "End", name + "PriceIn", name + "PriceOut", false};
+  }
+  TariffFields& tariff = expected.tariff;
+  tariff.rounding_kb = "roundingKb";
+  tariff.rounding_scope = 2;  // за сессию, за час, за день
+  tariff.directions = 1;      // вместе, отдельно
+  tariff.first_unit_kb = "firstUnitKb";
+  tariff.counting = 2;       // both, received, the larger
+  tariff.megabyte = 1;       // binary, decimal
+  tariff.after_package = 2;  // each megabyte, blocks, speed cut
+  tariff.block_mb = "blockMb";
+  tariff.block_price = "blockPrice";
+  tariff.block_count = "blockCount";
+  tariff.after_blocks = 1;  // each megabyte, nothing
+  tariff.fee_rule = 2;      // once, a traffic day, a calendar day
+  EXPECT_EQ(typed, expected);
+  EXPECT_EQ(operator_typed, (CorrectionFields{"operatorMb", "operatorRoubles"}));
+  for (const auto& [name, count] : parts) EXPECT_EQ(count, 1) << name;
+  EXPECT_EQ(parts.size(), 4U + 4U * 4U + 5U);
+  // A choice's list is the tariff's own, item for item.
+  EXPECT_EQ(Named("afterPackage").items.size(), std::size(tariff_dialog::kAfterPackageChoices));
+  EXPECT_EQ(Named("feeRule").items.front(), "раз за период");
+  EXPECT_EQ(Named("megabyte").items.back(), "1 000 000 байт");
 }
 
 TEST(PlanDialogLayoutTest, FontsAndColoursAreTheMainWindows) {
@@ -364,9 +538,8 @@ TEST(PlanDialogLayoutTest, FontsAndColoursAreTheMainWindows) {
   EXPECT_FALSE(ColourOf(FontRole::kDialog));
 
   const std::map<std::string_view, FontRole> roles{
-      {"period", FontRole::kPeriod},
-      {"figures", FontRole::kFigures},
-      {"daysTitle", FontRole::kFigures},
+      {"period", FontRole::kPeriod},        {"figures", FontRole::kFigures},
+      {"daysTitle", FontRole::kFigures},    {"correctionsTitle", FontRole::kFigures},
       {"periodsTitle", FontRole::kFigures},
   };
   for (const Control& control : Controls()) {
@@ -410,14 +583,16 @@ TEST(PlanDialogLayoutTest, TheFullDialogStandsAsTheTableSays) {
 }
 
 // Where the figures, the notice and the dialog's size move things, worked out by hand from the
-// table. On the period's page: the figures 9 units a row from 18; 4 units below them the notice
-// (16 tall), 2 below that the chart (80 tall, as its display list), 4 below it the days' title
-// (8), the days' table under it down to 6 above the page's bottom at 234. On the past page the
-// periods' title at 6 and their table from 14 down to 228. On the dialog the page control from
-// 4 down to 8 above the buttons at 262 (12 tall, 6 from the bottom of 280).
+// table. On the period's page: the figures 9 units a row from 18, the operator's column beside
+// them down to 67; 4 units below the lower of the two the notice (16 tall), 2 below that the
+// chart (80 tall, as its display list, 20 from the left: in the middle of the 276 units), 4
+// below it the days' and the corrections' titles side by side (8), their tables under them down
+// to 6 above the page's bottom at 234. On the past page the periods' title at 6 and their table
+// from 14 down to 228. On the dialog the page control from 4 down to 8 above the buttons at 262
+// (12 tall, 6 from the bottom of 280).
 TEST(PlanDialogLayoutTest, TheTablesTakeWhatTheFiguresAndTheNoticeLeave) {
   struct Expected {
-    Rect figures, notice, chart, days_title, days, periods, ok, pages;
+    Rect figures, notice, chart, days_title, days, corrections, periods, ok, pages;
     bool notice_shown;
   };
   struct Case {
@@ -429,106 +604,114 @@ TEST(PlanDialogLayoutTest, TheTablesTakeWhatTheFiguresAndTheNoticeLeave) {
     Expected expected;
   };
   const std::vector<Case> cases{
-      // 7 rows end at 81, the notice at 85..101, the chart at 103..183, the days' title at 187,
-      // their table 195..228.
+      // 9 rows end at 99, the notice at 103..119, the chart at 121..201, the titles at 205,
+      // the tables 213..228.
       {"full",
-       7,
+       9,
        true,
-       272,
+       300,
        280,
        std::nullopt,
-       {{6, 18, 248, 63},
-        {6, 85, 248, 16},
-        {6, 103, 248, 80},
-        {6, 187, 248, 8},
-        {6, 195, 248, 33},
-        {6, 14, 248, 214},
-        {178, 262, 42, 12},
-        {4, 4, 264, 250},
+       {{6, 18, 192, 81},
+        {6, 103, 276, 16},
+        {20, 121, 248, 80},
+        {6, 205, 192, 8},
+        {6, 213, 192, 15},
+        {202, 213, 80, 15},
+        {6, 14, 276, 214},
+        {206, 262, 42, 12},
+        {4, 4, 292, 250},
         true}},
-      // 4 rows end at 54; no notice: the chart at 58..138, the days' title at 142, the table from
-      // 150 to 228: 78 units, the 33 of the table and the 45 the figures and the notice left.
+      // 4 rows end at 54, above the column's 67; no notice: the chart at 71..151, the titles
+      // at 155, the tables from 163 to 228: the 15 of the table and the 50 the figures and
+      // the notice left.
       {"four figures, no notice",
        4,
        false,
-       272,
+       300,
        280,
        std::nullopt,
-       {{6, 18, 248, 36},
-        {6, 58, 248, 16},
-        {6, 58, 248, 80},
-        {6, 142, 248, 8},
-        {6, 150, 248, 78},
-        {6, 14, 248, 214},
-        {178, 262, 42, 12},
-        {4, 4, 264, 250},
+       {{6, 18, 192, 36},
+        {6, 71, 276, 16},
+        {20, 71, 248, 80},
+        {6, 155, 192, 8},
+        {6, 163, 192, 65},
+        {202, 163, 80, 65},
+        {6, 14, 276, 214},
+        {206, 262, 42, 12},
+        {4, 4, 292, 250},
         false}},
-      // 4 rows and the notice at 58..74, the chart at 76..156, the title at 160, the table
-      // 168..228.
+      // 4 rows and the notice at 71..87, the chart at 89..169, the titles at 173, the tables
+      // 181..228.
       {"four figures and the notice",
        4,
        true,
-       272,
+       300,
        280,
        std::nullopt,
-       {{6, 18, 248, 36},
-        {6, 58, 248, 16},
-        {6, 76, 248, 80},
-        {6, 160, 248, 8},
-        {6, 168, 248, 60},
-        {6, 14, 248, 214},
-        {178, 262, 42, 12},
-        {4, 4, 264, 250},
+       {{6, 18, 192, 36},
+        {6, 71, 276, 16},
+        {20, 89, 248, 80},
+        {6, 173, 192, 8},
+        {6, 181, 192, 47},
+        {202, 181, 80, 47},
+        {6, 14, 276, 214},
+        {206, 262, 42, 12},
+        {4, 4, 292, 250},
         true}},
-      // 7 rows, no notice: the chart moves up into its place, the days get its 18 units.
+      // 9 rows, no notice: the chart moves up into its place, the tables get its 18 units.
       {"full but for the notice",
-       7,
+       9,
        false,
-       272,
+       300,
        280,
        std::nullopt,
-       {{6, 18, 248, 63},
-        {6, 85, 248, 16},
-        {6, 85, 248, 80},
-        {6, 169, 248, 8},
-        {6, 177, 248, 51},
-        {6, 14, 248, 214},
-        {178, 262, 42, 12},
-        {4, 4, 264, 250},
+       {{6, 18, 192, 81},
+        {6, 103, 276, 16},
+        {20, 103, 248, 80},
+        {6, 187, 192, 8},
+        {6, 195, 192, 33},
+        {202, 195, 80, 33},
+        {6, 14, 276, 214},
+        {206, 262, 42, 12},
+        {4, 4, 292, 250},
         false}},
-      // 40 units wider and 50 taller: the wide ones grow by 40 (the chart too), OK moves right by
-      // 40, the buttons down by 50, and both tables take the 50; the chart keeps its height.
+      // 40 units wider and 50 taller: the wide ones grow by 40 (the chart too), the column,
+      // the corrections and OK move right by 40, the buttons down by 50, and the tables take
+      // the 50; the chart keeps its height.
       {"larger",
-       7,
+       9,
        true,
-       312,
+       340,
        330,
        std::nullopt,
-       {{6, 18, 288, 63},
-        {6, 85, 288, 16},
-        {6, 103, 288, 80},
-        {6, 187, 288, 8},
-        {6, 195, 288, 83},
-        {6, 14, 288, 264},
-        {218, 312, 42, 12},
-        {4, 4, 304, 300},
+       {{6, 18, 232, 81},
+        {6, 103, 316, 16},
+        {20, 121, 288, 80},
+        {6, 205, 232, 8},
+        {6, 213, 232, 65},
+        {242, 213, 80, 65},
+        {6, 14, 316, 264},
+        {246, 312, 42, 12},
+        {4, 4, 332, 300},
         true}},
       // A page control that leaves 8 units less down and 4 less across than the table's: the
       // tables give up the 8.
       {"a smaller page area",
-       7,
+       9,
        true,
-       272,
+       300,
        280,
-       Size{256, 226},
-       {{6, 18, 244, 63},
-        {6, 85, 244, 16},
-        {6, 103, 244, 80},
-        {6, 187, 244, 8},
-        {6, 195, 244, 25},
-        {6, 14, 244, 206},
-        {178, 262, 42, 12},
-        {4, 4, 264, 250},
+       Size{284, 226},
+       {{6, 18, 188, 81},
+        {6, 103, 272, 16},
+        {20, 121, 244, 80},
+        {6, 205, 188, 8},
+        {6, 213, 188, 7},
+        {198, 213, 80, 7},
+        {6, 14, 272, 206},
+        {206, 262, 42, 12},
+        {4, 4, 292, 250},
         true}},
   };
   for (const Case& c : cases) {
@@ -548,13 +731,21 @@ TEST(PlanDialogLayoutTest, TheTablesTakeWhatTheFiguresAndTheNoticeLeave) {
     EXPECT_TRUE(at("chart").shown);
     EXPECT_EQ(at("daysTitle").rect, c.expected.days_title);
     EXPECT_EQ(at("days").rect, c.expected.days);
+    EXPECT_EQ(at("corrections").rect, c.expected.corrections);
+    // The corrections' title stands over its list, level with the days'.
+    EXPECT_EQ(at("correctionsTitle").rect.top, c.expected.days_title.top);
+    EXPECT_EQ(at("correctionsTitle").rect.left, c.expected.corrections.left);
     EXPECT_EQ(at("periods").rect, c.expected.periods);
     EXPECT_EQ(at("ok").rect, c.expected.ok);
     EXPECT_EQ(at("pages").rect, c.expected.pages);
-    // What stands at the top and on the left does not move.
+    // What stands at the top and on the left does not move; the operator's column keeps its
+    // distance from the right.
     EXPECT_EQ(at("budget").rect, Named("budget").rect);
+    EXPECT_EQ(at("feeRule").rect, Named("feeRule").rect);
     EXPECT_EQ(at("periodsTitle").rect.top, Named("periodsTitle").rect.top);
     EXPECT_EQ(at("openFolder").rect.left, Named("openFolder").rect.left);
+    EXPECT_EQ(at("operatorMb").rect.top, Named("operatorMb").rect.top);
+    EXPECT_EQ(at("operatorMb").rect.left, c.expected.corrections.left + 22);
     EXPECT_EQ(at("cancel").rect.left + at("cancel").rect.width, c.width - 6);
     EXPECT_EQ(at("cancel").rect.top + at("cancel").rect.height, c.height - 6);
   }
@@ -599,11 +790,12 @@ TEST(PlanDialogLayoutTest, FigureRowsStandAtTheirPitchLabelBeforeValue) {
     int row;
     FigureRow expected;
   };
-  // Labels from the area's left edge, 100 wide; values 4 further on, to its right edge.
+  // Labels from the area's left edge, 100 wide; values 4 further on, to its right edge at 198,
+  // short of the operator's column.
   const std::vector<Case> cases{
-      {0, {{6, 18, 100, 8}, {110, 18, 144, 8}}},
-      {1, {{6, 27, 100, 8}, {110, 27, 144, 8}}},
-      {6, {{6, 72, 100, 8}, {110, 72, 144, 8}}},
+      {0, {{6, 18, 100, 8}, {110, 18, 88, 8}}},
+      {1, {{6, 27, 100, 8}, {110, 27, 88, 8}}},
+      {8, {{6, 90, 100, 8}, {110, 90, 88, 8}}},
   };
   for (const Case& c : cases) {
     const FigureRow row = FigureRowAt(area, c.row);
@@ -631,8 +823,8 @@ TEST(PlanDialogLayoutTest, DialogUnitsToPixels) {
     EXPECT_EQ(ToPixelsX(c.units, c.dpi), c.across) << c.units << " at " << c.dpi;
     EXPECT_EQ(ToPixelsY(c.units, c.dpi), c.down) << c.units << " at " << c.dpi;
   }
-  // The dialog: 544 x 560 pixels at 96 dpi.
-  EXPECT_EQ(ToPixelsX(kClientWidth, 96), 544);
+  // The dialog: 600 x 560 pixels at 96 dpi.
+  EXPECT_EQ(ToPixelsX(kClientWidth, 96), 600);
   EXPECT_EQ(ToPixelsY(kClientHeight, 96), 560);
 
   // Back: the whole units that fit.

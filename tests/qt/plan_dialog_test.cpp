@@ -1,7 +1,10 @@
 // The plan's dialog on Qt, over a model of its own: the view's texts where the user reads them,
-// on their pages; the pages laid out without overlaps at the smallest size and larger; the
-// fields handed back on OK and only then, the message of a refused plan, the folder button and
-// the keyboard (Tab, Ctrl+Tab). Last, the dialog as the pop-up menu opens it over the real form.
+// on their pages; the pages laid out without overlaps at the smallest size and larger, every
+// caption fitting its box; the fields handed back on OK and only then, the tariff's with them,
+// the message of a refused plan, the operator's figure and its corrections, the folder button
+// and the keyboard (Tab, Ctrl+Tab, Enter). Last, the dialog as the pop-up menu opens it over
+// the real form: a budget and a tariff typed reach the settings, a wrong field stores nothing,
+// and a correction typed reaches the ledger and is taken back from it.
 
 #include "window/plan_dialog.h"
 
@@ -17,6 +20,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -33,9 +38,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ledger/local_date.h"
+#include "ledger/plan_figures.h"
+#include "ledger/plan_texts.h"
 #include "persist/settings_store.h"
 #include "tests/qt/shown_plan_dialogs.h"
 #include "tests/support/chart_ledger.h"
+#include "tests/support/fake_ledger_file.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_settings.h"
 #include "ui/qt/front_end.h"
@@ -54,6 +63,9 @@ class FakePlanModel : public PlanDialogModel {
   std::string refusal;
   std::vector<PlanFields> applied;
   int folders_opened = 0;
+  bool notes = true;
+  std::vector<CorrectionFields> corrected;
+  std::vector<std::size_t> taken_back;
 
   PlanDialogView View() override { return view; }
   bool Apply(const PlanFields& fields, std::string& error) override {
@@ -62,6 +74,12 @@ class FakePlanModel : public PlanDialogModel {
     return accepts;
   }
   void OpenLedgerFolder() override { ++folders_opened; }
+  bool Correct(const CorrectionFields& fields, std::string& error) override {
+    corrected.push_back(fields);
+    if (!notes) error = refusal;
+    return notes;
+  }
+  void TakeBackCorrection(std::size_t index) override { taken_back.push_back(index); }
 };
 
 // Start day 5, 300 roubles a period with 1024 MB included, a budget of 1000; in the period so
@@ -391,25 +409,37 @@ TEST_F(PlanDialogTest, TabGoesThroughTheFieldsThenTheButtons) {
   };
   EXPECT_EQ(walk(8), (QStringList{"startDay", "fee", "includedMb", "budget", "openFolder", "ok",
                                   "cancel", "pageTabs", "startDay"}));
+  TurnTo(2);
+  Field("operatorMb")->setFocus();
+  EXPECT_EQ(walk(10),
+            (QStringList{"operatorMb", "operatorRoubles", "correct", "takeBack", "days",
+                         "corrections", "openFolder", "ok", "cancel", "pageTabs", "operatorMb"}));
+  // On the tariff's page, a band's row across, then down.
   TurnTo(1);
-  Child<QTableWidget>("days")->setFocus();
-  EXPECT_EQ(walk(5), (QStringList{"days", "openFolder", "ok", "cancel", "pageTabs", "days"}));
+  Field("band1Start")->setFocus();
+  EXPECT_EQ(walk(6), (QStringList{"band1Start", "band1End", "band1PriceIn", "band1PriceOut",
+                                  "band1Package", "band2Start", "band2End"}));
 }
 
-// Three pages under their tabs, the plan's first and shown first; each control on its page,
+// Four pages under their tabs, the plan's first and shown first; each control on its page,
 // the buttons outside the pages and shown on every one of them.
-TEST_F(PlanDialogTest, ShowsThreePagesWithTheButtonsOutside) {
+TEST_F(PlanDialogTest, ShowsFourPagesWithTheButtonsOutside) {
   PlanDialogQt& shown = Open();
   auto* pages = Child<QTabWidget>("pages");
   ASSERT_NE(pages, nullptr);
-  ASSERT_EQ(pages->count(), 3);
+  ASSERT_EQ(pages->count(), 4);
   EXPECT_EQ(pages->tabText(0), QString::fromUtf8("План"));
-  EXPECT_EQ(pages->tabText(1), QString::fromUtf8("Период"));
-  EXPECT_EQ(pages->tabText(2), QString::fromUtf8("Прошлые периоды"));
+  EXPECT_EQ(pages->tabText(1), QString::fromUtf8("Тариф"));
+  EXPECT_EQ(pages->tabText(2), QString::fromUtf8("Период"));
+  EXPECT_EQ(pages->tabText(3), QString::fromUtf8("Прошлые периоды"));
   EXPECT_EQ(pages->currentIndex(), 0);
   const std::vector<std::pair<const char*, std::vector<const char*>>> on_pages{
       {"planPage", {"startDay", "fee", "includedMb", "budget", "startDayLabel", "budgetLabel"}},
-      {"periodPage", {"period", "figures", "ledgerNotice", "chart", "daysTitle", "days"}},
+      {"tariffPage",
+       {"bandsTitle", "band1Start", "band4Package", "roundingKb", "directions", "feeRule"}},
+      {"periodPage",
+       {"period", "figures", "operatorMb", "correct", "takeBack", "corrections", "ledgerNotice",
+        "chart", "daysTitle", "days"}},
       {"pastPage", {"periodsTitle", "periods"}},
   };
   for (std::size_t index = 0; index < on_pages.size(); ++index) {
@@ -419,7 +449,7 @@ TEST_F(PlanDialogTest, ShowsThreePagesWithTheButtonsOutside) {
     EXPECT_EQ(pages->widget(static_cast<int>(index)), page);
     for (const char* name : names) EXPECT_TRUE(page->isAncestorOf(Child<QWidget>(name))) << name;
   }
-  for (int index = 0; index < 3; ++index) {
+  for (int index = 0; index < 4; ++index) {
     TurnTo(index);
     for (const char* name : {"openFolder", "ok", "cancel"}) {
       SCOPED_TRACE(name);
@@ -461,8 +491,8 @@ TEST_F(PlanDialogTest, CtrlTabTurnsThePages) {
   press(Qt::Key_Tab, Qt::ControlModifier);
   note();
   const std::vector<std::pair<int, QString>> expected{
-      {0, "startDay"}, {1, "days"}, {2, "periods"}, {0, "startDay"},
-      {2, "periods"},  {1, "ok"},   {2, "ok"},
+      {0, "startDay"},   {1, "band1Start"}, {2, "operatorMb"}, {3, "periods"},
+      {2, "operatorMb"}, {1, "ok"},         {2, "ok"},
   };
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(model.applied.empty());
@@ -548,7 +578,7 @@ TableTry ClickAndTryToEdit(QTableWidget& table) {
 // nor F2 nor typing opens an editor.
 TEST_F(PlanDialogTest, TablesSelectWholeRowsAndAreNotEdited) {
   Open();
-  int page = 1;
+  int page = 2;
   for (const auto& [name, cell] : {std::pair{"days", "256 Кб."}, std::pair{"periods", "80 Мб."}}) {
     SCOPED_TRACE(name);
     TurnTo(page++);
@@ -638,6 +668,168 @@ TEST_F(PlanDialogTest, TheDialogRefreshesItselfWhileShown) {
   EXPECT_FALSE(dialog->RefreshTimer().isActive());
 }
 
+// The tariff's page shows the view's tariff: a band's boxes and tick, the lists at their
+// items (lists to pick from, never typed into) and the boxes of the rounding and the blocks.
+TEST_F(PlanDialogTest, TheTariffPageShowsTheTariff) {
+  model.view.fields.tariff.bands[1] = {"23:00", "07:00", "0", "0,5", false};
+  model.view.fields.tariff.rounding_kb = "100";
+  model.view.fields.tariff.rounding_scope = 1;
+  model.view.fields.tariff.after_package = 1;
+  model.view.fields.tariff.block_mb = "500";
+  model.view.fields.tariff.fee_rule = 2;
+  Open();
+  TurnTo(1);
+  EXPECT_EQ(Field("band2Start")->text(), QStringLiteral("23:00"));
+  EXPECT_EQ(Field("band2End")->text(), QStringLiteral("07:00"));
+  EXPECT_EQ(Field("band2PriceOut")->text(), QStringLiteral("0,5"));
+  EXPECT_EQ(Field("band1Start")->text(), QString());
+  EXPECT_FALSE(Child<QCheckBox>("band2Package")->isChecked());
+  EXPECT_TRUE(Child<QCheckBox>("band1Package")->isChecked());
+  EXPECT_EQ(Child<QCheckBox>("band1Package")->text(), QString::fromUtf8("из пакета"));
+  EXPECT_EQ(LabelOf(Field("band2Start")), QString::fromUtf8("Часы 2:"));
+  EXPECT_EQ(Field("roundingKb")->text(), QStringLiteral("100"));
+  EXPECT_EQ(Field("blockMb")->text(), QStringLiteral("500"));
+  const std::vector<std::pair<const char*, QString>> lists{
+      {"roundingScope", QString::fromUtf8("за час")},
+      {"directions", QString::fromUtf8("приём и передача вместе")},
+      {"afterPackage", QString::fromUtf8("блоки трафика")},
+      {"afterBlocks", QString::fromUtf8("каждый мегабайт по цене")},
+      {"feeRule", QString::fromUtf8("за каждый день")},
+      {"megabyte", QString::fromUtf8("1 048 576 байт")},
+  };
+  for (const auto& [name, item] : lists) {
+    auto* list = Child<QComboBox>(name);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentText(), item) << name;
+    EXPECT_FALSE(list->isEditable()) << name;
+  }
+  EXPECT_EQ(LabelOf(Child<QComboBox>("feeRule")), QString::fromUtf8("Плата берётся:"));
+  EXPECT_EQ(Child<QComboBox>("counting")->count(), 3);
+}
+
+// What the user types, ticks and picks on the tariff's page is handed to the model with the
+// plan's fields on OK.
+TEST_F(PlanDialogTest, OkHandsTheTariffWithThePlan) {
+  Open();
+  TurnTo(1);
+  for (const auto& [name, typed] :
+       {std::pair{"band1Start", "01:00"}, std::pair{"band1End", "08:00"},
+        std::pair{"band1PriceIn", "0"}, std::pair{"band1PriceOut", "0"},
+        std::pair{"roundingKb", "100"}, std::pair{"blockMb", "500"}, std::pair{"blockPrice", "150"},
+        std::pair{"blockCount", "5"}}) {
+    QLineEdit* edit = Field(name);
+    edit->setFocus();
+    QTest::keyClicks(edit, typed);
+  }
+  QTest::mouseClick(Child<QCheckBox>("band1Package"), Qt::LeftButton);
+  Child<QComboBox>("afterPackage")->setCurrentIndex(1);
+  Child<QComboBox>("afterBlocks")->setCurrentIndex(1);
+  Child<QComboBox>("counting")->setCurrentIndex(2);
+  QTest::mouseClick(Child<QPushButton>("ok"), Qt::LeftButton);
+  ASSERT_EQ(model.applied.size(), 1U);
+  PlanFields expected{"5", "300", "1024", "1000"};
+  expected.tariff.bands[0] = {"01:00", "08:00", "0", "0", false};
+  expected.tariff.rounding_kb = "100";
+  expected.tariff.block_mb = "500";
+  expected.tariff.block_price = "150";
+  expected.tariff.block_count = "5";
+  expected.tariff.after_package = 1;
+  expected.tariff.after_blocks = 1;
+  expected.tariff.counting = 2;
+  EXPECT_EQ(model.applied[0], expected);
+  EXPECT_FALSE(dialog->isVisible());
+}
+
+// Every caption on every page fits its box on one line: the labels, the ticks' and the
+// buttons' texts, and each list's longest item with the list's arrow.
+TEST_F(PlanDialogTest, EveryCaptionFitsItsBox) {
+  model.view.figures.resize(plan_layout::kFullFigureRows, {"По счёту оператора:", "3 512 Мб"});
+  PlanDialogQt& shown = Open();
+  auto* pages = Child<QTabWidget>("pages");
+  ASSERT_NE(pages, nullptr);
+  for (int index = 0; index < pages->count(); ++index) {
+    TurnTo(index);
+    for (QLabel* label : shown.findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->wordWrap() || label->text().isEmpty()) continue;
+      const QFontMetrics metrics(label->font());
+      EXPECT_GE(label->contentsRect().width(), metrics.horizontalAdvance(label->text()))
+          << label->objectName().toStdString() << ": " << label->text().toStdString();
+    }
+    for (QCheckBox* tick : shown.findChildren<QCheckBox*>()) {
+      if (!tick->isVisible()) continue;
+      EXPECT_GE(tick->width(), tick->sizeHint().width()) << tick->objectName().toStdString();
+    }
+    for (QPushButton* button : shown.findChildren<QPushButton*>()) {
+      if (!button->isVisible()) continue;
+      const QFontMetrics metrics(button->font());
+      EXPECT_GE(button->width(), metrics.horizontalAdvance(button->text()) + 8)
+          << button->objectName().toStdString();
+    }
+    for (QComboBox* list : shown.findChildren<QComboBox*>()) {
+      if (!list->isVisible()) continue;
+      list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      EXPECT_GE(list->width(), list->sizeHint().width()) << list->objectName().toStdString();
+    }
+  }
+}
+
+// The operator's figure typed and noted with "Учесть" (or Enter in its boxes, which is not
+// OK): the model has it, the boxes are emptied and the new view shows the correction in the
+// list. A refused figure is explained and left as typed. "Отменить" takes back the selected
+// correction by its place in the ledger's list, and only a selected one.
+TEST_F(PlanDialogTest, TheOperatorsFigureIsNotedAndTakenBack) {
+  Open();
+  TurnTo(2);
+  QLineEdit* megabytes = Field("operatorMb");
+  QLineEdit* roubles = Field("operatorRoubles");
+  megabytes->setFocus();
+  QTest::keyClicks(megabytes, "3512");
+  roubles->setFocus();
+  QTest::keyClicks(roubles, "412,50");
+  model.view.corrections = {{"Дата", "Мб", "Руб."},
+                            {{"01.03.2027", "-4", ""}, {"08.03.2027", "+109", "+12,80"}}};
+  model.view.correction_indexes = {2, 5};
+  QTest::mouseClick(Child<QPushButton>("correct"), Qt::LeftButton);
+  EXPECT_EQ(model.corrected, (std::vector<CorrectionFields>{{"3512", "412,50"}}));
+  EXPECT_EQ(megabytes->text(), QString());
+  EXPECT_EQ(roubles->text(), QString());
+  auto* list = Child<QTableWidget>("corrections");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Headers(*list), Utf8List({"Дата", "Мб", "Руб."}));
+  EXPECT_EQ(Cells(*list), (std::vector<QStringList>{Utf8List({"01.03.2027", "-4", ""}),
+                                                    Utf8List({"08.03.2027", "+109", "+12,80"})}));
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(model.applied.empty());
+
+  // Enter in a box notes the figure too, and the dialog stays.
+  model.notes = false;
+  model.refusal = "Счёт оператора (Мб) - число от 0 до 1 000 000 000.";
+  megabytes->setFocus();
+  QTest::keyClicks(megabytes, "-1");
+  AnswerTheBox();
+  QTest::keyClick(megabytes, Qt::Key_Return);
+  ASSERT_EQ(model.corrected.size(), 2U);
+  EXPECT_EQ(model.corrected[1], (CorrectionFields{"-1", ""}));
+  ASSERT_TRUE(seen_box.shown);
+  EXPECT_EQ(seen_box.text, QString::fromUtf8("Счёт оператора (Мб) - число от 0 до 1 000 000 000."));
+  EXPECT_EQ(megabytes->text(), QStringLiteral("-1"));
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(model.applied.empty());
+
+  // Nothing selected: nothing is taken back. The second row selected: its place, 5.
+  list->clearSelection();
+  list->setCurrentItem(nullptr);
+  QTest::mouseClick(Child<QPushButton>("takeBack"), Qt::LeftButton);
+  EXPECT_TRUE(model.taken_back.empty());
+  list->selectRow(1);
+  model.view.corrections.rows.pop_back();
+  model.view.correction_indexes.pop_back();
+  QTest::mouseClick(Child<QPushButton>("takeBack"), Qt::LeftButton);
+  EXPECT_EQ(model.taken_back, (std::vector<std::size_t>{5}));
+  EXPECT_EQ(Cells(*list), (std::vector<QStringList>{Utf8List({"01.03.2027", "-4", ""})}));
+  EXPECT_TRUE(dialog->isVisible());
+}
+
 // The chart drawn for the ledger of tests/support/chart_ledger.h, looked at pixel by pixel in
 // a grab of its widget. Worked out from the figures: 2010 MB so far over 20 of 31 days project
 // 1105.5 MB more at a rouble each, 2391.5 roubles in all: the period's axis to 3000 with the
@@ -690,7 +882,7 @@ class PlanDialogChartTest : public PlanDialogTest {
 
 TEST_F(PlanDialogChartTest, TheBarsStandWhereTheDaysHaveTraffic) {
   Open();
-  TurnTo(1);
+  TurnTo(2);
   auto* chart = Child<PeriodChartWidget>("chart");
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());
@@ -919,6 +1111,167 @@ TEST(PlanDialogFromTheMenuTest, ABudgetTypedInTheDialogIsStored) {
   EXPECT_EQ(store.ReadSetting("Vellicor", "Plan", "Fee", "<none>"), "300");
   EXPECT_EQ(front.Form().CurrentPlan().budget, 750.0);
   EXPECT_TRUE(ShownPlanDialogs().empty());
+}
+
+// The dialog "&Plan..." opens over the real form, found once the menu has closed.
+PlanDialogQt* OpenFromTheMenu(FrontEndQt& front) {
+  QTimer watch;
+  ChoosePlanFromTheMenu(watch);
+  QTimer::singleShot(5000, [] {
+    for (PlanDialogQt* stuck : ShownPlanDialogs()) stuck->reject();
+  });
+  QSystemTrayIcon* icon = front.Tray().Icon();
+  if (icon == nullptr) return nullptr;
+  emit icon->activated(QSystemTrayIcon::Context);
+  watch.stop();
+  const std::vector<PlanDialogQt*> shown = ShownPlanDialogs();
+  return shown.size() == 1 ? shown.front() : nullptr;
+}
+
+void TypeInto(PlanDialogQt& dialog, const char* name, const char* text) {
+  auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+  ASSERT_NE(edit, nullptr) << name;
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+}
+
+// A free night band typed on the tariff's page and taken with OK is what the settings hold and
+// what the form prices by; a band ending at 25:00 is refused with the message that names it,
+// and nothing of it is stored.
+TEST(PlanDialogFromTheMenuTest, ATariffTypedIsStoredAndAWrongOneIsNot) {
+  testing::SequencedIfTableQuery table;
+  table.SetRows({testing::Row("lo", 0, 0), testing::Row("eth0", 1048576, 524288)});
+  testing::MemorySettingsBackend memory;
+  memory.Set("Vellicor", "Plan", "Fee", "300");
+  SettingsStore store{memory};
+  testing::FakeLogonStart logon;
+  testing::FakeAppFacts facts;
+  testing::FakeClock clock;
+  FrontEndQt front(PlatformServices{table, store, logon, facts, clock, Locale::Russian(), [] {}});
+  front.Tray().tray_available = [] { return true; };
+  front.Start();
+
+  PlanDialogQt* dialog = OpenFromTheMenu(front);
+  ASSERT_NE(dialog, nullptr);
+  TypeInto(*dialog, "band1Start", "01:00");
+  TypeInto(*dialog, "band1End", "08:00");
+  TypeInto(*dialog, "band1PriceIn", "0");
+  TypeInto(*dialog, "band1PriceOut", "0,5");
+  auto* package = dialog->findChild<QCheckBox*>(QStringLiteral("band1Package"));
+  auto* fee_rule = dialog->findChild<QComboBox*>(QStringLiteral("feeRule"));
+  auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
+  ASSERT_NE(package, nullptr);
+  ASSERT_NE(fee_rule, nullptr);
+  ASSERT_NE(ok, nullptr);
+  package->setChecked(false);
+  fee_rule->setCurrentIndex(2);
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_TRUE(ShownPlanDialogs().empty());
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Tariff", "Band1Start", "<none>"), "01:00");
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Tariff", "Band1End", "<none>"), "08:00");
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Tariff", "Band1In", "<none>"), "0");
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Tariff", "Band1Out", "<none>"), "0.5");
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Tariff", "Band1Package", "<none>"), "0");
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Tariff", "FeeRule", "<none>"), "day");
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Plan", "Fee", "<none>"), "300");
+  Tariff expected;
+  expected.bands[0] = TariffBand{60, 480, 0.0, 0.5, false};
+  expected.fee_rule = FeeRule::kCalendarDay;
+  EXPECT_EQ(front.Form().CurrentPlan().tariff, expected);
+
+  // Opened again, the dialog shows the tariff stored; a wrong end is refused, and neither it nor
+  // the fee typed with it is stored.
+  dialog = OpenFromTheMenu(front);
+  ASSERT_NE(dialog, nullptr);
+  auto* end = dialog->findChild<QLineEdit*>(QStringLiteral("band1End"));
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->text(), QStringLiteral("08:00"));
+  TypeInto(*dialog, "band1End", "25:00");
+  TypeInto(*dialog, "fee", "999");
+  QString message;
+  QTimer box_watch;
+  box_watch.setInterval(10);
+  QObject::connect(&box_watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    box_watch.stop();
+    message = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  box_watch.start();
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+  box_watch.stop();
+  EXPECT_EQ(message,
+            QString::fromUtf8(
+                "Часы 1: начало и конец - время ЧЧ:ММ от 00:00 до 23:59, не одно и то же."));
+  EXPECT_EQ(ShownPlanDialogs().size(), 1U);
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Tariff", "Band1End", "<none>"), "08:00");
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Plan", "Fee", "<none>"), "300");
+  EXPECT_EQ(front.Form().CurrentPlan().tariff, expected);
+  dialog->reject();
+}
+
+// The operator's 100 MB typed on the period's page and noted: the form's ledger holds the
+// correction dated today, the difference from our count, and the dialog's list shows it; taken
+// back with "Отменить", it is gone from both.
+TEST(PlanDialogFromTheMenuTest, ACorrectionTypedReachesTheLedgerAndIsTakenBack) {
+  testing::SequencedIfTableQuery table;
+  table.SetRows({testing::Row("lo", 0, 0), testing::Row("eth0", 1048576, 524288)});
+  testing::MemorySettingsBackend memory;
+  memory.Set("Vellicor", "Config", "interf1", "1");
+  memory.Set("Vellicor", "Plan", "Fee", "300");
+  memory.Set("Vellicor", "Plan", "IncludedMB", "1024");
+  SettingsStore store{memory};
+  testing::FakeLogonStart logon;
+  testing::FakeAppFacts facts;
+  testing::FakeClock clock;
+  testing::FakeLedgerFile ledger_file;
+  testing::FakeBootIdentity boot("boot-1");
+  FrontEndQt front(PlatformServices{table, store, logon, facts, clock, Locale::Russian(), [] {},
+                                    &ledger_file, &boot});
+  front.Tray().tray_available = [] { return true; };
+  front.Start();
+  ASSERT_NE(front.Form().Ledger(), nullptr);
+  // The first refresh reads the chosen interface by its name.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return front.Form().CurrentInterface() != nullptr; }, 2000));
+
+  PlanDialogQt* dialog = OpenFromTheMenu(front);
+  ASSERT_NE(dialog, nullptr);
+  auto* pages = dialog->findChild<QTabWidget*>(QStringLiteral("pages"));
+  ASSERT_NE(pages, nullptr);
+  pages->setCurrentIndex(2);
+  const LocalDate today = DateFromOle(clock.Today());
+  // The table's rows carry descriptions only: the interface is known by its empty name.
+  const std::string name = front.Form().ChosenName();
+  const PeriodFigures before = CurrentPeriodFigures(front.Form().Ledger()->content(), name,
+                                                    front.Form().CurrentPlan(), today, 0.0, 0.0);
+  TypeInto(*dialog, "operatorMb", "100");
+  auto* correct = dialog->findChild<QPushButton*>(QStringLiteral("correct"));
+  ASSERT_NE(correct, nullptr);
+  QTest::mouseClick(correct, Qt::LeftButton);
+
+  const auto corrections = [&front, &name]() -> std::vector<Correction> {
+    const auto& all = front.Form().Ledger()->content().corrections;
+    EXPECT_LE(all.size(), 1U);
+    const auto found = all.find(name);
+    return found == all.end() ? std::vector<Correction>{} : found->second;
+  };
+  ASSERT_EQ(corrections().size(), 1U);
+  EXPECT_EQ(corrections()[0].date, today);
+  EXPECT_EQ(static_cast<double>(corrections()[0].octets) + before.billed_octets, 100.0 * 1048576.0);
+  EXPECT_EQ(corrections()[0].roubles, 0.0);
+  auto* list = dialog->findChild<QTableWidget*>(QStringLiteral("corrections"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->rowCount(), 1);
+  EXPECT_EQ(list->item(0, 0)->text(), QString::fromUtf8(ShortDateText(today, Locale::Russian())));
+  EXPECT_EQ(ShownPlanDialogs().size(), 1U);
+
+  list->selectRow(0);
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("takeBack")), Qt::LeftButton);
+  EXPECT_TRUE(corrections().empty());
+  EXPECT_EQ(list->rowCount(), 0);
+  dialog->reject();
 }
 
 }  // namespace

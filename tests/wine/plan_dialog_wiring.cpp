@@ -3,7 +3,9 @@
 // nothing on Cancel, keeps the user's text when the model refuses it, opens the ledger's
 // folder, walks its controls with Tab, turns its pages by their tabs and with Ctrl+Tab, lays
 // each page out inside the tab control at its smallest size and larger, sizes the tables'
-// columns to their headers and cells, and shows the model's new view by itself. Runs on a
+// columns to their headers and cells, and shows the model's new view by itself. The tariff's
+// page builds its drop-down lists and ticks and hands them back on OK; the operator's figure
+// reaches the model, and through the real form the ledger, and is taken back. Runs on a
 // virtual display (with-xvfb.sh).
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +22,8 @@
 // clang-format on
 
 #include "base/scoped_win32.h"
+#include "ledger/local_date.h"
+#include "ledger/plan_figures.h"
 #include "tests/support/chart_ledger.h"
 #include "tests/wine/system_table_form.h"
 #include "ui/win32/plan_dialog.h"
@@ -40,11 +44,20 @@ class FakePlanModel final : public PlanDialogModel {
     return false;
   }
   void OpenLedgerFolder() override { ++folders_opened; }
+  bool Correct(const CorrectionFields& fields, std::string& error) override {
+    corrected.push_back(fields);
+    if (refusal.empty()) return true;
+    error = refusal;
+    return false;
+  }
+  void TakeBackCorrection(std::size_t index) override { taken_back.push_back(index); }
 
   PlanDialogView view;
-  std::string refusal;  // none: every plan is taken
+  std::string refusal;  // none: every plan and figure is taken
   std::vector<PlanFields> applied;
   int folders_opened = 0;
+  std::vector<CorrectionFields> corrected;
+  std::vector<std::size_t> taken_back;
 };
 
 // A plan from the 15th, 350,5 roubles a month with 2048 Mb in it and a budget of 600, on the
@@ -244,8 +257,9 @@ class PlanDialogWiring : public ::testing::Test {
 
   // Runs the dialog as the program's loop runs it: `shown` looks at it once it is up, then
   // the script plays until the dialog is closed.
-  void Run(Script& script, const std::function<void(win32::PlanDialog&)>& shown = {}) {
-    win32::PlanDialog dialog(owner_.Get(), model_);
+  void Run(Script& script, const std::function<void(win32::PlanDialog&)>& shown = {},
+           PlanDialogModel* model = nullptr) {
+    win32::PlanDialog dialog(owner_.Get(), model != nullptr ? *model : model_);
     ASSERT_TRUE(dialog.Create());
     dialog.Show();
     dialog_ = dialog.Handle();
@@ -296,19 +310,19 @@ TEST_F(PlanDialogWiring, ShowsTheViewAndLeavesItsOwnerEnabled) {
     // Nothing to say about the ledger: no notice.
     EXPECT_FALSE(IsWindowVisible(dialog.Control(ids::kLedgerNotice)));
     EXPECT_TRUE(IsWindowVisible(hwnd));
-    // 544 x 560 pixels at 96 dpi.
+    // 600 x 560 pixels at 96 dpi.
     RECT client{};
     GetClientRect(hwnd, &client);
-    EXPECT_EQ(client.right, 544);
+    EXPECT_EQ(client.right, 600);
     EXPECT_EQ(client.bottom, 560);
-    // Three pages under their tabs, the plan's shown: its fields, not the tables.
+    // Four pages under their tabs, the plan's shown: its fields, not the tables.
     HWND tabs = dialog.Control(ids::kPages);
     wchar_t tabs_class[64] = {};
     GetClassNameW(tabs, tabs_class, 64);
     EXPECT_EQ(std::wstring(tabs_class), WC_TABCONTROLW);
-    ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
-    const std::vector<std::wstring> captions{L"План", L"Период", L"Прошлые периоды"};
-    for (int page = 0; page < 3; ++page) {
+    ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 4);
+    const std::vector<std::wstring> captions{L"План", L"Тариф", L"Период", L"Прошлые периоды"};
+    for (int page = 0; page < 4; ++page) {
       wchar_t caption[64] = {};
       TCITEMW item{};
       item.mask = TCIF_TEXT;
@@ -320,7 +334,8 @@ TEST_F(PlanDialogWiring, ShowsTheViewAndLeavesItsOwnerEnabled) {
     EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(dialog.CurrentPage(), 0);
     EXPECT_TRUE(IsWindowVisible(fields_[0]));
-    for (int id : {ids::kDays, ids::kPeriods, ids::kChart, ids::kPeriod, ids::kFirstFigure}) {
+    for (int id : {ids::kDays, ids::kPeriods, ids::kChart, ids::kPeriod, ids::kFirstFigure,
+                   ids::kFirstBand, ids::kFeeRule, ids::kOperatorMb, ids::kCorrections}) {
       EXPECT_FALSE(IsWindowVisible(dialog.Control(id))) << id;
     }
 
@@ -524,24 +539,37 @@ TEST_F(PlanDialogWiring, TabWalksTheFieldsThenTheButtonsThenTheLists) {
     }));
   }
   // On the period's page: from its table to the buttons and the tabs.
-  steps.push_back(Do([this] { ClickTab(Control(ids::kPages), 1); }));
+  steps.push_back(Do([this] { ClickTab(Control(ids::kPages), 2); }));
   steps.push_back([this] { return IsWindowVisible(Control(ids::kDays)) != FALSE; });
   steps.push_back(Do([this] { SetFocus(Control(ids::kDays)); }));
-  for (int press = 0; press <= 5; ++press) {
+  for (int press = 0; press <= 6; ++press) {
     steps.push_back(Do([&focus, press] {
       focus.push_back(GetDlgCtrlID(GetFocus()));
-      if (press < 5) Key(VK_TAB);
+      if (press < 6) Key(VK_TAB);
     }));
   }
   steps.push_back(Do([this] { Click(Control(IDCANCEL)); }));
   Script script(std::move(steps));
   Run(script);
 
-  // Eight presses: the whole round and back to the first field; then five on the period's page.
-  const std::vector<int> expected{ids::kStartDay,   ids::kFee,   ids::kIncludedMb, ids::kBudget,
-                                  ids::kOpenFolder, IDOK,        IDCANCEL,         ids::kPages,
-                                  ids::kStartDay,   ids::kDays,  ids::kOpenFolder, IDOK,
-                                  IDCANCEL,         ids::kPages, ids::kDays};
+  // Eight presses: the whole round and back to the first field; then six on the period's page,
+  // from the days to the corrections, the buttons, the tabs and the page's first box.
+  const std::vector<int> expected{ids::kStartDay,
+                                  ids::kFee,
+                                  ids::kIncludedMb,
+                                  ids::kBudget,
+                                  ids::kOpenFolder,
+                                  IDOK,
+                                  IDCANCEL,
+                                  ids::kPages,
+                                  ids::kStartDay,
+                                  ids::kDays,
+                                  ids::kCorrections,
+                                  ids::kOpenFolder,
+                                  IDOK,
+                                  IDCANCEL,
+                                  ids::kPages,
+                                  ids::kOperatorMb};
   EXPECT_EQ(focus, expected);
   EXPECT_TRUE(model_.applied.empty());
 }
@@ -553,9 +581,9 @@ TEST_F(PlanDialogWiring, ThePagesTurnByTheirTabsAndCtrlTab) {
   win32::PlanDialog* shown_dialog = nullptr;
   std::vector<std::pair<int, int>> seen;  // the page and the focused control's id
   std::vector<std::vector<bool>> visible;
-  const std::vector<int> probes{ids::kStartDay, ids::kPeriod,    ids::kFirstFigure,
-                                ids::kChart,    ids::kDays,      ids::kPeriods,
-                                IDOK,           ids::kOpenFolder};
+  const std::vector<int> probes{ids::kStartDay,  ids::kFirstBand, ids::kPeriod,  ids::kFirstFigure,
+                                ids::kChart,     ids::kDays,      ids::kPeriods, IDOK,
+                                ids::kOpenFolder};
   const auto note = [&] {
     seen.emplace_back(shown_dialog->CurrentPage(), GetDlgCtrlID(GetFocus()));
     std::vector<bool> row;
@@ -565,9 +593,16 @@ TEST_F(PlanDialogWiring, ThePagesTurnByTheirTabsAndCtrlTab) {
   const auto on_page = [&](int page) {
     return [&, page] { return shown_dialog->CurrentPage() == page; };
   };
+  const auto turn = [&](bool back) {
+    return Do([&, back] {
+      note();
+      Hold(true, back);
+      Key(VK_TAB);
+    });
+  };
   Script script({
-      Do([&] { ClickTab(Control(ids::kPages), 2); }),
-      on_page(2),
+      Do([&] { ClickTab(Control(ids::kPages), 3); }),
+      on_page(3),
       Do([&] {
         note();
         SetFocus(Control(ids::kPeriods));
@@ -575,23 +610,18 @@ TEST_F(PlanDialogWiring, ThePagesTurnByTheirTabsAndCtrlTab) {
         Key(VK_TAB);
       }),
       on_page(0),
-      Do([&] {
-        note();
-        Key(VK_TAB);
-      }),
+      turn(false),
       on_page(1),
-      Do([&] {
-        note();
-        Hold(true, true);
-        Key(VK_TAB);
-      }),
-      on_page(0),
+      turn(false),
+      on_page(2),
+      turn(true),
+      on_page(1),
       Do([&] {
         note();
         SetFocus(Control(IDOK));
         Key(VK_TAB);
       }),
-      on_page(2),
+      on_page(0),
       Do([&] {
         note();
         Hold(false, false);
@@ -600,16 +630,18 @@ TEST_F(PlanDialogWiring, ThePagesTurnByTheirTabsAndCtrlTab) {
   });
   Run(script, [&](win32::PlanDialog& dialog) { shown_dialog = &dialog; });
   Hold(false, false);
-  const std::vector<std::pair<int, int>> expected{
-      {2, ids::kPages}, {0, ids::kStartDay}, {1, ids::kDays}, {0, ids::kStartDay}, {2, IDOK}};
+  const std::vector<std::pair<int, int>> expected{{3, ids::kPages},     {0, ids::kStartDay},
+                                                  {1, ids::kFirstBand}, {2, ids::kOperatorMb},
+                                                  {1, ids::kFirstBand}, {0, IDOK}};
   EXPECT_EQ(seen, expected);
-  //                                start  period figure chart  days   periods OK    folder
+  //                                start  band   period figure chart  days   periods OK    folder
   const std::vector<std::vector<bool>> expected_visible{
-      {false, false, false, false, false, true, true, true},
-      {true, false, false, false, false, false, true, true},
-      {false, true, true, true, true, false, true, true},
-      {true, false, false, false, false, false, true, true},
-      {false, false, false, false, false, true, true, true},
+      {false, false, false, false, false, false, true, true, true},
+      {true, false, false, false, false, false, false, true, true},
+      {false, true, false, false, false, false, false, true, true},
+      {false, false, true, true, true, true, false, true, true},
+      {false, true, false, false, false, false, false, true, true},
+      {true, false, false, false, false, false, false, true, true},
   };
   EXPECT_EQ(visible, expected_visible);
   EXPECT_TRUE(model_.applied.empty());
@@ -673,7 +705,7 @@ TEST_F(PlanDialogWiring, ThePagesFitAtTheSmallestSizeAndGrow) {
     frames.push_back({box.right - box.left, box.bottom - box.top});
   };
   const auto every_page = [&] {
-    for (int page = 0; page < 3; ++page) {
+    for (int page = 0; page < 4; ++page) {
       shown_dialog->TurnPage(page == 0 ? 0 : 1);
       check();
     }
@@ -911,7 +943,7 @@ TEST_F(PlanDialogWiring, ARefreshShowsTheNewViewButNotOverTheUsersFields) {
   };
   Script script({
       Do([&] {
-        shown_dialog->TurnPage(1);  // the period's page, where the notice and the days are
+        shown_dialog->TurnPage(2);  // the period's page, where the notice and the days are
         Type({L"15", L"999"});
         HWND days = Control(ids::kDays);
         LVITEMW select{};
@@ -1055,7 +1087,7 @@ TEST_F(PlanDialogWiring, TheChartDrawsEveryDayWithTraffic) {
   const ChartBox cost = model_.view.chart.plot;
   Script script({Do([this] { Click(Control(IDCANCEL)); })});
   Run(script, [&](win32::PlanDialog& dialog) {
-    dialog.TurnPage(1);  // the period's page
+    dialog.TurnPage(2);  // the period's page
     HWND chart = dialog.Control(ids::kChart);
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(IsWindowVisible(chart));
@@ -1135,7 +1167,7 @@ TEST_F(PlanDialogWiring, TheChartScalesAndDoesNotEraseItsBackground) {
   const ChartBox cost = model_.view.chart.plot;
   Script script({Do([this] { Click(Control(IDCANCEL)); })});
   Run(script, [&](win32::PlanDialog& dialog) {
-    dialog.TurnPage(1);  // the period's page
+    dialog.TurnPage(2);  // the period's page
     HWND chart = dialog.Control(ids::kChart);
     ASSERT_NE(chart, nullptr);
     EXPECT_NE(SendMessageW(chart, WM_ERASEBKGND, 0, 0), 0);
@@ -1193,6 +1225,159 @@ TEST_F(PlanDialogWiring, TheChartFollowsTheFigures) {
   Run(script);
   EXPECT_FALSE(before);
   EXPECT_TRUE(after);
+}
+
+// The tariff's page: its lists are drop-down lists to pick from, holding their items at the
+// view's choice; its ticks are check boxes; what the user types, picks and ticks there reaches
+// the model with the plan's fields on OK.
+TEST_F(PlanDialogWiring, TheTariffPageBuildsItsListsAndTicksAndHandsThemBack) {
+  model_.view.fields.tariff.bands[0] = {"01:00", "08:00", "0", "0", false};
+  model_.view.fields.tariff.after_package = 2;
+  std::wstring class_of_list;
+  Script script({
+      Do([this] { ClickTab(Control(ids::kPages), 1); }),
+      [this] { return IsWindowVisible(Control(ids::kFeeRule)) != FALSE; },
+      Do([this] {
+        SetWindowTextW(Control(ids::kFirstBand + 5 + 0), L"23:00");  // band 2's start
+        SetWindowTextW(Control(ids::kFirstBand + 5 + 1), L"07:00");
+        SetWindowTextW(Control(ids::kFirstBand + 5 + 2), L"0,5");
+        SetWindowTextW(Control(ids::kFirstBand + 5 + 3), L"1");
+        Click(Control(ids::kFirstBand + 5 + 4));  // band 2 outside the package
+        SendMessageW(Control(ids::kFeeRule), CB_SETCURSEL, 1, 0);
+        SetWindowTextW(Control(ids::kRoundingKb), L"100");
+      }),
+      Do([this] { Click(Control(IDOK)); }),
+  });
+  Run(script, [&](win32::PlanDialog& dialog) {
+    HWND fee_rule = dialog.Control(ids::kFeeRule);
+    wchar_t name[64] = {};
+    GetClassNameW(fee_rule, name, 64);
+    class_of_list = name;
+    EXPECT_EQ(Style(fee_rule) & 3U, static_cast<DWORD>(CBS_DROPDOWNLIST));
+    EXPECT_EQ(SendMessageW(fee_rule, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(fee_rule, CB_GETCURSEL, 0, 0), 0);
+    wchar_t item[64] = {};
+    SendMessageW(fee_rule, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(item));
+    EXPECT_EQ(std::wstring(item), L"за каждый день");
+    EXPECT_EQ(SendMessageW(dialog.Control(ids::kAfterPackage), CB_GETCURSEL, 0, 0), 2);
+    HWND tick = dialog.Control(ids::kFirstBand + 4);
+    EXPECT_EQ(Style(tick) & BS_TYPEMASK, static_cast<DWORD>(BS_AUTOCHECKBOX));
+    EXPECT_EQ(Text(tick), L"из пакета");
+    EXPECT_EQ(SendMessageW(tick, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(dialog.Control(ids::kFirstBand + 5 + 4), BM_GETCHECK, 0, 0),
+              BST_CHECKED);
+    EXPECT_EQ(Text(dialog.Control(ids::kFirstBand)), L"01:00");
+    EXPECT_EQ(Text(GetWindow(dialog.Control(ids::kFirstBand), GW_HWNDPREV)), L"Часы 1:");
+  });
+  EXPECT_EQ(class_of_list, WC_COMBOBOXW);
+  ASSERT_EQ(model_.applied.size(), 1U);
+  PlanFields expected{"15", "350,5", "2048", "600"};
+  expected.tariff.bands[0] = {"01:00", "08:00", "0", "0", false};
+  expected.tariff.bands[1] = {"23:00", "07:00", "0,5", "1", false};
+  expected.tariff.after_package = 2;
+  expected.tariff.fee_rule = 1;
+  expected.tariff.rounding_kb = "100";
+  EXPECT_EQ(model_.applied[0], expected);
+}
+
+// The operator's figure typed and noted with "Учесть", then with Enter in its box (not OK):
+// the model has both, the boxes are emptied, the list shows the new view's corrections; the
+// selected one is taken back by its place in the ledger's list.
+TEST_F(PlanDialogWiring, TheOperatorsFigureReachesTheModelAndIsTakenBack) {
+  std::vector<std::vector<std::wstring>> listed;
+  Script script({
+      Do([this] { ClickTab(Control(ids::kPages), 2); }),
+      [this] { return IsWindowVisible(Control(ids::kOperatorMb)) != FALSE; },
+      Do([this] {
+        SetWindowTextW(Control(ids::kOperatorMb), L"3512");
+        SetWindowTextW(Control(ids::kOperatorRoubles), L"412,50");
+        model_.view.corrections = {{"Дата", "Мб", "Руб."}, {{"16.11.2026", "+109", "+12,80"}}};
+        model_.view.correction_indexes = {4};
+        Click(Control(ids::kCorrect));
+      }),
+      [this] { return !model_.corrected.empty(); },
+      Do([&] {
+        HWND list = Control(ids::kCorrections);
+        for (int row = 0; row < Rows(list); ++row) {
+          listed.push_back({Cell(list, row, 0), Cell(list, row, 1), Cell(list, row, 2)});
+        }
+        listed.push_back({Text(Control(ids::kOperatorMb)), Text(Control(ids::kOperatorRoubles))});
+        SetFocus(Control(ids::kOperatorRoubles));
+        SetWindowTextW(Control(ids::kOperatorRoubles), L"400");
+        Key(VK_RETURN);
+      }),
+      [this] { return model_.corrected.size() == 2; },
+      Do([this] {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(Control(ids::kCorrections), LVM_SETITEMSTATE, 0,
+                     reinterpret_cast<LPARAM>(&item));
+        Click(Control(ids::kTakeBack));
+      }),
+      [this] { return !model_.taken_back.empty(); },
+      Do([this] { Click(Control(IDCANCEL)); }),
+  });
+  Run(script);
+  EXPECT_EQ(model_.corrected, (std::vector<CorrectionFields>{{"3512", "412,50"}, {"", "400"}}));
+  EXPECT_EQ(listed, (std::vector<std::vector<std::wstring>>{{L"16.11.2026", L"+109", L"+12,80"},
+                                                            {L"", L""}}));
+  EXPECT_EQ(model_.taken_back, (std::vector<std::size_t>{4}));
+  EXPECT_TRUE(model_.applied.empty());
+}
+
+// Over the real form and its ledger: the operator's 100 MB typed in the Windows dialog is a
+// correction in the form's ledger, dated today, the difference from our count, and the list
+// shows it; taken back, it is gone.
+TEST_F(PlanDialogWiring, ACorrectionTypedReachesTheFormsLedger) {
+  testing::SystemTableForm system;
+  const testing::Loopback loopback = testing::FindLoopback(system.table);
+  ASSERT_GE(loopback.entry, 0) << "no loopback in the system's table";
+  frmInterfaces& form = system.Start(loopback.entry, loopback.name);
+  ASSERT_NE(form.Ledger(), nullptr);
+  PlanDialogModel* model = nullptr;
+  system.window.on_plan_dialog = [&model](PlanDialogModel& shown) { model = &shown; };
+  form.mPopPlan_Click();
+  ASSERT_NE(model, nullptr);
+  const LocalDate today = DateFromOle(system.clock.Today());
+  const double ours = CurrentPeriodFigures(form.Ledger()->content(), loopback.name,
+                                           form.CurrentPlan(), today, 1.0, 1.0)
+                          .billed_octets;
+  const auto corrections = [&]() -> std::vector<Correction> {
+    const auto& all = form.Ledger()->content().corrections;
+    const auto found = all.find(loopback.name);
+    return found == all.end() ? std::vector<Correction>{} : found->second;
+  };
+  std::vector<Correction> noted;
+  int listed = -1;
+  Script script({
+      Do([this] { ClickTab(Control(ids::kPages), 2); }),
+      [this] { return IsWindowVisible(Control(ids::kOperatorMb)) != FALSE; },
+      Do([this] {
+        SetWindowTextW(Control(ids::kOperatorMb), L"100");
+        Click(Control(ids::kCorrect));
+      }),
+      [&] { return !corrections().empty(); },
+      Do([&] {
+        noted = corrections();
+        listed = Rows(Control(ids::kCorrections));
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(Control(ids::kCorrections), LVM_SETITEMSTATE, 0,
+                     reinterpret_cast<LPARAM>(&item));
+        Click(Control(ids::kTakeBack));
+      }),
+      [&] { return corrections().empty(); },
+      Do([this] { Click(Control(IDCANCEL)); }),
+  });
+  Run(script, {}, model);
+  ASSERT_EQ(noted.size(), 1U);
+  EXPECT_EQ(noted[0].date, today);
+  EXPECT_EQ(static_cast<double>(noted[0].octets) + ours, 100.0 * 1048576.0);
+  EXPECT_EQ(noted[0].roubles, 0.0);
+  EXPECT_EQ(listed, 1);
+  EXPECT_TRUE(corrections().empty());
 }
 
 }  // namespace

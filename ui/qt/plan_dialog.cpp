@@ -8,8 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -161,6 +164,87 @@ void PlanDialogQt::TurnPage(int step) {
   }
 }
 
+QWidget* PlanDialogQt::MakeWidget(const plan_layout::Control& control, const PlanDialogView& view,
+                                  std::string_view text, QWidget* holder) {
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case Kind::kLabel: {
+      QLabel* label = PlainLabel(text, holder);
+      label->setWordWrap(control.word_wrap);
+      if (control.word_wrap) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      widget = label;
+      break;
+    }
+    case Kind::kField:
+      widget = new QLineEdit(ToQString(text), holder);
+      break;
+    case Kind::kChoice: {
+      // A list to pick from, never typed into.
+      auto* choice = new QComboBox(holder);
+      choice->setEditable(false);
+      for (std::string_view item : control.items) choice->addItem(ToQString(item));
+      if (const int* position = plan_layout::ChoiceIn(control, view.fields)) {
+        choice->setCurrentIndex(*position);
+      }
+      widget = choice;
+      break;
+    }
+    case Kind::kTick: {
+      auto* tick = new QCheckBox(ToQString(text), holder);
+      if (const bool* ticked = plan_layout::TickIn(control, view.fields)) {
+        tick->setChecked(*ticked);
+      }
+      widget = tick;
+      break;
+    }
+    case Kind::kFigures:
+      // The rows take the area's font; they are made with the view's figures below.
+      figures_box_ = new QWidget(holder);
+      figures_ = new QFormLayout(figures_box_);
+      widget = figures_box_;
+      break;
+    case Kind::kTable: {
+      QTableWidget* table = ReadOnlyTable(holder);
+      if (control.view_table != nullptr) FillTable(*table, view.*control.view_table);
+      widget = table;
+      break;
+    }
+    case Kind::kChart: {
+      auto* chart = new PeriodChartWidget(holder);
+      chart->SetChart(view.chart);
+      widget = chart;
+      break;
+    }
+    case Kind::kButton: {
+      auto* button = new QPushButton(ToQString(text), holder);
+      // Enter in a field is OK.
+      button->setDefault(control.default_button);
+      if (control.id == plan_layout::ids::kOk) {
+        connect(button, &QPushButton::clicked, this, &QDialog::accept);
+      } else if (control.id == plan_layout::ids::kCancel) {
+        connect(button, &QPushButton::clicked, this, &QDialog::reject);
+      } else if (control.id == plan_layout::ids::kOpenFolder) {
+        connect(button, &QPushButton::clicked, this, [this] {
+          if (model_ != nullptr) Forward([this] { model_->OpenLedgerFolder(); });
+        });
+      } else if (control.id == plan_layout::ids::kCorrect) {
+        // Not the default button: Enter in a field of the plan is still OK.
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this] { Correct(); });
+      } else if (control.id == plan_layout::ids::kTakeBack) {
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this] { TakeBack(); });
+      }
+      widget = button;
+      break;
+    }
+    case Kind::kPages:
+      widget = pages_;
+      break;
+  }
+  return widget;
+}
+
 PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
@@ -171,6 +255,7 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
   setFont(DialogFont());
   const PlanDialogView view = model_->View();
   notice_shown_ = !view.ledger_notice.empty();
+  correction_indexes_ = view.correction_indexes;
   MakePages();
 
   // A widget for each control of the table, in its order, on its page or on the dialog.
@@ -178,56 +263,7 @@ PlanDialogQt::PlanDialogQt(PlanDialogModel& model, QWidget* parent)
     const std::string_view text = plan_layout::TextOf(control, view);
     const int page = plan_layout::IndexOf(control.page);
     QWidget* holder = page >= 0 ? page_widgets_[static_cast<std::size_t>(page)] : this;
-    QWidget* widget = nullptr;
-    switch (control.kind) {
-      case Kind::kLabel: {
-        QLabel* label = PlainLabel(text, holder);
-        label->setWordWrap(control.word_wrap);
-        if (control.word_wrap) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        widget = label;
-        break;
-      }
-      case Kind::kField:
-        widget = new QLineEdit(ToQString(text), holder);
-        break;
-      case Kind::kFigures:
-        // The rows take the area's font; they are made with the view's figures below.
-        figures_box_ = new QWidget(holder);
-        figures_ = new QFormLayout(figures_box_);
-        widget = figures_box_;
-        break;
-      case Kind::kTable: {
-        QTableWidget* table = ReadOnlyTable(holder);
-        if (control.view_table != nullptr) FillTable(*table, view.*control.view_table);
-        widget = table;
-        break;
-      }
-      case Kind::kChart: {
-        auto* chart = new PeriodChartWidget(holder);
-        chart->SetChart(view.chart);
-        widget = chart;
-        break;
-      }
-      case Kind::kButton: {
-        auto* button = new QPushButton(ToQString(text), holder);
-        // Enter in a field is OK.
-        button->setDefault(control.default_button);
-        if (control.id == plan_layout::ids::kOk) {
-          connect(button, &QPushButton::clicked, this, &QDialog::accept);
-        } else if (control.id == plan_layout::ids::kCancel) {
-          connect(button, &QPushButton::clicked, this, &QDialog::reject);
-        } else if (control.id == plan_layout::ids::kOpenFolder) {
-          connect(button, &QPushButton::clicked, this, [this] {
-            if (model_ != nullptr) Forward([this] { model_->OpenLedgerFolder(); });
-          });
-        }
-        widget = button;
-        break;
-      }
-      case Kind::kPages:
-        widget = pages_;
-        break;
-    }
+    QWidget* widget = MakeWidget(control, view, text, holder);
     widget->setObjectName(ToQString(control.name));
     SetFontOf(*widget, control.font);
     if (control.hidden_when_empty) widget->setVisible(!text.empty());
@@ -374,6 +410,7 @@ void PlanDialogQt::Refresh() {
   }
   ShowFigures(view);
   notice_shown_ = !view.ledger_notice.empty();
+  correction_indexes_ = view.correction_indexes;
   Place();
 }
 
@@ -401,12 +438,89 @@ PlanFields PlanDialogQt::Fields() const {
   PlanFields fields;
   const auto controls = plan_layout::Controls();
   for (std::size_t i = 0; i < controls.size() && i < widgets_.size(); ++i) {
-    if (controls[i].field == nullptr) continue;
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widgets_[i])) {
-      fields.*controls[i].field = edit->text().toStdString();
+    if (std::string* text = plan_layout::TextIn(controls[i], fields)) {
+      if (const auto* edit = qobject_cast<const QLineEdit*>(widgets_[i])) {
+        *text = edit->text().toStdString();
+      }
+    }
+    if (bool* ticked = plan_layout::TickIn(controls[i], fields)) {
+      if (const auto* tick = qobject_cast<const QCheckBox*>(widgets_[i])) {
+        *ticked = tick->isChecked();
+      }
+    }
+    if (int* position = plan_layout::ChoiceIn(controls[i], fields)) {
+      if (const auto* choice = qobject_cast<const QComboBox*>(widgets_[i])) {
+        *position = choice->currentIndex();
+      }
     }
   }
   return fields;
+}
+
+CorrectionFields PlanDialogQt::OperatorFields() const {
+  CorrectionFields fields;
+  const auto controls = plan_layout::Controls();
+  for (std::size_t i = 0; i < controls.size() && i < widgets_.size(); ++i) {
+    if (std::string* text = plan_layout::TextIn(controls[i], fields)) {
+      if (const auto* edit = qobject_cast<const QLineEdit*>(widgets_[i])) {
+        *text = edit->text().toStdString();
+      }
+    }
+  }
+  return fields;
+}
+
+void PlanDialogQt::ShowMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), ToQString(text),
+                  QMessageBox::Ok, this);
+  box.setWindowIcon(ProgramIcon());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void PlanDialogQt::Correct() {
+  if (model_ == nullptr) return;
+  const CorrectionFields fields = OperatorFields();
+  bool noted = false;
+  std::string error;
+  Forward([&] { noted = model_->Correct(fields, error); });
+  auto* megabytes = qobject_cast<QLineEdit*>(Widget("operatorMb"));
+  auto* roubles = qobject_cast<QLineEdit*>(Widget("operatorRoubles"));
+  if (noted) {
+    // Noted: the boxes are ready for the next figure, and the period shows this one.
+    if (megabytes != nullptr) megabytes->clear();
+    if (roubles != nullptr) roubles->clear();
+    Refresh();
+    return;
+  }
+  if (!error.empty()) ShowMessage(error);
+  if (megabytes != nullptr) megabytes->setFocus();
+}
+
+void PlanDialogQt::TakeBack() {
+  auto* list = qobject_cast<QTableWidget*>(Widget("corrections"));
+  if (model_ == nullptr || list == nullptr) return;
+  const int row = list->currentRow();
+  const QList<QTableWidgetItem*> selected = list->selectedItems();
+  if (row < 0 || selected.isEmpty() ||
+      static_cast<std::size_t>(row) >= correction_indexes_.size()) {
+    return;
+  }
+  const std::size_t index = correction_indexes_[static_cast<std::size_t>(row)];
+  Forward([&] { model_->TakeBackCorrection(index); });
+  Refresh();
+}
+
+void PlanDialogQt::keyPressEvent(QKeyEvent* event) {
+  // Enter in the operator's boxes notes the figure; elsewhere it is OK.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  QWidget* focus = focusWidget();
+  if (enter && focus != nullptr &&
+      (focus == Widget("operatorMb") || focus == Widget("operatorRoubles"))) {
+    Correct();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void PlanDialogQt::accept() {
@@ -423,13 +537,7 @@ void PlanDialogQt::accept() {
     return;
   }
   // A failure that escaped the model has been reported already; the user's text stays.
-  if (!error.empty()) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), ToQString(error),
-                    QMessageBox::Ok, this);
-    box.setWindowIcon(ProgramIcon());
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-  }
+  if (!error.empty()) ShowMessage(error);
   if (QLineEdit* first = FirstField()) {
     first->setFocus();
     first->selectAll();

@@ -64,7 +64,10 @@ const wchar_t* ClassOf(Kind kind) {
       return WC_LISTVIEWW;
     case Kind::kPages:
       return WC_TABCONTROLW;
+    case Kind::kChoice:
+      return WC_COMBOBOXW;
     case Kind::kButton:
+    case Kind::kTick:
       return WC_BUTTONW;
     case Kind::kLabel:
     case Kind::kFigures:
@@ -93,6 +96,11 @@ DWORD StyleOf(const plan_layout::Control& control) {
     case Kind::kPages:
       // Under the pages' controls in the z-order, and painting none of them over.
       return style | WS_CLIPSIBLINGS | TCS_TABS;
+    case Kind::kChoice:
+      // A list to pick from, never typed into.
+      return style | CBS_DROPDOWNLIST | WS_VSCROLL;
+    case Kind::kTick:
+      return style | BS_AUTOCHECKBOX;
     case Kind::kFigures:
     case Kind::kChart:
       break;
@@ -102,6 +110,20 @@ DWORD StyleOf(const plan_layout::Control& control) {
 
 DWORD ExStyleOf(Kind kind) {
   return kind == Kind::kField || kind == Kind::kTable ? WS_EX_CLIENTEDGE : 0;
+}
+
+// A drop-down list's window is as tall as the box and its list dropped: room for every item.
+plan_layout::Rect WithList(const plan_layout::Control& control, plan_layout::Rect pixels,
+                           double dpi) {
+  if (control.kind != Kind::kChoice) return pixels;
+  const auto items = static_cast<int>(control.items.size());
+  pixels.height += plan_layout::ToPixelsY(10 * items + 2, dpi);
+  return pixels;
+}
+
+bool IsOperatorBox(HWND window) {
+  const int id = GetDlgCtrlID(window);
+  return id == ids::kOperatorMb || id == ids::kOperatorRoubles;
 }
 
 }  // namespace
@@ -199,22 +221,33 @@ INT_PTR CALLBACK PlanDialog::Procedure(HWND hwnd, UINT message, WPARAM wparam, L
   return self->Handle(message, wparam, lparam);
 }
 
+INT_PTR PlanDialog::OnCommand(WPARAM wparam) {
+  const bool clicked = HIWORD(wparam) == BN_CLICKED;
+  switch (LOWORD(wparam)) {
+    case IDOK:  // the button, or Enter
+      OnOk();
+      return TRUE;
+    case IDCANCEL:  // the button, Esc or the close button
+      Finish();
+      return TRUE;
+    case ids::kOpenFolder:
+      if (clicked) OnOpenFolder();
+      return TRUE;
+    case ids::kCorrect:
+      if (clicked) OnCorrect();
+      return TRUE;
+    case ids::kTakeBack:
+      if (clicked) OnTakeBack();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 INT_PTR PlanDialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
-      switch (LOWORD(wparam)) {
-        case IDOK:  // the button, or Enter
-          OnOk();
-          return TRUE;
-        case IDCANCEL:  // the button, Esc or the close button
-          Finish();
-          return TRUE;
-        case ids::kOpenFolder:
-          if (HIWORD(wparam) == BN_CLICKED) OnOpenFolder();
-          return TRUE;
-        default:
-          return FALSE;
-      }
+      return OnCommand(wparam);
     case WM_TIMER:
       if (wparam == kRefreshTimer && !(busy && busy())) {
         // A failed read leaves the dialog as it was; the next second tries again.
@@ -340,9 +373,18 @@ void PlanDialog::Build() {
     }
     // Each label just before its box in the z-order: screen readers name the box by it.
     HWND window = Add(ClassOf(control.kind), std::string(plan_layout::TextOf(control, view_)),
-                      StyleOf(control), control.id, placed_[i], FontOf(control.font),
-                      ExStyleOf(control.kind));
+                      StyleOf(control), control.id, WithList(control, placed_[i], dpi_),
+                      FontOf(control.font), ExStyleOf(control.kind));
     if (control.view_table != nullptr) SetUpTable(window, view_.*control.view_table);
+    if (const int* position = plan_layout::ChoiceIn(control, view_.fields)) {
+      for (std::string_view item : control.items) {
+        SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(item).c_str()));
+      }
+      SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(*position), 0);
+    }
+    if (const bool* ticked = plan_layout::TickIn(control, view_.fields)) {
+      SendMessageW(window, BM_SETCHECK, *ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
     windows_[i] = window;
     last = window;
   }
@@ -509,9 +551,10 @@ void PlanDialog::Place() {
   GetClientRect(hwnd_.Get(), &client);
   const int width = plan_layout::FromPixelsX(client.right, dpi_);
   const int height = plan_layout::FromPixelsY(client.bottom, dpi_);
-  const auto move = [this](std::size_t i, const plan_layout::Rect& pixels) {
+  const auto move = [this, &controls](std::size_t i, const plan_layout::Rect& pixels) {
     if (windows_[i] == nullptr || pixels == placed_[i]) return;
-    MoveWindow(windows_[i], pixels.left, pixels.top, pixels.width, pixels.height, TRUE);
+    const plan_layout::Rect window = WithList(controls[i], pixels, dpi_);
+    MoveWindow(windows_[i], window.left, window.top, window.width, window.height, TRUE);
     placed_[i] = pixels;
   };
   // The tab control first; then the pages' controls in the area it leaves them.
@@ -609,22 +652,32 @@ void PlanDialog::Refresh() {
 void PlanDialog::SetUpTable(HWND list, const TextTable& table) const {
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  for (std::size_t column = 0; column < table.headers.size(); ++column) {
+  FillList(list, table);
+}
+
+void PlanDialog::AddColumns(HWND list, const TextTable& table) const {
+  // A view that had no headers yet (no rows to show) gets its columns when they come.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): LVM_GETHEADER answers with the handle
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const auto have = header != nullptr
+                        ? static_cast<std::size_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0))
+                        : std::size_t{0};
+  for (std::size_t column = have; column < table.headers.size(); ++column) {
     // A space after the text: a header clips its text to the text's measured width, and Wine
     // draws some letters a pixel or two past what it measures ("Датɛ", "Отправленс").
-    std::wstring header = WideFromUtf8(table.headers[column]) + L' ';
+    std::wstring text = WideFromUtf8(table.headers[column]) + L' ';
     LVCOLUMNW item{};
     item.mask = LVCF_FMT | LVCF_TEXT | LVCF_SUBITEM;
     // The first column names the row (a date, a period); the figures line up on the right.
     item.fmt = column == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT;
-    item.pszText = header.data();
+    item.pszText = text.data();
     item.iSubItem = static_cast<int>(column);
     SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&item));
   }
-  FillList(list, table);
 }
 
 void PlanDialog::FillList(HWND list, const TextTable& table) const {
+  AddColumns(list, table);
   // Rows that exist are written over, so that a refresh keeps the selected row and the scroll.
   const auto have = static_cast<std::size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
   for (std::size_t row = have; row > table.rows.size(); --row) {
@@ -692,13 +745,65 @@ PlanFields PlanDialog::ReadFields() const {
   PlanFields fields;
   const auto controls = plan_layout::Controls();
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    if (controls[i].field != nullptr) fields.*controls[i].field = WindowText(windows_[i]);
+    if (std::string* text = plan_layout::TextIn(controls[i], fields)) {
+      *text = WindowText(windows_[i]);
+    }
+    if (bool* ticked = plan_layout::TickIn(controls[i], fields)) {
+      *ticked = SendMessageW(windows_[i], BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    if (int* position = plan_layout::ChoiceIn(controls[i], fields)) {
+      *position = static_cast<int>(SendMessageW(windows_[i], CB_GETCURSEL, 0, 0));
+    }
   }
   return fields;
 }
 
+CorrectionFields PlanDialog::ReadOperatorFields() const {
+  CorrectionFields fields;
+  const auto controls = plan_layout::Controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (std::string* text = plan_layout::TextIn(controls[i], fields)) {
+      *text = WindowText(windows_[i]);
+    }
+  }
+  return fields;
+}
+
+void PlanDialog::OnCorrect() {
+  if (model_ == nullptr) return;
+  const CorrectionFields fields = ReadOperatorFields();
+  bool noted = false;
+  std::string error;
+  if (!Guarded([&] { noted = model_->Correct(fields, error); })) return;
+  if (noted) {
+    // Noted: the boxes are ready for the next figure, and the period shows this one.
+    SetWindowTextW(Control(ids::kOperatorMb), L"");
+    SetWindowTextW(Control(ids::kOperatorRoubles), L"");
+    Guarded([this] { Refresh(); });
+    return;
+  }
+  if (!error.empty()) ShowError(error);
+  SendMessageW(hwnd_.Get(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(ids::kOperatorMb)),
+               TRUE);
+}
+
+void PlanDialog::OnTakeBack() {
+  if (model_ == nullptr) return;
+  const auto row = static_cast<int>(SendMessageW(Control(ids::kCorrections), LVM_GETNEXTITEM,
+                                                 static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (row < 0 || static_cast<std::size_t>(row) >= view_.correction_indexes.size()) return;
+  const std::size_t index = view_.correction_indexes[static_cast<std::size_t>(row)];
+  if (!Guarded([&] { model_->TakeBackCorrection(index); })) return;
+  Guarded([this] { Refresh(); });
+}
+
 void PlanDialog::OnOk() {
   if (model_ == nullptr) return;
+  // Enter in the operator's boxes notes the figure; elsewhere it is OK.
+  if (IsOperatorBox(GetFocus())) {
+    OnCorrect();
+    return;
+  }
   const PlanFields fields = ReadFields();
   bool applied = false;
   std::string error;

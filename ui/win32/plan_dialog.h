@@ -3,11 +3,12 @@
 // it is open, and the dialog reads the model again every second for its figures, chart and
 // tables. A dialog-manager window (#32770) made from an empty in-memory template, its controls
 // made from the core's layout table (window/plan_dialog_layout.h), dialog units turned into
-// pixels at the screen's dpi, in the main window's fonts and colours: a tab control over three
-// pages, whose controls are the dialog's own children shown while their page is, and the
-// buttons below it. The user may make it larger; the tables take the room. The program's
-// message loop hands it its messages (PreTranslate), so Tab, Enter and Esc work as in any
-// dialog, and Ctrl+Tab and Ctrl+Shift+Tab turn the pages.
+// pixels at the screen's dpi, in the main window's fonts and colours: a tab control over four
+// pages (the tariff's lists drop-down lists, its ticks check boxes), whose controls are the
+// dialog's own children shown while their page is, and the buttons below it. The user may make it
+// larger; the tables take the room. The program's message loop hands it its messages
+// (PreTranslate), so Tab, Enter and Esc work as in any dialog, and Ctrl+Tab and Ctrl+Shift+Tab turn
+// the pages.
 #pragma once
 
 #include <functional>
@@ -68,6 +69,8 @@ class PlanDialog {
  private:
   static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  // WM_COMMAND: the buttons, Enter and Esc.
+  INT_PTR OnCommand(WPARAM wparam);
 
   // The controls, made in the dialog's WM_INITDIALOG in the layout table's order, which is the
   // order Tab walks.
@@ -100,11 +103,15 @@ class PlanDialog {
   HWND Add(const wchar_t* window_class, const std::string& text, DWORD style, int id,
            const plan_layout::Rect& pixels, HFONT font, DWORD ex_style = 0) const;
   void SetUpTable(HWND list, const TextTable& table) const;
+  void AddColumns(HWND list, const TextTable& table) const;
   void FitColumns(HWND list, const TextTable& table) const;
   HFONT FontOf(plan_layout::FontRole role) const;
 
   void OnOk();
   void OnOpenFolder();
+  // "Учесть": the operator's figure to the model; "Отменить": the selected correction back.
+  void OnCorrect();
+  void OnTakeBack();
   // Runs a call into the model. This runs inside Windows' message dispatch, which a failure
   // must not unwind through: the user is told, and the dialog stays.
   bool Guarded(const std::function<void()>& call) const;
@@ -112,6 +119,7 @@ class PlanDialog {
   void FocusFirstField() const;
   void Finish();
   PlanFields ReadFields() const;
+  CorrectionFields ReadOperatorFields() const;
 
   HWND owner_;
   PlanDialogModel* model_;  // null once closed
