@@ -46,9 +46,9 @@ struct Counters {
 
 class NetworksTest : public ::testing::Test {
  protected:
-  frmInterfaces& Start(NetworkSource* source, const std::string& networks = "sim-uuid") {
+  frmInterfaces& Start(NetworkSource* networks_source, const std::string& networks = "sim-uuid") {
     h.with_ledger = true;
-    h.networks = source;
+    h.networks = networks_source;
     h.Store(settings::kText1, "1");
     h.Store(settings::kText2, "0");
     h.Store(settings::kPlanBudget, "100");
@@ -169,8 +169,8 @@ TEST_F(NetworksTest, WithoutANetworkSourceTheChosenInterfaceIsThePlansAsBefore) 
   EXPECT_TRUE(saved.band_days.empty());
   EXPECT_EQ(saved.days.at("wlan0").at(kDec13).received, 3 * kMiB);
   // A file of the plain kind, as before networks.
-  EXPECT_TRUE(h.ledger_file.content.value_or("").starts_with("\xEF\xBB\xBF" +
-                                                             std::string(kLedgerHeader)));
+  EXPECT_TRUE(
+      h.ledger_file.content.value_or("").starts_with("\xEF\xBB\xBF" + std::string(kLedgerHeader)));
 }
 
 TEST_F(NetworksTest, WithoutAPlanNothingOfTheNetworksIsWritten) {
