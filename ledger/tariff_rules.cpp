@@ -245,6 +245,8 @@ TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
   double at_prices = 0.0;  // every row's charge in date order, as the plain plan adds them
   double beyond_cost = 0.0;
   std::set<LocalDate> traffic_days;
+  const double blocks_capacity = static_cast<double>(blocks.max_count) * block_octets;
+  std::vector<double> past_blocks(rows.size(), 0.0);
   // Blocks as the package's use passes each one, on the day it does.
   const auto buy_blocks = [&](const LocalDate& date) {
     if (!buys_blocks || result.beyond_octets <= 0.0) return;
@@ -289,10 +291,17 @@ TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
       continue;
     }
     const double used_before = result.package_octets;
+    const double beyond_before = result.beyond_octets;
     const double charged = ChargedBeyondIncluded(row.cost, octets, used_before, included);
     result.package_octets += octets;
     if (result.package_octets > included) {
       result.beyond_octets += result.package_octets - std::max(used_before, included);
+    }
+    if (buys_blocks && octets > 0.0) {
+      // What the row has past every block it could buy, at its own prices.
+      const double past = std::max(0.0, result.beyond_octets - blocks_capacity) -
+                          std::max(0.0, beyond_before - blocks_capacity);
+      if (past > 0.0) past_blocks[i] = row.cost * (past / octets);
     }
     at_prices = AddMoney(at_prices, charged);
     beyond_cost = AddMoney(beyond_cost, charged);
@@ -310,12 +319,22 @@ TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
       result.beyond.blocks = bought;
       result.beyond.blocks_sum = static_cast<double>(bought) * blocks.price;
     }
-    traffic_charge = AddMoney(result.outside_package, result.beyond.Total());
-    // A row's charge beyond the package is its share of what is charged per megabyte.
-    const double kept = beyond_cost > 0.0 ? result.beyond.per_megabyte / beyond_cost : 0.0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].uses_package) result.row_charges[i] *= kept;
+    if (buys_blocks) {
+      // Past the blocks each megabyte costs its row's price, on the day it passed them.
+      result.beyond.per_megabyte = 0.0;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].uses_package) continue;
+        result.row_charges[i] = blocks.then_per_megabyte ? past_blocks[i] : 0.0;
+        result.beyond.per_megabyte = AddMoney(result.beyond.per_megabyte, result.row_charges[i]);
+      }
+    } else {
+      // Throttled, or blocks that are none (each megabyte then): the rows' share of it.
+      const double kept = beyond_cost > 0.0 ? result.beyond.per_megabyte / beyond_cost : 0.0;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].uses_package) result.row_charges[i] *= kept;
+      }
     }
+    traffic_charge = AddMoney(result.outside_package, result.beyond.Total());
   }
   result.fee = PeriodFee(plan.fee, tariff.fee_rule, period, today, traffic_days);
   result.cost =

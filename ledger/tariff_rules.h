@@ -141,7 +141,9 @@ struct TariffCharge {
 // The rows of `period` (in date order; rows outside it are passed over) charged against the
 // plan's package: a row wholly within it costs nothing, a row past it its cost, the row that
 // crosses it the share of its cost past it in proportion to the octets; rows outside the
-// package cost what they cost. With the default tariff the cost is the plain plan's.
+// package cost what they cost. With blocks, what a row has past every block it could buy costs
+// its share of the row's cost (in proportion to the octets), on that row: the day it passed
+// them. With the default tariff the cost is the plain plan's.
 //
 // The operator's corrections in the period come after the rows of their date: their octets move
 // the package's use (never below none) and so what the later rows are charged and how many blocks

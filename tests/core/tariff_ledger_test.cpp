@@ -325,6 +325,21 @@ TEST(TariffLedgerTest, BlocksAreBoughtTwiceThenEachMegabyteCosts) {
   EXPECT_DOUBLE_EQ(periods[0].cost, 310.0);
 }
 
+TEST(TariffLedgerTest, PastTheBlocksEachMegabyteCostsItsOwnDaysPrice) {
+  Plan plan{1, 0.0, 0.0, 100.0};
+  plan.tariff.after_package = AfterPackage::kBlocks;
+  plan.tariff.blocks = {50.0, 10.0, 1, true};
+  LedgerContent content;
+  content.days[kEth][kDec1] = {50 * kMb, 0, 50.0};  // a rouble a MB: the one block
+  content.days[kEth][kDec2] = {10 * kMb, 0, 30.0};  // three roubles a MB, all past it
+  const PeriodFigures figures = CurrentPeriodFigures(content, kEth, plan, kDec2, 1.0, 1.0);
+  EXPECT_EQ(figures.blocks_sum, 10.0);
+  EXPECT_EQ(figures.cost, 10.0 + 30.0);
+  ASSERT_EQ(figures.day_rows.size(), 2U);
+  EXPECT_EQ(figures.day_rows[0].charged, 0.0);
+  EXPECT_EQ(figures.day_rows[1].charged, 30.0);
+}
+
 TEST(TariffLedgerTest, ThrottledChargesNothingPastThePackageAndSaysTheSpeedIsCut) {
   Plan plan{1, 200.0, 100.0, 0.0};
   plan.tariff.after_package = AfterPackage::kThrottled;
@@ -443,7 +458,8 @@ TEST(TariffLedgerTest, AMonthOfARealLookingTariffComesToTheHandWorkedBill) {
   // billed, 212 roubles at the prices. The package's 3000 MB run out on the 29th (28 x 106 =
   // 2968, then 3074): 74 MB past it, the first block; the 30th, 180 past, the second; the 31st,
   // 286 past, 86 past both blocks. Charged at the prices past the package: 212 x 74 / 106 = 148,
-  // 212, 212: 572, of which 86 / 286 past the blocks: 172. The bill: 300 + 2 x 60 + 172 = 592.
+  // 212, 212: 572. Past both blocks, 86 MB of the 31st at 2 roubles: 172. The bill: 300 + 2 x 60
+  // + 172 = 592.
   EXPECT_EQ(figures.billed_octets, 31 * 157 * kMbD);
   EXPECT_EQ(figures.used_octets, 31 * 106 * kMbD);
   EXPECT_EQ(figures.outside_package_octets, 31 * 51 * kMbD);
@@ -459,6 +475,10 @@ TEST(TariffLedgerTest, AMonthOfARealLookingTariffComesToTheHandWorkedBill) {
   EXPECT_EQ(figures.fee, 300.0);
   ASSERT_TRUE(figures.budget_left.has_value());
   EXPECT_NEAR(*figures.budget_left, 8.0, 1e-9);
+  // What is charged past the blocks is the 31st's: 86 MB at 2 roubles.
+  EXPECT_EQ(figures.day_rows[56].charged, 0.0);  // the 29th, within the first block
+  EXPECT_EQ(figures.day_rows[58].charged, 0.0);  // the 30th, within the second
+  EXPECT_NEAR(figures.day_rows[60].charged, 172.0, 1e-9);
   // Shown in kopecks, as the dialog and the report show it, the bill keeps its blocks.
   const PeriodFigures shown = ShownFigures(figures, plan);
   EXPECT_EQ(shown.cost, 592.0);
