@@ -232,115 +232,154 @@ double PeriodFee(double fee, FeeRule rule, const Period& period, const LocalDate
   return fee * static_cast<double>(days);
 }
 
-TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
-                          const std::vector<TariffRow>& rows, const Period& period,
-                          const LocalDate& today, const std::vector<Correction>& corrections) {
-  TariffCharge result;
-  result.row_charges.assign(rows.size(), 0.0);
-  const double included = plan.included_mb * tariff.OctetsPerMegabyte();
-  const Blocks& blocks = tariff.blocks;
-  const double block_octets = blocks.megabytes * tariff.OctetsPerMegabyte();
-  const bool buys_blocks =
-      tariff.after_package == AfterPackage::kBlocks && block_octets > 0.0 && blocks.max_count >= 1;
-  double at_prices = 0.0;  // every row's charge in date order, as the plain plan adds them
-  double beyond_cost = 0.0;
-  std::set<LocalDate> traffic_days;
-  const double blocks_capacity = static_cast<double>(blocks.max_count) * block_octets;
-  std::vector<double> past_blocks(rows.size(), 0.0);
-  // Blocks as the package's use passes each one, on the day it does.
-  const auto buy_blocks = [&](const LocalDate& date) {
-    if (!buys_blocks || result.beyond_octets <= 0.0) return;
-    const double needed = std::min(std::ceil(result.beyond_octets / block_octets),
-                                   static_cast<double>(blocks.max_count));
-    while (static_cast<double>(result.block_dates.size()) < needed) {
-      result.block_dates.push_back(date);
+namespace {
+
+// A period's rows and corrections charged one after another in date order (ChargePeriod).
+class PeriodCharger {
+ public:
+  PeriodCharger(const Plan& plan, const Tariff& tariff, const std::vector<TariffRow>& rows,
+                const Period& period, const std::vector<Correction>& corrections)
+      : tariff_(tariff),
+        rows_(rows),
+        period_(period),
+        included_(plan.included_mb * tariff.OctetsPerMegabyte()),
+        block_octets_(tariff.blocks.megabytes * tariff.OctetsPerMegabyte()),
+        buys_blocks_(tariff.after_package == AfterPackage::kBlocks && block_octets_ > 0.0 &&
+                     tariff.blocks.max_count >= 1),
+        blocks_capacity_(static_cast<double>(tariff.blocks.max_count) * block_octets_),
+        past_blocks_(rows.size(), 0.0) {
+    result_.row_charges.assign(rows.size(), 0.0);
+    for (const Correction& correction : corrections) {
+      if (period.Contains(correction.date)) pending_.push_back(&correction);
     }
-  };
-  std::vector<const Correction*> pending;
-  for (const Correction& correction : corrections) {
-    if (period.Contains(correction.date)) pending.push_back(&correction);
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const Correction* a, const Correction* b) { return a->date < b->date; });
+    next_ = pending_.begin();
   }
-  std::stable_sort(pending.begin(), pending.end(),
-                   [](const Correction* a, const Correction* b) { return a->date < b->date; });
-  auto next_correction = pending.begin();
-  const auto correct_through = [&](const LocalDate* before) {
-    for (; next_correction != pending.end() &&
-           (before == nullptr || (*next_correction)->date < *before);
-         ++next_correction) {
-      const Correction& correction = **next_correction;
-      result.corrected_octets += static_cast<double>(correction.octets);
-      result.corrected_roubles += correction.roubles;
-      result.package_octets =
-          std::max(0.0, result.package_octets + static_cast<double>(correction.octets));
-      result.beyond_octets = std::max(0.0, result.package_octets - included);
-      buy_blocks(correction.date);
+
+  TariffCharge Charge(const Plan& plan, const LocalDate& today) {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (!period_.Contains(rows_[i].date)) continue;
+      CorrectBefore(&rows_[i].date);
+      ChargeRow(i);
     }
-  };
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const TariffRow& row = rows[i];
-    if (!period.Contains(row.date)) continue;
-    correct_through(&row.date);
+    CorrectBefore(nullptr);
+    const double traffic_charge = ChargePastPackage();
+    result_.fee = PeriodFee(plan.fee, tariff_.fee_rule, period_, today, traffic_days_);
+    result_.cost =
+        std::max(0.0, AddMoney(AddMoney(result_.fee, traffic_charge), result_.corrected_roubles));
+    result_.speed_cut = SpeedCut(tariff_, result_.package_octets, included_);
+    return std::move(result_);
+  }
+
+ private:
+  // Blocks as the package's use passes each one, on the day it does.
+  void BuyBlocks(const LocalDate& date) {
+    if (!buys_blocks_ || result_.beyond_octets <= 0.0) return;
+    const double needed = std::min(std::ceil(result_.beyond_octets / block_octets_),
+                                   static_cast<double>(tariff_.blocks.max_count));
+    while (static_cast<double>(result_.block_dates.size()) < needed) {
+      result_.block_dates.push_back(date);
+    }
+  }
+
+  // The corrections of the dates before `before` (every one left, for none).
+  void CorrectBefore(const LocalDate* before) {
+    for (; next_ != pending_.end() && (before == nullptr || (*next_)->date < *before); ++next_) {
+      const Correction& correction = **next_;
+      result_.corrected_octets += static_cast<double>(correction.octets);
+      result_.corrected_roubles += correction.roubles;
+      result_.package_octets =
+          std::max(0.0, result_.package_octets + static_cast<double>(correction.octets));
+      result_.beyond_octets = std::max(0.0, result_.package_octets - included_);
+      BuyBlocks(correction.date);
+    }
+  }
+
+  void ChargeRow(std::size_t i) {
+    const TariffRow& row = rows_[i];
     const double octets =
         static_cast<double>(row.octets.received) + static_cast<double>(row.octets.sent);
-    if (octets > 0.0) traffic_days.insert(row.date);
-    result.traffic_cost = AddMoney(result.traffic_cost, row.cost);
+    if (octets > 0.0) traffic_days_.insert(row.date);
+    result_.traffic_cost = AddMoney(result_.traffic_cost, row.cost);
     if (!row.uses_package) {
-      result.outside_package = AddMoney(result.outside_package, row.cost);
-      at_prices = AddMoney(at_prices, row.cost);
-      result.row_charges[i] = row.cost;
-      continue;
+      result_.outside_package = AddMoney(result_.outside_package, row.cost);
+      at_prices_ = AddMoney(at_prices_, row.cost);
+      result_.row_charges[i] = row.cost;
+      return;
     }
-    const double used_before = result.package_octets;
-    const double beyond_before = result.beyond_octets;
-    const double charged = ChargedBeyondIncluded(row.cost, octets, used_before, included);
-    result.package_octets += octets;
-    if (result.package_octets > included) {
-      result.beyond_octets += result.package_octets - std::max(used_before, included);
+    const double used_before = result_.package_octets;
+    const double beyond_before = result_.beyond_octets;
+    const double charged = ChargedBeyondIncluded(row.cost, octets, used_before, included_);
+    result_.package_octets += octets;
+    if (result_.package_octets > included_) {
+      result_.beyond_octets += result_.package_octets - std::max(used_before, included_);
     }
-    if (buys_blocks && octets > 0.0) {
+    if (buys_blocks_ && octets > 0.0) {
       // What the row has past every block it could buy, at its own prices.
-      const double past = std::max(0.0, result.beyond_octets - blocks_capacity) -
-                          std::max(0.0, beyond_before - blocks_capacity);
-      if (past > 0.0) past_blocks[i] = row.cost * (past / octets);
+      const double past = std::max(0.0, result_.beyond_octets - blocks_capacity_) -
+                          std::max(0.0, beyond_before - blocks_capacity_);
+      if (past > 0.0) past_blocks_[i] = row.cost * (past / octets);
     }
-    at_prices = AddMoney(at_prices, charged);
-    beyond_cost = AddMoney(beyond_cost, charged);
-    result.row_charges[i] = charged;
-    buy_blocks(row.date);
+    at_prices_ = AddMoney(at_prices_, charged);
+    beyond_cost_ = AddMoney(beyond_cost_, charged);
+    result_.row_charges[i] = charged;
+    BuyBlocks(row.date);
   }
-  correct_through(nullptr);
-  double traffic_charge = at_prices;
-  if (tariff.after_package == AfterPackage::kPerMegabyte) {
-    result.beyond.per_megabyte = beyond_cost;
-  } else {
-    result.beyond = ChargeBeyond(tariff, result.beyond_octets, beyond_cost);
-    const auto bought = static_cast<int>(result.block_dates.size());
-    if (buys_blocks && bought > result.beyond.blocks) {
-      result.beyond.blocks = bought;
-      result.beyond.blocks_sum = static_cast<double>(bought) * blocks.price;
+
+  // What the traffic costs beyond the package by the rule after it, with the rows outside it;
+  // the rows' charges become their part of it.
+  double ChargePastPackage() {
+    if (tariff_.after_package == AfterPackage::kPerMegabyte) {
+      result_.beyond.per_megabyte = beyond_cost_;
+      return at_prices_;
     }
-    if (buys_blocks) {
+    result_.beyond = ChargeBeyond(tariff_, result_.beyond_octets, beyond_cost_);
+    if (buys_blocks_) {
+      const auto bought = static_cast<int>(result_.block_dates.size());
+      if (bought > result_.beyond.blocks) {
+        result_.beyond.blocks = bought;
+        result_.beyond.blocks_sum = static_cast<double>(bought) * tariff_.blocks.price;
+      }
       // Past the blocks each megabyte costs its row's price, on the day it passed them.
-      result.beyond.per_megabyte = 0.0;
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!rows[i].uses_package) continue;
-        result.row_charges[i] = blocks.then_per_megabyte ? past_blocks[i] : 0.0;
-        result.beyond.per_megabyte = AddMoney(result.beyond.per_megabyte, result.row_charges[i]);
+      result_.beyond.per_megabyte = 0.0;
+      for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (!rows_[i].uses_package) continue;
+        result_.row_charges[i] = tariff_.blocks.then_per_megabyte ? past_blocks_[i] : 0.0;
+        result_.beyond.per_megabyte = AddMoney(result_.beyond.per_megabyte, result_.row_charges[i]);
       }
     } else {
       // Throttled, or blocks that are none (each megabyte then): the rows' share of it.
-      const double kept = beyond_cost > 0.0 ? result.beyond.per_megabyte / beyond_cost : 0.0;
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].uses_package) result.row_charges[i] *= kept;
+      const double kept = beyond_cost_ > 0.0 ? result_.beyond.per_megabyte / beyond_cost_ : 0.0;
+      for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].uses_package) result_.row_charges[i] *= kept;
       }
     }
-    traffic_charge = AddMoney(result.outside_package, result.beyond.Total());
+    return AddMoney(result_.outside_package, result_.beyond.Total());
   }
-  result.fee = PeriodFee(plan.fee, tariff.fee_rule, period, today, traffic_days);
-  result.cost =
-      std::max(0.0, AddMoney(AddMoney(result.fee, traffic_charge), result.corrected_roubles));
-  result.speed_cut = SpeedCut(tariff, result.package_octets, included);
-  return result;
+
+  const Tariff& tariff_;
+  const std::vector<TariffRow>& rows_;
+  const Period& period_;
+  const double included_;
+  const double block_octets_;
+  const bool buys_blocks_;
+  const double blocks_capacity_;
+  TariffCharge result_;
+  double at_prices_ = 0.0;  // every row's charge in date order, as the plain plan adds them
+  double beyond_cost_ = 0.0;
+  std::set<LocalDate> traffic_days_;
+  std::vector<double> past_blocks_;
+  std::vector<const Correction*> pending_;
+  std::vector<const Correction*>::iterator next_;
+};
+
+}  // namespace
+
+TariffCharge ChargePeriod(const Plan& plan, const Tariff& tariff,
+                          const std::vector<TariffRow>& rows, const Period& period,
+                          const LocalDate& today, const std::vector<Correction>& corrections) {
+  return PeriodCharger(plan, tariff, rows, period, corrections).Charge(plan, today);
 }
 
 }  // namespace ombrisk
