@@ -1626,8 +1626,8 @@ TEST(ReportTariff, GeneratedLedgersAddUpWithBlocksAndCorrections) {
     plan.fee = static_cast<double>(below(50000)) / 100.0;
     plan.included_mb = static_cast<double>(below(3000));
     plan.budget = below(2) == 0 ? 0.0 : static_cast<double>(below(200000)) / 100.0;
-    plan.tariff.fee_rule =
-        std::array{FeeRule::kPeriod, FeeRule::kTrafficDay, FeeRule::kCalendarDay}[below(3)];
+    plan.tariff.fee_rule = std::array{FeeRule::kPeriod, FeeRule::kTrafficDay,
+                                      FeeRule::kCalendarDay}[static_cast<std::size_t>(below(3))];
     plan.tariff.blocks.max_count = 1 + static_cast<int>(below(3));
     plan.tariff.blocks.then_per_megabyte = below(2) == 0;
     LedgerContent ledger;
