@@ -385,9 +385,10 @@ Network frmInterfaces::CountNetworks(const CInterfaces& table, const CInterface&
     networks_read_ms_ = now_ms;
     services_.networks->Reread();
   }
+  // The table's interfaces with their networks, in the table's order.
   std::vector<InterfaceNetwork> answers;
   std::vector<InterfaceLink> links;
-  std::map<std::string, CInterfacePtr> records;
+  std::vector<const CInterface*> records;
   Network metered_network = NetworkOf(metered);
   for (const CInterfacePtr& item : table) {
     if (!item) continue;
@@ -399,24 +400,26 @@ Network frmInterfaces::CountNetworks(const CInterfaces& table, const CInterface&
     if (up && !loopback) networks_seen_.Note(network, moment.date, plan_.IsSet());
     answers.push_back({name, network});
     links.push_back({name, std::move(network), up, loopback});
-    records.emplace(name, item);
+    records.push_back(item.get());
   }
   if (plan_.networks.empty()) return metered_network;
+  // Every interface the plan records but the metered one (counted already), and not a tunnel
+  // whose traffic travels inside a counted link.
   const std::vector<std::string> counted = CountedInterfaces(links);
   for (const std::string& name : RecordedInterfaces(answers, plan_.networks, PlanInterface())) {
-    const auto record = records.find(name);
-    if (name == metered.InterfaceName() || record == records.end() ||
+    const auto at = std::find_if(answers.begin(), answers.end(), [&](const InterfaceNetwork& a) {
+      return a.interface_name == name;
+    });
+    if (name == metered.InterfaceName() || at == answers.end() ||
         std::find(counted.begin(), counted.end(), name) == counted.end()) {
       continue;
     }
+    const CInterface& record = *records[static_cast<std::size_t>(at - answers.begin())];
     Meter& meter = network_meters_[name];
-    const Octets octets = meter.Read(table, *record->second, now_ms);
+    const Octets octets = meter.Read(table, record, now_ms);
     ReadingSource source = meter.CountedSource();
-    const auto answer =
-        std::find_if(answers.begin(), answers.end(),
-                     [&](const InterfaceNetwork& a) { return a.interface_name == name; });
-    source.network = answer->network.id;
-    source.network_name = answer->network.name;
+    source.network = at->network.id;
+    source.network_name = at->network.name;
     if (ledger_->WouldCount(name, octets.received, octets.sent, now_ms, source)) {
       ledger_->Count(name, octets.received, octets.sent, prices.in, prices.out, moment, now_ms,
                      source);
