@@ -74,7 +74,8 @@ Projection Project(const Charged& so_far, double cost, const Plan& plan, std::in
 // corrections one left are there (a tariff taken away still leaves what it counted).
 bool Tariffed(const LedgerContent& ledger, const std::string& interface_name, const Plan& plan,
               const Period& period) {
-  if (plan.tariff.IsSet()) return true;
+  // A plan sold for networks counts other interfaces' rows too, whatever the chosen one has.
+  if (plan.tariff.IsSet() || !plan.networks.empty()) return true;
   const auto bands = ledger.band_days.find(interface_name);
   if (bands != ledger.band_days.end() && !bands->second.empty()) return true;
   if (ledger.corrections.contains(interface_name)) return true;

@@ -331,9 +331,10 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
   const LocalMoment moment = MomentFromOle(services_.clock.Now());
   // The network the metered interface is on, when the plan is sold for others.
   std::string outside_network;
+  bool metered_counted = true;
   if (ledger_) {
     // A plan sold for networks has every reading under the network it passed.
-    const Network network = CountNetworks(*second, record, prices, moment, now);
+    const Network network = CountNetworks(*second, record, prices, moment, now, metered_counted);
     // Its own network (no source knows another) is no network known: the plan covers the chosen
     // interface there, as before plans knew networks.
     if (!plan_.networks.empty() && network.id != record.InterfaceName()) {
@@ -345,7 +346,8 @@ void frmInterfaces::UpdateInterfaceInfo2(std::int16_t intIndex) {
       }
     }
   }
-  if (ledger_ &&
+  // A tunnel inside a counted link is counted there, not again under its own name.
+  if (ledger_ && metered_counted &&
       ledger_->WouldCount(record.InterfaceName(), octets.received, octets.sent, now, source)) {
     ledger_->Count(record.InterfaceName(), octets.received, octets.sent, prices.in, prices.out,
                    moment, now, source);
@@ -378,7 +380,8 @@ Network frmInterfaces::NetworkOf(const CInterface& record) const {
 
 Network frmInterfaces::CountNetworks(const CInterfaces& table, const CInterface& metered,
                                      const Prices& prices, const LocalMoment& moment,
-                                     std::int64_t now_ms) {
+                                     std::int64_t now_ms, bool& metered_counted) {
+  metered_counted = true;
   constexpr std::uint32_t kIfTypeLoopback = 24;
   constexpr std::int64_t kRereadMs = 5000;
   if (services_.networks != nullptr && now_ms - networks_read_ms_ >= kRereadMs) {
@@ -406,6 +409,8 @@ Network frmInterfaces::CountNetworks(const CInterfaces& table, const CInterface&
   // Every interface the plan records but the metered one (counted already), and not a tunnel
   // whose traffic travels inside a counted link.
   const std::vector<std::string> counted = CountedInterfaces(links);
+  metered_counted =
+      std::find(counted.begin(), counted.end(), metered.InterfaceName()) != counted.end();
   for (const std::string& name : RecordedInterfaces(answers, plan_.networks, PlanInterface())) {
     const auto at = std::find_if(answers.begin(), answers.end(), [&](const InterfaceNetwork& a) {
       return a.interface_name == name;

@@ -181,9 +181,10 @@ class frmInterfaces {
   // With a plan that names networks: the networks of the table's interfaces noted, and the
   // interfaces on the plan's networks other than the metered one counted into the ledger, a
   // tunnel whose traffic travels inside a counted link left out. Returns the metered one's
-  // network, for its own reading.
+  // network, for its own reading; `metered_counted` false: the metered one is such a tunnel (its
+  // traffic is its carrier's, counted there).
   Network CountNetworks(const CInterfaces& table, const CInterface& metered, const Prices& prices,
-                        const LocalMoment& moment, std::int64_t now_ms);
+                        const LocalMoment& moment, std::int64_t now_ms, bool& metered_counted);
 
   // What the plan's dialog asks of the form.
   class PlanDialog final : public PlanDialogModel {

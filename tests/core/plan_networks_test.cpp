@@ -118,6 +118,14 @@ TEST(PlanNetworksTest, OneNetworkOverTwoInterfacesIsOnePlan) {
   EXPECT_EQ(PeriodMegabytes(both.content(), "eth0", plan), 30.0);
 }
 
+TEST(PlanNetworksTest, AChosenInterfaceWithoutRowsStillCountsTheNetworksOthersCarried) {
+  const Plan plan = Covering({"dsl-uuid"});
+  Interfaces carrier(plan);
+  carrier.Add("eth0", 8, 9, "dsl-uuid");
+  // ppp0 chosen, nothing of its own yet: the plan's network on eth0 is the period's.
+  EXPECT_EQ(PeriodMegabytes(carrier.content(), "ppp0", plan), 8.0);
+}
+
 TEST(PlanNetworksTest, WithoutANetworkSourceTheChosenInterfaceIsThePlansAsBefore) {
   const Plan plan = Covering({"sim-uuid"});
   Interfaces plain(plan);

@@ -46,14 +46,15 @@ struct Counters {
 
 class NetworksTest : public ::testing::Test {
  protected:
-  frmInterfaces& Start(NetworkSource* networks_source, const std::string& networks = "sim-uuid") {
+  frmInterfaces& Start(NetworkSource* networks_source, const std::string& networks = "sim-uuid",
+                       const std::string& chosen = "wlan0") {
     h.with_ledger = true;
     h.networks = networks_source;
     h.Store(settings::kText1, "1");
     h.Store(settings::kText2, "0");
     h.Store(settings::kPlanBudget, "100");
     h.Store(settings::kPlanNetworks, networks);
-    h.Store(settings::kInterfaceName, "wlan0");
+    h.Store(settings::kInterfaceName, chosen);
     SetRows();
     frmInterfaces& form = h.Start();
     form.Timer2_Timer();  // the first reading of the run: the ledger's baseline
@@ -145,6 +146,24 @@ TEST_F(NetworksTest, ATunnelInsideACountedLinkIsNotCountedAgain) {
   EXPECT_EQ(PeriodLine(form), "За период: 3, руб. из 100,");
   form.Unload();
   EXPECT_FALSE(Saved().band_days.contains("tun0"));
+}
+
+TEST_F(NetworksTest, AChosenTunnelInsideACountedLinkIsCountedOnceOnTheLink) {
+  // PPPoE: the ppp link chosen in the window travels inside the Ethernet NetworkManager names
+  // on the same connection; what passes counts on both.
+  source.Join("wlan0", kHotspot);
+  Network tunnel = kHotspot;
+  tunnel.tunnel = true;
+  source.Join("tun0", tunnel);
+  frmInterfaces& form = Start(&source, "sim-uuid", "tun0");
+  counters.wlan0 += 3 * kMiB;
+  counters.tun0 += 3 * kMiB;
+  Tick(form);
+  EXPECT_EQ(PeriodLine(form), "За период: 3, руб. из 100,");
+  form.Unload();
+  EXPECT_FALSE(Saved().band_days.contains("tun0"));
+  EXPECT_EQ(Saved().band_days.at("wlan0").at(BandDay{kDec13, kNoBand, "sim-uuid"}).received,
+            3 * kMiB);
 }
 
 TEST_F(NetworksTest, AnInterfaceOnAnotherNetworkIsNotRecordedUnlessChosen) {
