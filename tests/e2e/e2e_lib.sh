@@ -205,15 +205,16 @@ start_network_manager() {
     exec /usr/bin/python3 "$here/../linux/network_manager_double.py" \
       "$DBUS_SYSTEM_BUS_ADDRESS" 2>"$out/network_manager.log"
   }
-  # shellcheck disable=SC2154 # the coprocess's pid, set by coproc
   pids+=("$network_manager_PID")
-  read -r -t 10 reply <&"${network_manager[0]}" && [ "$reply" = ok ] ||
+  read -r -t 10 reply <&"${network_manager[0]}" || reply=""
+  [ "$reply" = ok ] ||
     fail "the NetworkManager stand-in did not start: $(cat "$out/network_manager.log")"
 }
 nm_do() {
   local reply
-  printf '%s\n' "${1//$'\n'/ }" >&"${network_manager[1]}" &&
-    read -r -t 10 reply <&"${network_manager[0]}" ||
+  if ! printf '%s\n' "${1//$'\n'/ }" >&"${network_manager[1]}" ||
+    ! read -r -t 10 reply <&"${network_manager[0]}"; then
     fail "the NetworkManager stand-in did not answer $1: $(cat "$out/network_manager.log")"
+  fi
   [ "$reply" = ok ] || fail "the NetworkManager stand-in answered $1 with $reply"
 }

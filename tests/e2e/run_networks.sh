@@ -129,9 +129,11 @@ received_on() {
 on_phone=$(received_on "$phone")
 on_home=$(received_on "$home")
 on_none=$(received_on "")
-[ "$on_home" -ge $((3 * mib)) ] && [ "$on_home" -lt $((3 * mib + 65536)) ] ||
+# within OCTETS MIB: the octets are the mebibytes and less than 64 KiB more
+within() { [ "$1" -ge $(($2 * mib)) ] && [ "$1" -lt $(($2 * mib + 65536)) ]; }
+within "$on_home" 3 ||
   fail "the ledger holds $on_home octets under «Дом», not 3 MiB: $(cat "$ledger")"
-[ "$on_phone" -ge $((4 * mib)) ] && [ "$on_phone" -lt $((4 * mib + 65536)) ] ||
+within "$on_phone" 4 ||
   fail "the ledger holds $on_phone octets under «Телефон», not 4 MiB: $(cat "$ledger")"
 [ "$on_none" -lt 65536 ] ||
   fail "the ledger holds $on_none octets of veth-metered under no network: $(cat "$ledger")"
