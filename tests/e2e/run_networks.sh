@@ -54,7 +54,7 @@ settings() {
     "interf1.name=$2" 'text1.text=1' 'text2.text=0' 'AutoStart=0' '' \
     '[Plan]' 'Budget=10' "Networks=$3" >"$(settings_file)"
 }
-# total_cost: the number in the tooltip's first line, the window's cost of the session;
+# total_cost: the number in the tooltip's first line, the window's cost;
 # period_line: the tooltip's second line; period_cost: the number in it
 total_cost() { tooltip | head -1 | sed -n 's/^\([0-9.]*\) руб\..*$/\1/p' | sed 's/\.$//' | grep .; }
 period_line() { tooltip | sed -n 's/^\(За период: .*\)$/\1/p' | grep .; }
@@ -180,9 +180,19 @@ position_of() {
   echo $(($(in_ns ip -o link show | awk -F': ' '{ print $2 }' | sed 's/@.*//' |
     grep -nx "$1" | cut -d: -f1) - 1))
 }
-# a MiB through the ppp link: its frames on veth-metered, and as many wrapped on the Ethernet
+# send_wrapped_mib CHOSEN: a MiB through the ppp link, its frames on veth-metered and as many
+# wrapped on the Ethernet; the interface not chosen gets its frames first, so that a reading
+# of the table that shows the chosen one's shows the other's too
 send_wrapped_mib() {
-  send_mib 1
+  if [ "$1" = veth-metered ]; then
+    send_on_wire
+    send_mib 1
+  else
+    send_mib 1
+    send_on_wire
+  fi
+}
+send_on_wire() {
   in_ns /usr/bin/python3 -c '
 import socket
 s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
@@ -203,11 +213,10 @@ charged_once() {
     fail "with $1 chosen the period's cost is '$(period_cost)', not the $carried roubles" \
       "the ledger holds on the plan's network: '$(tip)'; $(rows | grep ',veth-' | paste -sd'|')"
   total=$(total_cost)
-  send_wrapped_mib
+  send_wrapped_mib "$1"
   # the window counts the chosen interface's frames: once it shows them, that tick has passed
   # the ledger too, the other interface's reading with it
   at_least total_cost "$(plus "$total" 1)" || fail "the window did not count the MiB: '$(tip)'"
-  sleep 1
   after=$(period_cost)
   below "$(plus "$carried" 1)" "$(plus "$after" 0.001)" ||
     fail "with $1 chosen the MiB was not charged: $carried, then $after roubles: '$(tip)'"
