@@ -171,3 +171,50 @@ expect_orderly_end() {
   [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
   note "ended with status 0 after $1"
 }
+# start_system_bus: a "system" bus of the scenario's own, a second dbus-daemon with a
+# configuration of its own that lets this user own any name, on a socket file (a namespace's
+# program reaches it too); DBUS_SYSTEM_BUS_ADDRESS names it for the program.
+start_system_bus() {
+  local bus
+  cat >"$out/system-bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$out/system-bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  bus=$(dbus-daemon --config-file="$out/system-bus.conf" --fork --nopidfile --print-address=1 \
+    --print-pid=1) || fail "no system bus"
+  export DBUS_SYSTEM_BUS_ADDRESS=${bus%%$'\n'*}
+  pids+=("${bus##*$'\n'}")
+}
+# start_network_manager: the NetworkManager stand-in (tests/linux/network_manager_double.py) on
+# the system bus, driven by nm_do; nm_do COMMAND sends it one JSON command and returns once it
+# has answered "ok", the signals of the command on the bus (a command over several lines is sent
+# as one).
+start_network_manager() {
+  local reply
+  coproc network_manager {
+    exec /usr/bin/python3 "$here/../linux/network_manager_double.py" \
+      "$DBUS_SYSTEM_BUS_ADDRESS" 2>"$out/network_manager.log"
+  }
+  pids+=("$network_manager_PID")
+  read -r -t 10 reply <&"${network_manager[0]}" || reply=""
+  [ "$reply" = ok ] ||
+    fail "the NetworkManager stand-in did not start: $(cat "$out/network_manager.log")"
+}
+nm_do() {
+  local reply
+  if ! printf '%s\n' "${1//$'\n'/ }" >&"${network_manager[1]}" ||
+    ! read -r -t 10 reply <&"${network_manager[0]}"; then
+    fail "the NetworkManager stand-in did not answer $1: $(cat "$out/network_manager.log")"
+  fi
+  [ "$reply" = ok ] || fail "the NetworkManager stand-in answered $1 with $reply"
+}
