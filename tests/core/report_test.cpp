@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1698,6 +1699,316 @@ TEST_F(ReportRun, ReadsTheTariffAndTheBandRowsAndCorrectionsOfTheFile) {
       MakeReport(ledger, "ppp0", NightPlan(), {2.0, 2.0}, kToday, Which::kCurrent)
           .figures.projection;
   EXPECT_EQ(outcome.out, ReportCsv(by_hand));
+}
+
+// ---- with networks ----
+
+// A plan sold for the phone's hotspot ("hotspot", known as "Телефон"): 100 roubles with 20 MB,
+// at 2 roubles a megabyte. wlan0, the chosen interface, reached the hotspot and the home Wi-Fi
+// ("Дом") on the same day; usb0 reached the hotspot by tethering on the 3rd and an office
+// network on the 4th, where it also moved 7 MB of no recorded network; the 1st's 2 MB on wlan0
+// were recorded before any network was. November's hotspot traffic is another period's.
+LedgerContent NetworkLedger() {
+  LedgerContent ledger;
+  ledger.days["wlan0"][{2026, 12, 1}] = {2 * kMb, 0, 4.0};
+  ledger.band_days["wlan0"][{{2026, 11, 30}, kNoBand, "hotspot"}] = {90 * kMb, 0, 180.0};
+  ledger.band_days["wlan0"][{{2026, 12, 1}, kNoBand, "hotspot"}] = {30 * kMb, 0, 60.0};
+  ledger.band_days["wlan0"][{{2026, 12, 1}, kNoBand, "home"}] = {500 * kMb, 0, 1000.0};
+  ledger.band_days["wlan0"][{{2026, 12, 2}, kNoBand, "home"}] = {200 * kMb, 0, 400.0};
+  ledger.band_days["usb0"][{{2026, 12, 3}, kNoBand, "hotspot"}] = {10 * kMb, 2 * kMb, 24.0};
+  ledger.band_days["usb0"][{{2026, 12, 4}, kNoBand, "office"}] = {50 * kMb, 0, 100.0};
+  ledger.days["usb0"][{2026, 12, 4}] = {7 * kMb, 0, 14.0};
+  ledger.network_names = {{"hotspot", "Телефон"}, {"home", "Дом"}, {"office", "Офис"}};
+  return ledger;
+}
+
+Plan NetworkPlan(std::vector<std::string> networks) {
+  Plan plan{1, 100.0, 20.0, 0.0};
+  plan.networks = std::move(networks);
+  return plan;
+}
+
+constexpr Prices kNetworkPrices{2.0, 2.0};
+
+Report HotspotReport() {
+  return MakeReport(NetworkLedger(), "wlan0", NetworkPlan({"hotspot"}), kNetworkPrices, kToday,
+                    Which::kCurrent);
+}
+
+// A day row as the tests name it: where it came from and its traffic.
+struct RowOrigin {
+  LocalDate date;
+  std::string interface_name;
+  std::string network;
+  std::uint64_t received = 0;
+  std::uint64_t sent = 0;
+  friend bool operator==(const RowOrigin&, const RowOrigin&) = default;
+};
+
+std::vector<RowOrigin> Origins(const Report& report) {
+  std::vector<RowOrigin> rows;
+  for (const DayCharge& day : report.figures.day_rows) {
+    rows.push_back({day.date,
+                    day.interface_name.empty() ? report.interface_name : day.interface_name,
+                    day.network, day.received, day.sent});
+  }
+  return rows;
+}
+
+// Which rows a plan counts: those of its networks on either interface and the chosen
+// interface's rows of no network; a plan that names none, every row of the chosen interface
+// whatever network it was on. Nothing of November, of the office, or of usb0's own 7 MB.
+TEST(ReportNetworks, ThePlanCountsItsNetworksOnEveryInterfaceAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> networks;
+    std::vector<RowOrigin> rows;
+  };
+  const RowOrigin plain{{2026, 12, 1}, "wlan0", "", 2 * kMb, 0};
+  const RowOrigin hotspot_wlan{{2026, 12, 1}, "wlan0", "hotspot", 30 * kMb, 0};
+  const RowOrigin home_1{{2026, 12, 1}, "wlan0", "home", 500 * kMb, 0};
+  const RowOrigin home_2{{2026, 12, 2}, "wlan0", "home", 200 * kMb, 0};
+  const RowOrigin hotspot_usb{{2026, 12, 3}, "usb0", "hotspot", 10 * kMb, 2 * kMb};
+  const Case cases[] = {
+      {"the hotspot", {"hotspot"}, {plain, hotspot_wlan, hotspot_usb}},
+      {"home", {"home"}, {plain, home_1, home_2}},
+      {"both", {"home", "hotspot"}, {plain, home_1, hotspot_wlan, home_2, hotspot_usb}},
+      {"none: the chosen interface", {}, {plain, home_1, hotspot_wlan, home_2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Report report = MakeReport(NetworkLedger(), "wlan0", NetworkPlan(c.networks),
+                                     kNetworkPrices, kToday, Which::kCurrent);
+    std::vector<RowOrigin> rows = Origins(report);
+    std::vector<RowOrigin> expected = c.rows;
+    // Within a date the order is the figures' own; the report keeps the dates in order.
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(),
+                               [](const auto& a, const auto& b) { return a.date < b.date; }));
+    const auto by_origin = [](const RowOrigin& a, const RowOrigin& b) {
+      return std::tie(a.date, a.interface_name, a.network) <
+             std::tie(b.date, b.interface_name, b.network);
+    };
+    std::sort(rows.begin(), rows.end(), by_origin);
+    std::sort(expected.begin(), expected.end(), by_origin);
+    EXPECT_EQ(rows, expected);
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
+    for (const RowOrigin& row : expected) {
+      received += row.received;
+      sent += row.sent;
+    }
+    EXPECT_EQ(report.figures.received, received);
+    EXPECT_EQ(report.figures.sent, sent);
+  }
+}
+
+// The hotspot's December: 2 MB of no network, 30 MB on wlan0 and 12 MB on usb0, 44 MB at 2
+// roubles. The 20 MB included hold the 2 MB and 18 of the 30: the 30 MB day is charged 12/30 of
+// its 60 roubles, 24, and usb0's day its whole 24. The cost: 100 + 48 = 148. The pace (44 MB in
+// 16 of 31 days) makes 85.25 MB, 41.25 MB still to come beyond the allowance at 2 roubles:
+// 82.50 more, 230.50.
+TEST(ReportNetworks, FiguresOfAPlanSoldForTheHotspot) {
+  const Report report = HotspotReport();
+  EXPECT_EQ(report.interface_name, "wlan0");
+  EXPECT_EQ(report.figures.received, 42 * kMb);
+  EXPECT_EQ(report.figures.sent, 2 * kMb);
+  EXPECT_DOUBLE_EQ(report.figures.traffic_cost, 88.0);
+  EXPECT_DOUBLE_EQ(report.figures.cost, 148.0);
+  ASSERT_TRUE(report.figures.projection.has_value());
+  EXPECT_DOUBLE_EQ(report.figures.projection->cost, 230.5);
+  ASSERT_EQ(report.figures.day_rows.size(), 3U);
+  const double charged[] = {0.0, 24.0, 24.0};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(report.figures.day_rows[i].charged, charged[i]) << i;
+  }
+  EXPECT_EQ(report.network_names, (std::map<std::string, std::string>{{"hotspot", "Телефон"}}));
+  EXPECT_EQ(report.shown_names, (std::map<std::string, std::string>{{"usb0", "usb0"}}));
+}
+
+const std::string kHotspotCsv =
+    "record,first,last,interface,received_octets,sent_octets,cost_roubles,projected_octets,"
+    "projected_cost_roubles,included_left_mb,budget_left_roubles,budget_over_roubles,network,"
+    "network_name\n"
+    "current,2026-12-01,2026-12-31,wlan0,44040192,2097152,148,89391104,230.5,0,,,,\n"
+    "network,2026-12-01,2026-12-31,,,,,,,,,,hotspot,Телефон\n"
+    "day,2026-12-01,2026-12-01,wlan0,2097152,0,0,,,,,,,\n"
+    "day,2026-12-01,2026-12-01,wlan0,31457280,0,24,,,,,,hotspot,Телефон\n"
+    "day,2026-12-03,2026-12-03,usb0,10485760,2097152,24,,,,,,hotspot,Телефон\n";
+
+TEST(ReportNetworks, CsvNamesEachRowsNetworkAndInterfaceAndThePlansNetworks) {
+  EXPECT_EQ(ReportCsv(HotspotReport()), kHotspotCsv);
+}
+
+TEST(ReportNetworks, JsonNamesEachRowsNetworkAndInterfaceAndThePlansNetworks) {
+  const std::string text = ReportJson(HotspotReport());
+  const std::optional<Json> json = ReadJson(text);
+  ASSERT_TRUE(json.has_value()) << text;
+  EXPECT_EQ(json->At("interface"), "wlan0");
+  EXPECT_EQ(json->At("received_octets"), "44040192");
+  EXPECT_EQ(json->At("sent_octets"), "2097152");
+  EXPECT_EQ(json->At("cost_roubles"), "148");
+  EXPECT_EQ(json->At("traffic_cost_roubles"), "88");
+  EXPECT_EQ(json->At("projected_cost_roubles"), "230.5");
+  const Json* networks = json->Member("networks");
+  ASSERT_NE(networks, nullptr);
+  ASSERT_EQ(networks->type, Json::Type::kArray);
+  ASSERT_EQ(networks->items.size(), 1U);
+  EXPECT_EQ(networks->items[0].At("id"), "hotspot");
+  EXPECT_EQ(networks->items[0].At("name"), "Телефон");
+  const Json* rows = json->Member("day_rows");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->items.size(), 3U);
+  struct Expected {
+    const char* date;
+    const char* interface_name;
+    const char* network;
+    const char* network_name;
+    const char* received;
+    const char* cost;
+  };
+  const Expected expected[] = {
+      {"2026-12-01", "wlan0", "null", "null", "2097152", "0"},
+      {"2026-12-01", "wlan0", "hotspot", "Телефон", "31457280", "24"},
+      {"2026-12-03", "usb0", "hotspot", "Телефон", "10485760", "24"},
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Json& row = rows->items[i];
+    EXPECT_EQ(row.At("date"), expected[i].date);
+    EXPECT_EQ(row.At("interface"), expected[i].interface_name);
+    EXPECT_EQ(row.At("network"), expected[i].network);
+    EXPECT_EQ(row.At("network_name"), expected[i].network_name);
+    EXPECT_EQ(row.At("received_octets"), expected[i].received);
+    EXPECT_EQ(row.At("cost_roubles"), expected[i].cost);
+    EXPECT_EQ(row.Member("kind"), nullptr);  // no tariff: rows of one kind, as ever
+  }
+  // A row of no network says so with nulls, not with empty texts.
+  EXPECT_EQ(rows->items[0].Member("network")->type, Json::Type::kNull);
+}
+
+TEST(ReportNetworks, TextShowsTheNetworksNamesAndTheInterfacesOfTheDays) {
+  const auto pad = [](std::size_t n) { return std::string(n, ' '); };
+  // The widest label, "Осталось включённого трафика:", is 29 characters; two blanks follow it.
+  // The day columns: 10, 7 ("Телефон"), 9, 7, 10 and 10 characters wide, the names to the left.
+  const std::string expected =
+      "Период: 01.12.2026 - 31.12.2026\n"
+      "Интерфейс:" +
+      pad(21) + "wlan0\n" + "Сеть плана:" + pad(20) + "«Телефон»\n" + "Принято:" + pad(23) +
+      "42 Мб\n" + "Отправлено:" + pad(20) + "2,0 Мб\n" + "Стоимость за период:" + pad(11) +
+      "148,00 руб.\n" + "Прогноз до конца периода:" + pad(6) + "230,50 руб.\n" +
+      "Осталось включённого трафика:" + pad(2) + "0,0 Мб\n" + "\n" + "Дата" + pad(6) + "  Сеть" +
+      pad(3) + "  Интерфейс  Принято  Отправлено" + pad(3) + "Стоимость\n" + "01.12.2026  " +
+      pad(7) + "  wlan0" + pad(4) + "   2,0 Мб      0,0 Мб   0,00 руб.\n" +
+      "01.12.2026  Телефон  wlan0" + pad(4) + "    30 Мб      0,0 Мб  24,00 руб.\n" +
+      "03.12.2026  Телефон  usb0" + pad(5) + "    10 Мб      2,0 Мб  24,00 руб.\n";
+  EXPECT_EQ(ReportText(HotspotReport(), Locale::Russian()), expected);
+}
+
+// What the forms add, and when: the plan's networks wherever the plan names some; each row's
+// network and interface once networks are spoken of; the text's network column once a row has
+// one, its interface column once a row passed another interface than the reported one.
+// Without networks nothing is added.
+TEST(ReportNetworks, EachFormSaysOfNetworksOnlyWhatThereIsToSay) {
+  struct Case {
+    const char* name;
+    LedgerContent ledger;
+    std::vector<std::string> networks;
+    bool plan_line;
+    bool network_column;
+    bool interface_column;
+  };
+  LedgerContent plain;
+  plain.days["wlan0"][{2026, 12, 1}] = {2 * kMb, 0, 4.0};
+  LedgerContent own_networks = plain;
+  own_networks.band_days["wlan0"][{{2026, 12, 2}, kNoBand, "home"}] = {kMb, 0, 2.0};
+  own_networks.network_names["home"] = "Дом";
+  const Case cases[] = {
+      {"no networks", plain, {}, false, false, false},
+      {"a plan's network not met yet", plain, {"hotspot"}, true, false, false},
+      {"a plan's networks since taken away", own_networks, {}, false, true, false},
+      {"its network on the chosen interface alone", own_networks, {"home"}, true, true, false},
+      {"its network on two interfaces", NetworkLedger(), {"hotspot"}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Report report = MakeReport(c.ledger, "wlan0", NetworkPlan(c.networks), kNetworkPrices,
+                                     kToday, Which::kCurrent);
+    const bool networked = !c.networks.empty() || c.network_column;
+    const std::vector<std::string> text = Lines(ReportText(report, Locale::Russian()));
+    EXPECT_EQ(
+        std::count_if(text.begin(), text.end(),
+                      [](const std::string& line) { return line.starts_with("Сеть плана:"); }),
+        c.plan_line ? 1 : 0);
+    const auto header = std::find_if(
+        text.begin(), text.end(), [](const std::string& line) { return line.starts_with("Дата"); });
+    ASSERT_NE(header, text.end());
+    EXPECT_EQ(header->find("  Сеть  ") != std::string::npos, c.network_column) << *header;
+    EXPECT_EQ(header->find("Интерфейс") != std::string::npos, c.interface_column) << *header;
+
+    const std::vector<std::string> csv = Lines(ReportCsv(report));
+    EXPECT_EQ(csv[0].ends_with(",network,network_name"), networked) << csv[0];
+    const std::size_t columns = networked ? 14 : 12;
+    for (const std::string& line : csv) {
+      const auto record = CsvRecord(line);
+      ASSERT_TRUE(record.has_value()) << line;
+      EXPECT_EQ(record->size(), columns) << line;
+    }
+    const auto network_records = std::count_if(csv.begin(), csv.end(), [](const std::string& line) {
+      return line.starts_with("network,");
+    });
+    EXPECT_EQ(network_records, static_cast<std::ptrdiff_t>(c.networks.size()));
+
+    const std::string json_text = ReportJson(report);
+    const std::optional<Json> json = ReadJson(json_text);
+    ASSERT_TRUE(json.has_value()) << json_text;
+    const Json* networks = json->Member("networks");
+    ASSERT_EQ(networks != nullptr, networked) << json_text;
+    if (networks != nullptr) {
+      EXPECT_EQ(networks->items.size(), c.networks.size());
+    }
+    const Json* rows = json->Member("day_rows");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_FALSE(rows->items.empty());
+    for (const Json& row : rows->items) {
+      EXPECT_EQ(row.Member("network") != nullptr, networked);
+      EXPECT_EQ(row.Member("network_name") != nullptr, networked);
+      EXPECT_EQ(row.Member("interface") != nullptr, networked);
+    }
+  }
+}
+
+// The plan's line names every network in the plan's order; a network the ledger noted no name
+// for (the interface was its own network, or it was never met) is shown by its id.
+TEST(ReportNetworks, ThePlansNetworksInItsOrderTheUnnamedByTheirIds) {
+  const Report report =
+      MakeReport(NetworkLedger(), "wlan0", NetworkPlan({"office", "usb0", "hotspot"}),
+                 kNetworkPrices, kToday, Which::kCurrent);
+  const std::string text = ReportText(report, Locale::Russian());
+  EXPECT_NE(text.find("\nСети плана:" + std::string(20, ' ') + "«Офис», «usb0», «Телефон»\n"),
+            std::string::npos)
+      << text;
+  const std::vector<std::string> csv = Lines(ReportCsv(report));
+  ASSERT_GE(csv.size(), 5U);
+  EXPECT_EQ(csv[2], "network,2026-12-01,2026-12-31,,,,,,,,,,office,Офис");
+  EXPECT_EQ(csv[3], "network,2026-12-01,2026-12-31,,,,,,,,,,usb0,usb0");
+  EXPECT_EQ(csv[4], "network,2026-12-01,2026-12-31,,,,,,,,,,hotspot,Телефон");
+  const std::optional<Json> json = ReadJson(ReportJson(report));
+  ASSERT_TRUE(json.has_value());
+  const Json* networks = json->Member("networks");
+  ASSERT_NE(networks, nullptr);
+  ASSERT_EQ(networks->items.size(), 3U);
+  EXPECT_EQ(networks->items[1].At("id"), "usb0");
+  EXPECT_EQ(networks->items[1].At("name"), "usb0");
+  EXPECT_EQ(networks->items[2].At("name"), "Телефон");
+  // The office's day on usb0 is now the plan's, on the interface it passed.
+  const Json* rows = json->Member("day_rows");
+  ASSERT_NE(rows, nullptr);
+  const auto office = std::find_if(rows->items.begin(), rows->items.end(),
+                                   [](const Json& row) { return row.At("network") == "office"; });
+  ASSERT_NE(office, rows->items.end());
+  EXPECT_EQ(office->At("interface"), "usb0");
+  EXPECT_EQ(office->At("date"), "2026-12-04");
+  EXPECT_EQ(office->At("network_name"), "Офис");
 }
 
 }  // namespace
