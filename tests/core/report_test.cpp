@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -1743,6 +1744,10 @@ struct RowOrigin {
   std::uint64_t received = 0;
   std::uint64_t sent = 0;
   friend bool operator==(const RowOrigin&, const RowOrigin&) = default;
+  friend void PrintTo(const RowOrigin& row, std::ostream* out) {
+    *out << IsoText(row.date) << " " << row.interface_name << " [" << row.network << "] "
+         << row.received << "/" << row.sent;
+  }
 };
 
 std::vector<RowOrigin> Origins(const Report& report) {
@@ -2009,6 +2014,29 @@ TEST(ReportNetworks, ThePlansNetworksInItsOrderTheUnnamedByTheirIds) {
   EXPECT_EQ(office->At("interface"), "usb0");
   EXPECT_EQ(office->At("date"), "2026-12-04");
   EXPECT_EQ(office->At("network_name"), "Офис");
+}
+
+// The SIM reached over Wi-Fi and by USB: the window's chosen usb0 has only rows of no network
+// (counted before the plan named one), and the hotspot's traffic this period went through
+// wlan0 alone. The plan counts it all the same: 1 MB on usb0 and 10 MB on the hotspot, at
+// 2 roubles a megabyte, 22 roubles beyond no allowance.
+TEST(ReportNetworks, ThePlansNetworkCountsWhereTheChosenInterfaceHasNoRowOfANetwork) {
+  LedgerContent ledger;
+  ledger.days["usb0"][{2026, 12, 1}] = {kMb, 0, 2.0};
+  ledger.band_days["wlan0"][{{2026, 12, 2}, kNoBand, "hotspot"}] = {10 * kMb, 0, 20.0};
+  ledger.band_days["wlan0"][{{2026, 12, 3}, kNoBand, "home"}] = {40 * kMb, 0, 80.0};
+  ledger.network_names["hotspot"] = "Телефон";
+  Plan plan{1, 0.0, 0.0, 100.0};
+  plan.networks = {"hotspot"};
+  const Report report = MakeReport(ledger, "usb0", plan, kNetworkPrices, kToday, Which::kCurrent);
+  EXPECT_EQ(report.figures.received, 11 * kMb);
+  EXPECT_DOUBLE_EQ(report.figures.cost, 22.0);
+  EXPECT_EQ(Origins(report),
+            (std::vector<RowOrigin>{{{2026, 12, 1}, "usb0", "", kMb, 0},
+                                    {{2026, 12, 2}, "wlan0", "hotspot", 10 * kMb, 0}}));
+  const std::vector<std::string> csv = Lines(ReportCsv(report));
+  ASSERT_EQ(csv.size(), 5U);
+  EXPECT_EQ(csv[4], "day,2026-12-02,2026-12-02,wlan0,10485760,0,20,,,,,,hotspot,Телефон");
 }
 
 }  // namespace
