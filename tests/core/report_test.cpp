@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -2037,6 +2038,350 @@ TEST(ReportNetworks, ThePlansNetworkCountsWhereTheChosenInterfaceHasNoRowOfANetw
   const std::vector<std::string> csv = Lines(ReportCsv(report));
   ASSERT_EQ(csv.size(), 5U);
   EXPECT_EQ(csv[4], "day,2026-12-02,2026-12-02,wlan0,10485760,0,20,,,,,,hotspot,Телефон");
+}
+
+// A network's id and name come from the system (an SSID may hold any byte) and an interface's
+// name from the kernel: each form shows them as it shows an interface's name, escapes for the
+// terminal and the spreadsheet, JSON's own in the JSON, and every CSV line stays one record.
+TEST(ReportNetworks, AwkwardIdsAndNamesAreShownNeverActedOn) {
+  const std::string cafe = "cafe,1\"";
+  const std::string cafe_name = "Кафе \"5G\", 2\x1b[2J\xFF";
+  const std::string title = "\x1b]0;x\a";  // a network noted without a name of its own
+  LedgerContent ledger;
+  ledger.band_days["wlan0"][{{2026, 12, 2}, kNoBand, cafe}] = {kMb, 0, 2.0};
+  ledger.band_days["=usb0"][{{2026, 12, 3}, kNoBand, title}] = {kMb, 0, 2.0};
+  ledger.network_names[cafe] = cafe_name;
+  const Report report = MakeReport(ledger, "wlan0", NetworkPlan({cafe, title}), kNetworkPrices,
+                                   kToday, Which::kCurrent);
+  ASSERT_EQ(report.figures.day_rows.size(), 2U);
+  const std::string shown_cafe = "Кафе \"5G\", 2\\x1b[2J\\xff";
+  const std::string shown_title = "\\x1b]0;x\\x07";
+
+  const std::string text = ReportText(report, Locale::Russian());
+  EXPECT_NE(text.find("Сети плана:" + std::string(20, ' ') + "«" + shown_cafe + "», «" +
+                      shown_title + "»\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("02.12.2026  " + shown_cafe + "  wlan0"), std::string::npos) << text;
+  EXPECT_NE(text.find("03.12.2026  " + shown_title), std::string::npos) << text;
+  const std::string csv = ReportCsv(report);
+  for (const std::string& out : {text, csv}) {
+    for (const char byte : out) {
+      const auto value = static_cast<unsigned char>(byte);
+      ASSERT_TRUE(value == '\n' || (value >= 0x20 && value != 0x7f && value != 0xff))
+          << "a control byte " << static_cast<int>(value) << " passed on";
+    }
+  }
+  std::vector<std::vector<std::string>> records;
+  for (const std::string& line : Lines(csv)) {
+    const auto record = CsvRecord(line);
+    ASSERT_TRUE(record.has_value()) << line;
+    ASSERT_EQ(record->size(), 14U) << line;
+    records.push_back(*record);
+  }
+  ASSERT_EQ(records.size(), 6U);  // the header, the period, two networks, two days
+  EXPECT_EQ(records[2][12], cafe);
+  EXPECT_EQ(records[2][13], shown_cafe);
+  EXPECT_EQ(records[3][12], shown_title);
+  EXPECT_EQ(records[3][13], shown_title);
+  EXPECT_EQ(records[4][3], "wlan0");
+  EXPECT_EQ(records[4][13], shown_cafe);
+  EXPECT_EQ(records[5][3], "'=usb0");  // a formula to a spreadsheet, disarmed
+  EXPECT_EQ(records[5][12], shown_title);
+
+  const std::string json_text = ReportJson(report);
+  const std::optional<Json> json = ReadJson(json_text);
+  ASSERT_TRUE(json.has_value()) << json_text;
+  const Json* networks = json->Member("networks");
+  ASSERT_NE(networks, nullptr);
+  ASSERT_EQ(networks->items.size(), 2U);
+  // The reader keeps \u escapes as they are written.
+  EXPECT_EQ(networks->items[0].At("id"), cafe);
+  EXPECT_EQ(networks->items[0].At("name"), "Кафе \"5G\", 2\\u001b[2J\\ufffd");
+  EXPECT_EQ(networks->items[1].At("id"), "\\u001b]0;x\\u0007");
+  const Json* rows = json->Member("day_rows");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->items.size(), 2U);
+  EXPECT_EQ(rows->items[1].At("interface"), "=usb0");
+  EXPECT_EQ(rows->items[1].At("network_name"), "\\u001b]0;x\\u0007");
+}
+
+// With a tariff as well: the network's columns come after the tariff's in the CSV, the band's
+// hours before the network's name in the text, and the JSON's day rows carry both. The night
+// plan's 1000 MB hold the 600 MB by day on wlan0 and the 100 on usb0 (the night's 200 leave the
+// package alone): the cost is the fee, 300.
+TEST(ReportNetworks, WithATariffTheNetworksFollowTheTariffsFields) {
+  LedgerContent ledger;
+  ledger.days["wlan0"][{2026, 12, 1}] = {600 * kMb, 0, 1200.0};
+  DayTraffic night{200 * kMb, 0, 0.0};
+  night.outside_package = true;
+  ledger.band_days["wlan0"][{{2026, 12, 1}, 0, "hotspot"}] = night;
+  ledger.band_days["usb0"][{{2026, 12, 2}, kNoBand, "hotspot"}] = {100 * kMb, 0, 200.0};
+  ledger.network_names["hotspot"] = "Телефон";
+  Plan plan = NightPlan();
+  plan.networks = {"hotspot"};
+  const Report report = MakeReport(ledger, "wlan0", plan, {2.0, 2.0}, kToday, Which::kCurrent);
+  ASSERT_EQ(report.figures.day_rows.size(), 3U);
+  EXPECT_EQ(report.figures.received, 900 * kMb);
+
+  const std::vector<std::string> csv = Lines(ReportCsv(report));
+  ASSERT_EQ(csv.size(), 6U);
+  EXPECT_TRUE(csv[0].ends_with(",operator_cost_roubles,speed_cut,network,network_name")) << csv[0];
+  for (const std::string& line : csv) EXPECT_EQ(CsvFields(line).size(), 31U) << line;
+  EXPECT_TRUE(csv[1].starts_with("current,")) << csv[1];
+  EXPECT_TRUE(
+      csv[1].ends_with(",period,,,943718400,0,,,300,0,0,0,0,943718400,300,943718400,"
+                       "300,false,,"))
+      << csv[1];
+  EXPECT_EQ(csv[2],
+            "network,2026-12-01,2026-12-31,,,,,,,,,,network,,,,,,,,,,,,,,,,,hotspot,Телефон");
+  EXPECT_TRUE(csv[3].starts_with("day,2026-12-01,2026-12-01,wlan0,629145600,")) << csv[3];
+  EXPECT_TRUE(csv[3].ends_with(",day,,,629145600,0,false,,,,,,,,,,,,,")) << csv[3];
+  EXPECT_TRUE(csv[4].ends_with(",day,1,01:00-08:00,209715200,0,true,,,,,,,,,,,,hotspot,Телефон"))
+      << csv[4];
+  EXPECT_TRUE(csv[5].starts_with("day,2026-12-02,2026-12-02,usb0,104857600,")) << csv[5];
+  EXPECT_TRUE(csv[5].ends_with(",day,,,104857600,0,false,,,,,,,,,,,,hotspot,Телефон")) << csv[5];
+
+  const std::vector<std::string> text = Lines(ReportText(report, Locale::Russian()));
+  const auto header = std::find_if(
+      text.begin(), text.end(), [](const std::string& line) { return line.starts_with("Дата"); });
+  ASSERT_NE(header, text.end());
+  EXPECT_EQ(*header, "Дата" + std::string(6, ' ') + "  Часы" + std::string(9, ' ') + "  Сеть" +
+                         std::string(3, ' ') +
+                         "  Интерфейс  Принято  Отправлено  Учтено  Вне пакета  Стоимость");
+  ASSERT_EQ(text.end() - header, 4);
+  EXPECT_TRUE(header[2].starts_with("01.12.2026  1 01:00-08:00  Телефон  wlan0      "))
+      << header[2];
+  EXPECT_TRUE(header[3].starts_with("02.12.2026  " + std::string(13, ' ') + "  Телефон  usb0 "))
+      << header[3];
+
+  const std::optional<Json> json = ReadJson(ReportJson(report));
+  ASSERT_TRUE(json.has_value());
+  const Json* rows = json->Member("day_rows");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->items.size(), 3U);
+  EXPECT_EQ(rows->items[1].At("kind"), "day");
+  EXPECT_EQ(rows->items[1].At("band"), "1");
+  EXPECT_EQ(rows->items[1].At("network"), "hotspot");
+  EXPECT_EQ(rows->items[1].At("outside_package"), "true");
+  EXPECT_EQ(rows->items[2].At("interface"), "usb0");
+  EXPECT_EQ(rows->items[2].At("band"), "null");
+}
+
+// A UTF-8 text's width on a terminal: its characters.
+std::size_t Characters(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+  }));
+}
+
+// Generated ledgers of three interfaces on four networks (one of them an interface that is its
+// own network, some never named), with plans that name any of them in any order, or none, and
+// the chosen interface or the busiest. Against a model of which rows a plan counts (its
+// networks on every interface and the reported interface's rows of no network; with none
+// named, every row of the reported interface), every form has exactly the model's rows, each
+// with its interface, network and name, their sums, and the plan's networks in its order.
+TEST(ReportNetworks, GeneratedLedgersReportTheModelsRowsInEveryForm) {
+  std::mt19937_64 random(20270104);
+  const auto below = [&random](std::uint64_t n) { return random() % n; };
+  const std::vector<std::string> interfaces{"eth0", "usb0", "wlan0"};
+  const std::vector<std::string> ids{"n1", "n2", "n3", "usb0"};
+  const std::vector<std::string> names{"Телефон", "Кафе, 2", "Дом \"5G\"", "n"};
+  for (int run = 0; run < 300; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    LedgerContent ledger;
+    for (const std::string& id : ids) {
+      if (below(3) != 0) ledger.network_names[id] = names[below(names.size())];
+    }
+    struct Generated {
+      RowOrigin row;
+      bool in_period = false;
+    };
+    std::vector<Generated> generated;
+    // Now and then an interface met no network at all: its rows all came before the plan
+    // named one, or it was never on one.
+    std::set<std::string> without_networks;
+    for (const std::string& name : interfaces) {
+      if (below(3) == 0) without_networks.insert(name);
+    }
+    for (int day = -5; day < 16; ++day) {
+      const LocalDate date = AddDays({2026, 12, 1}, day);
+      for (const std::string& name : interfaces) {
+        if (below(3) == 0) {
+          const DayTraffic traffic{below(50) * kMb + below(kMb), below(kMb), 1.0};
+          ledger.days[name][date] = traffic;
+          generated.push_back({{date, name, "", traffic.received, traffic.sent}, day >= 0});
+        }
+        for (const std::string& id : ids) {
+          if (below(4) != 0 || without_networks.contains(name)) continue;
+          const DayTraffic traffic{below(50) * kMb + below(kMb), below(kMb), 1.0};
+          ledger.band_days[name][{date, kNoBand, id}] = traffic;
+          generated.push_back({{date, name, id, traffic.received, traffic.sent}, day >= 0});
+        }
+      }
+    }
+    std::vector<std::string> covered;
+    for (const std::string& id : ids) {
+      if (below(2) == 0) covered.push_back(id);
+    }
+    std::shuffle(covered.begin(), covered.end(), random);
+    const Plan plan = NetworkPlan(covered);
+    const std::string chosen = below(4) == 0 ? "" : interfaces[below(interfaces.size())];
+    const Report report = MakeReport(ledger, chosen, plan, kNetworkPrices, kToday, Which::kCurrent);
+    if (!chosen.empty()) {
+      ASSERT_EQ(report.interface_name, chosen);
+    }
+    const std::string& reported = report.interface_name;
+
+    // The model.
+    const auto name_of = [&ledger](const std::string& id) {
+      const auto found = ledger.network_names.find(id);
+      return found == ledger.network_names.end() ? id : found->second;
+    };
+    std::vector<RowOrigin> expected;
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
+    for (const Generated& g : generated) {
+      const RowOrigin& row = g.row;
+      const bool counted =
+          row.network.empty() || covered.empty()
+              ? row.interface_name == reported
+              : std::find(covered.begin(), covered.end(), row.network) != covered.end();
+      if (!g.in_period || !counted) continue;
+      expected.push_back(row);
+      received += row.received;
+      sent += row.sent;
+    }
+    const auto by_origin = [](const RowOrigin& a, const RowOrigin& b) {
+      return std::tie(a.date, a.interface_name, a.network) <
+             std::tie(b.date, b.interface_name, b.network);
+    };
+    std::sort(expected.begin(), expected.end(), by_origin);
+    ASSERT_EQ(report.figures.received, received);
+    ASSERT_EQ(report.figures.sent, sent);
+    const bool networked =
+        !covered.empty() || std::any_of(expected.begin(), expected.end(),
+                                        [](const RowOrigin& row) { return !row.network.empty(); });
+
+    // The JSON.
+    const std::string json_text = ReportJson(report);
+    const std::optional<Json> json = ReadJson(json_text);
+    ASSERT_TRUE(json.has_value()) << json_text;
+    ASSERT_EQ(json->At("received_octets"), std::to_string(received));
+    const Json* networks = json->Member("networks");
+    ASSERT_EQ(networks != nullptr, networked);
+    if (networks != nullptr) {
+      ASSERT_EQ(networks->items.size(), covered.size());
+      for (std::size_t i = 0; i < covered.size(); ++i) {
+        EXPECT_EQ(networks->items[i].At("id"), covered[i]);
+        EXPECT_EQ(networks->items[i].At("name"), name_of(covered[i]));
+      }
+    }
+    const Json* json_rows = json->Member("day_rows");
+    ASSERT_NE(json_rows, nullptr);
+    std::vector<RowOrigin> from_json;
+    for (const Json& row : json_rows->items) {
+      const std::string network = row.At("network");
+      if (!networked) {
+        ASSERT_EQ(network, "(missing)");
+      } else if (network == "null") {
+        EXPECT_EQ(row.At("network_name"), "null");
+      } else {
+        EXPECT_EQ(row.At("network_name"), name_of(network));
+      }
+      from_json.push_back(
+          {*ParseIsoDate(row.At("date")), networked ? row.At("interface") : reported,
+           network == "null" || !networked ? "" : network, std::stoull(row.At("received_octets")),
+           std::stoull(row.At("sent_octets"))});
+    }
+    ASSERT_TRUE(std::is_sorted(from_json.begin(), from_json.end(),
+                               [](const auto& a, const auto& b) { return a.date < b.date; }));
+    std::sort(from_json.begin(), from_json.end(), by_origin);
+    ASSERT_EQ(from_json, expected);
+
+    // The CSV: the period, the plan's networks, the days.
+    const std::vector<std::string> csv = Lines(ReportCsv(report));
+    ASSERT_EQ(csv.size(), 2 + covered.size() + expected.size());
+    std::vector<RowOrigin> from_csv;
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+      const auto record = CsvRecord(csv[i]);
+      ASSERT_TRUE(record.has_value()) << csv[i];
+      ASSERT_EQ(record->size(), networked ? 14U : 12U) << csv[i];
+      const std::vector<std::string>& field = *record;
+      if (i >= 2 && i < 2 + covered.size()) {
+        EXPECT_EQ(field[0], "network");
+        EXPECT_EQ(field[12], covered[i - 2]);
+        EXPECT_EQ(field[13], name_of(covered[i - 2]));
+      } else if (i >= 2) {
+        EXPECT_EQ(field[0], "day");
+        const std::string network = networked ? field[12] : "";
+        EXPECT_EQ(networked ? field[13] : "", network.empty() ? "" : name_of(network));
+        from_csv.push_back({*ParseIsoDate(field[1]), field[3], network, std::stoull(field[4]),
+                            std::stoull(field[5])});
+      }
+    }
+    std::sort(from_csv.begin(), from_csv.end(), by_origin);
+    ASSERT_EQ(from_csv, expected);
+
+    // The text: the plan's line, then a table line a row, its network's name after the date.
+    const std::vector<std::string> text = Lines(ReportText(report, Locale::Russian()));
+    std::string plan_line;
+    for (const std::string& id : covered) {
+      plan_line += (plan_line.empty() ? "«" : ", «") + name_of(id) + "»";
+    }
+    const auto line = std::find_if(text.begin(), text.end(), [](const std::string& l) {
+      return l.starts_with("Сеть плана:") || l.starts_with("Сети плана:");
+    });
+    ASSERT_EQ(line != text.end(), !covered.empty());
+    if (line != text.end()) {
+      EXPECT_TRUE(line->ends_with("  " + plan_line)) << *line;
+    }
+    const auto table = std::find(text.begin(), text.end(), std::string());
+    ASSERT_EQ(text.end() - table,
+              expected.empty() ? 0 : static_cast<std::ptrdiff_t>(expected.size()) + 2);
+    const bool network_column =
+        std::any_of(expected.begin(), expected.end(),
+                    [](const RowOrigin& row) { return !row.network.empty(); });
+    if (expected.empty() || !network_column) continue;
+    std::size_t width = Characters("Сеть");
+    std::vector<std::string> shown;
+    for (const RowOrigin& row : expected) {
+      shown.push_back(row.network.empty() ? "" : name_of(row.network));
+      width = std::max(width, Characters(shown.back()));
+    }
+    // Every row's network name stands after its date; compared as sets, as the rows are.
+    std::multiset<std::string> cells;
+    for (auto l = table + 2; l != text.end(); ++l) {
+      const std::string after_date = l->substr(12);
+      std::size_t bytes = 0;
+      for (std::size_t characters = 0; characters < width; ++bytes) {
+        if ((static_cast<unsigned char>(after_date[bytes]) & 0xC0U) != 0x80U) ++characters;
+      }
+      while (bytes < after_date.size() &&
+             (static_cast<unsigned char>(after_date[bytes]) & 0xC0U) == 0x80U) {
+        ++bytes;
+      }
+      std::string cell = after_date.substr(0, bytes);
+      cell.erase(cell.find_last_not_of(' ') + 1);
+      cells.insert(cell);
+      EXPECT_EQ(after_date.substr(bytes, 2), "  ") << *l;
+    }
+    EXPECT_EQ(cells, std::multiset<std::string>(shown.begin(), shown.end()));
+  }
+}
+
+// The run reads the plan's networks from the settings and the rows' networks and their names
+// from the ledger's file: the hotspot's December as worked out by hand above.
+TEST_F(ReportRun, ReadsThePlansNetworksAndTheRowsNetworksOfTheFile) {
+  file.content = LedgerText(NetworkLedger());
+  backend.Set("Vellicor", "Config", "interf1.name", "wlan0");
+  backend.Set("Vellicor", "Config", "text1.text", "2");
+  backend.Set("Vellicor", "Config", "text2.text", "2");
+  WritePlan(settings, NetworkPlan({"hotspot"}));
+  const Outcome outcome = RunWith({"--report=csv"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+  EXPECT_EQ(outcome.out, kHotspotCsv);
 }
 
 }  // namespace
