@@ -2191,7 +2191,8 @@ TEST(ReportNetworks, GeneratedLedgersReportTheModelsRowsInEveryForm) {
     SCOPED_TRACE("run " + std::to_string(run));
     LedgerContent ledger;
     for (const std::string& id : ids) {
-      if (below(3) != 0) ledger.network_names[id] = names[below(names.size())];
+      if (below(3) != 0)
+        ledger.network_names[id] = names[static_cast<std::size_t>(below(names.size()))];
     }
     struct Generated {
       RowOrigin row;
@@ -2226,7 +2227,8 @@ TEST(ReportNetworks, GeneratedLedgersReportTheModelsRowsInEveryForm) {
     }
     std::shuffle(covered.begin(), covered.end(), random);
     const Plan plan = NetworkPlan(covered);
-    const std::string chosen = below(4) == 0 ? "" : interfaces[below(interfaces.size())];
+    const std::string chosen =
+        below(4) == 0 ? "" : interfaces[static_cast<std::size_t>(below(interfaces.size()))];
     const Report report = MakeReport(ledger, chosen, plan, kNetworkPrices, kToday, Which::kCurrent);
     if (!chosen.empty()) {
       ASSERT_EQ(report.interface_name, chosen);
