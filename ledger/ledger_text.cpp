@@ -855,6 +855,13 @@ LedgerParse ParseLedgerText(std::string_view text, const DayRowFilter& keep) {
       std::erase_if(entry.second,
                     [&keep, &name](const auto& day) { return !keep(day.first, name); });
     }
+    // The rows of bands and networks as well; an interface none of them is kept of has none,
+    // as the filtered parse leaves it.
+    for (auto& [name, bands] : parse.content.band_days) {
+      std::erase_if(bands,
+                    [&keep, &name = name](const auto& row) { return !keep(row.first.date, name); });
+    }
+    std::erase_if(parse.content.band_days, [](const auto& entry) { return entry.second.empty(); });
     return parse;
   }
   parse.content = std::move(content);

@@ -70,14 +70,24 @@ Projection Project(const Charged& so_far, double cost, const Plan& plan, std::in
   return projection;
 }
 
+bool Covers(const Plan& plan, const std::string& chosen, const std::string& interface_name,
+            const std::string& network);
+
 // Whether the interface's figures go through the tariff's rules: a tariff is set, or rows or
-// corrections one left are there (a tariff taken away still leaves what it counted).
+// corrections one left are there (a tariff taken away still leaves what it counted), or rows
+// of the plan's networks another interface passed in the period, which only those rules read.
 bool Tariffed(const LedgerContent& ledger, const std::string& interface_name, const Plan& plan,
               const Period& period) {
   // A plan sold for networks counts other interfaces' rows too, whatever the chosen one has.
   if (plan.tariff.IsSet() || !plan.networks.empty()) return true;
   const auto bands = ledger.band_days.find(interface_name);
   if (bands != ledger.band_days.end() && !bands->second.empty()) return true;
+  for (const auto& [name, rows] : ledger.band_days) {
+    for (auto row = rows.lower_bound(BandDay{period.first, kNoBand});
+         row != rows.end() && row->first.date <= period.last; ++row) {
+      if (Covers(plan, interface_name, name, row->first.network)) return true;
+    }
+  }
   if (ledger.corrections.contains(interface_name)) return true;
   const DayRows* days = RowsOf(ledger, interface_name);
   if (days == nullptr) return false;

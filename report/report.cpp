@@ -136,6 +136,50 @@ bool Tariffed(const Report& report) {
   });
 }
 
+// ---- the networks ----
+
+// Whether the report speaks of networks: the plan names some, or a row of the period was
+// recorded on one (a plan's networks since taken away still leave where the rows came from).
+// Else every form is what it was before networks.
+bool Networked(const Report& report) {
+  if (!report.plan.networks.empty()) return true;
+  const std::vector<DayCharge>& days = report.figures.day_rows;
+  return std::any_of(days.begin(), days.end(),
+                     [](const DayCharge& day) { return !day.network.empty(); });
+}
+
+// A network's name as the ledger last noted it, else its id: the ledger notes no name that is
+// the id itself.
+const std::string& NetworkName(const Report& report, const std::string& id) {
+  const auto found = report.network_names.find(id);
+  return found == report.network_names.end() ? id : found->second;
+}
+
+// The interface a day row passed: the reported one where the figures do not say.
+const std::string& RowInterface(const Report& report, const DayCharge& day) {
+  return day.interface_name.empty() ? report.interface_name : day.interface_name;
+}
+
+// The name the interface a day row passed is shown by, as the reported one is.
+const std::string& RowShownName(const Report& report, const DayCharge& day) {
+  const std::string& name = RowInterface(report, day);
+  if (name == report.interface_name) return report.shown_name;
+  const auto found = report.shown_names.find(name);
+  return found == report.shown_names.end() ? name : found->second;
+}
+
+// The text's line of the plan's networks: "Сеть плана:" "«Телефон»", or for several
+// "Сети плана:" "«Телефон», «Работа»", in the plan's order.
+std::pair<std::string, std::string> PlanNetworksRow(const Report& report) {
+  const std::vector<std::string>& networks = report.plan.networks;
+  std::string names;
+  for (const std::string& id : networks) {
+    if (!names.empty()) names += ", ";
+    names += "«" + VisibleControls(NetworkName(report, id)) + "»";
+  }
+  return {networks.size() == 1 ? "Сеть плана:" : "Сети плана:", names};
+}
+
 // Money to the kopeck, as every other amount of the report is.
 double Kopecked(double roubles) {
   return std::isfinite(roubles) ? std::round(roubles * 100.0) / 100.0 : roubles;
@@ -373,43 +417,83 @@ Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const 
   report.figures = ShownFigures(
       CurrentPeriodFigures(ledger, report.interface_name, plan, day, prices.in, prices.out), plan);
   if (which == Which::kPrevious) report.figures.projection.reset();
+  const auto note_network = [&](const std::string& id) {
+    const auto name = ledger.network_names.find(id);
+    if (name != ledger.network_names.end()) report.network_names.insert(*name);
+  };
+  for (const std::string& id : plan.networks) note_network(id);
+  for (const DayCharge& row : report.figures.day_rows) {
+    if (!row.network.empty()) note_network(row.network);
+    if (!row.interface_name.empty() && row.interface_name != report.interface_name) {
+      report.shown_names.try_emplace(row.interface_name, ShownName(ledger, row.interface_name));
+    }
+  }
   return report;
 }
 
 namespace {
 
 // The period's rows as an aligned table after a blank line: a day's cells, a block's or a
-// correction's line after its date alone.
+// correction's line after its date alone. The texts (the band's hours, the network's and the
+// interface's names) stand to the left after the date, the figures to the right.
 void AppendDayTable(std::string& out, const Report& report, bool tariffed, const Locale& locale) {
   const Tariff& tariff = report.plan.tariff;
   const std::vector<Row> period_rows = Rows(report.figures);
   if (period_rows.empty()) return;
+  const std::vector<DayCharge>& days = report.figures.day_rows;
+  // The network's column once a row has one; the interface's once a row passed another than
+  // the reported one, which only a row of a network does.
+  const bool network_column = std::any_of(
+      days.begin(), days.end(), [](const DayCharge& day) { return !day.network.empty(); });
+  const bool interface_column =
+      std::any_of(days.begin(), days.end(), [&report](const DayCharge& day) {
+        return RowInterface(report, day) != report.interface_name;
+      });
+  const std::size_t names_at = tariffed ? 2 : 1;
+  const std::size_t texts_end =
+      names_at + (network_column ? 1U : 0U) + (interface_column ? 1U : 0U);
+  const auto with_names = [&](std::vector<std::string> cells, std::string network,
+                              std::string interface_name) {
+    auto at = cells.begin() + static_cast<std::ptrdiff_t>(names_at);
+    if (network_column) at = cells.insert(at, std::move(network)) + 1;
+    if (interface_column) cells.insert(at, std::move(interface_name));
+    return cells;
+  };
   // A day's cells; a block's or a correction's line stands after its date alone.
   std::vector<std::vector<std::string>> table;
   if (tariffed) {
-    table.push_back({std::string(kDayHeaders[0]), "Часы", std::string(kDayHeaders[1]),
-                     std::string(kDayHeaders[2]), "Учтено", "Вне пакета",
-                     std::string(kDayHeaders[3])});
+    table.push_back(with_names(
+        {std::string(kDayHeaders[0]), "Часы", std::string(kDayHeaders[1]),
+         std::string(kDayHeaders[2]), "Учтено", "Вне пакета", std::string(kDayHeaders[3])},
+        "Сеть", "Интерфейс"));
   } else {
-    table.emplace_back(std::begin(kDayHeaders), std::end(kDayHeaders));
+    table.push_back(
+        with_names(std::vector<std::string>(std::begin(kDayHeaders), std::end(kDayHeaders)), "Сеть",
+                   "Интерфейс"));
   }
   for (const Row& row : period_rows) {
     if (row.kind == Row::Kind::kBlock) {
       table.push_back({ShortDateText(row.date, locale), BlockLine(*row.block, locale)});
-    } else if (row.kind == Row::Kind::kCorrection) {
+      continue;
+    }
+    if (row.kind == Row::Kind::kCorrection) {
       table.push_back({ShortDateText(row.date, locale),
                        CorrectionLine(*row.correction, tariff.OctetsPerMegabyte(), locale)});
-    } else if (tariffed) {
-      std::vector<std::string> cells = DayRowTexts(*row.day, locale);
-      const DayCharge& day = *row.day;
+      continue;
+    }
+    const DayCharge& day = *row.day;
+    std::vector<std::string> cells = DayRowTexts(day, locale);
+    if (tariffed) {
       cells.insert(cells.begin() + 1, BandText(tariff, day.band));
       cells.insert(cells.end() - 1,
                    {TrafficText(SaturatingAdd(day.billed_received, day.billed_sent), locale),
                     day.outside_package ? "да" : ""});
-      table.push_back(std::move(cells));
-    } else {
-      table.push_back(DayRowTexts(*row.day, locale));
     }
+    // Names may hold terminal escapes, as an interface's may: shown, never acted on.
+    table.push_back(with_names(
+        std::move(cells),
+        day.network.empty() ? std::string() : VisibleControls(NetworkName(report, day.network)),
+        VisibleControls(RowShownName(report, day))));
   }
   const std::size_t columns = table.front().size();
   std::vector<std::size_t> widths(columns, 0);
@@ -422,8 +506,8 @@ void AppendDayTable(std::string& out, const Report& report, bool tariffed, const
   }
   out += '\n';
   for (const auto& row : table) {
-    // the date to the left, the figures to the right, two blanks between columns; the band's
-    // hours to the left as text is
+    // the date to the left, the figures to the right, two blanks between columns; the texts
+    // after the date to the left as text is
     PadRight(out, row[0], widths[0]);
     if (row.size() != columns) {
       out += "  ";
@@ -433,7 +517,7 @@ void AppendDayTable(std::string& out, const Report& report, bool tariffed, const
     }
     for (std::size_t i = 1; i < row.size(); ++i) {
       out += "  ";
-      if (tariffed && i == 1) {
+      if (i < texts_end) {
         PadRight(out, row[i], widths[i]);
       } else {
         PadLeft(out, row[i], widths[i]);
@@ -461,6 +545,10 @@ std::string ReportText(const Report& report, const Locale& locale) {
   if (!report.interface_name.empty() && !report.interface_chosen) interface_text += kBusiestNote;
   std::vector<std::pair<std::string, std::string>> rows =
       PeriodFigureRows(figures, interface_text, locale);
+  // The plan's networks after the interface: the plan follows them, whichever it is.
+  if (!report.plan.networks.empty()) {
+    rows.insert(rows.empty() ? rows.end() : rows.begin() + 1, PlanNetworksRow(report));
+  }
   if (tariffed) {
     const double megabyte = tariff.OctetsPerMegabyte();
     rows.emplace_back("Абонентская плата:", MoneyText(Kopecked(figures.fee), locale));
@@ -507,6 +595,11 @@ std::string ReportCsv(const Report& report) {
         "block_mb,fee_roubles,blocks_bought,blocks_roubles,corrected_octets,corrected_roubles,"
         "our_octets,our_cost_roubles,operator_octets,operator_cost_roubles,speed_cut";
   }
+  const bool networked = Networked(report);
+  // The network's two columns come last, after the tariff's where there are those.
+  const std::size_t network_at = tariffed ? kTariffCsvColumns : kCsvColumns;
+  const std::size_t columns = networked ? network_at + 2 : network_at;
+  if (networked) out += ",network,network_name";
   out += '\n';
   out += report.which == Which::kCurrent ? "current" : "previous";
   out += ',' + IsoText(figures.period.first) + ',' + IsoText(figures.period.last) + ',' + name;
@@ -531,16 +624,44 @@ std::string ReportCsv(const Report& report) {
       out += field;
     }
   }
+  if (networked) out += ",,";
   out += '\n';
+  const auto write = [&out](const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) out += ',';
+      out += fields[i];
+    }
+    out += '\n';
+  };
+  // The plan's networks, a record each after the period's, in the plan's order: of the
+  // period, on no interface of their own.
+  for (const std::string& id : report.plan.networks) {
+    std::vector<std::string> fields{"network", IsoText(figures.period.first),
+                                    IsoText(figures.period.last)};
+    fields.resize(columns);
+    if (tariffed) fields[12] = "network";
+    fields[network_at] = CsvField(VisibleControls(id));
+    fields[network_at + 1] = CsvField(VisibleControls(NetworkName(report, id)));
+    write(fields);
+  }
   // On every other row the period's columns from the projection on are empty, and so are
   // the period's totals.
   for (const Row& row : Rows(figures)) {
     const std::string date = IsoText(row.date);
     std::vector<std::string> fields{std::string(KindText(row.kind)), date, date, name};
-    fields.resize(tariffed ? kTariffCsvColumns : kCsvColumns);
+    fields.resize(columns);
     switch (row.kind) {
       case Row::Kind::kDay: {
         const DayCharge& day = *row.day;
+        if (networked) {
+          // The interface the day passed, which under a plan sold for a network need not be
+          // the reported one.
+          fields[3] = CsvField(VisibleControls(RowShownName(report, day)));
+          if (!day.network.empty()) {
+            fields[network_at] = CsvField(VisibleControls(day.network));
+            fields[network_at + 1] = CsvField(VisibleControls(NetworkName(report, day.network)));
+          }
+        }
         fields[4] = std::to_string(day.received);
         fields[5] = std::to_string(day.sent);
         fields[6] = PlainNumber(day.charged);
@@ -566,11 +687,7 @@ std::string ReportCsv(const Report& report) {
         fields[23] = PlainNumber(Kopecked(row.correction->roubles));
         break;
     }
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) out += ',';
-      out += fields[i];
-    }
-    out += '\n';
+    write(fields);
   }
   return out;
 }
@@ -632,7 +749,8 @@ std::string JsonBands(const Tariff& tariff) {
 }
 
 // One of the period's rows as the JSON's `day_rows` hold it; with a tariff, of its kind.
-std::string JsonRow(const Row& row, const Tariff& tariff, bool tariffed) {
+std::string JsonRow(const Row& row, const Report& report, bool tariffed, bool networked) {
+  const Tariff& tariff = report.plan.tariff;
   std::string json = "    {";
   if (tariffed) {
     json += R"("kind": ")";
@@ -651,6 +769,14 @@ std::string JsonRow(const Row& row, const Tariff& tariff, bool tariffed) {
         json += day.band == kNoBand ? "null" : std::to_string(day.band + 1);
         json += R"(, "band_hours": )";
         json += hours.empty() ? "null" : JsonString(hours);
+      }
+      if (networked) {
+        json += R"(, "interface": )";
+        json += JsonString(RowShownName(report, day));
+        json += R"(, "network": )";
+        json += day.network.empty() ? "null" : JsonString(day.network);
+        json += R"(, "network_name": )";
+        json += day.network.empty() ? "null" : JsonString(NetworkName(report, day.network));
       }
       json += R"(, "received_octets": )";
       json += std::to_string(day.received);
@@ -708,6 +834,17 @@ std::string ReportJson(const Report& report) {
   field("elapsed_days", std::to_string(figures.elapsed_days));
   field("interface", report.interface_name.empty() ? "null" : JsonString(report.shown_name));
   field("interface_chosen", report.interface_chosen ? "true" : "false");
+  const bool networked = Networked(report);
+  if (networked) {
+    // The plan's networks in its order, each by its id and the name it was last seen by.
+    std::string networks = "[";
+    for (const std::string& id : report.plan.networks) {
+      if (networks.size() > 1) networks += ", ";
+      networks += R"({"id": )" + JsonString(id) + R"(, "name": )" +
+                  JsonString(NetworkName(report, id)) + "}";
+    }
+    field("networks", networks + "]");
+  }
   field("received_octets", std::to_string(figures.received));
   field("sent_octets", std::to_string(figures.sent));
   field("traffic_cost_roubles", JsonNumber(figures.traffic_cost));
@@ -751,7 +888,7 @@ std::string ReportJson(const Report& report) {
   std::string days = "[";
   for (const Row& row : Rows(figures)) {
     days += days.size() == 1 ? "\n" : ",\n";
-    days += JsonRow(row, tariff, tariffed);
+    days += JsonRow(row, report, tariffed, networked);
   }
   days += days.size() == 1 ? "]" : "\n  ]";
   field("day_rows", days, true);

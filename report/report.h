@@ -14,6 +14,7 @@
 // status 2 with the usage on standard error.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,7 +69,8 @@ std::string UsageText(std::string_view program);
 // "<program> <version>\n".
 std::string VersionText(std::string_view program, std::string_view version);
 
-// One period's figures for one interface, and how they were chosen.
+// One period's figures for one interface (with a plan sold for networks, for those networks on
+// whichever interface they passed), and how they were chosen.
 struct Report {
   std::string interface_name;     // empty: the ledger holds no interface at all
   std::string shown_name;         // the name it is shown by (ShownName), in every form
@@ -79,6 +81,11 @@ struct Report {
   // The plan dialog's figures in kopecks as it shows them (ShownFigures). The previous period
   // is over: it has no projection.
   PeriodFigures figures;
+  // The names the plan's networks and the period's rows are shown by: a network's as the
+  // ledger last noted it (a network it noted none for is shown by its id), and the shown name
+  // (ShownName) of each interface other than the reported one that a row passed.
+  std::map<std::string, std::string> network_names = {};
+  std::map<std::string, std::string> shown_names = {};
 };
 
 // The period a report is of: the one that holds `today`, or the one before it.
@@ -96,6 +103,14 @@ Report MakeReport(const LedgerContent& ledger, const std::string& chosen, const 
 // and the corrections typed as rows of their own, in date order after the days of their date;
 // the period's fee, blocks, corrections, our figure and the operator's, and whether the speed
 // is cut. Without any of these every form is what it was before tariffs, byte for byte.
+//
+// With networks (the plan names some, or a row of the period was recorded on one) the forms say
+// where each day row comes from: the network it was recorded on (its id and name; none for a
+// row of no recorded network) and the interface it passed, which under a plan sold for a
+// network need not be the reported one; and the networks the plan covers. The text gives the
+// names: a line of the plan's networks, a column of the row's network once a row has one, and
+// one of its interface once a row passed another than the reported one. Without networks every
+// form is what it was before, byte for byte.
 std::string ReportText(const Report& report, const Locale& locale);
 std::string ReportCsv(const Report& report);
 std::string ReportJson(const Report& report);

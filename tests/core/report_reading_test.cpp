@@ -26,11 +26,17 @@ using testing::MemorySettingsBackend;
 
 constexpr LocalDate kToday{2026, 12, 16};
 
-// The whole parse's content with only the day rows `keep` takes; every interface stays.
+// The whole parse's content with only the day rows `keep` takes; every interface stays, and
+// so do the networks' names.
 LedgerContent Kept(LedgerContent content, const DayRowFilter& keep) {
   for (auto& [name, days] : content.days) {
     std::erase_if(days, [&](const auto& day) { return !keep(day.first, name); });
   }
+  for (auto& [name, days] : content.band_days) {
+    std::erase_if(days, [&](const auto& day) { return !keep(day.first.date, name); });
+  }
+  // An interface is known by its plain rows; a band's or a network's are kept only when taken.
+  std::erase_if(content.band_days, [](const auto& rows) { return rows.second.empty(); });
   return content;
 }
 
@@ -42,14 +48,22 @@ void ExpectSameParse(const std::string& text, const DayRowFilter& keep) {
   EXPECT_EQ(kept.content, Kept(whole.content, keep));
 }
 
+const std::vector<std::string> kNetworks{"hotspot", "home", "Кафе, 2"};
+
 // Rows of several interfaces over two years, some days twice (two ledgers pasted together),
-// some lines damaged; in one ledger of ten, now and then a cost near the largest double.
-std::string GeneratedLedger(std::mt19937& random) {
+// some lines damaged; in one ledger of ten, now and then a cost near the largest double. With
+// `networks`, rows of the networks above too (one of them never named).
+std::string GeneratedLedger(std::mt19937& random, bool networks = false) {
   const bool huge_costs = random() % 10 == 0;
   LedgerContent content;
   const std::vector<std::string> names{"eth0", "wlan0", "ppp0", "Сеть, 2", "=cmd"};
   for (int day = 0; day < 730; day += 1 + static_cast<int>(random() % 9)) {
     for (const std::string& name : names) {
+      if (networks && random() % 3 == 0) {
+        const std::string& network = kNetworks[random() % kNetworks.size()];
+        content.band_days[name][{AddDays({2025, 1, 1}, day), kNoBand, network}] = {
+            random() % 100'000'000, random() % 10'000'000, static_cast<double>(random() % 1000)};
+      }
       if (random() % 3 == 0) continue;
       const double cost =
           huge_costs && random() % 50 == 0 ? 1.2e308 : static_cast<double>(random() % 1000) / 8;
@@ -57,6 +71,7 @@ std::string GeneratedLedger(std::mt19937& random) {
                                                         random() % 10'000'000, cost};
     }
   }
+  if (networks) content.network_names = {{"hotspot", "Телефон"}, {"home", "Дом"}};
   content.last["eth0"] = {"boot-A", 123, 456, LocalMoment{kToday, 600}, 2};
   std::string text = LedgerText(content);
   if (random() % 2 == 0) {
@@ -97,6 +112,29 @@ TEST(LedgerTextFilter, KeepsWhatTheWholeParseKeepsAndReportsTheSameDamage) {
   }
 }
 
+// The same with rows of networks: a network's name is kept though none of its rows is.
+TEST(LedgerTextFilter, KeepsTheRowsOfNetworksAndTheirNamesAsTheWholeParse) {
+  std::mt19937 random(2027'01'04);
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    const std::string text = GeneratedLedger(random, true);
+    const Period period = PeriodContaining(AddDays(kToday, -static_cast<int>(random() % 700)),
+                                           1 + static_cast<int>(random() % 31));
+    ExpectSameParse(text, [&period](const LocalDate& date, const std::string&) {
+      return period.Contains(date);
+    });
+  }
+  LedgerContent content;
+  content.band_days["wlan0"][{{2026, 11, 2}, kNoBand, "hotspot"}] = {1, 1, 0.0};
+  content.network_names["hotspot"] = "Телефон";
+  const LedgerParse kept =
+      ParseLedgerText(LedgerText(content),
+                      [](const LocalDate& date, const std::string&) { return date == kToday; });
+  EXPECT_EQ(kept.content.network_names, content.network_names);
+  const auto rows = kept.content.band_days.find("wlan0");
+  EXPECT_TRUE(rows == kept.content.band_days.end() || rows->second.empty());
+}
+
 // Two rows of a day far outside the period whose costs add up past the largest double: the
 // whole parse skips the second as damage, and so must one that keeps none of them.
 TEST(LedgerTextFilter, RowsLeftOutThatAddUpPastTheLargestCostAreDamageAllTheSame) {
@@ -117,22 +155,27 @@ TEST(LedgerTextFilter, RowsLeftOutThatAddUpPastTheLargestCostAreDamageAllTheSame
 }
 
 // The report from the rows of its period is the report from the whole parse, in every form,
-// with the chosen interface or the busiest, for the current and the previous period.
-TEST(ReportReading, TheFiguresAreTheWholeParsesForGeneratedLedgers) {
-  std::mt19937 random(16'12'2026);
+// with the chosen interface or the busiest, for the current and the previous period; with
+// `networks`, of ledgers with rows of networks and plans that name some of them.
+void ExpectTheWholeParsesFigures(bool networks) {
+  std::mt19937 random(networks ? 4'1'2027 : 16'12'2026);
   for (int round = 0; round < 80; ++round) {
     SCOPED_TRACE(round);
     MemorySettingsBackend backend;
     SettingsStore settings{backend};
-    const Plan plan{1 + static_cast<int>(random() % 31), static_cast<double>(random() % 3) * 100,
-                    static_cast<double>(random() % 3) * 1000,
-                    static_cast<double>(random() % 2) * 900};
+    Plan plan{1 + static_cast<int>(random() % 31), static_cast<double>(random() % 3) * 100,
+              static_cast<double>(random() % 3) * 1000, static_cast<double>(random() % 2) * 900};
+    if (networks) {
+      for (const std::string& network : kNetworks) {
+        if (random() % 2 == 0) plan.networks.push_back(network);
+      }
+    }
     WritePlan(settings, plan);
     backend.Set("Vellicor", "Config", "text1.text", "1.5");
     backend.Set("Vellicor", "Config", "text2.text", "0.5");
     if (random() % 2 == 0) backend.Set("Vellicor", "Config", "interf1.name", "wlan0");
     FakeLedgerFile file;
-    file.content = GeneratedLedger(random);
+    file.content = GeneratedLedger(random, networks);
     const LocalDate today = AddDays(kToday, -static_cast<int>(random() % 700));
     const LedgerParse whole = ParseLedgerText(*file.content);
     for (const report::Which which : {report::Which::kCurrent, report::Which::kPrevious}) {
@@ -160,6 +203,14 @@ TEST(ReportReading, TheFiguresAreTheWholeParsesForGeneratedLedgers) {
       }
     }
   }
+}
+
+TEST(ReportReading, TheFiguresAreTheWholeParsesForGeneratedLedgers) {
+  ExpectTheWholeParsesFigures(false);
+}
+
+TEST(ReportReading, WithNetworksTheFiguresAreTheWholeParsesForGeneratedLedgers) {
+  ExpectTheWholeParsesFigures(true);
 }
 
 // Without traffic in the period every interface is as busy as the next: the first by name

@@ -13,9 +13,12 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1698,6 +1701,689 @@ TEST_F(ReportRun, ReadsTheTariffAndTheBandRowsAndCorrectionsOfTheFile) {
       MakeReport(ledger, "ppp0", NightPlan(), {2.0, 2.0}, kToday, Which::kCurrent)
           .figures.projection;
   EXPECT_EQ(outcome.out, ReportCsv(by_hand));
+}
+
+// ---- with networks ----
+
+// A plan sold for the phone's hotspot ("hotspot", known as "Телефон"): 100 roubles with 20 MB,
+// at 2 roubles a megabyte. wlan0, the chosen interface, reached the hotspot and the home Wi-Fi
+// ("Дом") on the same day; usb0 reached the hotspot by tethering on the 3rd and an office
+// network on the 4th, where it also moved 7 MB of no recorded network; the 1st's 2 MB on wlan0
+// were recorded before any network was. November's hotspot traffic is another period's.
+LedgerContent NetworkLedger() {
+  LedgerContent ledger;
+  ledger.days["wlan0"][{2026, 12, 1}] = {2 * kMb, 0, 4.0};
+  ledger.band_days["wlan0"][{{2026, 11, 30}, kNoBand, "hotspot"}] = {90 * kMb, 0, 180.0};
+  ledger.band_days["wlan0"][{{2026, 12, 1}, kNoBand, "hotspot"}] = {30 * kMb, 0, 60.0};
+  ledger.band_days["wlan0"][{{2026, 12, 1}, kNoBand, "home"}] = {500 * kMb, 0, 1000.0};
+  ledger.band_days["wlan0"][{{2026, 12, 2}, kNoBand, "home"}] = {200 * kMb, 0, 400.0};
+  ledger.band_days["usb0"][{{2026, 12, 3}, kNoBand, "hotspot"}] = {10 * kMb, 2 * kMb, 24.0};
+  ledger.band_days["usb0"][{{2026, 12, 4}, kNoBand, "office"}] = {50 * kMb, 0, 100.0};
+  ledger.days["usb0"][{2026, 12, 4}] = {7 * kMb, 0, 14.0};
+  ledger.network_names = {{"hotspot", "Телефон"}, {"home", "Дом"}, {"office", "Офис"}};
+  return ledger;
+}
+
+Plan NetworkPlan(std::vector<std::string> networks) {
+  Plan plan{1, 100.0, 20.0, 0.0};
+  plan.networks = std::move(networks);
+  return plan;
+}
+
+constexpr Prices kNetworkPrices{2.0, 2.0};
+
+Report HotspotReport() {
+  return MakeReport(NetworkLedger(), "wlan0", NetworkPlan({"hotspot"}), kNetworkPrices, kToday,
+                    Which::kCurrent);
+}
+
+// A day row as the tests name it: where it came from and its traffic.
+struct RowOrigin {
+  LocalDate date;
+  std::string interface_name;
+  std::string network;
+  std::uint64_t received = 0;
+  std::uint64_t sent = 0;
+  friend bool operator==(const RowOrigin&, const RowOrigin&) = default;
+  friend void PrintTo(const RowOrigin& row, std::ostream* out) {
+    *out << IsoText(row.date) << " " << row.interface_name << " [" << row.network << "] "
+         << row.received << "/" << row.sent;
+  }
+};
+
+std::vector<RowOrigin> Origins(const Report& report) {
+  std::vector<RowOrigin> rows;
+  for (const DayCharge& day : report.figures.day_rows) {
+    rows.push_back({day.date,
+                    day.interface_name.empty() ? report.interface_name : day.interface_name,
+                    day.network, day.received, day.sent});
+  }
+  return rows;
+}
+
+// Which rows a plan counts: those of its networks on either interface and the chosen
+// interface's rows of no network; a plan that names none, every row of the chosen interface
+// whatever network it was on. Nothing of November, of the office, or of usb0's own 7 MB.
+TEST(ReportNetworks, ThePlanCountsItsNetworksOnEveryInterfaceAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> networks;
+    std::vector<RowOrigin> rows;
+  };
+  const RowOrigin plain{{2026, 12, 1}, "wlan0", "", 2 * kMb, 0};
+  const RowOrigin hotspot_wlan{{2026, 12, 1}, "wlan0", "hotspot", 30 * kMb, 0};
+  const RowOrigin home_1{{2026, 12, 1}, "wlan0", "home", 500 * kMb, 0};
+  const RowOrigin home_2{{2026, 12, 2}, "wlan0", "home", 200 * kMb, 0};
+  const RowOrigin hotspot_usb{{2026, 12, 3}, "usb0", "hotspot", 10 * kMb, 2 * kMb};
+  const Case cases[] = {
+      {"the hotspot", {"hotspot"}, {plain, hotspot_wlan, hotspot_usb}},
+      {"home", {"home"}, {plain, home_1, home_2}},
+      {"both", {"home", "hotspot"}, {plain, home_1, hotspot_wlan, home_2, hotspot_usb}},
+      {"none: the chosen interface", {}, {plain, home_1, hotspot_wlan, home_2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Report report = MakeReport(NetworkLedger(), "wlan0", NetworkPlan(c.networks),
+                                     kNetworkPrices, kToday, Which::kCurrent);
+    std::vector<RowOrigin> rows = Origins(report);
+    std::vector<RowOrigin> expected = c.rows;
+    // Within a date the order is the figures' own; the report keeps the dates in order.
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(),
+                               [](const auto& a, const auto& b) { return a.date < b.date; }));
+    const auto by_origin = [](const RowOrigin& a, const RowOrigin& b) {
+      return std::tie(a.date, a.interface_name, a.network) <
+             std::tie(b.date, b.interface_name, b.network);
+    };
+    std::sort(rows.begin(), rows.end(), by_origin);
+    std::sort(expected.begin(), expected.end(), by_origin);
+    EXPECT_EQ(rows, expected);
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
+    for (const RowOrigin& row : expected) {
+      received += row.received;
+      sent += row.sent;
+    }
+    EXPECT_EQ(report.figures.received, received);
+    EXPECT_EQ(report.figures.sent, sent);
+  }
+}
+
+// The hotspot's December: 2 MB of no network, 30 MB on wlan0 and 12 MB on usb0, 44 MB at 2
+// roubles. The 20 MB included hold the 2 MB and 18 of the 30: the 30 MB day is charged 12/30 of
+// its 60 roubles, 24, and usb0's day its whole 24. The cost: 100 + 48 = 148. The pace (44 MB in
+// 16 of 31 days) makes 85.25 MB, 41.25 MB still to come beyond the allowance at 2 roubles:
+// 82.50 more, 230.50.
+TEST(ReportNetworks, FiguresOfAPlanSoldForTheHotspot) {
+  const Report report = HotspotReport();
+  EXPECT_EQ(report.interface_name, "wlan0");
+  EXPECT_EQ(report.figures.received, 42 * kMb);
+  EXPECT_EQ(report.figures.sent, 2 * kMb);
+  EXPECT_DOUBLE_EQ(report.figures.traffic_cost, 88.0);
+  EXPECT_DOUBLE_EQ(report.figures.cost, 148.0);
+  ASSERT_TRUE(report.figures.projection.has_value());
+  EXPECT_DOUBLE_EQ(report.figures.projection->cost, 230.5);
+  ASSERT_EQ(report.figures.day_rows.size(), 3U);
+  const double charged[] = {0.0, 24.0, 24.0};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(report.figures.day_rows[i].charged, charged[i]) << i;
+  }
+  EXPECT_EQ(report.network_names, (std::map<std::string, std::string>{{"hotspot", "Телефон"}}));
+  EXPECT_EQ(report.shown_names, (std::map<std::string, std::string>{{"usb0", "usb0"}}));
+}
+
+const std::string kHotspotCsv =
+    "record,first,last,interface,received_octets,sent_octets,cost_roubles,projected_octets,"
+    "projected_cost_roubles,included_left_mb,budget_left_roubles,budget_over_roubles,network,"
+    "network_name\n"
+    "current,2026-12-01,2026-12-31,wlan0,44040192,2097152,148,89391104,230.5,0,,,,\n"
+    "network,2026-12-01,2026-12-31,,,,,,,,,,hotspot,Телефон\n"
+    "day,2026-12-01,2026-12-01,wlan0,2097152,0,0,,,,,,,\n"
+    "day,2026-12-01,2026-12-01,wlan0,31457280,0,24,,,,,,hotspot,Телефон\n"
+    "day,2026-12-03,2026-12-03,usb0,10485760,2097152,24,,,,,,hotspot,Телефон\n";
+
+TEST(ReportNetworks, CsvNamesEachRowsNetworkAndInterfaceAndThePlansNetworks) {
+  EXPECT_EQ(ReportCsv(HotspotReport()), kHotspotCsv);
+}
+
+TEST(ReportNetworks, JsonNamesEachRowsNetworkAndInterfaceAndThePlansNetworks) {
+  const std::string text = ReportJson(HotspotReport());
+  const std::optional<Json> json = ReadJson(text);
+  ASSERT_TRUE(json.has_value()) << text;
+  EXPECT_EQ(json->At("interface"), "wlan0");
+  EXPECT_EQ(json->At("received_octets"), "44040192");
+  EXPECT_EQ(json->At("sent_octets"), "2097152");
+  EXPECT_EQ(json->At("cost_roubles"), "148");
+  EXPECT_EQ(json->At("traffic_cost_roubles"), "88");
+  EXPECT_EQ(json->At("projected_cost_roubles"), "230.5");
+  const Json* networks = json->Member("networks");
+  ASSERT_NE(networks, nullptr);
+  ASSERT_EQ(networks->type, Json::Type::kArray);
+  ASSERT_EQ(networks->items.size(), 1U);
+  EXPECT_EQ(networks->items[0].At("id"), "hotspot");
+  EXPECT_EQ(networks->items[0].At("name"), "Телефон");
+  const Json* rows = json->Member("day_rows");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->items.size(), 3U);
+  struct Expected {
+    const char* date;
+    const char* interface_name;
+    const char* network;
+    const char* network_name;
+    const char* received;
+    const char* cost;
+  };
+  const Expected expected[] = {
+      {"2026-12-01", "wlan0", "null", "null", "2097152", "0"},
+      {"2026-12-01", "wlan0", "hotspot", "Телефон", "31457280", "24"},
+      {"2026-12-03", "usb0", "hotspot", "Телефон", "10485760", "24"},
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Json& row = rows->items[i];
+    EXPECT_EQ(row.At("date"), expected[i].date);
+    EXPECT_EQ(row.At("interface"), expected[i].interface_name);
+    EXPECT_EQ(row.At("network"), expected[i].network);
+    EXPECT_EQ(row.At("network_name"), expected[i].network_name);
+    EXPECT_EQ(row.At("received_octets"), expected[i].received);
+    EXPECT_EQ(row.At("cost_roubles"), expected[i].cost);
+    EXPECT_EQ(row.Member("kind"), nullptr);  // no tariff: rows of one kind, as ever
+  }
+  // A row of no network says so with nulls, not with empty texts.
+  EXPECT_EQ(rows->items[0].Member("network")->type, Json::Type::kNull);
+}
+
+TEST(ReportNetworks, TextShowsTheNetworksNamesAndTheInterfacesOfTheDays) {
+  const auto pad = [](std::size_t n) { return std::string(n, ' '); };
+  // The widest label, "Осталось включённого трафика:", is 29 characters; two blanks follow it.
+  // The day columns: 10, 7 ("Телефон"), 9, 7, 10 and 10 characters wide, the names to the left.
+  const std::string expected =
+      "Период: 01.12.2026 - 31.12.2026\n"
+      "Интерфейс:" +
+      pad(21) + "wlan0\n" + "Сеть плана:" + pad(20) + "«Телефон»\n" + "Принято:" + pad(23) +
+      "42 Мб\n" + "Отправлено:" + pad(20) + "2,0 Мб\n" + "Стоимость за период:" + pad(11) +
+      "148,00 руб.\n" + "Прогноз до конца периода:" + pad(6) + "230,50 руб.\n" +
+      "Осталось включённого трафика:" + pad(2) + "0,0 Мб\n" + "\n" + "Дата" + pad(6) + "  Сеть" +
+      pad(3) + "  Интерфейс  Принято  Отправлено" + pad(3) + "Стоимость\n" + "01.12.2026  " +
+      pad(7) + "  wlan0" + pad(4) + "   2,0 Мб      0,0 Мб   0,00 руб.\n" +
+      "01.12.2026  Телефон  wlan0" + pad(4) + "    30 Мб      0,0 Мб  24,00 руб.\n" +
+      "03.12.2026  Телефон  usb0" + pad(5) + "    10 Мб      2,0 Мб  24,00 руб.\n";
+  EXPECT_EQ(ReportText(HotspotReport(), Locale::Russian()), expected);
+}
+
+// What the forms add, and when: the plan's networks wherever the plan names some; each row's
+// network and interface once networks are spoken of; the text's network column once a row has
+// one, its interface column once a row passed another interface than the reported one.
+// Without networks nothing is added.
+TEST(ReportNetworks, EachFormSaysOfNetworksOnlyWhatThereIsToSay) {
+  struct Case {
+    const char* name;
+    LedgerContent ledger;
+    std::vector<std::string> networks;
+    bool plan_line;
+    bool network_column;
+    bool interface_column;
+  };
+  LedgerContent plain;
+  plain.days["wlan0"][{2026, 12, 1}] = {2 * kMb, 0, 4.0};
+  LedgerContent own_networks = plain;
+  own_networks.band_days["wlan0"][{{2026, 12, 2}, kNoBand, "home"}] = {kMb, 0, 2.0};
+  own_networks.network_names["home"] = "Дом";
+  const Case cases[] = {
+      {"no networks", plain, {}, false, false, false},
+      {"a plan's network not met yet", plain, {"hotspot"}, true, false, false},
+      {"a plan's networks since taken away", own_networks, {}, false, true, false},
+      {"its network on the chosen interface alone", own_networks, {"home"}, true, true, false},
+      {"its network on two interfaces", NetworkLedger(), {"hotspot"}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Report report = MakeReport(c.ledger, "wlan0", NetworkPlan(c.networks), kNetworkPrices,
+                                     kToday, Which::kCurrent);
+    const bool networked = !c.networks.empty() || c.network_column;
+    const std::vector<std::string> text = Lines(ReportText(report, Locale::Russian()));
+    EXPECT_EQ(
+        std::count_if(text.begin(), text.end(),
+                      [](const std::string& line) { return line.starts_with("Сеть плана:"); }),
+        c.plan_line ? 1 : 0);
+    const auto header = std::find_if(
+        text.begin(), text.end(), [](const std::string& line) { return line.starts_with("Дата"); });
+    ASSERT_NE(header, text.end());
+    EXPECT_EQ(header->find("  Сеть  ") != std::string::npos, c.network_column) << *header;
+    EXPECT_EQ(header->find("Интерфейс") != std::string::npos, c.interface_column) << *header;
+
+    const std::vector<std::string> csv = Lines(ReportCsv(report));
+    EXPECT_EQ(csv[0].ends_with(",network,network_name"), networked) << csv[0];
+    const std::size_t columns = networked ? 14 : 12;
+    for (const std::string& line : csv) {
+      const auto record = CsvRecord(line);
+      ASSERT_TRUE(record.has_value()) << line;
+      EXPECT_EQ(record->size(), columns) << line;
+    }
+    const auto network_records = std::count_if(csv.begin(), csv.end(), [](const std::string& line) {
+      return line.starts_with("network,");
+    });
+    EXPECT_EQ(network_records, static_cast<std::ptrdiff_t>(c.networks.size()));
+
+    const std::string json_text = ReportJson(report);
+    const std::optional<Json> json = ReadJson(json_text);
+    ASSERT_TRUE(json.has_value()) << json_text;
+    const Json* networks = json->Member("networks");
+    ASSERT_EQ(networks != nullptr, networked) << json_text;
+    if (networks != nullptr) {
+      EXPECT_EQ(networks->items.size(), c.networks.size());
+    }
+    const Json* rows = json->Member("day_rows");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_FALSE(rows->items.empty());
+    for (const Json& row : rows->items) {
+      EXPECT_EQ(row.Member("network") != nullptr, networked);
+      EXPECT_EQ(row.Member("network_name") != nullptr, networked);
+      EXPECT_EQ(row.Member("interface") != nullptr, networked);
+    }
+  }
+}
+
+// The plan's line names every network in the plan's order; a network the ledger noted no name
+// for (the interface was its own network, or it was never met) is shown by its id.
+TEST(ReportNetworks, ThePlansNetworksInItsOrderTheUnnamedByTheirIds) {
+  const Report report =
+      MakeReport(NetworkLedger(), "wlan0", NetworkPlan({"office", "usb0", "hotspot"}),
+                 kNetworkPrices, kToday, Which::kCurrent);
+  const std::string text = ReportText(report, Locale::Russian());
+  EXPECT_NE(text.find("\nСети плана:" + std::string(20, ' ') + "«Офис», «usb0», «Телефон»\n"),
+            std::string::npos)
+      << text;
+  const std::vector<std::string> csv = Lines(ReportCsv(report));
+  ASSERT_GE(csv.size(), 5U);
+  EXPECT_EQ(csv[2], "network,2026-12-01,2026-12-31,,,,,,,,,,office,Офис");
+  EXPECT_EQ(csv[3], "network,2026-12-01,2026-12-31,,,,,,,,,,usb0,usb0");
+  EXPECT_EQ(csv[4], "network,2026-12-01,2026-12-31,,,,,,,,,,hotspot,Телефон");
+  const std::optional<Json> json = ReadJson(ReportJson(report));
+  ASSERT_TRUE(json.has_value());
+  const Json* networks = json->Member("networks");
+  ASSERT_NE(networks, nullptr);
+  ASSERT_EQ(networks->items.size(), 3U);
+  EXPECT_EQ(networks->items[1].At("id"), "usb0");
+  EXPECT_EQ(networks->items[1].At("name"), "usb0");
+  EXPECT_EQ(networks->items[2].At("name"), "Телефон");
+  // The office's day on usb0 is now the plan's, on the interface it passed.
+  const Json* rows = json->Member("day_rows");
+  ASSERT_NE(rows, nullptr);
+  const auto office = std::find_if(rows->items.begin(), rows->items.end(),
+                                   [](const Json& row) { return row.At("network") == "office"; });
+  ASSERT_NE(office, rows->items.end());
+  EXPECT_EQ(office->At("interface"), "usb0");
+  EXPECT_EQ(office->At("date"), "2026-12-04");
+  EXPECT_EQ(office->At("network_name"), "Офис");
+}
+
+// The SIM reached over Wi-Fi and by USB: the window's chosen usb0 has only rows of no network
+// (counted before the plan named one), and the hotspot's traffic this period went through
+// wlan0 alone. The plan counts it all the same: 1 MB on usb0 and 10 MB on the hotspot, at
+// 2 roubles a megabyte, 22 roubles beyond no allowance.
+TEST(ReportNetworks, ThePlansNetworkCountsWhereTheChosenInterfaceHasNoRowOfANetwork) {
+  LedgerContent ledger;
+  ledger.days["usb0"][{2026, 12, 1}] = {kMb, 0, 2.0};
+  ledger.band_days["wlan0"][{{2026, 12, 2}, kNoBand, "hotspot"}] = {10 * kMb, 0, 20.0};
+  ledger.band_days["wlan0"][{{2026, 12, 3}, kNoBand, "home"}] = {40 * kMb, 0, 80.0};
+  ledger.network_names["hotspot"] = "Телефон";
+  Plan plan{1, 0.0, 0.0, 100.0};
+  plan.networks = {"hotspot"};
+  const Report report = MakeReport(ledger, "usb0", plan, kNetworkPrices, kToday, Which::kCurrent);
+  EXPECT_EQ(report.figures.received, 11 * kMb);
+  EXPECT_DOUBLE_EQ(report.figures.cost, 22.0);
+  EXPECT_EQ(Origins(report),
+            (std::vector<RowOrigin>{{{2026, 12, 1}, "usb0", "", kMb, 0},
+                                    {{2026, 12, 2}, "wlan0", "hotspot", 10 * kMb, 0}}));
+  const std::vector<std::string> csv = Lines(ReportCsv(report));
+  ASSERT_EQ(csv.size(), 5U);
+  EXPECT_EQ(csv[4], "day,2026-12-02,2026-12-02,wlan0,10485760,0,20,,,,,,hotspot,Телефон");
+}
+
+// A network's id and name come from the system (an SSID may hold any byte) and an interface's
+// name from the kernel: each form shows them as it shows an interface's name, escapes for the
+// terminal and the spreadsheet, JSON's own in the JSON, and every CSV line stays one record.
+TEST(ReportNetworks, AwkwardIdsAndNamesAreShownNeverActedOn) {
+  const std::string cafe = "cafe,1\"";
+  const std::string cafe_name = "Кафе \"5G\", 2\x1b[2J\xFF";
+  const std::string title = "\x1b]0;x\a";  // a network noted without a name of its own
+  LedgerContent ledger;
+  ledger.band_days["wlan0"][{{2026, 12, 2}, kNoBand, cafe}] = {kMb, 0, 2.0};
+  ledger.band_days["=usb0"][{{2026, 12, 3}, kNoBand, title}] = {kMb, 0, 2.0};
+  ledger.network_names[cafe] = cafe_name;
+  const Report report = MakeReport(ledger, "wlan0", NetworkPlan({cafe, title}), kNetworkPrices,
+                                   kToday, Which::kCurrent);
+  ASSERT_EQ(report.figures.day_rows.size(), 2U);
+  const std::string shown_cafe = "Кафе \"5G\", 2\\x1b[2J\\xff";
+  const std::string shown_title = "\\x1b]0;x\\x07";
+
+  const std::string text = ReportText(report, Locale::Russian());
+  EXPECT_NE(text.find("Сети плана:" + std::string(20, ' ') + "«" + shown_cafe + "», «" +
+                      shown_title + "»\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("02.12.2026  " + shown_cafe + "  wlan0"), std::string::npos) << text;
+  EXPECT_NE(text.find("03.12.2026  " + shown_title), std::string::npos) << text;
+  const std::string csv = ReportCsv(report);
+  for (const std::string& out : {text, csv}) {
+    for (const char byte : out) {
+      const auto value = static_cast<unsigned char>(byte);
+      ASSERT_TRUE(value == '\n' || (value >= 0x20 && value != 0x7f && value != 0xff))
+          << "a control byte " << static_cast<int>(value) << " passed on";
+    }
+  }
+  std::vector<std::vector<std::string>> records;
+  for (const std::string& line : Lines(csv)) {
+    const auto record = CsvRecord(line);
+    ASSERT_TRUE(record.has_value()) << line;
+    ASSERT_EQ(record->size(), 14U) << line;
+    records.push_back(*record);
+  }
+  ASSERT_EQ(records.size(), 6U);  // the header, the period, two networks, two days
+  EXPECT_EQ(records[2][12], cafe);
+  EXPECT_EQ(records[2][13], shown_cafe);
+  EXPECT_EQ(records[3][12], shown_title);
+  EXPECT_EQ(records[3][13], shown_title);
+  EXPECT_EQ(records[4][3], "wlan0");
+  EXPECT_EQ(records[4][13], shown_cafe);
+  EXPECT_EQ(records[5][3], "'=usb0");  // a formula to a spreadsheet, disarmed
+  EXPECT_EQ(records[5][12], shown_title);
+
+  const std::string json_text = ReportJson(report);
+  const std::optional<Json> json = ReadJson(json_text);
+  ASSERT_TRUE(json.has_value()) << json_text;
+  const Json* networks = json->Member("networks");
+  ASSERT_NE(networks, nullptr);
+  ASSERT_EQ(networks->items.size(), 2U);
+  // The reader keeps \u escapes as they are written.
+  EXPECT_EQ(networks->items[0].At("id"), cafe);
+  EXPECT_EQ(networks->items[0].At("name"), "Кафе \"5G\", 2\\u001b[2J\\ufffd");
+  EXPECT_EQ(networks->items[1].At("id"), "\\u001b]0;x\\u0007");
+  const Json* rows = json->Member("day_rows");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->items.size(), 2U);
+  EXPECT_EQ(rows->items[1].At("interface"), "=usb0");
+  EXPECT_EQ(rows->items[1].At("network_name"), "\\u001b]0;x\\u0007");
+}
+
+// With a tariff as well: the network's columns come after the tariff's in the CSV, the band's
+// hours before the network's name in the text, and the JSON's day rows carry both. The night
+// plan's 1000 MB hold the 600 MB by day on wlan0 and the 100 on usb0 (the night's 200 leave the
+// package alone): the cost is the fee, 300.
+TEST(ReportNetworks, WithATariffTheNetworksFollowTheTariffsFields) {
+  LedgerContent ledger;
+  ledger.days["wlan0"][{2026, 12, 1}] = {600 * kMb, 0, 1200.0};
+  DayTraffic night{200 * kMb, 0, 0.0};
+  night.outside_package = true;
+  ledger.band_days["wlan0"][{{2026, 12, 1}, 0, "hotspot"}] = night;
+  ledger.band_days["usb0"][{{2026, 12, 2}, kNoBand, "hotspot"}] = {100 * kMb, 0, 200.0};
+  ledger.network_names["hotspot"] = "Телефон";
+  Plan plan = NightPlan();
+  plan.networks = {"hotspot"};
+  const Report report = MakeReport(ledger, "wlan0", plan, {2.0, 2.0}, kToday, Which::kCurrent);
+  ASSERT_EQ(report.figures.day_rows.size(), 3U);
+  EXPECT_EQ(report.figures.received, 900 * kMb);
+
+  const std::vector<std::string> csv = Lines(ReportCsv(report));
+  ASSERT_EQ(csv.size(), 6U);
+  EXPECT_TRUE(csv[0].ends_with(",operator_cost_roubles,speed_cut,network,network_name")) << csv[0];
+  for (const std::string& line : csv) EXPECT_EQ(CsvFields(line).size(), 31U) << line;
+  EXPECT_TRUE(csv[1].starts_with("current,")) << csv[1];
+  EXPECT_TRUE(
+      csv[1].ends_with(",period,,,943718400,0,,,300,0,0,0,0,943718400,300,943718400,"
+                       "300,false,,"))
+      << csv[1];
+  EXPECT_EQ(csv[2],
+            "network,2026-12-01,2026-12-31,,,,,,,,,,network,,,,,,,,,,,,,,,,,hotspot,Телефон");
+  EXPECT_TRUE(csv[3].starts_with("day,2026-12-01,2026-12-01,wlan0,629145600,")) << csv[3];
+  EXPECT_TRUE(csv[3].ends_with(",day,,,629145600,0,false,,,,,,,,,,,,,")) << csv[3];
+  EXPECT_TRUE(csv[4].ends_with(",day,1,01:00-08:00,209715200,0,true,,,,,,,,,,,,hotspot,Телефон"))
+      << csv[4];
+  EXPECT_TRUE(csv[5].starts_with("day,2026-12-02,2026-12-02,usb0,104857600,")) << csv[5];
+  EXPECT_TRUE(csv[5].ends_with(",day,,,104857600,0,false,,,,,,,,,,,,hotspot,Телефон")) << csv[5];
+
+  const std::vector<std::string> text = Lines(ReportText(report, Locale::Russian()));
+  const auto header = std::find_if(
+      text.begin(), text.end(), [](const std::string& line) { return line.starts_with("Дата"); });
+  ASSERT_NE(header, text.end());
+  EXPECT_EQ(*header, "Дата" + std::string(6, ' ') + "  Часы" + std::string(9, ' ') + "  Сеть" +
+                         std::string(3, ' ') +
+                         "  Интерфейс  Принято  Отправлено  Учтено  Вне пакета  Стоимость");
+  ASSERT_EQ(text.end() - header, 4);
+  EXPECT_TRUE(header[2].starts_with("01.12.2026  1 01:00-08:00  Телефон  wlan0      "))
+      << header[2];
+  EXPECT_TRUE(header[3].starts_with("02.12.2026  " + std::string(13, ' ') + "  Телефон  usb0 "))
+      << header[3];
+
+  const std::optional<Json> json = ReadJson(ReportJson(report));
+  ASSERT_TRUE(json.has_value());
+  const Json* rows = json->Member("day_rows");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->items.size(), 3U);
+  EXPECT_EQ(rows->items[1].At("kind"), "day");
+  EXPECT_EQ(rows->items[1].At("band"), "1");
+  EXPECT_EQ(rows->items[1].At("network"), "hotspot");
+  EXPECT_EQ(rows->items[1].At("outside_package"), "true");
+  EXPECT_EQ(rows->items[2].At("interface"), "usb0");
+  EXPECT_EQ(rows->items[2].At("band"), "null");
+}
+
+// A UTF-8 text's width on a terminal: its characters.
+std::size_t Characters(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+  }));
+}
+
+// Generated ledgers of three interfaces on four networks (one of them an interface that is its
+// own network, some never named), with plans that name any of them in any order, or none, and
+// the chosen interface or the busiest. Against a model of which rows a plan counts (its
+// networks on every interface and the reported interface's rows of no network; with none
+// named, every row of the reported interface), every form has exactly the model's rows, each
+// with its interface, network and name, their sums, and the plan's networks in its order.
+TEST(ReportNetworks, GeneratedLedgersReportTheModelsRowsInEveryForm) {
+  std::mt19937_64 random(20270104);
+  const auto below = [&random](std::uint64_t n) { return random() % n; };
+  const std::vector<std::string> interfaces{"eth0", "usb0", "wlan0"};
+  const std::vector<std::string> ids{"n1", "n2", "n3", "usb0"};
+  const std::vector<std::string> names{"Телефон", "Кафе, 2", "Дом \"5G\"", "n"};
+  for (int run = 0; run < 300; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    LedgerContent ledger;
+    for (const std::string& id : ids) {
+      if (below(3) != 0)
+        ledger.network_names[id] = names[static_cast<std::size_t>(below(names.size()))];
+    }
+    struct Generated {
+      RowOrigin row;
+      bool in_period = false;
+    };
+    std::vector<Generated> generated;
+    // Now and then an interface met no network at all: its rows all came before the plan
+    // named one, or it was never on one.
+    std::set<std::string> without_networks;
+    for (const std::string& name : interfaces) {
+      if (below(3) == 0) without_networks.insert(name);
+    }
+    for (int day = -5; day < 16; ++day) {
+      const LocalDate date = AddDays({2026, 12, 1}, day);
+      for (const std::string& name : interfaces) {
+        if (below(3) == 0) {
+          const DayTraffic traffic{below(50) * kMb + below(kMb), below(kMb), 1.0};
+          ledger.days[name][date] = traffic;
+          generated.push_back({{date, name, "", traffic.received, traffic.sent}, day >= 0});
+        }
+        for (const std::string& id : ids) {
+          if (below(4) != 0 || without_networks.contains(name)) continue;
+          const DayTraffic traffic{below(50) * kMb + below(kMb), below(kMb), 1.0};
+          ledger.band_days[name][{date, kNoBand, id}] = traffic;
+          generated.push_back({{date, name, id, traffic.received, traffic.sent}, day >= 0});
+        }
+      }
+    }
+    std::vector<std::string> covered;
+    for (const std::string& id : ids) {
+      if (below(2) == 0) covered.push_back(id);
+    }
+    std::shuffle(covered.begin(), covered.end(), random);
+    const Plan plan = NetworkPlan(covered);
+    const std::string chosen =
+        below(4) == 0 ? "" : interfaces[static_cast<std::size_t>(below(interfaces.size()))];
+    const Report report = MakeReport(ledger, chosen, plan, kNetworkPrices, kToday, Which::kCurrent);
+    if (!chosen.empty()) {
+      ASSERT_EQ(report.interface_name, chosen);
+    }
+    const std::string& reported = report.interface_name;
+
+    // The model.
+    const auto name_of = [&ledger](const std::string& id) {
+      const auto found = ledger.network_names.find(id);
+      return found == ledger.network_names.end() ? id : found->second;
+    };
+    std::vector<RowOrigin> expected;
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
+    for (const Generated& g : generated) {
+      const RowOrigin& row = g.row;
+      const bool counted =
+          row.network.empty() || covered.empty()
+              ? row.interface_name == reported
+              : std::find(covered.begin(), covered.end(), row.network) != covered.end();
+      if (!g.in_period || !counted) continue;
+      expected.push_back(row);
+      received += row.received;
+      sent += row.sent;
+    }
+    const auto by_origin = [](const RowOrigin& a, const RowOrigin& b) {
+      return std::tie(a.date, a.interface_name, a.network) <
+             std::tie(b.date, b.interface_name, b.network);
+    };
+    std::sort(expected.begin(), expected.end(), by_origin);
+    ASSERT_EQ(report.figures.received, received);
+    ASSERT_EQ(report.figures.sent, sent);
+    const bool networked =
+        !covered.empty() || std::any_of(expected.begin(), expected.end(),
+                                        [](const RowOrigin& row) { return !row.network.empty(); });
+
+    // The JSON.
+    const std::string json_text = ReportJson(report);
+    const std::optional<Json> json = ReadJson(json_text);
+    ASSERT_TRUE(json.has_value()) << json_text;
+    ASSERT_EQ(json->At("received_octets"), std::to_string(received));
+    const Json* networks = json->Member("networks");
+    ASSERT_EQ(networks != nullptr, networked);
+    if (networks != nullptr) {
+      ASSERT_EQ(networks->items.size(), covered.size());
+      for (std::size_t i = 0; i < covered.size(); ++i) {
+        EXPECT_EQ(networks->items[i].At("id"), covered[i]);
+        EXPECT_EQ(networks->items[i].At("name"), name_of(covered[i]));
+      }
+    }
+    const Json* json_rows = json->Member("day_rows");
+    ASSERT_NE(json_rows, nullptr);
+    std::vector<RowOrigin> from_json;
+    for (const Json& row : json_rows->items) {
+      const std::string network = row.At("network");
+      if (!networked) {
+        ASSERT_EQ(network, "(missing)");
+      } else if (network == "null") {
+        EXPECT_EQ(row.At("network_name"), "null");
+      } else {
+        EXPECT_EQ(row.At("network_name"), name_of(network));
+      }
+      from_json.push_back(
+          {*ParseIsoDate(row.At("date")), networked ? row.At("interface") : reported,
+           network == "null" || !networked ? "" : network, std::stoull(row.At("received_octets")),
+           std::stoull(row.At("sent_octets"))});
+    }
+    ASSERT_TRUE(std::is_sorted(from_json.begin(), from_json.end(),
+                               [](const auto& a, const auto& b) { return a.date < b.date; }));
+    std::sort(from_json.begin(), from_json.end(), by_origin);
+    ASSERT_EQ(from_json, expected);
+
+    // The CSV: the period, the plan's networks, the days.
+    const std::vector<std::string> csv = Lines(ReportCsv(report));
+    ASSERT_EQ(csv.size(), 2 + covered.size() + expected.size());
+    std::vector<RowOrigin> from_csv;
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+      const auto record = CsvRecord(csv[i]);
+      ASSERT_TRUE(record.has_value()) << csv[i];
+      ASSERT_EQ(record->size(), networked ? 14U : 12U) << csv[i];
+      const std::vector<std::string>& field = *record;
+      if (i >= 2 && i < 2 + covered.size()) {
+        EXPECT_EQ(field[0], "network");
+        EXPECT_EQ(field[12], covered[i - 2]);
+        EXPECT_EQ(field[13], name_of(covered[i - 2]));
+      } else if (i >= 2) {
+        EXPECT_EQ(field[0], "day");
+        const std::string network = networked ? field[12] : "";
+        EXPECT_EQ(networked ? field[13] : "", network.empty() ? "" : name_of(network));
+        from_csv.push_back({*ParseIsoDate(field[1]), field[3], network, std::stoull(field[4]),
+                            std::stoull(field[5])});
+      }
+    }
+    std::sort(from_csv.begin(), from_csv.end(), by_origin);
+    ASSERT_EQ(from_csv, expected);
+
+    // The text: the plan's line, then a table line a row, its network's name after the date.
+    const std::vector<std::string> text = Lines(ReportText(report, Locale::Russian()));
+    std::string plan_line;
+    for (const std::string& id : covered) {
+      plan_line += (plan_line.empty() ? "«" : ", «") + name_of(id) + "»";
+    }
+    const auto line = std::find_if(text.begin(), text.end(), [](const std::string& l) {
+      return l.starts_with("Сеть плана:") || l.starts_with("Сети плана:");
+    });
+    ASSERT_EQ(line != text.end(), !covered.empty());
+    if (line != text.end()) {
+      EXPECT_TRUE(line->ends_with("  " + plan_line)) << *line;
+    }
+    const auto table = std::find(text.begin(), text.end(), std::string());
+    ASSERT_EQ(text.end() - table,
+              expected.empty() ? 0 : static_cast<std::ptrdiff_t>(expected.size()) + 2);
+    const bool network_column =
+        std::any_of(expected.begin(), expected.end(),
+                    [](const RowOrigin& row) { return !row.network.empty(); });
+    if (expected.empty() || !network_column) continue;
+    std::size_t width = Characters("Сеть");
+    std::vector<std::string> shown;
+    for (const RowOrigin& row : expected) {
+      shown.push_back(row.network.empty() ? "" : name_of(row.network));
+      width = std::max(width, Characters(shown.back()));
+    }
+    // Every row's network name stands after its date; compared as sets, as the rows are.
+    std::multiset<std::string> cells;
+    for (auto l = table + 2; l != text.end(); ++l) {
+      const std::string after_date = l->substr(12);
+      std::size_t bytes = 0;
+      for (std::size_t characters = 0; characters < width; ++bytes) {
+        if ((static_cast<unsigned char>(after_date[bytes]) & 0xC0U) != 0x80U) ++characters;
+      }
+      while (bytes < after_date.size() &&
+             (static_cast<unsigned char>(after_date[bytes]) & 0xC0U) == 0x80U) {
+        ++bytes;
+      }
+      std::string cell = after_date.substr(0, bytes);
+      cell.erase(cell.find_last_not_of(' ') + 1);
+      cells.insert(cell);
+      EXPECT_EQ(after_date.substr(bytes, 2), "  ") << *l;
+    }
+    EXPECT_EQ(cells, std::multiset<std::string>(shown.begin(), shown.end()));
+  }
+}
+
+// The run reads the plan's networks from the settings and the rows' networks and their names
+// from the ledger's file: the hotspot's December as worked out by hand above.
+TEST_F(ReportRun, ReadsThePlansNetworksAndTheRowsNetworksOfTheFile) {
+  file.content = LedgerText(NetworkLedger());
+  backend.Set("Vellicor", "Config", "interf1.name", "wlan0");
+  backend.Set("Vellicor", "Config", "text1.text", "2");
+  backend.Set("Vellicor", "Config", "text2.text", "2");
+  WritePlan(settings, NetworkPlan({"hotspot"}));
+  const Outcome outcome = RunWith({"--report=csv"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+  EXPECT_EQ(outcome.out, kHotspotCsv);
 }
 
 }  // namespace
