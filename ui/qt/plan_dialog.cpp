@@ -112,6 +112,17 @@ void FillTable(QTableWidget& table, const TextTable& texts) {
 void FillTickTable(QTableWidget& table, const TextTable& texts,
                    const std::vector<NetworkTick>& ticks) {
   FillTable(table, texts);
+  // Words, not figures: each column's texts from its left; the name takes the room to spare.
+  QHeaderView* header = table.horizontalHeader();
+  for (int column = 0; column < table.columnCount(); ++column) {
+    header->setSectionResizeMode(
+        column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    for (int row = 0; row < table.rowCount(); ++row) {
+      if (QTableWidgetItem* cell = table.item(row, column)) {
+        cell->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      }
+    }
+  }
   for (int row = 0; row < table.rowCount(); ++row) {
     QTableWidgetItem* item = table.item(row, 0);
     if (item == nullptr) continue;

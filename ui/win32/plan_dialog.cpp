@@ -667,6 +667,13 @@ void PlanDialog::SetUpTable(HWND list, const TextTable& table) const {
 
 void PlanDialog::SetTicks(HWND list, const std::vector<NetworkTick>& ticks) const {
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+  // Words, not figures: every column's texts from its left.
+  for (std::size_t column = 1; column < view_.networks.headers.size(); ++column) {
+    LVCOLUMNW format{};
+    format.mask = LVCF_FMT;
+    format.fmt = LVCFMT_LEFT;
+    SendMessageW(list, LVM_SETCOLUMNW, column, reinterpret_cast<LPARAM>(&format));
+  }
   const auto rows = static_cast<std::size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
   for (std::size_t row = 0; row < rows && row < ticks.size(); ++row) {
     // The state image: 1 unticked, 2 ticked.
