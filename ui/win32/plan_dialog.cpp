@@ -380,8 +380,9 @@ void PlanDialog::Build() {
                       FontOf(control.font), ExStyleOf(control.kind));
     if (control.view_table != nullptr) SetUpTable(window, view_.*control.view_table);
     if (const std::vector<NetworkTick>* ticks = plan_layout::TicksIn(control, view_.fields)) {
-      SetTicks(window, *ticks);
       networks_ = *ticks;
+      if (control.view_table != nullptr) network_rows_ = view_.*control.view_table;
+      SetTicks(window, *ticks);
     }
     if (const int* position = plan_layout::ChoiceIn(control, view_.fields)) {
       for (std::string_view item : control.items) {
@@ -656,6 +657,8 @@ void PlanDialog::Refresh() {
     if (controls[i].view_table != nullptr && controls[i].kind == Kind::kTable) {
       FillList(windows_[i], view_.*controls[i].view_table);
     }
+    // Their columns still fit the list, which may have grown with the dialog.
+    if (controls[i].kind == Kind::kTickTable) FitColumns(windows_[i], network_rows_);
   }
 }
 
@@ -668,7 +671,7 @@ void PlanDialog::SetUpTable(HWND list, const TextTable& table) const {
 void PlanDialog::SetTicks(HWND list, const std::vector<NetworkTick>& ticks) const {
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
   // Words, not figures: every column's texts from its left.
-  for (std::size_t column = 1; column < view_.networks.headers.size(); ++column) {
+  for (std::size_t column = 1; column < network_rows_.headers.size(); ++column) {
     LVCOLUMNW format{};
     format.mask = LVCF_FMT;
     format.fmt = LVCFMT_LEFT;
@@ -683,7 +686,7 @@ void PlanDialog::SetTicks(HWND list, const std::vector<NetworkTick>& ticks) cons
     SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
   }
   // The boxes take room in the first column.
-  FitColumns(list, view_.networks);
+  FitColumns(list, network_rows_);
 }
 
 bool PlanDialog::Ticked(HWND list, std::size_t row) {

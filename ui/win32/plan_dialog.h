@@ -128,7 +128,9 @@ class PlanDialog {
   HWND owner_;
   PlanDialogModel* model_;  // null once closed
   PlanDialogView view_;
-  std::vector<NetworkTick> networks_;  // the networks offered, a row each, as first ticked
+  // The networks offered, a row each, as first ticked, and their rows' texts.
+  std::vector<NetworkTick> networks_;
+  TextTable network_rows_;
   double dpi_ = 96.0;
   // One window a control of the layout table, in its order (none for the figures' area), where
   // each stands now in pixels, and whether the view shows it (the notice only when there is one).
