@@ -524,9 +524,9 @@ PlanDialogView frmInterfaces::PlanDialog::View() {
   const LedgerContent& content = form_.ledger_ ? form_.ledger_->content() : kNoLedger;
   const Locale& locale = form_.services_.locale;
   const Prices prices = form_.prices_.Current();
-  PlanDialogView view =
-      MakePlanDialogView(content, form_.PlanInterface(), form_.plan_,
-                         DateFromOle(form_.services_.clock.Today()), prices.in, prices.out, locale);
+  PlanDialogView view = MakePlanDialogView(content, form_.PlanInterface(), form_.plan_,
+                                           DateFromOle(form_.services_.clock.Today()), prices.in,
+                                           prices.out, locale, form_.networks_seen_.List());
   if (form_.ledger_) {
     view.ledger_notice = LedgerTroubleText(form_.ledger_->status(), form_.ledger_->Path());
   }
@@ -537,9 +537,18 @@ bool frmInterfaces::PlanDialog::Apply(const PlanFields& fields, std::string& err
   Plan plan;
   // The plan and its tariff together, or neither.
   if (!ParsePlanFields(fields, form_.services_.locale, plan, error)) return false;
-  // The dialog has no field for the networks the plan is sold for: they stay as they are.
-  plan.networks = form_.plan_.networks;
+  // A plan set for the first time with nothing ticked is sold for the network the metered
+  // interface is on now, when a source knows one; on its own network (no source knows another)
+  // it covers the chosen interface, as before plans knew networks.
+  std::string current;
+  if (const CInterfacePtr& record = form_.CurrentInterface_) {
+    const Network network = form_.NetworkOf(*record);
+    if (network.id != record->InterfaceName()) current = network.id;
+  }
+  NameFirstPlanNetwork(form_.plan_, plan, current);
   WritePlan(form_.services_.settings, plan);
+  // The networks seen are kept from now on while the plan is set.
+  if (plan.IsSet()) form_.networks_seen_.Keep();
   form_.plan_ = plan;
   if (form_.ledger_) form_.ledger_->SetPlan(plan);
   return true;

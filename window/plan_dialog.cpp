@@ -99,6 +99,41 @@ std::string BeyondText(const PeriodFigures& shown, const Locale& locale) {
   return text;
 }
 
+std::string_view MeteredText(Metered metered) {
+  switch (metered) {
+    case Metered::kYes:
+      return plan_dialog::kMeteredWord;
+    case Metered::kNo:
+      return plan_dialog::kUnmeteredWord;
+    case Metered::kUnknown:
+      break;
+  }
+  return {};
+}
+
+// The networks seen, then those the plan names that were not, with a tick each.
+void ShowNetworks(const std::vector<SeenNetwork>& seen, const Plan& plan, const Locale& locale,
+                  PlanDialogView& view) {
+  view.networks.headers = {"Сеть", "Тип", "Последний день"};
+  view.fields.networks.clear();
+  const auto named = [&](const std::string& id) {
+    return std::find(plan.networks.begin(), plan.networks.end(), id) != plan.networks.end();
+  };
+  for (const SeenNetwork& network : seen) {
+    view.networks.rows.push_back({network.name.empty() ? network.id : network.name,
+                                  std::string(MeteredText(network.metered)),
+                                  ShortDateText(network.last_seen, locale)});
+    view.fields.networks.push_back({network.id, named(network.id)});
+  }
+  for (const std::string& id : plan.networks) {
+    const bool listed = std::any_of(seen.begin(), seen.end(),
+                                    [&](const SeenNetwork& network) { return network.id == id; });
+    if (listed) continue;
+    view.networks.rows.push_back({id, "", ""});
+    view.fields.networks.push_back({id, true});
+  }
+}
+
 std::string PeriodText(const Period& period, const Locale& locale) {
   std::string text = ShortDateText(period.first, locale);
   text += " - ";
@@ -109,9 +144,11 @@ std::string PeriodText(const Period& period, const Locale& locale) {
 }  // namespace
 
 PlanFields FieldsOf(const Plan& plan, const Locale& locale) {
-  return {std::to_string(plan.start_day), LocalNumber(plan.fee, locale),
-          LocalNumber(plan.included_mb, locale), LocalNumber(plan.budget, locale),
-          FieldsOf(plan.tariff, locale)};
+  PlanFields fields{std::to_string(plan.start_day), LocalNumber(plan.fee, locale),
+                    LocalNumber(plan.included_mb, locale), LocalNumber(plan.budget, locale),
+                    FieldsOf(plan.tariff, locale)};
+  for (const std::string& id : plan.networks) fields.networks.push_back({id, true});
+  return fields;
 }
 
 bool ParsePlanFields(const PlanFields& fields, const Locale& locale, Plan& plan,
@@ -150,8 +187,18 @@ bool ParsePlanFields(const PlanFields& fields, const Locale& locale, Plan& plan,
   }
   Tariff tariff;
   if (!ParseTariffFields(fields.tariff, locale, tariff, error)) return false;
-  plan = Plan{start_day, amounts[0].value, amounts[1].value, amounts[2].value, tariff};
+  std::vector<std::string> networks;
+  for (const NetworkTick& network : fields.networks) {
+    const bool named = std::find(networks.begin(), networks.end(), network.id) != networks.end();
+    if (network.ticked && !network.id.empty() && !named) networks.push_back(network.id);
+  }
+  plan = Plan{start_day, amounts[0].value, amounts[1].value, amounts[2].value, tariff, networks};
   return true;
+}
+
+void NameFirstPlanNetwork(const Plan& stored, Plan& plan, const std::string& current) {
+  if (stored.IsSet() || !plan.IsSet() || !plan.networks.empty() || current.empty()) return;
+  plan.networks.push_back(current);
 }
 
 bool ParseCorrection(const CorrectionFields& fields, const PeriodFigures& figures, const Plan& plan,
@@ -190,9 +237,11 @@ bool ParseCorrection(const CorrectionFields& fields, const PeriodFigures& figure
 
 PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string& interface_name,
                                   const Plan& plan, const LocalDate& today, double price_in,
-                                  double price_out, const Locale& locale) {
+                                  double price_out, const Locale& locale,
+                                  const std::vector<SeenNetwork>& seen) {
   PlanDialogView view;
   view.fields = FieldsOf(plan, locale);
+  ShowNetworks(seen, plan, locale, view);
   const PeriodFigures figures =
       CurrentPeriodFigures(ledger, interface_name, plan, today, price_in, price_out);
   view.period = "Период: ";

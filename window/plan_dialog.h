@@ -1,7 +1,8 @@
-// The plan's dialog as both front ends show it: the plan's four fields and its tariff's
-// (window/tariff_fields.h), the current period's figures, its days and the operator's figures
-// typed in it, and the totals of the last twelve periods, all as texts worked out here; the
-// front end lays them out, lets the user edit the fields and hands them back.
+// The plan's dialog as both front ends show it: the plan's four fields, the networks it may be
+// sold for with a tick each, its tariff's fields (window/tariff_fields.h), the current period's
+// figures, its days and the operator's figures typed in it, and the totals of the last twelve
+// periods, all as texts worked out here; the front end lays them out, lets the user edit the
+// fields and hands them back.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "ledger/plan_figures.h"
 #include "ledger/plan_texts.h"
 #include "text/locale.h"
+#include "window/networks_seen.h"
 #include "window/period_chart.h"
 #include "window/tariff_fields.h"
 
@@ -56,7 +58,19 @@ inline constexpr std::string_view kCorrectionNotKept =
     "Поправку некуда записать: журнал ведёт другая копия программы или не ведётся.";
 inline constexpr std::string_view kNoOperatorFigure =
     "Счёт оператора: введите мегабайты, рубли или и то и другое.";
+// The networks on the plan's page.
+inline constexpr std::string_view kNetworksTitle = "Сети плана";
+inline constexpr std::string_view kNoTicks = "Без отметок: считается выбранный в окне интерфейс";
+inline constexpr std::string_view kMeteredWord = "лимитная";
+inline constexpr std::string_view kUnmeteredWord = "безлимитная";
 }  // namespace plan_dialog
+
+// A network the dialog offers, by its id, and whether the user ticked it.
+struct NetworkTick {
+  std::string id;
+  bool ticked = false;
+  friend bool operator==(const NetworkTick&, const NetworkTick&) = default;
+};
 
 // The fields as the user sees and edits them.
 struct PlanFields {
@@ -66,6 +80,8 @@ struct PlanFields {
   std::string budget;
   // The tariff's page; left as it is, no tariff.
   TariffFields tariff = {};
+  // The networks offered, in the order of the view's rows; the ticked ones are the plan's.
+  std::vector<NetworkTick> networks = {};
   friend bool operator==(const PlanFields&, const PlanFields&) = default;
 };
 
@@ -85,6 +101,9 @@ struct TextTable {
 
 struct PlanDialogView {
   PlanFields fields;
+  // The networks offered, a row each as fields.networks has them: the name (the id where there is
+  // none), "лимитная", "безлимитная" or nothing, and the last day seen.
+  TextTable networks;
   // "Период: 01.12.2026 - 31.12.2026" and the figures as label and value, in order.
   std::string period;
   std::vector<std::pair<std::string, std::string>> figures;
@@ -100,7 +119,8 @@ struct PlanDialogView {
   std::string ledger_notice;
 };
 
-// The fields of a plan and its tariff, numbers written with the user's decimal separator.
+// The fields of a plan and its tariff, numbers written with the user's decimal separator; the
+// networks the plan names, ticked.
 PlanFields FieldsOf(const Plan& plan, const Locale& locale);
 // The fields read back; false with the message for the user when one is not a number the
 // plan takes. A number is digits with at most one decimal separator, the user's or the point,
@@ -109,18 +129,27 @@ PlanFields FieldsOf(const Plan& plan, const Locale& locale);
 // and anything else are refused, and so is a number beyond its field's limit (kMaxPlanRoubles,
 // kMaxIncludedMb) with a message that names it. A grouping separator that is the point or the
 // user's decimal separator is not taken for grouping: the point is always a decimal one.
-// The tariff's fields are read as ParseTariffFields reads them, after the plan's.
+// The tariff's fields are read as ParseTariffFields reads them, after the plan's. The plan's
+// networks are the ticked ones, in the fields' order.
 bool ParsePlanFields(const PlanFields& fields, const Locale& locale, Plan& plan,
                      std::string& error);
 // Everything the dialog shows for the interface on `today`; `price_in` and `price_out` are the
-// window's prices now, roubles a megabyte received and sent, which the projection uses.
+// window's prices now, roubles a megabyte received and sent, which the projection uses. The
+// networks offered are those `seen` (most recent first), each ticked when the plan names it,
+// then those the plan names that were not seen, ticked, by their ids: OK drops none unasked.
 // With corrections in the period its figures end with the operator's (our count with them, as
 // "3 512 Мб, 412,50 руб. (103,2 % нашего)": the megabytes when the operator gave any, the
 // roubles when they did, the share of ours of the megabytes where there are both); with the
 // tariff's blocks or its speed cut, with what came after the package.
 PlanDialogView MakePlanDialogView(const LedgerContent& ledger, const std::string& interface_name,
                                   const Plan& plan, const LocalDate& today, double price_in,
-                                  double price_out, const Locale& locale);
+                                  double price_out, const Locale& locale,
+                                  const std::vector<SeenNetwork>& seen = {});
+
+// The networks a plan stored from the dialog names: `plan`'s (the ticked ones) as they are, but
+// when the plan is first set (`stored` is no plan, `plan` is one) and none is ticked, the one the
+// chosen interface is on now, `current`: an id, empty when no source knows a network for it.
+void NameFirstPlanNetwork(const Plan& stored, Plan& plan, const std::string& current);
 
 // The operator's figure as a correction of the period's `figures` on `today`: the difference
 // between what the operator says and ours with the corrections so far, so that ours with it

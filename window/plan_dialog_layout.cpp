@@ -142,6 +142,12 @@ constexpr Rect FieldRow(int row) {
   return {kFieldLeft, kMargin + row * kFieldPitch, kFieldWidth, kFieldHeight};
 }
 
+// The networks under the plan's fields: their title, their list taking the page's height to
+// spare, and the line that says what no tick means at the bottom.
+constexpr int kNetworksTitleTop = kMargin + 4 * kFieldPitch + 6;
+constexpr int kNetworksTop = kNetworksTitleTop + kTextHeight + 2;
+constexpr int kNoTicksTop = kPageArea.height - kMargin - kTextHeight;
+
 constexpr std::array kPageList{
     PageInfo{Page::kPlan, "План", "planPage"},
     PageInfo{Page::kTariff, "Тариф", "tariffPage"},
@@ -152,7 +158,7 @@ constexpr std::array kPageList{
 // Designated initialisers keep each row readable; every field left out keeps its default (the
 // dialog itself, the dialog font, no id, fixed at the top, no group).
 constexpr std::array kControls{
-    // The plan's page: its four fields.
+    // The plan's page: its four fields, then the networks.
     Control{.name = "startDayLabel",
             .kind = Kind::kLabel,
             .text = plan_dialog::kStartDayLabel,
@@ -206,6 +212,34 @@ constexpr std::array kControls{
             .id = ids::kBudget,
             .page = Page::kPlan,
             .field = &PlanFields::budget},
+    Control{.name = "networksTitle",
+            .kind = Kind::kLabel,
+            .text = plan_dialog::kNetworksTitle,
+            .rect = {kMargin, kNetworksTitleTop, kWide, kTextHeight},
+            .id = ids::kNetworksTitle,
+            .page = Page::kPlan,
+            .font = FontRole::kFigures,
+            .across = Across::kStretch},
+    Control{.name = "networks",
+            .kind = Kind::kTickTable,
+            .text = "",
+            .rect = {kMargin, kNetworksTop, kWide, kNoTicksTop - 4 - kNetworksTop},
+            .id = ids::kNetworks,
+            .page = Page::kPlan,
+            .view_table = &PlanDialogView::networks,
+            .row_ticks = &PlanFields::networks,
+            .across = Across::kStretch,
+            .down = Down::kFlow,
+            .stretch = 1,
+            .starts_group = true},
+    Control{.name = "networksNote",
+            .kind = Kind::kLabel,
+            .text = plan_dialog::kNoTicks,
+            .rect = {kMargin, kNoTicksTop, kWide, kTextHeight},
+            .id = ids::kNetworksNote,
+            .page = Page::kPlan,
+            .across = Across::kStretch,
+            .down = Down::kBottom},
     // The tariff's page: the bands under their headers, then the rest a row each.
     Control{.name = "bandsTitle",
             .kind = Kind::kLabel,
@@ -465,17 +499,17 @@ constexpr std::array kControls{
             .starts_group = true},
 };
 
-constexpr std::array<std::string_view, 47> kTabOrder{
-    "startDay",      "fee",          "includedMb",      "budget",       "band1Start",
-    "band1End",      "band1PriceIn", "band1PriceOut",   "band1Package", "band2Start",
-    "band2End",      "band2PriceIn", "band2PriceOut",   "band2Package", "band3Start",
-    "band3End",      "band3PriceIn", "band3PriceOut",   "band3Package", "band4Start",
-    "band4End",      "band4PriceIn", "band4PriceOut",   "band4Package", "roundingKb",
-    "roundingScope", "directions",   "firstUnitKb",     "counting",     "megabyte",
-    "afterPackage",  "blockMb",      "blockPrice",      "blockCount",   "afterBlocks",
-    "feeRule",       "operatorMb",   "operatorRoubles", "correct",      "takeBack",
-    "days",          "corrections",  "periods",         "openFolder",   "ok",
-    "cancel",        "pages",
+constexpr std::array<std::string_view, 48> kTabOrder{
+    "startDay",    "fee",           "includedMb",   "budget",          "networks",
+    "band1Start",  "band1End",      "band1PriceIn", "band1PriceOut",   "band1Package",
+    "band2Start",  "band2End",      "band2PriceIn", "band2PriceOut",   "band2Package",
+    "band3Start",  "band3End",      "band3PriceIn", "band3PriceOut",   "band3Package",
+    "band4Start",  "band4End",      "band4PriceIn", "band4PriceOut",   "band4Package",
+    "roundingKb",  "roundingScope", "directions",   "firstUnitKb",     "counting",
+    "megabyte",    "afterPackage",  "blockMb",      "blockPrice",      "blockCount",
+    "afterBlocks", "feeRule",       "operatorMb",   "operatorRoubles", "correct",
+    "takeBack",    "days",          "corrections",  "periods",         "openFolder",
+    "ok",          "cancel",        "pages",
 };
 
 int Bottom(const Rect& rect) { return rect.top + rect.height; }
@@ -588,6 +622,14 @@ int* ChoiceIn(const Control& control, PlanFields& fields) {
 }
 const int* ChoiceIn(const Control& control, const PlanFields& fields) {
   return ChoiceInFields(control, fields);
+}
+std::vector<NetworkTick>* TicksIn(const Control& control, PlanFields& fields) {
+  if (control.kind != Kind::kTickTable || control.row_ticks == nullptr) return nullptr;
+  return &(fields.*control.row_ticks);
+}
+const std::vector<NetworkTick>* TicksIn(const Control& control, const PlanFields& fields) {
+  if (control.kind != Kind::kTickTable || control.row_ticks == nullptr) return nullptr;
+  return &(fields.*control.row_ticks);
 }
 std::string* TextIn(const Control& control, CorrectionFields& fields) {
   if (control.kind != Kind::kField || control.correction_field == nullptr) return nullptr;

@@ -1,15 +1,15 @@
 // The plan's dialog laid out once, for both front ends: every control with its kind, text,
 // rectangle in dialog units, font, the id the Windows front end gives it, the page it stands on
 // and how it follows the dialog when the figures, the notice or the dialog's size change. The
-// dialog is four pages (the plan's fields; its tariff's; the period's figures, the operator's
-// figure, the chart and the days; the past periods) in a page control, with the buttons below it on
-// every page. A control on a page has its rectangle in the page's own area, from its top left
-// corner; the page control and the buttons have theirs in the dialog's client area. The rectangles
-// are those of the fullest dialog (every figure a view can have, the notice shown) at its client
-// size, with the page area the page control leaves at kPageArea; Arrange() works out the rectangles
-// of any other state, so that neither front end keeps numbers of its own. The figure rows come and
-// go with the view: the table gives their area and pitch, and the front end makes a row for each
-// figure there.
+// dialog is four pages (the plan's fields and its networks; its tariff's; the period's figures, the
+// operator's figure, the chart and the days; the past periods) in a page control, with the buttons
+// below it on every page. A control on a page has its rectangle in the page's own area, from its
+// top left corner; the page control and the buttons have theirs in the dialog's client area. The
+// rectangles are those of the fullest dialog (every figure a view can have, the notice shown) at
+// its client size, with the page area the page control leaves at kPageArea; Arrange() works out the
+// rectangles of any other state, so that neither front end keeps numbers of its own. The figure
+// rows come and go with the view: the table gives their area and pitch, and the front end makes a
+// row for each figure there.
 //
 // A dialog unit is a quarter of the dialog's base width across and an eighth of its base height
 // down. The base units are fixed at Windows' standard 8 x 16 pixels at 96 dpi (two pixels a
@@ -49,6 +49,10 @@ inline constexpr int kPeriodsTitle = 132;
 inline constexpr int kLedgerNotice = 133;
 inline constexpr int kChart = 134;
 inline constexpr int kPages = 135;
+// The networks on the plan's page.
+inline constexpr int kNetworks = 136;
+inline constexpr int kNetworksTitle = 137;
+inline constexpr int kNetworksNote = 138;
 // The tariff's page: band b's start, end, prices and tick at kFirstBand + 5 * b and the four
 // ids after it; then the rest of its fields, and its titles and headers.
 inline constexpr int kFirstBand = 140;
@@ -90,13 +94,16 @@ enum class Kind {
   kPages,   // the page control: a tab for each page over the page area
   kChoice,  // a drop-down list the user picks one of its items from, never types into
   kTick,    // a check box with its caption
+  // A read-only table of texts with a tick on each row that the user sets (the networks): its
+  // texts the view's, its ticks the fields'.
+  kTickTable,
 };
 
 // Where a control stands: on the dialog itself (the page control and the buttons, seen on every
 // page) or on one of the pages, shown while its page is.
 enum class Page {
   kNone,
-  kPlan,    // the plan's fields
+  kPlan,    // the plan's fields and the networks it is sold for
   kTariff,  // the tariff's fields
   kPeriod,  // the period now: its figures, the operator's figure, its chart, its days
   kPast,    // the periods before
@@ -160,8 +167,9 @@ struct Control {
   std::span<const std::string_view> items = {};
   // A label whose text is the view's, not the table's (the period, the notice).
   std::string PlanDialogView::*view_text = nullptr;
-  // A table: the view's table it shows.
+  // A table: the view's table it shows; a tick table, also the fields' ticks of its rows.
   TextTable PlanDialogView::*view_table = nullptr;
+  std::vector<NetworkTick> PlanFields::*row_ticks = nullptr;
   Across across = Across::kFixed;
   Down down = Down::kTop;
   int stretch = 0;            // kFlow: its share of the height to spare
@@ -209,8 +217,8 @@ std::span<const PageInfo> Pages();
 // The index of a page in Pages(), or -1 for Page::kNone.
 int IndexOf(Page page);
 // The controls that take the focus, in the order Tab walks them: those of the page shown (the
-// four fields, or a table, for scrolling it from the keyboard), the buttons, the page control.
-// A front end skips those of the pages not shown.
+// four fields and the networks, or a table, for scrolling it from the keyboard), the buttons, the
+// page control. A front end skips those of the pages not shown.
 std::span<const std::string_view> TabOrder();
 // The control of that name, or nullptr.
 const Control* Find(std::string_view name);
@@ -232,6 +240,9 @@ bool* TickIn(const Control& control, PlanFields& fields);
 const bool* TickIn(const Control& control, const PlanFields& fields);
 int* ChoiceIn(const Control& control, PlanFields& fields);
 const int* ChoiceIn(const Control& control, const PlanFields& fields);
+// A tick table's ticks, a row each, or nullptr.
+std::vector<NetworkTick>* TicksIn(const Control& control, PlanFields& fields);
+const std::vector<NetworkTick>* TicksIn(const Control& control, const PlanFields& fields);
 // An operator's box's text, or nullptr.
 std::string* TextIn(const Control& control, CorrectionFields& fields);
 

@@ -31,7 +31,8 @@ using testing::Within;
 
 bool TakesFocus(Kind kind) {
   return kind == Kind::kField || kind == Kind::kButton || kind == Kind::kTable ||
-         kind == Kind::kPages || kind == Kind::kChoice || kind == Kind::kTick;
+         kind == Kind::kPages || kind == Kind::kChoice || kind == Kind::kTick ||
+         kind == Kind::kTickTable;
 }
 
 const Control& Named(std::string_view name) {
@@ -186,6 +187,9 @@ TEST(PlanDialogLayoutTest, ThePagesHoldTheirControlsAndTheButtonsStandOutside) {
       {"includedMb", Page::kPlan},
       {"budgetLabel", Page::kPlan},
       {"budget", Page::kPlan},
+      {"networksTitle", Page::kPlan},
+      {"networks", Page::kPlan},
+      {"networksNote", Page::kPlan},
       {"period", Page::kPeriod},
       {"figures", Page::kPeriod},
       {"operatorTitle", Page::kPeriod},
@@ -290,7 +294,7 @@ TEST(PlanDialogLayoutTest, TabOrderIsThePagesControlsThenTheButtonsThenThePageCo
   const auto order = TabOrder();
   // The plan's fields; the tariff's, band by band across and then down its rows; the period's
   // boxes, buttons and tables; the past periods'; the buttons below and the tabs.
-  std::vector<std::string> expected{"startDay", "fee", "includedMb", "budget"};
+  std::vector<std::string> expected{"startDay", "fee", "includedMb", "budget", "networks"};
   for (int band = 1; band <= 4; ++band) {
     for (const char* part : {"Start", "End", "PriceIn", "PriceOut", "Package"}) {
       expected.push_back("band" + std::to_string(band) + part);
@@ -405,6 +409,8 @@ TEST(PlanDialogLayoutTest, ShowsTheDialogsTextsAndTheViews) {
       {"correct", "Учесть"},
       {"takeBack", "Отменить"},
       {"correctionsTitle", "Поправки"},
+      {"networksTitle", "Сети плана"},
+      {"networksNote", "Без отметок: считается выбранный в окне интерфейс"},
       // The operator's boxes start empty, whatever the view.
       {"operatorMb", ""},
       {"operatorRoubles", ""},
@@ -451,9 +457,14 @@ TEST(PlanDialogLayoutTest, ShowsTheDialogsTextsAndTheViews) {
       EXPECT_EQ(control.view_table, &PlanDialogView::periods);
     } else if (control.name == "corrections") {
       EXPECT_EQ(control.view_table, &PlanDialogView::corrections);
+    } else if (control.name == "networks") {
+      EXPECT_EQ(control.view_table, &PlanDialogView::networks);
     } else {
       EXPECT_EQ(control.view_table, nullptr) << control.name;
     }
+    // Only the networks' list has a tick on each row, and it is a tick table.
+    EXPECT_EQ(control.kind == Kind::kTickTable, control.name == "networks") << control.name;
+    EXPECT_EQ(control.row_ticks != nullptr, control.name == "networks") << control.name;
   }
 }
 
@@ -481,13 +492,20 @@ TEST(PlanDialogLayoutTest, EachControlHandsBackItsOwnPartOfTheFields) {
       ASSERT_FALSE(control.items.empty()) << control.name;
       *choice = static_cast<int>(control.items.size()) - 1;
     }
+    if (std::vector<NetworkTick>* ticks = TicksIn(control, typed)) {
+      EXPECT_EQ(control.kind, Kind::kTickTable) << control.name;
+      ticks->push_back({std::string(control.name), true});
+      ++parts[std::string(control.name)];
+    }
     // The const view of the same fields finds the same part.
     const PlanFields& read = typed;
     if (const std::string* text = TextIn(control, read)) {
       EXPECT_EQ(*text, control.name);
     }
+    EXPECT_EQ(TicksIn(control, read), TicksIn(control, typed)) << control.name;
   }
   PlanFields expected{"startDay", "fee", "includedMb", "budget"};
+  expected.networks = {{"networks", true}};
   for (int band = 0; band < 4; ++band) {
     const std::string name = "band" + std::to_string(band + 1);
     expected.tariff.bands[static_cast<std::size_t>(band)] = {
@@ -509,7 +527,7 @@ TEST(PlanDialogLayoutTest, EachControlHandsBackItsOwnPartOfTheFields) {
   EXPECT_EQ(typed, expected);
   EXPECT_EQ(operator_typed, (CorrectionFields{"operatorMb", "operatorRoubles"}));
   for (const auto& [name, count] : parts) EXPECT_EQ(count, 1) << name;
-  EXPECT_EQ(parts.size(), 4U + 4U * 4U + 5U);
+  EXPECT_EQ(parts.size(), 4U + 4U * 4U + 5U + 1U);
   // A choice's list is the tariff's own, item for item.
   EXPECT_EQ(Named("afterPackage").items.size(), std::size(tariff_dialog::kAfterPackageChoices));
   EXPECT_EQ(Named("feeRule").items.front(), "раз за период");
@@ -540,7 +558,7 @@ TEST(PlanDialogLayoutTest, FontsAndColoursAreTheMainWindows) {
   const std::map<std::string_view, FontRole> roles{
       {"period", FontRole::kPeriod},        {"figures", FontRole::kFigures},
       {"daysTitle", FontRole::kFigures},    {"correctionsTitle", FontRole::kFigures},
-      {"periodsTitle", FontRole::kFigures},
+      {"periodsTitle", FontRole::kFigures}, {"networksTitle", FontRole::kFigures},
   };
   for (const Control& control : Controls()) {
     const auto role = roles.find(control.name);
@@ -754,6 +772,46 @@ TEST(PlanDialogLayoutTest, TheTablesTakeWhatTheFiguresAndTheNoticeLeave) {
 // The chart stands between the figures (and the notice, when it is shown) and the tables, as
 // tall as its display list is worked out for and, at the table's width, as wide; in every state
 // a view can put the dialog in.
+// Under the plan's four fields: the networks' title, their list as tall as the page leaves it,
+// and the line on what no tick means at the page's foot; a taller or wider dialog gives the list
+// the room and keeps the line at the foot.
+TEST(PlanDialogLayoutTest, TheNetworksStandUnderThePlansFieldsAndTakeTheRoomLeft) {
+  struct Case {
+    const char* what;
+    int width, height;
+    Rect title, list, note;
+  };
+  // The page is 288 x 234 at the table's size: margins of 6, the last field ends at 6 + 3 * 13
+  // + 11 = 56; the title 8 below it, the list 2 under the title, the note 6 above the foot and
+  // the list 4 above the note.
+  const std::vector<Case> cases{
+      {"the table's size", 300, 280, {6, 64, 276, 8}, {6, 74, 276, 142}, {6, 220, 276, 8}},
+      {"60 taller, 40 wider", 340, 340, {6, 64, 316, 8}, {6, 74, 316, 202}, {6, 280, 316, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Placed> placed = Arrange(kFullFigureRows, true, c.width, c.height);
+    const auto at = [&](std::string_view name) {
+      for (const Placed& item : placed) {
+        if (item.control->name == name) return item.rect;
+      }
+      ADD_FAILURE() << name;
+      return Rect{};
+    };
+    EXPECT_EQ(at("networksTitle"), c.title);
+    EXPECT_EQ(at("networks"), c.list);
+    EXPECT_EQ(at("networksNote"), c.note);
+    const Rect budget = at("budget");
+    EXPECT_GT(c.title.top, budget.top + budget.height);
+  }
+  // Each row's tick is the fields' own, and the list is a tab stop straight after the fields.
+  PlanFields fields;
+  fields.networks = {{"home", false}, {"sim", true}};
+  EXPECT_EQ(TicksIn(Named("networks"), fields), &fields.networks);
+  EXPECT_EQ(TicksIn(Named("budget"), fields), nullptr);
+  EXPECT_EQ(TicksIn(Named("days"), fields), nullptr);
+}
+
 TEST(PlanDialogLayoutTest, TheChartStandsAboveTheTablesAtItsListsSize) {
   EXPECT_EQ(Named("chart").kind, Kind::kChart);
   EXPECT_EQ(Named("chart").rect.width, kChartWidth);

@@ -31,6 +31,8 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
@@ -307,6 +309,59 @@ TEST_F(PlanDialogTest, OkHandsTheEditedFieldsToTheModelAndCloses) {
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
+// The networks under the plan's fields: a row each with its name, kind and day, ticked as the
+// view says; the user's ticks (a click on the box, the space bar on a row) go back with OK and
+// are not undone by the view read again.
+TEST_F(PlanDialogTest, TheNetworksAreListedAndTheUsersTicksGoBackWithOk) {
+  model.view.networks = {{"Сеть", "Тип", "Последний день"},
+                         {{"Телефон", "лимитная", "13.12.2026"},
+                          {"Дом", "безлимитная", "10.12.2026"},
+                          {"office-uuid", "", ""}}};
+  model.view.fields.networks = {{"sim-uuid", false}, {"home-uuid", true}, {"office-uuid", true}};
+  Open();
+  auto* list = Child<QTableWidget>("networks");
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_EQ(Headers(*list), Utf8List({"Сеть", "Тип", "Последний день"}));
+  EXPECT_EQ(Cells(*list), (std::vector<QStringList>{Utf8List({"Телефон", "лимитная", "13.12.2026"}),
+                                                    Utf8List({"Дом", "безлимитная", "10.12.2026"}),
+                                                    Utf8List({"office-uuid", "", ""})}));
+  const auto ticks = [list] {
+    std::vector<bool> ticked;
+    for (int row = 0; row < list->rowCount(); ++row) {
+      ticked.push_back(list->item(row, 0)->checkState() == Qt::Checked);
+    }
+    return ticked;
+  };
+  EXPECT_EQ(ticks(), (std::vector<bool>{false, true, true}));
+  const auto* note = Child<QLabel>("networksNote");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), QString::fromUtf8("Без отметок: считается выбранный в окне интерфейс"));
+  EXPECT_TRUE(note->isVisible());
+
+  // The space bar on the hotspot's row ticks it; a click on the home's box unticks it.
+  list->setFocus();
+  list->setCurrentCell(0, 0);
+  QTest::keyClick(list->viewport(), Qt::Key_Space);
+  const QRect home = list->visualItemRect(list->item(1, 0));
+  QStyleOptionButton box;
+  box.rect = home;
+  const QRect indicator =
+      list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, list);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(home.left() + indicator.width() / 2 + 3, home.center().y()));
+  EXPECT_EQ(ticks(), (std::vector<bool>{true, false, true}));
+  // The view read again keeps them.
+  dialog->Refresh();
+  EXPECT_EQ(ticks(), (std::vector<bool>{true, false, true}));
+
+  QTest::mouseClick(Child<QPushButton>("ok"), Qt::LeftButton);
+  ASSERT_EQ(model.applied.size(), 1U);
+  EXPECT_EQ(
+      model.applied[0].networks,
+      (std::vector<NetworkTick>{{"sim-uuid", true}, {"home-uuid", false}, {"office-uuid", true}}));
+}
+
 TEST_F(PlanDialogTest, EnterInAFieldIsOk) {
   Open();
   QLineEdit* budget = Field("budget");
@@ -407,8 +462,8 @@ TEST_F(PlanDialogTest, TabGoesThroughTheFieldsThenTheButtons) {
     }
     return seen;
   };
-  EXPECT_EQ(walk(8), (QStringList{"startDay", "fee", "includedMb", "budget", "openFolder", "ok",
-                                  "cancel", "pageTabs", "startDay"}));
+  EXPECT_EQ(walk(9), (QStringList{"startDay", "fee", "includedMb", "budget", "networks",
+                                  "openFolder", "ok", "cancel", "pageTabs", "startDay"}));
   TurnTo(2);
   Field("operatorMb")->setFocus();
   EXPECT_EQ(walk(10),
@@ -1110,6 +1165,51 @@ TEST(PlanDialogFromTheMenuTest, ABudgetTypedInTheDialogIsStored) {
   EXPECT_EQ(store.ReadSetting("Vellicor", "Plan", "Budget", "<none>"), "750");
   EXPECT_EQ(store.ReadSetting("Vellicor", "Plan", "Fee", "<none>"), "300");
   EXPECT_EQ(front.Form().CurrentPlan().budget, 750.0);
+  EXPECT_TRUE(ShownPlanDialogs().empty());
+}
+
+// The networks seen, as the settings kept them, listed in the dialog over the real form: the one
+// ticked is what the settings hold as the plan's.
+TEST(PlanDialogFromTheMenuTest, ANetworkTickedIsThePlans) {
+  testing::SequencedIfTableQuery table;
+  table.SetRows({testing::Row("lo", 0, 0), testing::Row("eth0", 1048576, 524288)});
+  testing::MemorySettingsBackend memory;
+  memory.Set("Vellicor", "Plan", "Budget", "500");
+  memory.Set("Vellicor", "Networks", "Seen",
+             "sim-uuid;Phone;yes;2026-12-12|home-uuid;Home;no;2026-12-10");
+  SettingsStore store{memory};
+  testing::FakeLogonStart logon;
+  testing::FakeAppFacts facts;
+  testing::FakeClock clock;
+  FrontEndQt front(PlatformServices{table, store, logon, facts, clock, Locale::English(), [] {}});
+  front.Tray().tray_available = [] { return true; };
+  front.Start();
+  QTimer watch;
+  ChoosePlanFromTheMenu(watch);
+  QTimer::singleShot(5000, [] {
+    for (PlanDialogQt* stuck : ShownPlanDialogs()) stuck->reject();
+  });
+  QSystemTrayIcon* icon = front.Tray().Icon();
+  ASSERT_NE(icon, nullptr);
+  emit icon->activated(QSystemTrayIcon::Context);
+  watch.stop();
+  const std::vector<PlanDialogQt*> shown = ShownPlanDialogs();
+  ASSERT_EQ(shown.size(), 1U);
+  PlanDialogQt* dialog = shown.front();
+  auto* list = dialog->findChild<QTableWidget*>(QStringLiteral("networks"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("Phone"));
+  EXPECT_EQ(list->item(1, 0)->text(), QStringLiteral("Home"));
+  EXPECT_EQ(list->item(1, 2)->text(), QStringLiteral("12/10/2026"));
+  EXPECT_EQ(list->item(1, 0)->checkState(), Qt::Unchecked);
+  list->setFocus();
+  list->setCurrentCell(1, 0);
+  QTest::keyClick(list->viewport(), Qt::Key_Space);
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+
+  EXPECT_EQ(store.ReadSetting("Vellicor", "Plan", "Networks", "<none>"), "home-uuid");
+  EXPECT_EQ(front.Form().CurrentPlan().networks, (std::vector<std::string>{"home-uuid"}));
   EXPECT_TRUE(ShownPlanDialogs().empty());
 }
 

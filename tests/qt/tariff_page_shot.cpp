@@ -1,5 +1,6 @@
 // Opens the plan's dialog over the real form and its fakes on a page of it, with a tariff of a
-// free night band, a cheaper evening, rounding per session and blocks beyond the package, and
+// free night band, a cheaper evening, rounding per session and blocks beyond the package, two
+// networks seen (the plan's hotspot and the home Wi-Fi), and
 // saves what the display server shows of it and a margin of the desktop as a PNG:
 //   tariff_page_shot OUT.png [PAGE]
 // PAGE is the page's index (1, the tariff's, unless given). Run under Xvfb.
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
       {"BlockPrice", "150"},    {"BlockMax", "5"},          {"AfterBlocks", "permb"},
   };
   for (const auto& [key, value] : tariff) memory.Set("Vellicor", "Tariff", key, value);
+  // The plan's page lists the networks seen, the phone's hotspot the plan's.
+  memory.Set("Vellicor", "Plan", "Networks", "sim-uuid");
+  memory.Set("Vellicor", "Networks", "Seen",
+             "sim-uuid;%D0%A2%D0%B5%D0%BB%D0%B5%D1%84%D0%BE%D0%BD;yes;2026-12-12|"
+             "home-uuid;%D0%94%D0%BE%D0%BC;no;2026-12-10");
   ombrisk::SettingsStore store{memory};
   ombrisk::testing::FakeLogonStart logon;
   ombrisk::testing::FakeAppFacts facts;

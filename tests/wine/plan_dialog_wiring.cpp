@@ -5,7 +5,8 @@
 // each page out inside the tab control at its smallest size and larger, sizes the tables'
 // columns to their headers and cells, and shows the model's new view by itself. The tariff's
 // page builds its drop-down lists and ticks and hands them back on OK; the operator's figure
-// reaches the model, and through the real form the ledger, and is taken back. Runs on a
+// reaches the model, and through the real form the ledger, and is taken back. The networks'
+// list has a tick a row, handed back on OK, and a tick reaches the real form's plan. Runs on a
 // virtual display (with-xvfb.sh).
 #include <algorithm>
 #include <cstdint>
@@ -532,10 +533,10 @@ TEST_F(PlanDialogWiring, TheFolderButtonOpensTheLedgersFolderAndTheDialogStays) 
 TEST_F(PlanDialogWiring, TabWalksTheFieldsThenTheButtonsThenTheLists) {
   std::vector<int> focus;  // the focused control's id, at the start and after each Tab
   std::vector<Script::Step> steps;
-  for (int press = 0; press <= 8; ++press) {
+  for (int press = 0; press <= 9; ++press) {
     steps.push_back(Do([&focus, press] {
       focus.push_back(GetDlgCtrlID(GetFocus()));
-      if (press < 8) Key(VK_TAB);
+      if (press < 9) Key(VK_TAB);
     }));
   }
   // On the period's page: from its table to the buttons and the tabs.
@@ -552,12 +553,13 @@ TEST_F(PlanDialogWiring, TabWalksTheFieldsThenTheButtonsThenTheLists) {
   Script script(std::move(steps));
   Run(script);
 
-  // Eight presses: the whole round and back to the first field; then six on the period's page,
+  // Nine presses: the whole round and back to the first field; then six on the period's page,
   // from the days to the corrections, the buttons, the tabs and the page's first box.
   const std::vector<int> expected{ids::kStartDay,
                                   ids::kFee,
                                   ids::kIncludedMb,
                                   ids::kBudget,
+                                  ids::kNetworks,
                                   ids::kOpenFolder,
                                   IDOK,
                                   IDCANCEL,
@@ -1278,6 +1280,112 @@ TEST_F(PlanDialogWiring, TheTariffPageBuildsItsListsAndTicksAndHandsThemBack) {
   expected.tariff.fee_rule = 1;
   expected.tariff.rounding_kb = "100";
   EXPECT_EQ(model_.applied[0], expected);
+}
+
+bool Ticked(HWND list, int row) {
+  const auto state = static_cast<UINT>(
+      SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
+  return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2U);
+}
+
+// The user gives the list the focus on a row and presses the space bar: the row's box turns.
+void SpaceOnRow(HWND list, int row) {
+  SetFocus(list);
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  PostMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+  PostMessageW(list, WM_KEYUP, VK_SPACE, 0);
+}
+
+// The networks on the plan's page: a list view with a check box a row, the view's rows and ticks
+// in it; the user's ticks go back with OK, and the view read again does not undo them.
+TEST_F(PlanDialogWiring, TheNetworksListHasATickARowAndHandsTheTicksBack) {
+  model_.view.networks = {{"Сеть", "Тип", "Последний день"},
+                          {{"Телефон", "лимитная", "13.12.2026"},
+                           {"Дом", "безлимитная", "10.12.2026"},
+                           {"office-uuid", "", ""}}};
+  model_.view.fields.networks = {{"sim-uuid", false}, {"home-uuid", true}, {"office-uuid", true}};
+  std::vector<bool> after_space;
+  Script script({
+      [this] { return IsWindowVisible(Control(ids::kNetworks)) != FALSE; },
+      Do([this] { SpaceOnRow(Control(ids::kNetworks), 0); }),
+      [this] { return Ticked(Control(ids::kNetworks), 0); },
+      Do([&] {
+        // A refresh keeps the user's ticks.
+        model_.view.fields.networks[0].ticked = false;
+        SendMessageW(dialog_, WM_TIMER, 1, 0);
+        HWND list = Control(ids::kNetworks);
+        for (int row = 0; row < Rows(list); ++row) after_space.push_back(Ticked(list, row));
+        // The home unticked as a click on its box does.
+        LVITEMW item{};
+        item.stateMask = LVIS_STATEIMAGEMASK;
+        item.state = INDEXTOSTATEIMAGEMASK(1U);
+        SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&item));
+        Click(Control(IDOK));
+      }),
+  });
+  Run(script, [](win32::PlanDialog& dialog) {
+    HWND list = dialog.Control(ids::kNetworks);
+    wchar_t name[64] = {};
+    GetClassNameW(list, name, 64);
+    EXPECT_EQ(std::wstring(name), WC_LISTVIEWW);
+    const auto extended =
+        static_cast<DWORD>(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    EXPECT_NE(extended & LVS_EX_CHECKBOXES, 0U);
+    ASSERT_EQ(Rows(list), 3);
+    ASSERT_EQ(Columns(list), 3);
+    EXPECT_EQ(Header(list, 2), L"Последний день ");
+    EXPECT_EQ(Cell(list, 0, 0), L"Телефон");
+    EXPECT_EQ(Cell(list, 1, 1), L"безлимитная");
+    EXPECT_EQ(Cell(list, 1, 2), L"10.12.2026");
+    EXPECT_EQ(Cell(list, 2, 0), L"office-uuid");
+    EXPECT_FALSE(Ticked(list, 0));
+    EXPECT_TRUE(Ticked(list, 1));
+    EXPECT_TRUE(Ticked(list, 2));
+    EXPECT_EQ(Text(dialog.Control(ids::kNetworksNote)),
+              L"Без отметок: считается выбранный в окне интерфейс");
+  });
+  EXPECT_EQ(after_space, (std::vector<bool>{true, true, true}));
+  ASSERT_EQ(model_.applied.size(), 1U);
+  EXPECT_EQ(
+      model_.applied[0].networks,
+      (std::vector<NetworkTick>{{"sim-uuid", true}, {"home-uuid", false}, {"office-uuid", true}}));
+}
+
+// Over the real form: a network the settings kept as seen is listed, and ticked with the space
+// bar and taken with OK it is the plan's, in the form and in the settings.
+TEST_F(PlanDialogWiring, ANetworkTickedReachesTheFormsPlan) {
+  testing::SystemTableForm system;
+  const testing::Loopback loopback = testing::FindLoopback(system.table);
+  ASSERT_GE(loopback.entry, 0) << "no loopback in the system's table";
+  system.Store(settings::kPlanBudget, "100");
+  system.Store(settings::kNetworksSeen, "sim-uuid;Phone;yes;2026-12-12");
+  frmInterfaces& form = system.Start(loopback.entry, loopback.name);
+  PlanDialogModel* model = nullptr;
+  system.window.on_plan_dialog = [&model](PlanDialogModel& shown) { model = &shown; };
+  form.mPopPlan_Click();
+  ASSERT_NE(model, nullptr);
+  int phone = -1;
+  Script script({
+      [this] { return IsWindowVisible(Control(ids::kNetworks)) != FALSE; },
+      [&] {
+        HWND list = Control(ids::kNetworks);
+        for (int row = 0; row < Rows(list); ++row) {
+          if (Cell(list, row, 0) == L"Phone") phone = row;
+        }
+        if (phone < 0) return false;
+        SpaceOnRow(list, phone);
+        return true;
+      },
+      [&] { return Ticked(Control(ids::kNetworks), phone); },
+      Do([this] { Click(Control(IDOK)); }),
+  });
+  Run(script, {}, model);
+  EXPECT_GE(phone, 0);
+  EXPECT_EQ(form.CurrentPlan().networks, (std::vector<std::string>{"sim-uuid"}));
+  EXPECT_EQ(system.settings.Read(settings::kPlanNetworks), "sim-uuid");
 }
 
 // The operator's figure typed and noted with "Учесть", then with Enter in its box (not OK):

@@ -107,6 +107,31 @@ void FillTable(QTableWidget& table, const TextTable& texts) {
   }
 }
 
+// The texts of a tick table, the tick of each row in its first cell, which the user sets with
+// the mouse or the space bar; the rest stays read-only.
+void FillTickTable(QTableWidget& table, const TextTable& texts,
+                   const std::vector<NetworkTick>& ticks) {
+  FillTable(table, texts);
+  // Words, not figures: each column's texts from its left; the name takes the room to spare.
+  QHeaderView* header = table.horizontalHeader();
+  for (int column = 0; column < table.columnCount(); ++column) {
+    header->setSectionResizeMode(
+        column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    for (int row = 0; row < table.rowCount(); ++row) {
+      if (QTableWidgetItem* cell = table.item(row, column)) {
+        cell->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      }
+    }
+  }
+  for (int row = 0; row < table.rowCount(); ++row) {
+    QTableWidgetItem* item = table.item(row, 0);
+    if (item == nullptr) continue;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    const auto index = static_cast<std::size_t>(row);
+    item->setCheckState(index < ticks.size() && ticks[index].ticked ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
 // A page of the dialog, which has its controls placed again whenever its size changes (the
 // page control gives its pages their size only once it lays itself out).
 class PageWidget : public QWidget {
@@ -206,6 +231,16 @@ QWidget* PlanDialogQt::MakeWidget(const plan_layout::Control& control, const Pla
     case Kind::kTable: {
       QTableWidget* table = ReadOnlyTable(holder);
       if (control.view_table != nullptr) FillTable(*table, view.*control.view_table);
+      widget = table;
+      break;
+    }
+    case Kind::kTickTable: {
+      QTableWidget* table = ReadOnlyTable(holder);
+      const std::vector<NetworkTick>* ticks = plan_layout::TicksIn(control, view.fields);
+      if (control.view_table != nullptr && ticks != nullptr) {
+        FillTickTable(*table, view.*control.view_table, *ticks);
+        networks_ = *ticks;
+      }
       widget = table;
       break;
     }
@@ -399,7 +434,8 @@ void PlanDialogQt::Refresh() {
       const QString text = ToQString(view.*controls[i].view_text);
       if (label != nullptr && label->text() != text) label->setText(text);
     }
-    if (controls[i].view_table != nullptr) {
+    // The networks and their ticks are the user's while the dialog is open, as the fields are.
+    if (controls[i].view_table != nullptr && controls[i].kind == Kind::kTable) {
       if (auto* table = qobject_cast<QTableWidget*>(widgets_[i])) {
         FillTable(*table, view.*controls[i].view_table);
       }
@@ -451,6 +487,14 @@ PlanFields PlanDialogQt::Fields() const {
     if (int* position = plan_layout::ChoiceIn(controls[i], fields)) {
       if (const auto* choice = qobject_cast<const QComboBox*>(widgets_[i])) {
         *position = choice->currentIndex();
+      }
+    }
+    if (std::vector<NetworkTick>* ticks = plan_layout::TicksIn(controls[i], fields)) {
+      const auto* table = qobject_cast<const QTableWidget*>(widgets_[i]);
+      *ticks = networks_;
+      for (std::size_t row = 0; table != nullptr && row < ticks->size(); ++row) {
+        const QTableWidgetItem* item = table->item(static_cast<int>(row), 0);
+        (*ticks)[row].ticked = item != nullptr && item->checkState() == Qt::Checked;
       }
     }
   }

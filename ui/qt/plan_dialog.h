@@ -26,8 +26,9 @@ class QTabWidget;
 namespace ombrisk {
 
 // The dialog over the model's view. Its widgets are named as in the layout table for whoever
-// looks for them: "startDay", "fee", "includedMb", "budget" and their labels; the tariff's
-// boxes (QLineEdit), lists (QComboBox) and ticks (QCheckBox), "band1Start" to "feeRule";
+// looks for them: "startDay", "fee", "includedMb", "budget" and their labels; "networks" (a
+// QTableWidget whose first column's items are checkable), "networksTitle", "networksNote"; the
+// tariff's boxes (QLineEdit), lists (QComboBox) and ticks (QCheckBox), "band1Start" to "feeRule";
 // "period", "figures" (the figures' form), the operator's "operatorMb", "operatorRoubles",
 // "correct", "takeBack" and "corrections", "ledgerNotice", "chart" (a PeriodChartWidget),
 // "daysTitle", "days", "periodsTitle", "periods", "openFolder", "ok", "cancel", and "pages"
@@ -90,6 +91,7 @@ class PlanDialogQt : public QDialog {
   QFormLayout* figures_ = nullptr;
   bool notice_shown_ = false;
   std::vector<std::size_t> correction_indexes_;  // the view's, for the list's rows
+  std::vector<NetworkTick> networks_;  // the networks offered, a row each, as first ticked
   QTimer refresh_;
 };
 

@@ -61,6 +61,7 @@ const wchar_t* ClassOf(Kind kind) {
     case Kind::kField:
       return WC_EDITW;
     case Kind::kTable:
+    case Kind::kTickTable:
       return WC_LISTVIEWW;
     case Kind::kPages:
       return WC_TABCONTROLW;
@@ -88,6 +89,7 @@ DWORD StyleOf(const plan_layout::Control& control) {
     case Kind::kField:
       return style | ES_AUTOHSCROLL;
     case Kind::kTable:
+    case Kind::kTickTable:
       // Read-only: no label editing, no sorting; the user reads and selects rows. A tab stop, so
       // that the keyboard scrolls it too.
       return style | LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS;
@@ -109,7 +111,8 @@ DWORD StyleOf(const plan_layout::Control& control) {
 }
 
 DWORD ExStyleOf(Kind kind) {
-  return kind == Kind::kField || kind == Kind::kTable ? WS_EX_CLIENTEDGE : 0;
+  return kind == Kind::kField || kind == Kind::kTable || kind == Kind::kTickTable ? WS_EX_CLIENTEDGE
+                                                                                  : 0;
 }
 
 // A drop-down list's window is as tall as the box and its list dropped: room for every item.
@@ -376,6 +379,11 @@ void PlanDialog::Build() {
                       StyleOf(control), control.id, WithList(control, placed_[i], dpi_),
                       FontOf(control.font), ExStyleOf(control.kind));
     if (control.view_table != nullptr) SetUpTable(window, view_.*control.view_table);
+    if (const std::vector<NetworkTick>* ticks = plan_layout::TicksIn(control, view_.fields)) {
+      networks_ = *ticks;
+      if (control.view_table != nullptr) network_rows_ = view_.*control.view_table;
+      SetTicks(window, *ticks);
+    }
     if (const int* position = plan_layout::ChoiceIn(control, view_.fields)) {
       for (std::string_view item : control.items) {
         SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(item).c_str()));
@@ -644,8 +652,13 @@ void PlanDialog::Refresh() {
   notice_shown_ = !view_.ledger_notice.empty();
   if (moved) Place();
   chart_.SetChart(view_.chart);
+  // The networks and their ticks are the user's while the dialog is open, as the fields are.
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    if (controls[i].view_table != nullptr) FillList(windows_[i], view_.*controls[i].view_table);
+    if (controls[i].view_table != nullptr && controls[i].kind == Kind::kTable) {
+      FillList(windows_[i], view_.*controls[i].view_table);
+    }
+    // Their columns still fit the list, which may have grown with the dialog.
+    if (controls[i].kind == Kind::kTickTable) FitColumns(windows_[i], network_rows_);
   }
 }
 
@@ -653,6 +666,33 @@ void PlanDialog::SetUpTable(HWND list, const TextTable& table) const {
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   FillList(list, table);
+}
+
+void PlanDialog::SetTicks(HWND list, const std::vector<NetworkTick>& ticks) const {
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+  // Words, not figures: every column's texts from its left.
+  for (std::size_t column = 1; column < network_rows_.headers.size(); ++column) {
+    LVCOLUMNW format{};
+    format.mask = LVCF_FMT;
+    format.fmt = LVCFMT_LEFT;
+    SendMessageW(list, LVM_SETCOLUMNW, column, reinterpret_cast<LPARAM>(&format));
+  }
+  const auto rows = static_cast<std::size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (std::size_t row = 0; row < rows && row < ticks.size(); ++row) {
+    // The state image: 1 unticked, 2 ticked.
+    LVITEMW item{};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(ticks[row].ticked ? 2U : 1U);
+    SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  }
+  // The boxes take room in the first column.
+  FitColumns(list, network_rows_);
+}
+
+bool PlanDialog::Ticked(HWND list, std::size_t row) {
+  const auto state = static_cast<UINT>(
+      SendMessageW(list, LVM_GETITEMSTATE, row, static_cast<LPARAM>(LVIS_STATEIMAGEMASK)));
+  return (state & LVIS_STATEIMAGEMASK) >> 12U == 2U;
 }
 
 void PlanDialog::AddColumns(HWND list, const TextTable& table) const {
@@ -753,6 +793,12 @@ PlanFields PlanDialog::ReadFields() const {
     }
     if (int* position = plan_layout::ChoiceIn(controls[i], fields)) {
       *position = static_cast<int>(SendMessageW(windows_[i], CB_GETCURSEL, 0, 0));
+    }
+    if (std::vector<NetworkTick>* ticks = plan_layout::TicksIn(controls[i], fields)) {
+      *ticks = networks_;
+      for (std::size_t row = 0; row < ticks->size(); ++row) {
+        (*ticks)[row].ticked = Ticked(windows_[i], row);
+      }
     }
   }
   return fields;

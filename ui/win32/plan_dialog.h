@@ -4,13 +4,14 @@
 // tables. A dialog-manager window (#32770) made from an empty in-memory template, its controls
 // made from the core's layout table (window/plan_dialog_layout.h), dialog units turned into
 // pixels at the screen's dpi, in the main window's fonts and colours: a tab control over four
-// pages (the tariff's lists drop-down lists, its ticks check boxes), whose controls are the
-// dialog's own children shown while their page is, and the buttons below it. The user may make it
-// larger; the tables take the room. The program's message loop hands it its messages
-// (PreTranslate), so Tab, Enter and Esc work as in any dialog, and Ctrl+Tab and Ctrl+Shift+Tab turn
-// the pages.
+// pages (the networks a list view with a check box a row, the tariff's lists drop-down lists, its
+// ticks check boxes), whose controls are the dialog's own children shown while their page is, and
+// the buttons below it. The user may make it larger; the tables take the room. The program's
+// message loop hands it its messages (PreTranslate), so Tab, Enter and Esc work as in any dialog,
+// and Ctrl+Tab and Ctrl+Shift+Tab turn the pages.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -103,6 +104,9 @@ class PlanDialog {
   HWND Add(const wchar_t* window_class, const std::string& text, DWORD style, int id,
            const plan_layout::Rect& pixels, HFONT font, DWORD ex_style = 0) const;
   void SetUpTable(HWND list, const TextTable& table) const;
+  // A list view's rows given a tick box each, ticked as `ticks` says; and a row's tick read back.
+  void SetTicks(HWND list, const std::vector<NetworkTick>& ticks) const;
+  static bool Ticked(HWND list, std::size_t row);
   void AddColumns(HWND list, const TextTable& table) const;
   void FitColumns(HWND list, const TextTable& table) const;
   HFONT FontOf(plan_layout::FontRole role) const;
@@ -124,6 +128,9 @@ class PlanDialog {
   HWND owner_;
   PlanDialogModel* model_;  // null once closed
   PlanDialogView view_;
+  // The networks offered, a row each, as first ticked, and their rows' texts.
+  std::vector<NetworkTick> networks_;
+  TextTable network_rows_;
   double dpi_ = 96.0;
   // One window a control of the layout table, in its order (none for the figures' area), where
   // each stands now in pixels, and whether the view shows it (the notice only when there is one).

@@ -1,8 +1,11 @@
-// The plan's dialog's model as the form gives it: OK stores the plan with its tariff and keeps
-// what the dialog has no field for (the networks the plan is sold for); a wrong tariff field
-// stores nothing; the operator's figure is noted in the ledger as the difference from our
-// count and taken back by its place.
+// The plan's dialog's model as the form gives it: OK stores the plan with its tariff and the
+// networks left ticked (a named network never seen among them); a wrong tariff field stores
+// nothing; the networks seen offered with a tick each, the ticks stored; a first plan with
+// nothing ticked sold for the network the chosen interface is on, a later one not, nor one on
+// the interface's own network; the operator's figure is noted in the ledger as the difference
+// from our count and taken back by its place.
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "ledger/local_date.h"
 #include "ledger/plan_figures.h"
 #include "persist/settings.h"
+#include "tests/support/fake_network_source.h"
 #include "tests/support/fakes.h"
 #include "tests/support/form_harness.h"
 #include "window/frm_interfaces.h"
@@ -51,7 +55,13 @@ TEST(FormPlanDialogTest, OkStoresThePlanWithItsTariffAndKeepsItsNetworks) {
   ASSERT_EQ(form.CurrentPlan().networks, (std::vector<std::string>{"home", "office"}));
   PlanDialogModel& model = OpenDialog(h);
 
-  PlanFields fields{"5", "300", "1024", "0"};
+  // Neither network was seen here: both are offered ticked, and OK keeps them as offered.
+  PlanFields fields = model.View().fields;
+  ASSERT_EQ(fields.networks, (std::vector<NetworkTick>{{"home", true}, {"office", true}}));
+  fields.start_day = "5";
+  fields.fee = "300";
+  fields.included_mb = "1024";
+  fields.budget = "0";
   fields.tariff.bands[0] = {"01:00", "08:00", "0", "0", false};
   std::string error;
   ASSERT_TRUE(model.Apply(fields, error)) << error;
@@ -70,6 +80,101 @@ TEST(FormPlanDialogTest, OkStoresThePlanWithItsTariffAndKeepsItsNetworks) {
   EXPECT_EQ(h.settings.Read(settings::kPlanFee), "300");
   EXPECT_EQ(h.settings.Read(settings::kTariffBands[0].start), "01:00");
   EXPECT_EQ(form.CurrentPlan().fee, 300.0);
+}
+
+const Network kHotspot{"sim-uuid", "Телефон", Metered::kYes, false};
+const Network kHome{"home-uuid", "Дом", Metered::kNo, false};
+
+// wlan0, chosen by its name, on whatever network the source says.
+class DialogNetworksTest : public ::testing::Test {
+ protected:
+  frmInterfaces& Start(const std::string& budget) {
+    h.with_ledger = true;
+    h.networks = &source;
+    h.Store(settings::kInterfaceName, "wlan0");
+    if (!budget.empty()) h.Store(settings::kPlanBudget, budget);
+    testing::IfRow row = testing::Row("wlan0 card", 0, 0);
+    row.name = u"wlan0";
+    row.index = 1;
+    row.oper_status = 5;
+    h.table.SetRows({row});
+    frmInterfaces& form = h.Start();
+    form.Timer2_Timer();  // the networks noted, the metered interface known
+    return form;
+  }
+
+  // OK with a budget of 100 and the ticks as `tick` leaves them.
+  bool Ok(PlanDialogModel& model, const std::function<void(PlanFields&)>& tick = nullptr) {
+    PlanFields fields = model.View().fields;
+    fields.budget = "100";
+    if (tick) tick(fields);
+    std::string error;
+    const bool applied = model.Apply(fields, error);
+    EXPECT_TRUE(applied) << error;
+    return applied;
+  }
+
+  FormHarness h;
+  testing::FakeNetworkSource source;
+};
+
+TEST_F(DialogNetworksTest, TheNetworksSeenAreOfferedAndTheTicksStored) {
+  source.Join("wlan0", kHome);
+  frmInterfaces& form = Start("50");
+  source.Join("wlan0", kHotspot);
+  h.clock.monotonic_ms += 200;
+  form.Timer2_Timer();
+  PlanDialogModel& model = OpenDialog(h);
+  const PlanDialogView view = model.View();
+  // The hotspot last, so first; each by its name, its kind and today.
+  EXPECT_EQ(view.networks.rows,
+            (std::vector<std::vector<std::string>>{{"Телефон", "лимитная", "13.12.2026"},
+                                                   {"Дом", "безлимитная", "13.12.2026"}}));
+  EXPECT_EQ(view.fields.networks,
+            (std::vector<NetworkTick>{{"sim-uuid", false}, {"home-uuid", false}}));
+
+  ASSERT_TRUE(Ok(model, [](PlanFields& fields) { fields.networks[0].ticked = true; }));
+  EXPECT_EQ(form.CurrentPlan().networks, (std::vector<std::string>{"sim-uuid"}));
+  EXPECT_EQ(h.settings.Read(settings::kPlanNetworks), "sim-uuid");
+  // Opened again, the hotspot is ticked; unticked, the plan names none (a later plan: no
+  // network is named for it).
+  EXPECT_EQ(model.View().fields.networks,
+            (std::vector<NetworkTick>{{"sim-uuid", true}, {"home-uuid", false}}));
+  ASSERT_TRUE(Ok(model, [](PlanFields& fields) { fields.networks[0].ticked = false; }));
+  EXPECT_TRUE(form.CurrentPlan().networks.empty());
+  EXPECT_EQ(h.settings.Read(settings::kPlanNetworks), "");
+}
+
+TEST_F(DialogNetworksTest, AFirstPlanIsSoldForTheNetworkTheInterfaceIsOn) {
+  source.Join("wlan0", kHotspot);
+  frmInterfaces& form = Start("");
+  ASSERT_FALSE(form.CurrentPlan().IsSet());
+  // Without a plan the networks seen are not written.
+  EXPECT_EQ(h.Stored(settings::kNetworksSeen), "<missing>");
+  ASSERT_TRUE(Ok(OpenDialog(h)));
+  EXPECT_EQ(form.CurrentPlan().networks, (std::vector<std::string>{"sim-uuid"}));
+  EXPECT_EQ(h.settings.Read(settings::kPlanNetworks), "sim-uuid");
+  // Set now: the networks seen are kept, for the dialog of the next run.
+  EXPECT_NE(h.Stored(settings::kNetworksSeen).find("sim-uuid;"), std::string::npos)
+      << h.Stored(settings::kNetworksSeen);
+}
+
+TEST_F(DialogNetworksTest, NoNetworkIsNamedForALaterPlan) {
+  source.Join("wlan0", kHotspot);
+  frmInterfaces& form = Start("50");
+  ASSERT_TRUE(Ok(OpenDialog(h)));
+  EXPECT_TRUE(form.CurrentPlan().networks.empty());
+  EXPECT_EQ(form.CurrentPlan().budget, 100.0);
+  EXPECT_EQ(h.settings.Read(settings::kPlanNetworks), "");
+}
+
+TEST_F(DialogNetworksTest, NoNetworkIsNamedForAFirstPlanOnTheInterfacesOwn) {
+  // No source knows a network for wlan0: it is its own, and the plan covers it as ever.
+  frmInterfaces& form = Start("");
+  ASSERT_TRUE(Ok(OpenDialog(h)));
+  EXPECT_TRUE(form.CurrentPlan().IsSet());
+  EXPECT_TRUE(form.CurrentPlan().networks.empty());
+  EXPECT_EQ(h.settings.Read(settings::kPlanNetworks), "");
 }
 
 TEST(FormPlanDialogTest, TheOperatorsFigureIsACorrectionInTheLedger) {
