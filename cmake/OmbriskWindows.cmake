@@ -5,8 +5,8 @@
 # search path for the toolchain's DLLs.
 add_link_options(-static -static-libgcc -static-libstdc++)
 # Each function and datum in a section of its own, so that the program's link can drop what
-# nothing refers to (the win32 preset also builds for size, -Os, and without run-time type
-# information, which nothing of the program asks for: 35 KiB of type names and tables).
+# nothing refers to (the win32 preset also builds for size, -Oz, and without run-time type
+# information, which nothing of the program asks for).
 target_compile_options(ombrisk_options INTERFACE -ffunction-sections -fdata-sections)
 # With OMBRISK_LTO (the win32 preset's, for the program that ships) the program's link also
 # optimises across its files: what one file's function needs of another's is inlined and the
