@@ -2,10 +2,11 @@
 """Makes the program's Windows icon. Its first image is the XPM drawing, 32 x 32 in 16 colours
 (4 bits per pixel, with the AND mask that makes the XPM's "None" pixels transparent): the
 picture as drawn for that size, and what a 16-colour display shows. The PNG renderings of the
-SVG drawing follow, in the order given: those of 48 pixels and more are stored as the PNGs
+SVG drawing follow, in the order given: those of 20 pixels and more are stored as the PNGs
 themselves (Windows reads PNG images in icons since Vista, and the program needs Windows 7; a 48
-pixel one is a quarter of its bitmap's size), smaller ones as 32-bit images (blue, green, red,
-alpha) with an AND mask for what is fully transparent, as every version draws them.
+pixel one is a quarter of its bitmap's size), the 16 pixel one, which the tray shows at 100 %,
+as a 32-bit image (blue, green, red, alpha) with an AND mask for what is fully transparent, as
+every version draws it.
 
 Only what the drawings use is understood: in the XPM one character per pixel and colours written
 as #RRGGBB or None; the PNGs as rsvg-convert writes them, 8-bit RGBA, not interlaced.
@@ -150,7 +151,7 @@ def png_image(data, width, height, rows):
     """(width, height, colour count, bits per pixel, image) of a rendering."""
     if width != height or not 1 <= width <= 256:
         fail(f"an icon image must be square and at most 256 pixels, not {width} x {height}")
-    if width >= 48:
+    if width >= 20:
         return width, height, 0, 32, data
     xor_bits = b"".join(bytes((b, g, r, a) if a else (0, 0, 0, 0))
                         for row in reversed(rows) for r, g, b, a in row)

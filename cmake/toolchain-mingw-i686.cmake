@@ -13,6 +13,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # roundings as the 64-bit and Linux ones (x87 arithmetic keeps 80-bit intermediates), and the
 # i686 build then also runs correctly under qemu-i386, whose x87 emulation gets inf - inf wrong.
 # Windows gives a callback a stack aligned to 4 bytes only: say so, so that a function that
-# needs 16 realigns its own.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
+# needs 16 realigns its own. And keep to those 4 bytes, as the system's own 32-bit code does:
+# aiming at 16 made nearly every function realign its stack on entry (23 KiB of the program),
+# while scalar SSE2 arithmetic needs no more than 4 and a function that does realigns itself.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2 -mpreferred-stack-boundary=2")
+set(CMAKE_CXX_FLAGS_INIT
+    "-msse2 -mfpmath=sse -mincoming-stack-boundary=2 -mpreferred-stack-boundary=2")
