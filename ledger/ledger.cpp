@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -32,6 +33,21 @@ double CountedCost(std::uint64_t octets, double price) {
   if (!std::isfinite(price) || price < 0.0) return 0.0;
   const double cost = DirectionCost(octets, price);
   return std::isfinite(cost) ? cost : 0.0;
+}
+
+// Keeps `name` for `key` in `names` when it is one of its own (not empty, not the key itself,
+// short enough for the file's field), or drops the one kept; true when that changed anything.
+bool KeepOwnName(std::map<std::string, std::string>& names, const std::string& key,
+                 const std::string& name) {
+  const bool own = !name.empty() && name != key && name.size() <= kLedgerMaxFieldBytes;
+  const auto kept = names.find(key);
+  if (kept == names.end() ? !own : own && kept->second == name) return false;
+  if (own) {
+    names.insert_or_assign(key, name);
+  } else {
+    names.erase(kept);
+  }
+  return true;
 }
 
 }  // namespace
@@ -197,15 +213,7 @@ bool Ledger::WouldCount(const std::string& interface_name, std::uint64_t receive
 }
 
 void Ledger::NoteShownName(const std::string& interface_name, const std::string& shown_name) {
-  const bool own = !shown_name.empty() && shown_name != interface_name &&
-                   shown_name.size() <= kLedgerMaxFieldBytes;
-  const auto kept = content_.shown.find(interface_name);
-  if (kept == content_.shown.end() ? !own : own && kept->second == shown_name) return;
-  if (own) {
-    content_.shown.insert_or_assign(interface_name, shown_name);
-  } else {
-    content_.shown.erase(kept);
-  }
+  if (!KeepOwnName(content_.shown, interface_name, shown_name)) return;
   ++revision_;
   // The interface's day rows carry the name: all of them are written again.
   const auto days = content_.days.find(interface_name);
@@ -311,14 +319,7 @@ DayTraffic& Ledger::RowOf(const std::string& interface_name, const LocalDate& da
 }
 
 void Ledger::NoteNetworkName(const std::string& network, const std::string& name) {
-  const bool own = !name.empty() && name != network && name.size() <= kLedgerMaxFieldBytes;
-  const auto kept = content_.network_names.find(network);
-  if (kept == content_.network_names.end() ? !own : own && kept->second == name) return;
-  if (own) {
-    content_.network_names.insert_or_assign(network, name);
-  } else {
-    content_.network_names.erase(kept);
-  }
+  if (!KeepOwnName(content_.network_names, network, name)) return;
   ++revision_;
   // The rows of the network carry its name: those of every interface are written again.
   for (const auto& [interface_name, rows] : content_.band_days) {

@@ -97,6 +97,13 @@ void WritePlan(SettingsStore& store, const Plan& plan) {
 
 std::string PlanNumberText(double value) { return ShortestFixedText(value); }
 
+std::string LocalPlanNumberText(double value, const Locale& locale) {
+  std::string text = PlanNumberText(value);
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, locale.decimal_separator);
+  return text;
+}
+
 std::optional<double> ParsePlanNumber(std::string_view text) {
   std::string number(TrimBlanks(text));
   std::replace(number.begin(), number.end(), ',', '.');

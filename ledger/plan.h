@@ -21,6 +21,7 @@
 #include "ledger/tariff.h"
 #include "persist/settings.h"
 #include "persist/settings_store.h"
+#include "text/locale.h"
 
 namespace ombrisk {
 
@@ -54,6 +55,8 @@ void WritePlan(SettingsStore& store, const Plan& plan);
 // A setting's number as the plan stores it: the point as separator, as few digits as read
 // back to the same double, never in exponent form ("1.5", "300").
 std::string PlanNumberText(double value);
+// The same with the user's decimal separator in place of the point, as the dialog shows it.
+std::string LocalPlanNumberText(double value, const Locale& locale);
 // Blanks around it are ignored and a comma is taken for the point; nullopt for anything that
 // is not a finite number >= 0.
 std::optional<double> ParsePlanNumber(std::string_view text);

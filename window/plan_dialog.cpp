@@ -23,14 +23,6 @@
 namespace ombrisk {
 namespace {
 
-// The plan's number with the user's separator in place of the point.
-std::string LocalNumber(double value, const Locale& locale) {
-  std::string text = PlanNumberText(value);
-  const std::size_t point = text.find('.');
-  if (point != std::string::npos) text.replace(point, 1, locale.decimal_separator);
-  return text;
-}
-
 // A share as "103,2 %": one decimal, the user's separator.
 std::string PercentText(double share, const Locale& locale) {
   char digits[32];
@@ -144,9 +136,9 @@ std::string PeriodText(const Period& period, const Locale& locale) {
 }  // namespace
 
 PlanFields FieldsOf(const Plan& plan, const Locale& locale) {
-  PlanFields fields{std::to_string(plan.start_day), LocalNumber(plan.fee, locale),
-                    LocalNumber(plan.included_mb, locale), LocalNumber(plan.budget, locale),
-                    FieldsOf(plan.tariff, locale)};
+  PlanFields fields{std::to_string(plan.start_day), LocalPlanNumberText(plan.fee, locale),
+                    LocalPlanNumberText(plan.included_mb, locale),
+                    LocalPlanNumberText(plan.budget, locale), FieldsOf(plan.tariff, locale)};
   for (const std::string& id : plan.networks) fields.networks.push_back({id, true});
   return fields;
 }

@@ -14,14 +14,6 @@
 namespace ombrisk {
 namespace {
 
-// The plan's number with the user's separator in place of the point.
-std::string LocalNumber(double value, const Locale& locale) {
-  std::string text = PlanNumberText(value);
-  const std::size_t point = text.find('.');
-  if (point != std::string::npos) text.replace(point, 1, locale.decimal_separator);
-  return text;
-}
-
 // A number from 0 to `limit`; an empty box is 0 where `empty_is_zero`.
 std::optional<double> Amount(const std::string& text, const Locale& locale, double limit,
                              bool empty_is_zero) {
@@ -77,21 +69,21 @@ TariffFields FieldsOf(const Tariff& tariff, const Locale& locale) {
     const std::optional<TariffBand>& band = tariff.bands[i];
     if (!band) continue;
     fields.bands[i] = {MinuteText(band->start_minute), MinuteText(band->end_minute),
-                       LocalNumber(band->price_in, locale), LocalNumber(band->price_out, locale),
-                       band->uses_package};
+                       LocalPlanNumberText(band->price_in, locale),
+                       LocalPlanNumberText(band->price_out, locale), band->uses_package};
   }
   const Rounding& rounding = tariff.rounding;
-  if (rounding.unit_kb > 0.0) fields.rounding_kb = LocalNumber(rounding.unit_kb, locale);
+  if (rounding.unit_kb > 0.0) fields.rounding_kb = LocalPlanNumberText(rounding.unit_kb, locale);
   if (rounding.first_unit_kb > 0.0)
-    fields.first_unit_kb = LocalNumber(rounding.first_unit_kb, locale);
+    fields.first_unit_kb = LocalPlanNumberText(rounding.first_unit_kb, locale);
   fields.rounding_scope = static_cast<int>(rounding.scope);
   fields.directions = rounding.each_direction ? 1 : 0;
   fields.counting = static_cast<int>(tariff.counting);
   fields.megabyte = tariff.decimal_megabyte ? 1 : 0;
   fields.after_package = static_cast<int>(tariff.after_package);
   if (tariff.after_package == AfterPackage::kBlocks) {
-    fields.block_mb = LocalNumber(tariff.blocks.megabytes, locale);
-    fields.block_price = LocalNumber(tariff.blocks.price, locale);
+    fields.block_mb = LocalPlanNumberText(tariff.blocks.megabytes, locale);
+    fields.block_price = LocalPlanNumberText(tariff.blocks.price, locale);
     fields.block_count = std::to_string(tariff.blocks.max_count);
   }
   fields.after_blocks = tariff.blocks.then_per_megabyte ? 0 : 1;
