@@ -401,6 +401,8 @@ Network frmInterfaces::CountNetworks(const CInterfaces& table, const CInterface&
     const bool loopback = item->InterfaceType() == kIfTypeLoopback;
     // Offered to the plan's dialog; kept in the settings while a plan is set.
     if (up && !loopback) networks_seen_.Note(network, moment.date, plan_.IsSet());
+    // Without networks named nothing else is counted: the tick copies no answers.
+    if (plan_.networks.empty()) continue;
     answers.push_back({name, network});
     links.push_back({name, std::move(network), up, loopback});
     records.push_back(item.get());
